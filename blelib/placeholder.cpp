@@ -1,0 +1,1 @@
+int korvaneBlelibPlaceholder = 0;

@@ -1,0 +1,16 @@
+# One target carries the compile settings every target of the project shares.
+add_library(korvane_common INTERFACE)
+target_compile_features(korvane_common INTERFACE cxx_std_20)
+target_compile_options(korvane_common INTERFACE -Wall -Wextra)
+target_compile_definitions(korvane_common INTERFACE
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_KEYWORDS)
+
+# Sanitizer build (CI runs the suite once in it): -DKORVANE_SANITIZE=ON
+option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KORVANE_SANITIZE)
+    target_compile_options(korvane_common INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
+endif()

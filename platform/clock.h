@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <chrono>
+
+class Timer;
+
+/// The one source of "now" and the device's time zone; also arms the Timers.
+///
+/// App code never reads the system clock or arms a QTimer itself: it asks
+/// Clock::current(). Production uses SystemClock; tests install a ManualClock
+/// and move virtual time.
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    /// The current moment (its time spec is the device's zone).
+    virtual QDateTime now() const = 0;
+    /// The device's time zone.
+    virtual QTimeZone timeZone() const = 0;
+
+    /// Seconds since 1970-01-01 UTC, with milliseconds as a fraction.
+    double nowSeconds() const;
+    /// The start of today (00:00 in the device's zone).
+    QDateTime startOfToday() const;
+
+    static Clock *current();
+    /// Installs @p clock as the process-wide clock (nullptr restores the system clock).
+    /// The caller keeps ownership.
+    static void setCurrent(Clock *clock);
+
+protected:
+    friend class Timer;
+    /// Arms @p timer to fire at @p due (replacing any earlier arming).
+    virtual void arm(Timer *timer, const QDateTime &due) = 0;
+    /// Disarms @p timer; nothing happens if it was not armed.
+    virtual void disarm(Timer *timer) = 0;
+};
+
+/// The real clock: QDateTime::currentDateTime() and QTimer.
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override;
+    QTimeZone timeZone() const override;
+
+protected:
+    void arm(Timer *timer, const QDateTime &due) override;
+    void disarm(Timer *timer) override;
+};

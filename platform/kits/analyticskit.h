@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+/// The analytics service client. The default implementation only records the
+/// calls in memory (no analytics service is reached from here); tests read them.
+class AnalyticsKit
+{
+public:
+    struct Call {
+        QString method; ///< "start", "beginLogPageView", "endLogPageView", "event", "updateOnlineConfig"
+        QString name;
+        QVariantMap attributes;
+    };
+
+    virtual ~AnalyticsKit();
+
+    virtual void start(const QString &appKey, int reportPolicy, const QString &appVersion);
+    virtual void updateOnlineConfig();
+    virtual void beginLogPageView(const QString &page);
+    virtual void endLogPageView(const QString &page);
+    virtual void event(const QString &eventId, const QVariantMap &attributes = {});
+
+    QList<Call> calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
+
+    /// The process-wide kit (a recording one unless replaced).
+    static AnalyticsKit &instance();
+    /// Replaces the process-wide kit; the caller keeps ownership; nullptr restores the default.
+    static void setInstance(AnalyticsKit *kit);
+
+protected:
+    void record(const QString &method, const QString &name, const QVariantMap &attributes = {});
+
+private:
+    QList<Call> m_calls;
+};

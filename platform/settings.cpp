@@ -1,0 +1,156 @@
+#include "settings.h"
+
+#include "datapaths.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace {
+std::unique_ptr<Settings> s_standard;
+std::unique_ptr<Settings> s_group;
+
+// QSettings treats '/' as a group separator and '\\' specially; keys of the app
+// are plain texts, so those two characters are escaped.
+QString storedKey(const QString &key)
+{
+    QString k = key;
+    k.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    k.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    k.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return k;
+}
+} // namespace
+
+Settings::Settings(const QString &filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+Settings::~Settings() = default;
+
+Settings &Settings::standard()
+{
+    if (!s_standard)
+        s_standard = std::make_unique<Settings>(DataPaths::root() + QStringLiteral("/settings.ini"));
+    return *s_standard;
+}
+
+Settings &Settings::group()
+{
+    if (!s_group)
+        s_group = std::make_unique<Settings>(DataPaths::groupSettingsFile(QStringLiteral("group.com.tessaly.korvane")));
+    return *s_group;
+}
+
+void Settings::reset()
+{
+    s_standard.reset();
+    s_group.reset();
+}
+
+bool Settings::contains(const QString &key) const
+{
+    return m_settings->contains(storedKey(key));
+}
+
+QVariant Settings::value(const QString &key) const
+{
+    return m_settings->value(storedKey(key));
+}
+
+bool Settings::boolValue(const QString &key, bool defaultValue) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return defaultValue;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString s = v.toString().trimmed().toLower();
+    if (s == QLatin1String("true") || s == QLatin1String("yes"))
+        return true;
+    if (s == QLatin1String("false") || s == QLatin1String("no") || s.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    return ok ? d != 0 : defaultValue;
+}
+
+int Settings::intValue(const QString &key, int defaultValue) const
+{
+    return int(int64Value(key, defaultValue));
+}
+
+qint64 Settings::int64Value(const QString &key, qint64 defaultValue) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return defaultValue;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    const QString s = v.toString().trimmed();
+    if (s == QLatin1String("true"))
+        return 1;
+    if (s == QLatin1String("false"))
+        return 0;
+    bool ok = false;
+    const qint64 i = s.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = s.toDouble(&ok);
+    return ok ? qint64(d) : defaultValue;
+}
+
+double Settings::doubleValue(const QString &key, double defaultValue) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return defaultValue;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : defaultValue;
+}
+
+QString Settings::stringValue(const QString &key, const QString &defaultValue) const
+{
+    const QVariant v = value(key);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+QDateTime Settings::dateValue(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return {};
+    bool ok = false;
+    const qint64 ms = v.toString().toLongLong(&ok);
+    return ok ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime();
+}
+
+void Settings::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(storedKey(key), value);
+}
+
+void Settings::setDate(const QString &key, const QDateTime &value)
+{
+    // Milliseconds since the epoch: exact, zone-free and readable back in any process.
+    setValue(key, QString::number(value.toMSecsSinceEpoch()));
+}
+
+void Settings::remove(const QString &key)
+{
+    m_settings->remove(storedKey(key));
+}
+
+bool Settings::sync()
+{
+    m_settings->sync();
+    const bool ok = m_settings->status() == QSettings::NoError;
+    QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    return ok;
+}
+
+QString Settings::filePath() const
+{
+    return m_settings->fileName();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+/// Key-value settings over an ini file, like the phone's standard settings.
+///
+/// An ini file gives every value back as text in a new process, so each getter
+/// converts to the type the caller asks for; a missing key gives the default.
+class Settings
+{
+    Q_DISABLE_COPY_MOVE(Settings)
+public:
+    explicit Settings(const QString &filePath);
+    ~Settings();
+
+    /// The app's standard settings (DataPaths::root()/settings.ini).
+    static Settings &standard();
+    /// The settings suite shared with the widget ("group.com.tessaly.korvane").
+    static Settings &group();
+    /// Drops the cached standard and group settings (tests call it after changing the data root).
+    static void reset();
+
+    bool contains(const QString &key) const;
+    QVariant value(const QString &key) const;
+    bool boolValue(const QString &key, bool defaultValue = false) const;
+    int intValue(const QString &key, int defaultValue = 0) const;
+    qint64 int64Value(const QString &key, qint64 defaultValue = 0) const;
+    double doubleValue(const QString &key, double defaultValue = 0) const;
+    QString stringValue(const QString &key, const QString &defaultValue = {}) const;
+    /// A moment stored with setDate(); invalid when absent or unreadable.
+    QDateTime dateValue(const QString &key) const;
+
+    void setValue(const QString &key, const QVariant &value);
+    void setBool(const QString &key, bool value) { setValue(key, value); }
+    void setInt(const QString &key, qint64 value) { setValue(key, value); }
+    void setString(const QString &key, const QString &value) { setValue(key, value); }
+    void setDate(const QString &key, const QDateTime &value);
+    void remove(const QString &key);
+    /// Writes pending changes to the file; false when the file could not be written.
+    bool sync();
+
+    QString filePath() const;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

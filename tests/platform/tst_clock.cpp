@@ -1,0 +1,128 @@
+#include "platform/manualclock.h"
+#include "platform/timer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestClock : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void repeatingTimerFiresEachInterval()
+    {
+        ScopedManualClock clock;
+        Timer timer;
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.start(600s, true);
+        clock->advance(599s);
+        QCOMPARE(spy.count(), 0);
+        clock->advance(1s);
+        QCOMPARE(spy.count(), 1);
+        clock->advance(1800s);
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void pauseParksAndFireDateNowResumes()
+    {
+        ScopedManualClock clock;
+        Timer timer;
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.start(600s, true);
+        timer.pause();
+        QVERIFY(timer.isPaused());
+        clock->advance(std::chrono::hours(24 * 365));
+        QCOMPARE(spy.count(), 0);
+        timer.fireDateNow();
+        clock->advance(0ms);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!timer.isPaused());
+        clock->advance(600s);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void oneShotEndsAndFireKeepsSchedule()
+    {
+        ScopedManualClock clock;
+        Timer once;
+        QSignalSpy onceSpy(&once, &Timer::timeout);
+        once.start(10s, false);
+        clock->advance(30s);
+        QCOMPARE(onceSpy.count(), 1);
+        QVERIFY(!once.isValid());
+
+        Timer repeating;
+        QSignalSpy spy(&repeating, &Timer::timeout);
+        repeating.start(60s, true);
+        clock->advance(30s);
+        repeating.fire();
+        QCOMPARE(spy.count(), 1);
+        clock->advance(30s);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void timersFireInDueOrderAndNowMovesWithThem()
+    {
+        ScopedManualClock clock;
+        const QDateTime start = clock->now();
+        QStringList order;
+        QList<qint64> at;
+        Timer a, b;
+        connect(&a, &Timer::timeout, this, [&] { order << QStringLiteral("a"); at << start.secsTo(clock->now()); });
+        connect(&b, &Timer::timeout, this, [&] { order << QStringLiteral("b"); at << start.secsTo(clock->now()); });
+        b.start(70s, false);
+        a.start(10s, false);
+        clock->advance(100s);
+        QCOMPARE(order, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(at, (QList<qint64>{10, 70}));
+        QCOMPARE(start.secsTo(clock->now()), 100);
+    }
+
+    void singleShotSkipsDeadContext()
+    {
+        ScopedManualClock clock;
+        int calls = 0;
+        auto *context = new QObject;
+        Timer::singleShot(5s, context, [&] { ++calls; });
+        auto *gone = new QObject;
+        Timer::singleShot(5s, gone, [&] { calls += 100; });
+        delete gone;
+        clock->advance(5s);
+        QCOMPARE(calls, 1);
+        delete context;
+    }
+
+    void destroyedTimerIsDisarmed()
+    {
+        ScopedManualClock clock;
+        {
+            Timer t;
+            t.start(1s, true);
+            QCOMPARE(clock->armedCount(), 1);
+        }
+        QCOMPARE(clock->armedCount(), 0);
+        clock->advance(10s);
+    }
+
+    void zoneIsTheDevicesZone()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 3, 8), QTime(1, 30)), QTimeZone("America/New_York"));
+        QCOMPARE(clock->now().time(), QTime(1, 30));
+        clock->advance(std::chrono::hours(1));
+        // The spring-forward gap: 01:30 + 1 h is 03:30 wall-clock time.
+        QCOMPARE(clock->now().toTimeZone(clock->timeZone()).time(), QTime(3, 30));
+        QCOMPARE(clock->startOfToday().time(), QTime(0, 0));
+    }
+
+    void systemClockTimerRuns()
+    {
+        Timer timer;
+        QSignalSpy spy(&timer, &Timer::timeout);
+        timer.start(5ms, false);
+        QVERIFY(spy.wait(2000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClock)
+#include "tst_clock.moc"
