@@ -45,24 +45,32 @@ namespace FormEncoder {
 
 QByteArray encodeComponent(const QString &text)
 {
+    QByteArray out;
+    appendComponent(out, text);
+    return out;
+}
+
+void appendComponent(QByteArray &out, const QString &text)
+{
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
+    const qsizetype start = out.size();
+    out.resize(start + utf8.size() * 3); // the most it can take
+    char *dst = out.data() + start;
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
             || c == '_' || c == '~') {
-            out.append(char(c));
+            *dst++ = char(c);
         } else if (c == ' ') {
-            out.append('+');
+            *dst++ = '+';
         } else {
-            out.append('%');
-            out.append(hex[c >> 4]);
-            out.append(hex[c & 0xF]);
+            *dst++ = '%';
+            *dst++ = hex[c >> 4];
+            *dst++ = hex[c & 0xF];
         }
     }
-    return out;
+    out.truncate(dst - out.constData());
 }
 
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters)
@@ -79,9 +87,9 @@ QByteArray encode(const QVariantMap &parameters)
     for (const auto &[name, value] : flatten(parameters)) {
         if (!body.isEmpty())
             body.append('&');
-        body.append(encodeComponent(name));
+        appendComponent(body, name);
         body.append('=');
-        body.append(encodeComponent(value));
+        appendComponent(body, value);
     }
     return body;
 }
