@@ -1,8 +1,8 @@
 #include "fieldcipher.h"
 
 #include "platform/config.h"
+#include "shell/foundation/stringextensions.h"
 
-#include <QCryptographicHash>
 #include <QLoggingCategory>
 
 #include <openssl/evp.h>
@@ -63,14 +63,7 @@ QString hexString(const QByteArray &data)
 
 QString passwordDigest(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    QByteArray bytes = text.toUtf8();
-    // The digest covers the text up to its first zero byte, as the service computes it.
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    return MD5String(text);
 }
 
 QString encryptField(const QString &text)

@@ -1,5 +1,7 @@
 #include "formencoder.h"
 
+#include "shell/foundation/stringextensions.h"
+
 #include <cmath>
 
 namespace {
@@ -45,32 +47,12 @@ namespace FormEncoder {
 
 QByteArray encodeComponent(const QString &text)
 {
-    QByteArray out;
-    appendComponent(out, text);
-    return out;
+    return URLEncodedString(text).toLatin1();
 }
 
 void appendComponent(QByteArray &out, const QString &text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    const qsizetype start = out.size();
-    out.resize(start + utf8.size() * 3); // the most it can take
-    char *dst = out.data() + start;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~') {
-            *dst++ = char(c);
-        } else if (c == ' ') {
-            *dst++ = '+';
-        } else {
-            *dst++ = '%';
-            *dst++ = hex[c >> 4];
-            *dst++ = hex[c & 0xF];
-        }
-    }
-    out.truncate(dst - out.constData());
+    out += URLEncodedString(text).toLatin1();
 }
 
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters)
