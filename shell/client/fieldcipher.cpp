@@ -50,7 +50,15 @@ QString AES256EncryptWithKey(const QString &text, const QString &key)
 
 QString hexString(const QByteArray &data)
 {
-    return QString::fromLatin1(data.toHex().toUpper());
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    QString out(data.size() * 2, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    for (const char ch : data) {
+        const auto c = static_cast<unsigned char>(ch);
+        *dst++ = digits[c >> 4];
+        *dst++ = digits[c & 0xF];
+    }
+    return out;
 }
 
 QString passwordDigest(const QString &text)

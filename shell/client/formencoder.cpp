@@ -50,6 +50,11 @@ QByteArray encodeComponent(const QString &text)
     return URLEncodedString(text).toLatin1();
 }
 
+void appendComponent(QByteArray &out, const QString &text)
+{
+    out += URLEncodedString(text).toLatin1();
+}
+
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters)
 {
     QList<QPair<QString, QString>> out;
@@ -64,9 +69,9 @@ QByteArray encode(const QVariantMap &parameters)
     for (const auto &[name, value] : flatten(parameters)) {
         if (!body.isEmpty())
             body.append('&');
-        body.append(encodeComponent(name));
+        appendComponent(body, name);
         body.append('=');
-        body.append(encodeComponent(value));
+        appendComponent(body, value);
     }
     return body;
 }
