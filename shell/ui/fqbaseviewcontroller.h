@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-
-
 /// The base of the app's screens: the coloured status strip, page-view
 /// analytics under the screen's class name, and the shared ways of telling
 /// the user things (brief notices, the network notice, the loading view, a
