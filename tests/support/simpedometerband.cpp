@@ -78,7 +78,7 @@ void SimPedometerBand::rebuildGatt()
                       {{uuid16(kSystemId), PropertyRead, QByteArray::fromHex("0102030405060708")},
                        {uuid16(kModelNumber), PropertyRead, QByteArrayLiteral("PB 01")},
                        {uuid16(kSerialNumber), PropertyRead, m_serial.toLatin1()},
-                       {uuid16(kFirmware), PropertyRead, QByteArrayLiteral("FW1.2.0")},
+                       {uuid16(kFirmware), PropertyRead, m_firmware},
                        {uuid16(kHardware), PropertyRead, QByteArrayLiteral("HW 2.0")},
                        {uuid16(kSoftware), PropertyRead, QByteArrayLiteral("SW 3.1")},
                        {uuid16(kManufacturer), PropertyRead, QByteArrayLiteral("Band Works Ltd")}}});
@@ -232,7 +232,8 @@ void SimPedometerBand::finishAfterDisconnectCommand()
         }
     }
     // Acknowledge first, then hang up.
-    Timer::singleShot(std::chrono::milliseconds(20), this, [this] { dropConnection(); });
+    if (m_hangUp)
+        Timer::singleShot(std::chrono::milliseconds(20), this, [this] { dropConnection(); });
 }
 
 #include "moc_simpedometerband.cpp"

@@ -69,6 +69,10 @@ public:
     void setCheckAnswerWrongly(bool on) { m_checkWrongly = on; }
     /// The band drops a link that stays silent this long (0: never).
     void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    /// Whether the band hangs up after acknowledging the disconnect command (default yes).
+    void setHangUpOnDisconnectCommand(bool on) { m_hangUp = on; }
+    /// The firmware revision text it serves.
+    void setFirmwareRevision(const QByteArray &text) { m_firmware = text; rebuildGatt(); }
     /// Whether the band advertises again after a sync (default yes).
     void setAdvertiseAfterSync(bool on) { m_advertiseAfterSync = on; }
 
@@ -117,6 +121,8 @@ private:
     bool m_shortPackets = false;
     bool m_checkWrongly = false;
     bool m_advertiseAfterSync = true;
+    bool m_hangUp = true;
+    QByteArray m_firmware = QByteArrayLiteral("FW1.2.0");
     std::chrono::milliseconds m_idleTimeout{20000};
     Timer m_idle;
 
