@@ -1,0 +1,5 @@
+#include "blerig.h"
+
+#include <QTest>
+
+QTEST_GUILESS_MAIN(QObject)
