@@ -123,6 +123,7 @@ void SimPedometerBand::send(const QByteArray &packet)
 
 void SimPedometerBand::connected()
 {
+    m_dropOnNextWrite = false;
     m_randomSent = false;
     m_answered = false;
     touch();
@@ -174,6 +175,11 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
     if (characteristic != uuid16(kCommand) || data.isEmpty())
         return;
     m_commands.append(data);
+    if (m_dropOnNextWrite) {
+        m_dropOnNextWrite = false;
+        dropConnection();
+        return;
+    }
     switch (quint8(data.at(0))) {
     case kCmdBroadcastId:
         if (dropHere(Step::BroadcastId) || isPaired() || data.size() < 5)
@@ -198,8 +204,12 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
         if (isPaired()) {
             for (int i = 0; i < m_packets.size(); ++i) {
                 send(m_shortPackets ? m_packets.at(i).left(10) : m_packets.at(i));
-                if (i == 0 && dropHere(Step::Packets))
+                if (i == 0 && m_dropAt == Step::Packets && m_dropsLeft > 0) {
+                    // The first packet goes out; the band hangs up at the central's next write.
+                    --m_dropsLeft;
+                    m_dropOnNextWrite = true;
                     return;
+                }
             }
         }
         return;

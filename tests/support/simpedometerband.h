@@ -27,7 +27,7 @@ public:
         BroadcastId,      // on the 0x21 write, before answering
         Answer,           // on the 0x20 write, before answering
         Clock,            // on the 0x02 write, before answering
-        Packets,          // after the first packet of a sync
+        Packets,          // after the first packet of a sync, at the next write
     };
 
     static const quint16 kVendorService = 0x7801;
@@ -122,6 +122,7 @@ private:
     bool m_checkWrongly = false;
     bool m_advertiseAfterSync = true;
     bool m_hangUp = true;
+    bool m_dropOnNextWrite = false;
     QByteArray m_firmware = QByteArrayLiteral("FW1.2.0");
     std::chrono::milliseconds m_idleTimeout{20000};
     Timer m_idle;

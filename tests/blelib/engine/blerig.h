@@ -5,6 +5,7 @@
 #include "blelib/engine/vdprotocolhandlecenter.h"
 #include "blelib/log/blelogcapture.h"
 #include "blelib/manager/vdbledevicemanager.h"
+#include "blelib/workflow/vdprotocolclassifier.h"
 #include "blelib/workflow/vdprotocolworkflow.h"
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
