@@ -1,6 +1,6 @@
 #include "simcentral.h"
 
-#include "platform/timer.h"
+#include "platform/clock.h"
 
 namespace ble {
 
@@ -86,7 +86,8 @@ SimCentral::SimCentral(QObject *parent)
     : Central(parent)
 {
     // Like the phone's central manager, the first state report comes soon after creation.
-    Timer::singleShot(std::chrono::milliseconds(0), this, [this] {
+    connect(&m_pump, &Timer::timeout, this, [this] { pump(); });
+    schedule(std::chrono::milliseconds(0), [this] {
         const ManagerState state = m_state;
         deliver([state](CentralDelegate *d) { d->centralDidUpdateState(state); });
     });
@@ -146,7 +147,7 @@ void SimCentral::setState(ManagerState state)
                 endLink(link, kLinkLost, false);
         }
     }
-    Timer::singleShot(m_latency, this, [this, state] {
+    schedule(m_latency, [this, state] {
         deliver([state](CentralDelegate *d) { d->centralDidUpdateState(state); });
     });
 }
@@ -179,11 +180,42 @@ void SimCentral::later(Link *link, std::function<void(Link *)> fn)
 {
     const quint64 epoch = link->epoch;
     SimPeripheral *sim = link->sim;
-    Timer::singleShot(m_latency, this, [this, sim, epoch, fn = std::move(fn)] {
+    schedule(m_latency, [this, sim, epoch, fn = std::move(fn)] {
         Link *now = linkFor(sim);
         if (now && now->epoch == epoch)
             fn(now);
     });
+}
+
+void SimCentral::schedule(std::chrono::milliseconds delay, std::function<void()> fn)
+{
+    const qint64 due = Clock::current()->now().toMSecsSinceEpoch() + delay.count();
+    m_pending.emplace(std::make_pair(due, m_nextSequence++), std::move(fn));
+    armPump();
+}
+
+void SimCentral::armPump()
+{
+    if (m_pending.empty() || m_pumping)
+        return;
+    const qint64 due = m_pending.begin()->first.first;
+    const qint64 now = Clock::current()->now().toMSecsSinceEpoch();
+    m_pump.start(std::chrono::milliseconds(std::max<qint64>(0, due - now)), false);
+}
+
+void SimCentral::pump()
+{
+    // Everything due runs in order of due time, then of scheduling; answers scheduled on
+    // the way come later, with their own latency.
+    m_pumping = true;
+    const qint64 now = Clock::current()->now().toMSecsSinceEpoch();
+    while (!m_pending.empty() && m_pending.begin()->first.first <= now) {
+        auto fn = std::move(m_pending.begin()->second);
+        m_pending.erase(m_pending.begin());
+        fn();
+    }
+    m_pumping = false;
+    armPump();
 }
 
 bool SimCentral::usable(const PeripheralPtr &peripheral) const
@@ -213,7 +245,7 @@ void SimCentral::scheduleScanPass()
     if (!m_scanning || m_scanPassPending)
         return;
     m_scanPassPending = true;
-    Timer::singleShot(m_latency, this, [this] {
+    schedule(m_latency, [this] {
         m_scanPassPending = false;
         scanPass();
     });

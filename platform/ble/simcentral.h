@@ -1,11 +1,14 @@
 #pragma once
 
 #include "central.h"
+#include "platform/timer.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <chrono>
+#include <functional>
+#include <map>
 
 namespace ble {
 
@@ -135,6 +138,10 @@ private:
         quint64 epoch = 0; // raised whenever the link ends, so late answers of an old link are dropped
     };
 
+    /// Runs @p fn after @p delay of virtual time, through one pump timer.
+    void schedule(std::chrono::milliseconds delay, std::function<void()> fn);
+    void armPump();
+    void pump();
     Link *linkFor(const PeripheralPtr &peripheral);
     Link *linkFor(SimPeripheral *sim);
     /// Runs @p fn after one latency step, unless the link has ended by then.
@@ -160,6 +167,11 @@ private:
     int m_scanStarts = 0;
     int m_cancelRequests = 0;
     int m_writeCount = 0;
+    // Scheduled answers by (due time in ms, sequence).
+    std::map<std::pair<qint64, quint64>, std::function<void()>> m_pending;
+    quint64 m_nextSequence = 0;
+    Timer m_pump;
+    bool m_pumping = false;
 };
 
 } // namespace ble
