@@ -212,7 +212,7 @@ void VDBleConnector::centralDidDisconnect(const ble::PeripheralPtr &, const QStr
 
 bool VDBleConnector::checkPeripheralConnectState() const
 {
-    return m_connectedPeripheral && m_connectedPeripheral->state() != ble::PeripheralState::Disconnected;
+    return m_central && m_connectedPeripheral && m_connectedPeripheral->state() != ble::PeripheralState::Disconnected;
 }
 
 bool VDBleConnector::checkConnected() const

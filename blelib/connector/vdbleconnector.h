@@ -3,6 +3,7 @@
 #include "vdbleconnectordelegate.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -80,7 +81,7 @@ private:
 
     VDBleConnectorDelegate *m_delegate = nullptr;
     bool m_isScanning = false;
-    ble::Central *m_central = nullptr;
+    QPointer<ble::Central> m_central; // may go first when both are children of one owner
     QList<QUuid> m_vdDeviceServices;
     Timer *m_connectTimer = nullptr;
     ble::PeripheralPtr m_timeoutPeripheral; // the peripheral the armed timeout carries

@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -163,5 +164,5 @@ private:
     bool m_doneOfWriteAlarmClock = false;
 
     VDProtocolHandleCenterDelegate *m_delegate = nullptr;
-    VDBleConnector *m_bleConnector = nullptr;
+    QPointer<VDBleConnector> m_bleConnector;
 };

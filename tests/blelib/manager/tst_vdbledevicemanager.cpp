@@ -396,6 +396,7 @@ private Q_SLOTS:
                 peer.notify(uuid16(0x8A21), QByteArray::fromHex("a10a0b0c0d"));
                 break;
             case 0x20: // the users it keeps: 1 "ann" and 2 "bob" (the firmware says 2)
+                peer.notify(uuid16(0x8A21), QByteArray::fromHex("8302")); // cut short: ignored
                 peer.notify(uuid16(0x8A21), QByteArray::fromHex("8301") + QByteArray("ann").leftJustified(16, ' '));
                 peer.notify(uuid16(0x8A21), QByteArray::fromHex("8302") + QByteArray("bob").leftJustified(16, ' '));
                 break;
