@@ -152,13 +152,18 @@ QString VDFormatConverter::preferredLanguage()
 quint64 VDFormatConverter::currentUTC()
 {
     const Clock *clock = Clock::current();
-    return utcOfWallClock(clock->now().toTimeZone(clock->timeZone()));
+    QDateTime now = clock->now();
+    // A local-time reading is already the wall clock of the device's zone (the system
+    // clock's case); converting it again would cost a zone look-up per command.
+    if (now.timeSpec() != Qt::LocalTime)
+        now = now.toTimeZone(clock->timeZone());
+    return utcOfWallClock(now);
 }
 
 quint64 VDFormatConverter::utcOfWallClock(const QDateTime &wallClock)
 {
-    // Both ends are read as wall-clock times of the same zone without daylight
-    // saving, so the count is whole days of 86400 s plus the time of day.
+    // Both ends are read as wall-clock times of the same zone without daylight saving,
+    // so the count is whole days of 86400 s plus the time of day.
     const qint64 days = wallClock.date().toJulianDay() - QDate(2010, 1, 1).toJulianDay();
     const qint64 seconds = days * kSecondsPerDay + wallClock.time().msecsSinceStartOfDay() / 1000;
     return seconds > 0 ? quint64(seconds) : 0;

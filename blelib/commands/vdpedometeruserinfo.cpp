@@ -5,46 +5,38 @@
 
 QByteArray VDPedometerUserInfo::userMessageCommandData() const
 {
-    quint8 flags = 0x01;
-    QByteArray values;
-    if (m_userGender == 1 || m_userGender == 2) {
-        flags |= 0x02;
-        values.append(char(m_userGender));
-    }
-    if (m_athleteActivityLevel >= 1 && m_athleteActivityLevel <= 5) {
-        flags |= 0x04;
-        values.append(char(m_athleteActivityLevel));
-    }
-    if (m_weekStart == 1 || m_weekStart == 2) {
-        flags |= 0x10;
-        values.append(char(m_weekStart));
-    }
+    const bool gender = m_userGender == 1 || m_userGender == 2;
+    const bool level = m_athleteActivityLevel >= 1 && m_athleteActivityLevel <= 5;
+    const bool weekStart = m_weekStart == 1 || m_weekStart == 2;
+    const quint8 flags = 0x01 | (gender ? 0x02 : 0) | (level ? 0x04 : 0) | (weekStart ? 0x10 : 0);
     QByteArray command;
-    command.reserve(4 + values.size());
+    command.reserve(7);
     command.append(char(0x04)).append(char(flags)).append(char(0x64)).append(char(m_userNo));
-    return command + values;
+    if (gender)
+        command.append(char(m_userGender));
+    if (level)
+        command.append(char(m_athleteActivityLevel));
+    if (weekStart)
+        command.append(char(m_weekStart));
+    return command;
 }
 
 QByteArray VDPedometerUserInfo::currentStateCommandData() const
 {
-    quint8 flags = 0x01;
-    QByteArray values;
-    if (m_weight > 0) {
-        flags |= 0x02;
-        CommandBytes::appendLittleEndian(values, generateFLOATWithValue(m_weight), 4);
-    }
-    if (m_height > 0) {
-        flags |= 0x08;
-        CommandBytes::appendLittleEndian(values, generateSFLOATWithVaule(m_height), 2);
-    }
-    if (m_age >= 0) {
-        flags |= 0x40;
-        values.append(char(m_age));
-    }
+    const bool weight = m_weight > 0;
+    const bool height = m_height > 0;
+    const bool age = m_age >= 0;
+    const quint8 flags = 0x01 | (weight ? 0x02 : 0) | (height ? 0x08 : 0) | (age ? 0x40 : 0);
     QByteArray command;
-    command.reserve(4 + values.size());
+    command.reserve(11);
     command.append(char(0x05)).append(char(flags)).append(char(unitByte())).append(char(m_userNo));
-    return command + values;
+    if (weight)
+        CommandBytes::appendLittleEndian(command, generateFLOATWithValue(m_weight), 4);
+    if (height)
+        CommandBytes::appendLittleEndian(command, generateSFLOATWithVaule(m_height), 2);
+    if (age)
+        command.append(char(m_age));
+    return command;
 }
 
 QByteArray VDPedometerUserInfo::weekTargetCommandData() const
