@@ -266,8 +266,11 @@ bool VDFormatConverter::checkCustomBroadcastID(const QString &broadcastId)
 QString VDFormatConverter::descriptionOf(const QVariantMap &properties)
 {
     QString text = QStringLiteral("{\n");
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        text += QStringLiteral("    %1 = %2;\n").arg(it.key(), quotedIfNeeded(it.value().toString()));
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const QVariant &value = it.value();
+        const QString shown = value.typeId() == QMetaType::QString ? quotedIfNeeded(value.toString()) : value.toString();
+        text += QStringLiteral("    %1 = %2;\n").arg(it.key(), shown);
+    }
     text += QLatin1Char('}');
     return text;
 }

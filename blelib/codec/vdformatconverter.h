@@ -6,6 +6,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <memory>
+
 /// The small conversions the library shares: model names from broadcast names, the
 /// device clock both ways, little-endian hex texts of 32-bit values, serial numbers
 /// from device ids, UUID numbers, the broadcast id check and the property dictionary
@@ -62,6 +64,11 @@ public:
     static QVariantMap dictionaryWithProperty(const Record *record)
     {
         return record ? record->propertyDictionary() : QVariantMap();
+    }
+    template <typename Record>
+    static QVariantMap dictionaryWithProperty(const std::shared_ptr<Record> &record)
+    {
+        return dictionaryWithProperty(record.get());
     }
     /// A property dictionary as the text the log lines print.
     static QString descriptionOf(const QVariantMap &properties);

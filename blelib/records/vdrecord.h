@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <type_traits>
+
 // The library's records are plain value holders: a getter and a setter per field,
 // fields initialised to zero, NO or absent (a null QString), and a property
 // dictionary for the log lines (VDFormatConverter::dictionaryWithProperty).
@@ -27,7 +29,11 @@ inline QVariant propertyValue(const QVariant &value)
 template <typename Number>
 QVariant propertyValue(Number number)
 {
-    return QVariant::fromValue(number);
+    // Bytes print as numbers, not as characters.
+    if constexpr (std::is_integral_v<Number> && sizeof(Number) < sizeof(int))
+        return QVariant(int(number));
+    else
+        return QVariant::fromValue(number);
 }
 
 } // namespace VDRecord

@@ -199,6 +199,8 @@ private Q_SLOTS:
         QCOMPARE(fields.value(QStringLiteral("deviceType")).toInt(), 4);
         QVERIFY(!VDFormatConverter::descriptionOf(fields).contains(QStringLiteral("D4C3B2A1")));
         QVERIFY(VDFormatConverter::dictionaryWithProperty(static_cast<const VDDeviceInfo *>(nullptr)).isEmpty());
+        const VDDeviceInfoPtr shared = std::make_shared<VDDeviceInfo>(info);
+        QCOMPARE(VDFormatConverter::dictionaryWithProperty(shared), fields);
     }
 
     void weightDescriptionIsItsDictionary()

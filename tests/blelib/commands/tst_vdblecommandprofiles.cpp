@@ -225,6 +225,8 @@ private Q_SLOTS:
         alarm.setMinute1(30);
         alarm.setMinute4(-1);
         QCOMPARE(alarm.getData().toHex(), QByteArray("420701" "7f071e" "00000000" "00000000" "000000ff"));
+        QVERIFY(VDFormatConverter::descriptionOf(VDFormatConverter::dictionaryWithProperty(&alarm))
+                    .contains(QStringLiteral("    minute4 = -1;\n")));
         QCOMPARE(alarm.description(),
                  QStringLiteral("66,7,\n---1,127,7,30,\n---0,0,0,0,\n---0,0,0,0,\n---0,0,0,-1"));
     }
