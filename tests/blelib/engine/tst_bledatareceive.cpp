@@ -219,6 +219,27 @@ private Q_SLOTS:
                                                  QStringLiteral("state 3 401A0")}));
     }
 
+    void stoppingAtTheFinalWaitReportsNoFailure()
+    {
+        PairedRig rig;
+        rig.band.setPackets(halfHourPackets(2));
+        rig.band.setHangUpOnDisconnectCommand(false); // the sync waits for the band to hang up
+        rig.band.setIdleTimeout(0ms);
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(500ms);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        QCOMPARE(engine->currentWorkingflow(), int(OPERATING_UPLOADED_RESULTS_PROCESS));
+        QCOMPARE(rig.data.records.size(), 2);
+        rig.manager.stopDataReceiveService();
+        rig.run(100ms);
+        // The engine hung up itself; the disconnect ended the sync as a success.
+        QVERIFY(!rig.band.isConnected());
+        QVERIFY(!rig.log.contains(QStringLiteral("Failed to upload data...")));
+        QVERIFY(!rig.log.contains(QStringLiteral("Error,failed to uploading data")));
+        QCOMPARE(rig.manager.currentWorkStatus(), 0);
+        QVERIFY(!rig.manager.bleConnector()->isScanning());
+    }
+
     void bluetoothOffAndOnRestartsTheService()
     {
         PairedRig rig;
