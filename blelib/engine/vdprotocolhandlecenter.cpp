@@ -83,7 +83,7 @@ void VDProtocolHandleCenter::pairingWithDevice(const VDDeviceInfoPtr &device, co
     m_userListDictionary.clear();
     m_localUesrNumber = 0;
     m_localUserName = QString();
-    startTask(device, peripheral, *protocolProcesses, count);
+    startTask(peripheral, *protocolProcesses, count);
 }
 
 void VDProtocolHandleCenter::uploadingWithDevice(const VDDeviceInfoPtr &device, const ble::PeripheralPtr &peripheral,
@@ -117,11 +117,11 @@ void VDProtocolHandleCenter::uploadingWithDevice(const VDDeviceInfoPtr &device, 
     m_currentConnectedDevice = device;
     m_doneOfWritePedometerUserInfo = false;
     m_doneOfWriteAlarmClock = false;
-    startTask(device, peripheral, *protocolProcesses, count);
+    startTask(peripheral, *protocolProcesses, count);
 }
 
-void VDProtocolHandleCenter::startTask(const VDDeviceInfoPtr &, const ble::PeripheralPtr &peripheral,
-                                       const VDProtocolQueue &queue, quint64 count)
+void VDProtocolHandleCenter::startTask(const ble::PeripheralPtr &peripheral, const VDProtocolQueue &queue,
+                                       quint64 count)
 {
     if (m_bleConnector)
         m_bleConnector->setBleConnectorDelegate(this);

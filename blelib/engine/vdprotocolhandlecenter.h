@@ -89,8 +89,8 @@ private:
     QByteArray getDefaultBroadcastId();
     bool checkConnectingConstraints(const VDDeviceInfoPtr &device);
     void debugMessage(const QString &message, int level) const;
-    void startTask(const VDDeviceInfoPtr &device, const ble::PeripheralPtr &peripheral,
-                   const VDProtocolQueue &queue, quint64 count);
+    /// The common part of a pairing and a sync start: the queue, the peripheral, the timeout.
+    void startTask(const ble::PeripheralPtr &peripheral, const VDProtocolQueue &queue, quint64 count);
     QString currentStepName() const;
 
     // GATT and device packets (vdprotocolhandlecenter_gatt.cpp)
