@@ -71,7 +71,13 @@ void fireTimerNow(Timer *timer)
 } // namespace
 
 AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // At process exit the application object may be gone already, and widgets cannot
+    // be destroyed without it: the window is then left to the operating system.
+    if (!QCoreApplication::instance())
+        (void)m_window.release();
+}
 
 bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
 {
