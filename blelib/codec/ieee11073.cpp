@@ -76,13 +76,25 @@ void shrinkMantissa(Decimal &d, quint64 limit)
     }
 }
 
-qint64 fixedMantissa(float value, int exponent)
+// value x 10^-exponent in single precision, truncated toward zero. Scaling one step
+// per power of ten and scaling by the whole power at once round differently (1.28 x 10
+// x 10 is 127.99..., 1.28 x 100 is 128), and the devices' reference writers use both.
+qint64 fixedMantissa(float value, int exponent, bool oneStep)
 {
     float scaled = value;
-    for (int i = exponent; i < 0; ++i)
-        scaled *= 10.0f;
-    for (int i = exponent; i > 0; --i)
-        scaled /= 10.0f;
+    if (oneStep) {
+        float power = 1.0f;
+        for (int i = exponent; i < 0; ++i)
+            power *= 10.0f;
+        for (int i = exponent; i > 0; --i)
+            power /= 10.0f;
+        scaled *= power;
+    } else {
+        for (int i = exponent; i < 0; ++i)
+            scaled *= 10.0f;
+        for (int i = exponent; i > 0; --i)
+            scaled /= 10.0f;
+    }
     return NumericClamp::toInt64(scaled);
 }
 
@@ -143,13 +155,13 @@ quint16 encodeSFloat(double value)
 
 quint16 encodeSFloatFixed(float value, int exponent)
 {
-    const quint64 m = quint64(fixedMantissa(value, exponent));
+    const quint64 m = quint64(fixedMantissa(value, exponent, false));
     return quint16((m & 0x0FFF) | (quint64(exponent & 0x0F) << 12));
 }
 
 quint32 encodeFloatFixed(float value, int exponent)
 {
-    const quint64 m = quint64(fixedMantissa(value, exponent));
+    const quint64 m = quint64(fixedMantissa(value, exponent, true));
     return quint32((m & 0x00FFFFFF) | (quint64(exponent & 0xFF) << 24));
 }
 

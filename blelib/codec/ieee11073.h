@@ -29,10 +29,12 @@ quint32 encodeFloat(double value);
 /// one above 7 gives 0x07FE (+INFINITY); a negative value gives 0.
 quint16 encodeSFloat(double value);
 
-/// SFLOAT with a fixed @p exponent: the mantissa is @p value x 10^-exponent computed in
-/// single precision and truncated toward zero (its low 12 bits are kept).
+/// SFLOAT with a fixed @p exponent: the mantissa is @p value multiplied by 10 once per
+/// step of the exponent, in single precision, truncated toward zero (low 12 bits kept).
 quint16 encodeSFloatFixed(float value, int exponent);
-/// FLOAT with a fixed @p exponent, the mantissa formed as for encodeSFloatFixed (24 bits kept).
+/// FLOAT with a fixed @p exponent: the mantissa is @p value x 10^-exponent in one single-
+/// precision multiplication, truncated toward zero (low 24 bits kept). The two round
+/// differently: 1.28 with exponent -2 gives 127 here as an SFLOAT and 128 as a FLOAT.
 quint32 encodeFloatFixed(float value, int exponent);
 
 } // namespace Ieee11073

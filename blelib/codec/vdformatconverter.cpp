@@ -162,6 +162,9 @@ quint64 VDFormatConverter::currentUTC()
 
 quint64 VDFormatConverter::utcOfWallClock(const QDateTime &wallClock)
 {
+    // An invalid date's day number is the lowest 64-bit value: no count to make from it.
+    if (!wallClock.isValid())
+        return 0;
     // Both ends are read as wall-clock times of the same zone without daylight saving,
     // so the count is whole days of 86400 s plus the time of day.
     const qint64 days = wallClock.date().toJulianDay() - QDate(2010, 1, 1).toJulianDay();

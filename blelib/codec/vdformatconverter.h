@@ -36,7 +36,8 @@ public:
     /// The device clock value of now: the wall-clock reading in the device's zone,
     /// counted from 2010-01-01 00:00:00 (0 before that).
     static quint64 currentUTC();
-    /// The device clock value of a wall-clock reading (0 before the epoch).
+    /// The device clock value of a wall-clock reading (0 before the epoch or for an
+    /// invalid date).
     static quint64 utcOfWallClock(const QDateTime &wallClock);
     /// "yyyy-MM-dd HH:mm:ss" of a device clock value (65 gives "2010-01-01 00:01:05").
     static QString dateFromUTC(quint64 utc);

@@ -16,19 +16,27 @@
 
 namespace {
 
-// The packet must hold @p needed bytes; otherwise log the refusal (length only,
-// never the bytes) and build nothing.
+// A packet must hold the @p needed bytes its flags require (a step record must be
+// exactly that long); otherwise the refusal is logged (lengths only, never the bytes)
+// and nothing is built.
+bool lengthFits(QByteArrayView packet, qsizetype needed, const char *kind, bool exact)
+{
+    if (exact ? packet.size() == needed : packet.size() >= needed)
+        return true;
+    const QString text = exact ? QStringLiteral("Error,failed to parse %1 record,length(%2) is not %3...")
+                               : QStringLiteral("Error,failed to parse %1 data,length(%2) less than required(%3)...");
+    BleDebugLogger::object(nullptr, text.arg(QLatin1String(kind)).arg(packet.size()).arg(needed), 1);
+    return false;
+}
+
 bool holds(QByteArrayView packet, qsizetype needed, const char *kind)
 {
-    if (packet.size() >= needed)
-        return true;
-    BleDebugLogger::object(nullptr,
-                           QStringLiteral("Error,failed to parse %1 data,length(%2) less than required(%3)...")
-                               .arg(QLatin1String(kind))
-                               .arg(packet.size())
-                               .arg(needed),
-                           1);
-    return false;
+    return lengthFits(packet, needed, kind, false);
+}
+
+bool hasLength(QByteArrayView record, qsizetype length, const char *kind)
+{
+    return lengthFits(record, length, kind, true);
 }
 
 constexpr bool bit(quint8 flags, int n) { return flags & (1u << n); }
@@ -328,7 +336,7 @@ quint32 VDBleDataParsingTools::stringToInt32(const QString &text)
 std::optional<VDPedometerData> VDBleDataParsingTools::parsePedometerCommandRequestForC9(QByteArrayView record,
                                                                                         int timezoneHours)
 {
-    if (record.size() != 23)
+    if (!hasLength(record, 23, "0xC9 step"))
         return std::nullopt;
     return parseStepRecord(record, timezoneHours, 0);
 }
@@ -336,7 +344,7 @@ std::optional<VDPedometerData> VDBleDataParsingTools::parsePedometerCommandReque
 std::optional<VDPedometerData> VDBleDataParsingTools::parsePedometerCommandRequestForCA(QByteArrayView record,
                                                                                         int timezoneHours)
 {
-    if (record.size() != 19)
+    if (!hasLength(record, 19, "0xCA step"))
         return std::nullopt;
     return parseStepRecord(record, timezoneHours, -4);
 }

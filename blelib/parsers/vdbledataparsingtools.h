@@ -52,7 +52,8 @@ public:
     static double calculateStWeightValue(double pounds);
     static quint32 stringToInt32(const QString &text);
 
-    /// Big-endian 0xC9 step record, exactly 23 bytes; nothing for any other length.
+    /// Big-endian 0xC9 step record, exactly 23 bytes; any other length builds nothing
+    /// and writes a log line.
     static std::optional<VDPedometerData> parsePedometerCommandRequestForC9(QByteArrayView record,
                                                                             int timezoneHours);
     /// Big-endian 0xCA step record (0xC9 without its first four bytes), exactly 19 bytes.

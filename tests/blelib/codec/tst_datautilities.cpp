@@ -89,6 +89,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("worked example: SFLOAT 12.34") << QVariant(12.34) << 7 << QByteArray::fromHex("7bf0");
         QTest::newRow("worked example: big-endian FLOAT 1.5") << QVariant(1.5) << 10 << QByteArray::fromHex("fe000096");
+        QTest::newRow("big-endian FLOAT scales by 100 at once") << QVariant(1.28) << 10 << QByteArray::fromHex("fe000080");
         QTest::newRow("worked example: big-endian uint16 258") << QVariant(258) << 13 << QByteArray::fromHex("0102");
         QTest::newRow("uint8") << QVariant(0x1ff) << 0 << QByteArray::fromHex("ff");
         QTest::newRow("uint16") << QVariant(258) << 2 << QByteArray::fromHex("0201");

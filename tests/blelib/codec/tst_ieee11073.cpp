@@ -112,6 +112,10 @@ private Q_SLOTS:
         QCOMPARE(Ieee11073::encodeSFloatFixed(12.34f, -1), quint16(0xF07B));
         QCOMPARE(Ieee11073::encodeSFloatFixed(1.75f, -2), quint16(0xE0AF));
         QCOMPARE(Ieee11073::encodeFloatFixed(1.5f, -2), quint32(0xFE000096));
+        // Step by step (the scale's height) and at once (the big-endian field writer)
+        // round apart: 1.28 x 10 x 10 is 127.99..., 1.28 x 100 is 128.
+        QCOMPARE(Ieee11073::encodeSFloatFixed(1.28f, -2), quint16(0xE07F));
+        QCOMPARE(Ieee11073::encodeFloatFixed(1.28f, -2), quint32(0xFE000080));
         QCOMPARE(Ieee11073::encodeSFloatFixed(1e30f, -2), quint16(0xEFFF)); // clamped, never UB
     }
 };

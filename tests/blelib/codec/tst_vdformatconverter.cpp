@@ -73,6 +73,7 @@ private Q_SLOTS:
         QCOMPARE(VDFormatConverter::dateFromUTC(utc), QStringLiteral("2026-07-01 08:30:00"));
         clock->setNow(QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59), tz));
         QCOMPARE(VDFormatConverter::currentUTC(), quint64(0)); // before the epoch
+        QCOMPARE(VDFormatConverter::utcOfWallClock(QDateTime()), quint64(0)); // no day number to count from
     }
 
     void dateFromUTC_data()

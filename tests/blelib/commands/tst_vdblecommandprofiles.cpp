@@ -4,6 +4,7 @@
 #include "blelib/commands/vdpedometeruserinfo.h"
 #include "blelib/commands/vdproductuserinfo.h"
 #include "blelib/commands/vdvibrationvoice.h"
+#include "blelib/log/blelogcapture.h"
 #include "blelib/parsers/vdbledataparsingtools.h"
 #include "platform/manualclock.h"
 #include "support/testenv.h"
@@ -30,6 +31,12 @@ class TestVDBleCommandProfiles : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Every level prints, so that a secret written at any level would be seen.
+        BleDebugLogger::setDebugMode(true);
+    }
+
     void clockCommandCarriesTheWallClock_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -90,7 +97,9 @@ private Q_SLOTS:
         QFETCH(quint32, random);
         // The password as the device sent it: its bytes least significant first, as hex text.
         const QString text = VDFormatConverter::uint32toHexString(password);
+        BleLogCapture capture;
         const QByteArray answer = VDBleCommandProfiles::getXorResultsCommand(text, random);
+        QVERIFY(capture.lines().isEmpty()); // neither the password nor the answer is logged
         QCOMPARE(answer.size(), 5);
         QCOMPARE(quint8(answer[0]), quint8(0x20));
         QCOMPARE(le32(answer, 1) ^ random, password);
@@ -101,10 +110,12 @@ private Q_SLOTS:
 
     void answerRefusesAMalformedPassword()
     {
+        BleLogCapture capture; // a refusal does not print the password it refused either
         QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QString(), 1).isEmpty());
         QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2A"), 1).isEmpty());
         QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2AZ"), 1).isEmpty());
         QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2A1F"), 1).isEmpty());
+        QVERIFY(capture.lines().isEmpty());
     }
 
     void bindingUserName_data()

@@ -306,6 +306,12 @@ private Q_SLOTS:
         const AnyParse pressure = wrap(&VDBleDataParsingTools::parseSphygmometerMeasurementData);
         const AnyParse kitchen = wrap(&VDBleDataParsingTools::parseKitchenMeasurementData);
         const AnyParse height = wrap(&VDBleDataParsingTools::parseHeightMeasurementData);
+        const AnyParse c9 = [](const QByteArray &p) {
+            return bool(VDBleDataParsingTools::parsePedometerCommandRequestForC9(p, 8));
+        };
+        const AnyParse ca = [](const QByteArray &p) {
+            return bool(VDBleDataParsingTools::parsePedometerCommandRequestForCA(p, 8));
+        };
         QTest::newRow("short packet: empty pedometer") << pedometer << QByteArray();
         QTest::newRow("short packet: pedometer of 18 bytes") << pedometer << hex("00e803000000000041f00000000000000000");
         QTest::newRow("short packet: weight without its weight") << weight << hex("00581b00");
@@ -321,6 +327,8 @@ private Q_SLOTS:
                                                                                                         "48");
         QTest::newRow("short packet: kitchen scale of 6 bytes") << kitchen << hex("01025af00000");
         QTest::newRow("short packet: height of 11 bytes") << height << hex("00af0000fe410000000400");
+        QTest::newRow("short packet: 0xC9 step record of 22 bytes") << c9 << QByteArray(22, '\x01');
+        QTest::newRow("wrong length: 0xCA step record of 20 bytes") << ca << QByteArray(20, '\x01');
     }
     void shortPacketsBuildNothingAndAreLogged()
     {
