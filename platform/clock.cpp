@@ -23,6 +23,12 @@ QDateTime Clock::startOfToday() const
     return now().toTimeZone(timeZone()).date().startOfDay(timeZone());
 }
 
+qint64 Clock::wallClockMSecs() const
+{
+    const QDateTime local = now().toTimeZone(timeZone());
+    return local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000;
+}
+
 Clock *Clock::current()
 {
     return s_current ? s_current : &s_systemClock;
@@ -41,6 +47,19 @@ QDateTime SystemClock::now() const
 QTimeZone SystemClock::timeZone() const
 {
     return QTimeZone::systemTimeZone();
+}
+
+qint64 SystemClock::wallClockMSecs() const
+{
+    thread_local qint64 cachedMinute = std::numeric_limits<qint64>::min();
+    thread_local qint64 cachedOffsetMs = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = utc / 60000;
+    if (minute != cachedMinute) {
+        cachedOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(minute * 60000, Qt::LocalTime).offsetFromUtc()) * 1000;
+        cachedMinute = minute;
+    }
+    return utc + cachedOffsetMs;
 }
 
 void SystemClock::arm(Timer *timer, const QDateTime &due)

@@ -26,6 +26,9 @@ public:
     double nowSeconds() const;
     /// The start of today (00:00 in the device's zone).
     QDateTime startOfToday() const;
+    /// Now as the device's wall-clock reading, counted in milliseconds since
+    /// 1970-01-01 00:00 of that wall clock (UTC plus the zone's offset now).
+    virtual qint64 wallClockMSecs() const;
 
     static Clock *current();
     /// Installs @p clock as the process-wide clock (nullptr restores the system clock).
@@ -46,6 +49,8 @@ class SystemClock final : public Clock
 public:
     QDateTime now() const override;
     QTimeZone timeZone() const override;
+    /// Cheap: the zone's offset is looked up once a minute (zones change offset on whole minutes).
+    qint64 wallClockMSecs() const override;
 
 protected:
     void arm(Timer *timer, const QDateTime &due) override;

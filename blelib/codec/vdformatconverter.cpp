@@ -151,13 +151,11 @@ QString VDFormatConverter::preferredLanguage()
 
 quint64 VDFormatConverter::currentUTC()
 {
-    const Clock *clock = Clock::current();
-    QDateTime now = clock->now();
-    // A local-time reading is already the wall clock of the device's zone (the system
-    // clock's case); converting it again would cost a zone look-up per command.
-    if (now.timeSpec() != Qt::LocalTime)
-        now = now.toTimeZone(clock->timeZone());
-    return utcOfWallClock(now);
+    // The wall-clock reading of the device's zone, counted as if it were read in the
+    // device clock's own zone (which has no daylight saving): 86400 s to every day.
+    constexpr qint64 k2010 = 1262304000; // 2010-01-01 00:00:00 as wall-clock seconds since 1970
+    const qint64 seconds = Clock::current()->wallClockMSecs() / 1000 - k2010;
+    return seconds > 0 ? quint64(seconds) : 0;
 }
 
 quint64 VDFormatConverter::utcOfWallClock(const QDateTime &wallClock)

@@ -144,6 +144,17 @@ private Q_SLOTS:
         QCOMPARE(clock->armedCount(), 0);
     }
 
+    void wallClockReadingMatchesTheZone()
+    {
+        SystemClock system;
+        const QDateTime local = QDateTime::currentDateTime();
+        const qint64 expected = local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000;
+        QVERIFY(qAbs(system.wallClockMSecs() - expected) < 5000);
+
+        ScopedManualClock clock(QDateTime(QDate(2026, 7, 1), QTime(12, 0)), QTimeZone("America/New_York"));
+        QCOMPARE(clock->wallClockMSecs(), QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
+    }
+
     void systemClockTimerRuns()
     {
         Timer timer;
