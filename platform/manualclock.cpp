@@ -3,6 +3,7 @@
 #include "timer.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <algorithm>
 
@@ -78,6 +79,9 @@ void ManualClock::advance(std::chrono::milliseconds ms)
         QCoreApplication::sendPostedEvents();
     }
     m_now = target;
+    // Objects left for deletion (finished one-shot timers among them) go now, as they
+    // would on the event loop's next pass; long virtual runs would pile them up otherwise.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ManualClock::advanceSeconds(double seconds)

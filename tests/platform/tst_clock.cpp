@@ -92,6 +92,8 @@ private Q_SLOTS:
         delete gone;
         clock->advance(5s);
         QCOMPARE(calls, 1);
+        // The spent timer is gone, not left to pile up outside an event loop.
+        QCOMPARE(context->findChildren<Timer *>().size(), 0);
         delete context;
     }
 
