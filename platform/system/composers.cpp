@@ -49,6 +49,14 @@ QPushButton *addButton(QHBoxLayout *row, const QString &text, const char *name)
     return button;
 }
 
+void assemble(QDialog *dialog, QFormLayout *form, QPlainTextEdit *body, QHBoxLayout *buttons)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(body, 1);
+    layout->addLayout(buttons);
+}
+
 } // namespace
 
 MailComposer::MailComposer(QWidget *parent)
@@ -71,10 +79,7 @@ MailComposer::MailComposer(QWidget *parent)
     buttons->addStretch();
     QPushButton *save = addButton(buttons, QStringLiteral("存草稿"), "saveButton");
     QPushButton *send = addButton(buttons, QStringLiteral("发送"), "sendButton");
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_body, 1);
-    layout->addLayout(buttons);
+    assemble(this, form, m_body, buttons);
 
     connect(cancel, &QPushButton::clicked, this, [this] { finishWith(Cancelled); });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -131,10 +136,7 @@ MessageComposer::MessageComposer(QWidget *parent)
     QPushButton *cancel = addButton(buttons, QStringLiteral("取消"), "cancelButton");
     buttons->addStretch();
     QPushButton *send = addButton(buttons, QStringLiteral("发送"), "sendButton");
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_body, 1);
-    layout->addLayout(buttons);
+    assemble(this, form, m_body, buttons);
 
     connect(cancel, &QPushButton::clicked, this, [this] { finishWith(Cancelled); });
     connect(send, &QPushButton::clicked, this,
