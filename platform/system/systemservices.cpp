@@ -7,8 +7,6 @@
 
 namespace {
 
-SystemServices *s_services = nullptr;
-
 bool isWeb(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -65,17 +63,6 @@ bool SystemServices::openUrl(const QUrl &url)
 bool SystemServices::canSendMail() const
 {
     return desktopHandles(QStringLiteral("mailto"));
-}
-
-SystemServices &SystemServices::instance()
-{
-    static SystemServices desktop;
-    return s_services ? *s_services : desktop;
-}
-
-void SystemServices::setInstance(SystemServices *services)
-{
-    s_services = services;
 }
 
 bool RecordingSystemServices::canOpenUrl(const QUrl &url) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/replaceableinstance.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -9,7 +11,7 @@
 /// handlers (mimeapps.list) whether a non-web scheme has a taker; a call address
 /// ("telprompt", "tel") goes to the desktop as "tel". Tests install a
 /// RecordingSystemServices.
-class SystemServices
+class SystemServices : public ReplaceableInstance<SystemServices>
 {
 public:
     virtual ~SystemServices();
@@ -19,11 +21,6 @@ public:
     virtual bool openUrl(const QUrl &url);
     /// Whether a mail can be handed on (a mail program takes "mailto").
     virtual bool canSendMail() const;
-
-    /// The process-wide services (the desktop's unless replaced).
-    static SystemServices &instance();
-    /// Replaces them; the caller keeps ownership; nullptr restores the default.
-    static void setInstance(SystemServices *services);
 };
 
 /// Records what was opened instead of opening it; which schemes "have a taker"

@@ -1,11 +1,16 @@
 #include "crashreporter.h"
 
 #include "platform/clock.h"
+#include "platform/config.h"
 #include "platform/documents.h"
+#include "shell/client/httpclient.h"
+#include "shell/client/nullreplace.h"
+#include "steps/device/utildevice.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QStringList>
 
 #include <atomic>
@@ -321,6 +326,34 @@ void CrashReporter::install(ContextProvider provider)
         s.installed = true;
     }
     prepare();
+}
+
+QString CrashReporter::endpoint()
+{
+    return Config::instance().secondHost() + QStringLiteral("/api/mobile/crash_ios.php");
+}
+
+void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
+{
+    UtilDevice &link = UtilDevice::sharedUtilDevice();
+    if (!link.isExsitCrashLog())
+        return;
+    const auto log = link.getCrashLog();
+    const QVariant content = log ? log->value(QStringLiteral("content")) : QVariant();
+    if (content.typeId() != QMetaType::QString) {
+        // Nothing in it could ever be sent; posting it empty at every launch helps nobody.
+        link.deleteCrashLog();
+        return;
+    }
+    auto *client = new HTTPClient(manager, manager);
+    client->postPath(
+        endpoint(), {{QStringLiteral("content"), content}},
+        [client](const QJsonObject &reply) {
+            if (intForKey(reply, QStringLiteral("msg")) == 1)
+                UtilDevice::sharedUtilDevice().deleteCrashLog();
+            client->deleteLater();
+        },
+        [client](const APIError &) { client->deleteLater(); }, client);
 }
 
 bool CrashReporter::isInstalled()

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
+
 /// Keeps a report of a crash in the Documents file "crashLog.plist" for the next
 /// launch to send.
 ///
@@ -36,6 +38,14 @@ public:
     /// Rebuilds the report a fatal signal writes (date, member, device).
     static void prepare();
     static bool isInstalled();
+
+    /// Sends a report left by an earlier run to the crash endpoint of the second
+    /// host (form field "content") with a client of its own over @p manager, and
+    /// deletes it once the reply's "msg" reads as 1. A file that holds no report (not
+    /// JSON, no "content" text) is deleted unsent.
+    static void uploadCrashLog(QNetworkAccessManager *manager);
+    /// The crash endpoint's full address.
+    static QString endpoint();
 
     /// The report text: "iOS__<date>__<version>__<user id>__<user name>__<device>__
     /// <system>\n__exception type:<name>\n__crash reason:<reason>\n__stack info:<stack>".

@@ -1,6 +1,10 @@
 #include "shell/services/crashreporter.h"
 
+#include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testservice.h"
+
+#include "shell/client/httpclient.h"
 
 #include "platform/datapaths.h"
 #include "platform/documents.h"
@@ -8,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -49,6 +54,15 @@ class TestCrashReporter : public QObject
     Q_OBJECT
 private:
     TestEnv m_env;
+    TestService m_service;
+    QNetworkAccessManager m_manager;
+    const QString m_crashPath = QStringLiteral("/api/mobile/crash_ios.php");
+
+    void uploadAndSettle()
+    {
+        CrashReporter::uploadCrashLog(&m_manager);
+        QTRY_VERIFY(m_manager.findChildren<HTTPClient *>().isEmpty());
+    }
 
     QString runChild(const QByteArray &how)
     {
@@ -69,7 +83,16 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { m_env.resetData(); }
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        setTestConfig(m_service.baseUrl());
+    }
+    void init()
+    {
+        m_env.resetData();
+        m_service.clearRequests();
+    }
 
     void childCrashLeavesReport_data()
     {
@@ -102,6 +125,67 @@ private Q_SLOTS:
         const QString second = runChild("segv");
         QVERIFY(second.contains(QStringLiteral("SIGSEGV")));
         QVERIFY(!second.contains(QStringLiteral("runtime_error")));
+    }
+
+    void nextStartPostsAndDeletesOnConfirmation_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("msg number 1") << QByteArray(R"({"msg":1})") << true;
+        QTest::newRow("msg text 1") << QByteArray(R"({"msg":"1"})") << true;
+        QTest::newRow("msg 0") << QByteArray(R"({"msg":0})") << false;
+        QTest::newRow("msg other text") << QByteArray(R"({"msg":"上传失败"})") << false;
+        QTest::newRow("no msg") << QByteArray(R"({"code":1})") << false;
+        QTest::newRow("msg null") << QByteArray(R"({"msg":null})") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false;
+        QTest::newRow("JSON array") << QByteArray("[1]") << false;
+        QTest::newRow("HTTP 500") << QByteArray("500") << false;
+        QTest::newRow("dropped connection") << QByteArray("drop") << false;
+    }
+    void nextStartPostsAndDeletesOnConfirmation()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, deleted);
+        if (reply == "500")
+            m_service.setPathReply(m_crashPath, TestService::Reply::httpError(500));
+        else if (reply == "drop")
+            m_service.setPathReply(m_crashPath, TestService::Reply::drop());
+        else
+            m_service.setPathReply(m_crashPath, TestService::Reply::text(reply, "application/json"));
+
+        const QString content = runChild("exception");
+        QVERIFY(content.startsWith(QStringLiteral("iOS__")));
+        uploadAndSettle();
+
+        // The network layer itself resends once over a connection closed unanswered.
+        QCOMPARE(m_service.requests().size(), reply == "drop" ? 2 : 1);
+        const TestService::Request request = m_service.requests().constLast();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, m_crashPath);
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request.fieldNames(), QStringList{QStringLiteral("content")});
+        QCOMPARE(request.field(QStringLiteral("content")), content);
+        QCOMPARE(Documents::exists(CrashReporter::fileName()), !deleted);
+    }
+
+    void nothingToSend_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("{\"content\": \"iOS__trunc");
+        QTest::newRow("JSON without content") << QByteArray(R"({"other":"x"})");
+        QTest::newRow("content not a text") << QByteArray(R"({"content":12})");
+        QTest::newRow("JSON array") << QByteArray(R"(["iOS__"])");
+    }
+    void nothingToSend()
+    {
+        QFETCH(QByteArray, file);
+        m_service.setPathReply(m_crashPath, TestService::Reply::text(R"({"msg":1})", "application/json"));
+        if (!file.isNull())
+            QVERIFY(Documents::write(CrashReporter::fileName(), file));
+        uploadAndSettle();
+        QVERIFY(m_service.requests().isEmpty());
+        QVERIFY(!Documents::exists(CrashReporter::fileName()));
     }
 
     void reportOfNobody()
