@@ -15,12 +15,15 @@ namespace {
 // Longer texts are no URL of ours.
 constexpr int kMaxUrlLength = 8192;
 
-QUrl parsed(const QString &text)
+// The scheme of @p text ("" for no URL). Taken from the text: QUrl refuses some
+// URLs that are ours (a widget action or a percent-encoded Chinese host).
+QString schemeOf(const QString &text)
 {
-    if (text.isEmpty() || text.size() > kMaxUrlLength)
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    if (text.size() > kMaxUrlLength)
         return {};
-    const QUrl url(text, QUrl::TolerantMode);
-    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl();
+    const auto match = scheme.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -37,9 +40,10 @@ QString widgetPrefix()
 
 bool openURL(const QString &text)
 {
-    const QUrl url = parsed(text);
-    if (url.isEmpty())
+    const QString scheme = schemeOf(text);
+    if (scheme.isEmpty())
         return false;
+    const QUrl url(text, QUrl::TolerantMode);
     AppHost::instance().bringToFront();
     if (ShareKit::instance().handleOpenURL(url))
         return true;
@@ -50,7 +54,7 @@ bool openURL(const QString &text)
         // "GotoHomePage" and "GotoOtherPage" both only bring the app to the front.
         return false;
     }
-    if (url.scheme().compare(appScheme(), Qt::CaseInsensitive) == 0) {
+    if (scheme.compare(appScheme(), Qt::CaseInsensitive) == 0) {
         AppHost::instance().showAlert(QStringLiteral("新消息"), PushHandler::shortened(decodedHost(text)),
                                       QStringLiteral("知道了"), {});
         return true;
@@ -60,9 +64,9 @@ bool openURL(const QString &text)
 
 bool handleOpenURL(const QString &text)
 {
-    const QUrl url = parsed(text);
-    if (url.isEmpty())
+    if (schemeOf(text).isEmpty())
         return false;
+    const QUrl url(text, QUrl::TolerantMode);
     MisfitManager &misfit = MisfitManager::sharedMisfitManager();
     return misfit.canHandleOpenUrl(url) && misfit.handleMisfitUrl(url);
 }
