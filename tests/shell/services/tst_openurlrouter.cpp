@@ -1,4 +1,5 @@
 #include "shell/services/openurlrouter.h"
+#include "shell/services/urlentry.h"
 
 #include "recordinghost.h"
 
@@ -107,6 +108,31 @@ private Q_SLOTS:
     {
         OpenUrlRouter::openURL(QStringLiteral("iOSWidgetApp://action=GotoHomePage"));
         QCOMPARE(m_host.broughtToFront, 1);
+    }
+
+    void urlsFromTheCommandLine()
+    {
+        QCOMPARE(UrlEntry::urlsFromArguments({QStringLiteral("korvane"), QStringLiteral("--verbose"),
+                                              QStringLiteral("zrt605768292://a"), QStringLiteral("plain"),
+                                              QStringLiteral("iOSWidgetApp://action=GotoHomePage")}),
+                 (QStringList{QStringLiteral("zrt605768292://a"), QStringLiteral("iOSWidgetApp://action=GotoHomePage")}));
+    }
+
+    void secondStartRoutesItsUrlInTheFirst()
+    {
+        const QString name = QStringLiteral("korvane-test-urlentry");
+        UrlEntry running;
+        QVERIFY(running.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://first")}, name));
+        QVERIFY(m_host.alerts.isEmpty()); // launch URLs wait for the launch
+        running.deliverLaunchUrls();
+        running.deliverLaunchUrls();
+        QCOMPARE(m_host.alerts.size(), 1);
+        QCOMPARE(m_host.alerts.constFirst().message, QStringLiteral("first"));
+
+        UrlEntry second;
+        QVERIFY(!second.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://%E7%AC%AC%E4%BA%8C")}, name));
+        QTRY_COMPARE(m_host.alerts.size(), 2);
+        QCOMPARE(m_host.alerts.constLast().message, QStringLiteral("第二"));
     }
 
     void olderEntryAsksOnlyMisfit()
