@@ -1,7 +1,9 @@
 #include "apphost.h"
 
+#include "community/message/messageviewcontroller.h"
 #include "platform/applifecycle.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -28,9 +30,14 @@ void AppHost::showAlert(const QString &title, const QString &message, const QStr
 
 void AppHost::openMessageCenter(int jumpType)
 {
-    // The message centre arrives with the community subsystem; until then there is
-    // nothing to open.
-    Q_UNUSED(jumpType)
+    // The app delegate's navigation controller is the key window's bar-less root.
+    Window *window = Window::keyWindow();
+    auto *navigation = window ? qobject_cast<NavigationController *>(window->rootViewController()) : nullptr;
+    if (!navigation)
+        return;
+    auto *messages = new MessageViewController;
+    messages->setJumpType(jumpType);
+    navigation->pushViewController(messages, true);
 }
 
 void AppHost::bringToFront()

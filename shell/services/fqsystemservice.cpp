@@ -2,10 +2,14 @@
 
 #include "platform/system/composers.h"
 #include "platform/system/systemservices.h"
+#include "platform/ui/alertview.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QUrl>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,17 +51,10 @@ void FQSystemService::sendEmailTo(const QStringList &recipients, const QString &
 {
     if (!SystemServices::instance().canSendMail()) {
         const QString title = QStringLiteral("您的设备没有配置邮箱帐号");
-        if (m_alert) {
+        if (m_alert)
             m_alert(title);
-        } else {
-            auto *box = new QMessageBox(QMessageBox::NoIcon, title, {}, QMessageBox::NoButton, anchor());
-            box->setObjectName(QStringLiteral("noMailAccountAlert"));
-            box->setTextFormat(Qt::PlainText);
-            box->setText(title);
-            box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
+        else
+            AlertView::showMessage(title, {}, QStringLiteral("确定"));
         return;
     }
     auto *composer = new MailComposer(anchor());
@@ -117,13 +114,20 @@ void FQSystemService::messageComposeViewController(MessageComposer *composer, in
 
 QWidget *FQSystemService::anchor() const
 {
-    return m_anchor ? m_anchor() : QApplication::activeWindow();
+    if (m_anchor)
+        return m_anchor();
+    // The root screen of the app window.
+    Window *window = Window::keyWindow();
+    return window && window->rootViewController() ? static_cast<QWidget *>(window->rootViewController())
+                                                  : QApplication::activeWindow();
 }
 
 void FQSystemService::notice(const QString &text) const
 {
     if (m_notice)
         m_notice(text);
+    else
+        Toast::showText(text, 2s);
 }
 
 #include "moc_fqsystemservice.cpp"

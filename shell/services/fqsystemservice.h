@@ -36,11 +36,11 @@ public:
     void mailComposeController(MailComposer *composer, int result, const QString &error = {});
     void messageComposeViewController(MessageComposer *composer, int result);
 
-    /// The widget composers are presented on (nullptr: a window of their own).
+    /// The widget composers are presented on (default: the key window's root screen).
     void setAnchorProvider(std::function<QWidget *()> provider) { m_anchor = std::move(provider); }
-    /// Shows a brief notice on the app window.
+    /// Shows a brief notice (default: a 2 s notice on the key window).
     void setNoticePresenter(std::function<void(const QString &)> presenter) { m_notice = std::move(presenter); }
-    /// Shows a one-button ("确定") alert with a title only.
+    /// Shows a one-button ("确定") alert with a title only (default: on the key window).
     void setAlertPresenter(std::function<void(const QString &)> presenter) { m_alert = std::move(presenter); }
 
 private:
