@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-DragScrollView::DragScrollView(QWidget *parent)
+DragScrollView::DragScrollView(QWidget *parent, Qt::Orientation orientation)
     : QWidget(parent)
+    , m_orientation(orientation)
     , m_content(new QWidget(this))
 {
     m_content->setObjectName(QStringLiteral("contentView"));
@@ -33,7 +34,7 @@ void DragScrollView::setContentSubviewFrame(QWidget *view, const QRect &frame)
     relayout();
 }
 
-void DragScrollView::setContentOffsetY(qreal offset)
+void DragScrollView::setContentOffset(qreal offset)
 {
     if (qFuzzyCompare(offset + 1, m_offset + 1))
         return;
@@ -42,25 +43,33 @@ void DragScrollView::setContentOffsetY(qreal offset)
     Q_EMIT didScroll();
 }
 
-void DragScrollView::setContentHeight(qreal height)
+void DragScrollView::setContentLength(qreal length)
 {
-    m_contentHeight = std::max<qreal>(0, height);
+    m_contentLength = std::max<qreal>(0, length);
     relayout();
 }
 
-void DragScrollView::setContentInsetTop(qreal inset)
+int DragScrollView::viewportLength() const
 {
-    m_insetTop = inset;
+    return m_orientation == Qt::Vertical ? height() : width();
+}
+
+void DragScrollView::setContentInset(qreal inset)
+{
+    m_inset = inset;
 }
 
 qreal DragScrollView::maximumOffset() const
 {
-    return std::max(minimumOffset(), m_contentHeight - height());
+    return std::max(minimumOffset(), m_contentLength - viewportLength());
 }
 
 void DragScrollView::springBack()
 {
-    setContentOffsetY(std::clamp(m_offset, minimumOffset(), maximumOffset()));
+    qreal target = m_offset;
+    if (m_paging && viewportLength() > 0)
+        target = std::round(target / viewportLength()) * viewportLength();
+    setContentOffset(std::clamp(target, minimumOffset(), maximumOffset()));
 }
 
 void DragScrollView::beginDrag()
@@ -69,11 +78,10 @@ void DragScrollView::beginDrag()
     Q_EMIT willBeginDragging();
 }
 
-void DragScrollView::dragBy(qreal dy)
+void DragScrollView::dragBy(qreal delta)
 {
-    if (!m_dragging)
-        return;
-    setContentOffsetY(m_offset - dy);
+    if (m_dragging)
+        setContentOffset(m_offset - delta);
 }
 
 void DragScrollView::endDrag()
@@ -83,13 +91,19 @@ void DragScrollView::endDrag()
     m_dragging = false;
     Q_EMIT didEndDragging(false);
     springBack();
+    Q_EMIT didEndDecelerating();
+}
+
+qreal DragScrollView::along(const QPointF &point) const
+{
+    return m_orientation == Qt::Vertical ? point.y() : point.x();
 }
 
 void DragScrollView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    m_lastY = event->position().y();
+    m_last = along(event->position());
     beginDrag();
 }
 
@@ -97,9 +111,9 @@ void DragScrollView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)
         return QWidget::mouseMoveEvent(event);
-    const qreal y = event->position().y();
-    dragBy(y - m_lastY);
-    m_lastY = y;
+    const qreal now = along(event->position());
+    dragBy(now - m_last);
+    m_last = now;
 }
 
 void DragScrollView::mouseReleaseEvent(QMouseEvent *event)
@@ -111,8 +125,12 @@ void DragScrollView::mouseReleaseEvent(QMouseEvent *event)
 
 void DragScrollView::wheelEvent(QWheelEvent *event)
 {
-    const qreal dy = event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * 40 : event->pixelDelta().y();
-    setContentOffsetY(std::clamp(m_offset - dy, minimumOffset(), maximumOffset()));
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const qreal delta = !pixels.isNull() ? along(pixels) : along(angle) / 120.0 * 40;
+    setContentOffset(std::clamp(m_offset - delta, minimumOffset(), maximumOffset()));
+    if (m_paging)
+        springBack();
     event->accept();
 }
 
@@ -125,10 +143,12 @@ void DragScrollView::resizeEvent(QResizeEvent *event)
 void DragScrollView::relayout()
 {
     const int shift = int(std::lround(m_offset));
-    m_content->setGeometry(0, -shift, width(), int(std::ceil(m_contentHeight)));
+    const int length = int(std::ceil(m_contentLength));
+    const bool vertical = m_orientation == Qt::Vertical;
+    m_content->setGeometry(vertical ? QRect(0, -shift, width(), length) : QRect(-shift, 0, length, height()));
     for (const Placed &placed : std::as_const(m_placed)) {
         if (placed.view)
-            placed.view->setGeometry(placed.frame.translated(0, -shift));
+            placed.view->setGeometry(placed.frame.translated(vertical ? 0 : -shift, vertical ? -shift : 0));
     }
 }
 

@@ -50,13 +50,13 @@ void RefreshHeaderView::scrollViewDidScroll(DragScrollView *scrollView)
 {
     if (m_state == State::Loading) {
         // The header stays in view as far as it is pulled into it; scrolled away, it lets go.
-        scrollView->setContentInsetTop(std::clamp<qreal>(-scrollView->contentOffsetY(), 0, kLoadingInset));
+        scrollView->setContentInset(std::clamp<qreal>(-scrollView->contentOffset(), 0, kLoadingInset));
         return;
     }
     if (!scrollView->isDragging())
         return;
     const bool loading = m_delegate && m_delegate->refreshHeaderDataSourceIsLoading();
-    const qreal offset = scrollView->contentOffsetY();
+    const qreal offset = scrollView->contentOffset();
     if (m_state == State::Pulling && offset > -kTriggerDistance && offset < 0 && !loading)
         setState(State::Normal);
     else if (m_state == State::Normal && offset < -kTriggerDistance && !loading)
@@ -66,9 +66,9 @@ void RefreshHeaderView::scrollViewDidScroll(DragScrollView *scrollView)
 void RefreshHeaderView::scrollViewDidEndDragging(DragScrollView *scrollView)
 {
     const bool loading = m_delegate && m_delegate->refreshHeaderDataSourceIsLoading();
-    if (scrollView->contentOffsetY() <= -kTriggerDistance && !loading) {
+    if (scrollView->contentOffset() <= -kTriggerDistance && !loading) {
         setState(State::Loading);
-        scrollView->setContentInsetTop(kLoadingInset);
+        scrollView->setContentInset(kLoadingInset);
         if (m_delegate)
             m_delegate->refreshHeaderDidTriggerRefresh();
     }
@@ -77,7 +77,7 @@ void RefreshHeaderView::scrollViewDidEndDragging(DragScrollView *scrollView)
 void RefreshHeaderView::scrollViewDataSourceDidFinishedLoading(DragScrollView *scrollView)
 {
     setState(State::Normal);
-    scrollView->setContentInsetTop(0);
+    scrollView->setContentInset(0);
     scrollView->springBack();
 }
 

@@ -156,19 +156,19 @@ void FQRefreshTableViewController::layoutCells()
             m_moreButton->setGeometry(0, 0, m_tableView->width(), m_heights.at(i));
         y += m_heights.at(i);
     }
-    m_tableView->setContentHeight(y);
+    m_tableView->setContentLength(y);
 }
 
 qreal FQRefreshTableViewController::tableViewHeight() const
 {
     if (!m_tableView)
         return 0;
-    return std::max<qreal>(m_tableView->contentHeight(), m_tableView->height());
+    return std::max<qreal>(m_tableView->contentLength(), m_tableView->height());
 }
 
 qreal FQRefreshTableViewController::endOfTableView(DragScrollView *scrollView) const
 {
-    return tableViewHeight() - scrollView->height() - scrollView->contentOffsetY();
+    return tableViewHeight() - scrollView->height() - scrollView->contentOffset();
 }
 
 void FQRefreshTableViewController::refreshHeaderDidTriggerRefresh()

@@ -59,7 +59,7 @@ private:
     // Drags the list @p beyond points past its end.
     void dragPastEnd(qreal beyond)
     {
-        const qreal toEnd = table()->maximumOffset() - table()->contentOffsetY();
+        const qreal toEnd = table()->maximumOffset() - table()->contentOffset();
         drag(-(toEnd + beyond));
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(qreal, height);
         QFETCH(qreal, end);
         m_list->fill(rows, false);
-        table()->setContentOffsetY(offset);
+        table()->setContentOffset(offset);
         QCOMPARE(m_list->tableViewHeight(), height);
         QCOMPARE(m_list->endOfTableView(table()), end);
     }
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->pagesRequested, loads ? QList<int>{3} : QList<int>{});
         QCOMPARE(m_list->loading(), loads);
         // The content springs back into range either way.
-        QCOMPARE(table()->contentOffsetY(), table()->maximumOffset());
+        QCOMPARE(table()->contentOffset(), table()->maximumOffset());
     }
 
     void loadMoreWhileLoadingStartsNothing()
@@ -207,11 +207,11 @@ private Q_SLOTS:
         QVERIFY(m_list->loading());
         QCOMPARE(header->state(), RefreshHeaderView::State::Loading);
         // The header is held in view while the page loads.
-        QCOMPARE(table()->contentOffsetY(), -60.0);
+        QCOMPARE(table()->contentOffset(), -60.0);
 
         m_list->doneLoadingData();
         QCOMPARE(header->state(), RefreshHeaderView::State::Normal);
-        QCOMPARE(table()->contentOffsetY(), 0.0);
+        QCOMPARE(table()->contentOffset(), 0.0);
     }
 
     void shortPullDoesNotRefresh()
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->refreshHeaderView()->state(), RefreshHeaderView::State::Normal);
         table()->endDrag();
         QVERIFY(m_list->pagesRequested.isEmpty());
-        QCOMPARE(table()->contentOffsetY(), 0.0);
+        QCOMPARE(table()->contentOffset(), 0.0);
     }
 
     void mouseDragDrivesTheTable()
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(100, 180), table()->mapToGlobal(QPointF(100, 180)),
                          Qt::NoButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(table(), &move);
-        QCOMPARE(table()->contentOffsetY(), -80.0);
+        QCOMPARE(table()->contentOffset(), -80.0);
         QTest::mouseRelease(table(), Qt::LeftButton, {}, QPoint(100, 180));
         QCOMPARE(m_list->pagesRequested, QList<int>{1});
     }
