@@ -1,5 +1,6 @@
 #include "util.h"
 
+#include "shell/app/appdelegate.h"
 #include "shell/foundation/stringextensions.h"
 
 #include "platform/clock.h"
@@ -128,6 +129,11 @@ QStringList Util::changeUIColorToRGB(const QColor &color)
 QColor Util::getStatusColor()
 {
     return QColor(32, 193, 215);
+}
+
+bool Util::isOpenRemoteNotification()
+{
+    return !AppDelegate::instance().deviceToken().isEmpty();
 }
 
 void Util::initRemoteNotificationUserdefault()
