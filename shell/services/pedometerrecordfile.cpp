@@ -1,10 +1,13 @@
 #include "pedometerrecordfile.h"
 
+#include "blelib/records/vdpedometerdata.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/plist/propertylist.h"
+#include "shell/cache/fqcacheutil.h"
+#include "shell/client/nullreplace.h"
 
-#include <QRegularExpression>
+#include <QJsonValue>
 
 namespace PedometerRecordFile {
 
@@ -24,13 +27,11 @@ QString dayOf(const QVariantMap &entry)
     return getDateStringWith(entry.value(kDate).toString());
 }
 
-// A count read the lenient way the file's writers expect: leading blanks, an
-// optional sign and the digits that follow; anything else reads as 0.
-qint64 leadingInteger(const QString &text)
+// A value of the file read the lenient way its writers expect: the leading number
+// of a text (anything else reads as 0).
+qint64 integerOf(const QVariant &value)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const auto match = number.match(text);
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    return int64ValueOf(QJsonValue::fromVariant(value));
 }
 
 QString today()
@@ -81,13 +82,13 @@ bool merge(const QVariantMap &entry)
         return false;
     QList<QVariantMap> entries = loadEntries();
     const QString day = dayOf(entry);
-    const qint64 steps = leadingInteger(entry.value(kWalkSteps).toString());
+    const qint64 steps = integerOf(entry.value(kWalkSteps));
     bool dayKnown = false;
     for (QVariantMap &existing : entries) {
         if (dayOf(existing) != day)
             continue;
         dayKnown = true;
-        if (leadingInteger(existing.value(kWalkSteps).toString()) < steps)
+        if (integerOf(existing.value(kWalkSteps)) < steps)
             existing = entry;
     }
     if (!dayKnown)
@@ -138,6 +139,67 @@ void clearBlueToothData()
             return;
         }
     }
+}
+
+} // namespace PedometerRecordFile
+
+namespace PedometerRecordFile {
+
+QVariantMap entryFromRecord(const VDPedometerData &record)
+{
+    const auto decimal = [](qint64 n) { return QString::number(n); };
+    const auto sixDecimals = [](double d) { return QString::asprintf("%lf", d); };
+    QVariantMap entry{
+        {kDate, record.date()},
+        {QStringLiteral("userNo"), decimal(record.userNo())},
+        {kWalkSteps, decimal(record.walkSteps())},
+        {QStringLiteral("runSteps"), decimal(record.runSteps())},
+        {QStringLiteral("examount"), sixDecimals(record.examount())},
+        {QStringLiteral("calories"), sixDecimals(record.calories())},
+        {QStringLiteral("exerciseTime"), decimal(record.exerciseTime())},
+        {QStringLiteral("distance"), decimal(record.distance())},
+        {QStringLiteral("battery"), decimal(record.battery())},
+        {QStringLiteral("sleepStatus"), decimal(record.sleepStatus())},
+        {QStringLiteral("intensityLevel"), decimal(record.intensityLevel())},
+    };
+    if (!record.deviceId().isNull())
+        entry.insert(QStringLiteral("deviceId"), record.deviceId());
+    return entry;
+}
+
+VDPedometerData recordFromEntry(const QVariantMap &entry)
+{
+    const auto number = [&entry](const char *key) { return integerOf(entry.value(QLatin1String(key))); };
+    const auto real = [&entry](const char *key) {
+        return doubleValueOf(QJsonValue::fromVariant(entry.value(QLatin1String(key))));
+    };
+    VDPedometerData record;
+    if (entry.contains(QStringLiteral("deviceId")))
+        record.setDeviceId(entry.value(QStringLiteral("deviceId")).toString());
+    record.setDate(entry.value(kDate).toString());
+    record.setUserNo(number("userNo"));
+    record.setWalkSteps(number("walkSteps"));
+    record.setRunSteps(number("runSteps"));
+    record.setExerciseTime(number("exerciseTime"));
+    record.setDistance(number("distance"));
+    record.setBattery(number("battery"));
+    record.setSleepStatus(number("sleepStatus"));
+    record.setIntensityLevel(number("intensityLevel"));
+    record.setCalories(real("calories"));
+    record.setExamount(real("examount"));
+    return record;
+}
+
+void installInCache()
+{
+    FQCacheUtil::setPedometerRecordFile(
+        [](const QVariant &object) {
+            return object.metaType() == QMetaType::fromType<VDPedometerData>() && merge(entryFromRecord(object.value<VDPedometerData>()));
+        },
+        []() -> QVariant {
+            const auto entry = todaysEntry();
+            return entry ? QVariant::fromValue(recordFromEntry(*entry)) : QVariant();
+        });
 }
 
 } // namespace PedometerRecordFile

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class VDPedometerData;
+
 /// The pedometer record file "pedometerData.plist": one entry per day, the one
 /// with the most walking steps, as an XML property list whose root is an array
 /// of dictionaries of texts (keys "date", "userNo", "walkSteps", ...).
@@ -33,5 +35,15 @@ bool isSameTodayWith(const QString &date);
 QString getDateStringWith(const QString &date);
 /// Trims the file to today's last entry; leaves it as it was when none is of today.
 void clearBlueToothData();
+
+/// The entry of a measurement: every value as text ("examount" and "calories" with
+/// six decimals), "deviceId" only when the record has one; voltage and broadcast
+/// id are not kept.
+QVariantMap entryFromRecord(const VDPedometerData &record);
+/// The measurement of an entry (numbers read leniently; no "deviceId": none).
+VDPedometerData recordFromEntry(const QVariantMap &entry);
+/// Makes FQCacheUtil write and read "pedometerData.plist" through this file: a
+/// VDPedometerData written is merged, a read gives today's last one (or nothing).
+void installInCache();
 
 } // namespace PedometerRecordFile

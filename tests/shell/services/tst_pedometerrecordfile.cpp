@@ -2,7 +2,9 @@
 
 #include "support/testenv.h"
 
+#include "blelib/records/vdpedometerdata.h"
 #include "platform/documents.h"
+#include "shell/cache/fqcacheutil.h"
 #include "platform/manualclock.h"
 #include "platform/plist/propertylist.h"
 
@@ -161,6 +163,50 @@ private Q_SLOTS:
         PedometerRecordFile::clearBlueToothData();
         QVERIFY(PedometerRecordFile::merge(entry(QStringLiteral("2026-12-14 08:00:00"), QStringLiteral("7"))));
         QCOMPARE(summary(), QStringList{"2026-12-14:7"});
+    }
+
+    void recordsThroughTheCache()
+    {
+        PedometerRecordFile::installInCache();
+        VDPedometerData record;
+        record.setDate(QStringLiteral("2026-12-14 08:30:00"));
+        record.setUserNo(2);
+        record.setWalkSteps(4321);
+        record.setRunSteps(12);
+        record.setExamount(2.25);
+        record.setCalories(1.5);
+        record.setExerciseTime(30);
+        record.setDistance(2800);
+        record.setBattery(5);
+        record.setSleepStatus(1);
+        record.setIntensityLevel(3);
+        record.setVoltage(3);
+        record.setBroadcastId(QStringLiteral("A1B2C3D4"));
+        QVERIFY(FQCacheUtil::writeObject(QVariant::fromValue(record), PedometerRecordFile::fileName()));
+
+        const QVariantMap stored = fileContent().constFirst().toMap();
+        QCOMPARE(stored, (QVariantMap{{"date", "2026-12-14 08:30:00"}, {"userNo", "2"}, {"walkSteps", "4321"},
+                                      {"runSteps", "12"}, {"examount", "2.250000"}, {"calories", "1.500000"},
+                                      {"exerciseTime", "30"}, {"distance", "2800"}, {"battery", "5"},
+                                      {"sleepStatus", "1"}, {"intensityLevel", "3"}}));
+
+        const QVariant back = FQCacheUtil::objectFromFile(PedometerRecordFile::fileName());
+        QVERIFY(back.metaType() == QMetaType::fromType<VDPedometerData>());
+        const VDPedometerData read = back.value<VDPedometerData>();
+        QVERIFY(read.deviceId().isNull());
+        QCOMPARE(read.walkSteps(), 4321);
+        QCOMPARE(read.calories(), 1.5);
+        QCOMPARE(read.examount(), 2.25);
+        QCOMPARE(read.intensityLevel(), 3);
+        QCOMPARE(read.voltage(), 0); // not kept
+
+        record.setDeviceId(QStringLiteral("dev-1"));
+        record.setWalkSteps(5000);
+        QVERIFY(FQCacheUtil::writeObject(QVariant::fromValue(record), PedometerRecordFile::fileName()));
+        QCOMPARE(FQCacheUtil::objectFromFile(PedometerRecordFile::fileName()).value<VDPedometerData>().deviceId(),
+                 QStringLiteral("dev-1"));
+        // Anything but a measurement is not written.
+        QVERIFY(!FQCacheUtil::writeObject(QVariantMap{{"date", "2026-12-14"}}, PedometerRecordFile::fileName()));
     }
 
     void todayHelpers()
