@@ -12,6 +12,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QPointer>
 
@@ -52,6 +53,14 @@ PushHandler::PushHandler(QObject *parent)
 }
 
 PushHandler::~PushHandler() = default;
+
+PushHandler &PushHandler::shared()
+{
+    static QPointer<PushHandler> s_shared;
+    if (!s_shared)
+        s_shared = new PushHandler(QCoreApplication::instance());
+    return *s_shared;
+}
 
 void PushHandler::initPushService(const QVariantMap &launchOptions)
 {
@@ -158,14 +167,12 @@ bool PushHandler::isQuietTime(int now, int begin, int end)
 
 void PushHandler::showPushMessageAlert(const QVariantMap &payload)
 {
-    m_notificationInfo = payload;
+    AppDelegate::instance().setNotificationInfo(payload);
     if (!AppHost::instance().isApplicationActive())
         return;
-    AppHost::instance().showAlert(QStringLiteral("Tessaly健康"), shortened(alertText(payload)), QStringLiteral("确定"),
-                                  [self = QPointer<PushHandler>(this)] {
-                                      if (self)
-                                          PushKit::instance().handleRemoteNotification(self->m_notificationInfo);
-                                  });
+    AppHost::instance().showAlert(QStringLiteral("Tessaly健康"), shortened(alertText(payload)), QStringLiteral("确定"), [] {
+        PushKit::instance().handleRemoteNotification(AppDelegate::instance().notificationInfo());
+    });
 }
 
 QString PushHandler::shortened(const QString &text, int maxLength)

@@ -23,6 +23,8 @@ public:
 
     explicit PushHandler(QObject *parent = nullptr);
     ~PushHandler() override;
+    /// The app's one handler (its replies live as long as the application object).
+    static PushHandler &shared();
 
     /// Starts the push kit and registers the notification types with the category
     /// "category1" (actions "action1_identifier" "Accept", "action2_identifier" "Reject").
@@ -43,14 +45,10 @@ public:
     /// The quiet-hours rule on "HHmm" numbers: both ends included, an end of 0 is
     /// 2400, a begin after the end runs through midnight, equal ends quiet one minute.
     static bool isQuietTime(int now, int begin, int end);
+    /// Keeps @p payload as the app delegate's notificationInfo; while the app is active,
+    /// shows the alert "Tessaly健康" whose button sends the push kit's click report.
     void showPushMessageAlert(const QVariantMap &payload);
-
-    /// The payload of the last alert.
-    QVariantMap notificationInfo() const { return m_notificationInfo; }
 
     /// Outside text cut to @p maxLength characters (never inside a surrogate pair).
     static QString shortened(const QString &text, int maxLength = kMaxAlertLength);
-
-private:
-    QVariantMap m_notificationInfo;
 };

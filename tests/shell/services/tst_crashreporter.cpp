@@ -4,7 +4,9 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
+#include "shell/app/appdelegate.h"
 #include "shell/client/httpclient.h"
+#include "shell/models/userinfo.h"
 
 #include "platform/datapaths.h"
 #include "platform/documents.h"
@@ -31,6 +33,17 @@ CrashReporter::Context childContext()
 [[noreturn]] void crashChild(const QByteArray &how, const QString &root)
 {
     DataPaths::setRoot(root);
+    if (how == "member-signal") {
+        // The app's own wiring: installed while nobody is signed in, then a member signs in.
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.0"));
+        AppDelegate::instance().setUserInfo(nullptr);
+        AppDelegate::instance().installUncaughtExceptionHandler();
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(99);
+        member->setUserName(QStringLiteral("李四"));
+        AppDelegate::instance().setUserInfo(member);
+        std::raise(SIGSEGV);
+    }
     CrashReporter::install(childContext);
     if (how == "exception")
         throw std::runtime_error("boom \"quoted\"");
@@ -117,6 +130,13 @@ private Q_SLOTS:
         QVERIFY2(content.startsWith(head), qPrintable(content));
         QVERIFY2(content.endsWith(QStringLiteral("\n)")), qPrintable(content));
         QVERIFY(!QFile::exists(Documents::path(CrashReporter::fileName()) + QStringLiteral(".crash")));
+    }
+
+    void signalReportNamesTheMemberSignedInLater()
+    {
+        const QString content = runChild("member-signal");
+        QVERIFY2(content.contains(QStringLiteral("__3.0__99__李四__")), qPrintable(content));
+        QVERIFY(content.contains(QStringLiteral("\n__exception type:SIGSEGV\n")));
     }
 
     void secondCrashReplacesFirst()

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(m_host.openedJumpTypes, jumpType ? QList<int>{jumpType} : QList<int>{});
         QCOMPARE(m_host.alerts.size(), jumpType && active ? 1 : 0);
         if (jumpType) {
-            QCOMPARE(m_push.notificationInfo(), p);
+            QCOMPARE(AppDelegate::instance().notificationInfo(), p);
             QCOMPARE(AnalyticsKit::instance().calls().constLast().name, QStringLiteral("ID_GO_OPEN_APP_BY_NOTIFICATION"));
         } else {
             QVERIFY(AnalyticsKit::instance().calls().isEmpty());
