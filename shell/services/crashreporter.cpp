@@ -5,6 +5,7 @@
 #include "platform/documents.h"
 #include "shell/client/httpclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
 #include "steps/device/utildevice.h"
 
 #include <QFile>
@@ -351,6 +352,21 @@ void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
         [client](const QJsonObject &reply) {
             if (intForKey(reply, QStringLiteral("msg")) == 1)
                 UtilDevice::sharedUtilDevice().deleteCrashLog();
+            client->deleteLater();
+        },
+        [client](const APIError &) { client->deleteLater(); }, client);
+}
+
+void CrashReporter::testUploadCrashLog(QNetworkAccessManager *manager)
+{
+    const Context context = state().provider ? state().provider() : Context{};
+    const QString text = reportText(context, Clock::current()->now().date(), {}, {}, {});
+    auto *client = new HTTPClient(manager, manager);
+    client->setParameterEncoding(HTTPClient::ParameterEncoding::Json);
+    client->postPath(
+        endpoint(), {{QStringLiteral("content"), text}},
+        [client](const QJsonObject &reply) {
+            ResponseState::responseStateWithDic(reply);
             client->deleteLater();
         },
         [client](const APIError &) { client->deleteLater(); }, client);

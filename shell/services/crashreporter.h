@@ -44,6 +44,9 @@ public:
     /// deletes it once the reply's "msg" reads as 1. A file that holds no report (not
     /// JSON, no "content" text) is deleted unsent.
     static void uploadCrashLog(QNetworkAccessManager *manager);
+    /// Sends a report without an exception (the app's and member's parts only) as
+    /// JSON, and only decodes the reply's status. Nothing in the app calls it.
+    static void testUploadCrashLog(QNetworkAccessManager *manager);
     /// The crash endpoint's full address.
     static QString endpoint();
 

@@ -210,6 +210,19 @@ private Q_SLOTS:
         QVERIFY(!Documents::exists(CrashReporter::fileName()));
     }
 
+    void testUploadSendsJsonAndKeepsTheFile()
+    {
+        m_service.setPathReply(m_crashPath, TestService::Reply::text(R"({"msg":1})", "application/json"));
+        QVERIFY(Documents::write(CrashReporter::fileName(), CrashReporter::reportFile(QStringLiteral("iOS__old"))));
+        CrashReporter::testUploadCrashLog(&m_manager);
+        QTRY_VERIFY(m_manager.findChildren<HTTPClient *>().isEmpty());
+        QCOMPARE(m_service.requests().size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(m_service.requests().constFirst().body).object();
+        QVERIFY(body.value(QStringLiteral("content")).toString().endsWith(
+            QStringLiteral("\n__exception type:\n__crash reason:\n__stack info:")));
+        QVERIFY(Documents::exists(CrashReporter::fileName()));
+    }
+
     void reportOfNobody()
     {
         const QString text = CrashReporter::reportText({QStringLiteral("1.0"), 0, {}, QStringLiteral("PC"), QStringLiteral("6")},
