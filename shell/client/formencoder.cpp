@@ -47,12 +47,14 @@ namespace FormEncoder {
 
 QByteArray encodeComponent(const QString &text)
 {
-    return URLEncodedString(text).toLatin1();
+    QByteArray out;
+    appendURLEncoded(out, text);
+    return out;
 }
 
 void appendComponent(QByteArray &out, const QString &text)
 {
-    out += URLEncodedString(text).toLatin1();
+    appendURLEncoded(out, text);
 }
 
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters)

@@ -307,7 +307,7 @@ private Q_SLOTS:
                 outcome->error = e;
             });
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
-        QTest::qWait(20); // let the upload progress settle
+        QTest::qWait(50); // let the upload progress reach the client (it restarts the idle timeout)
         clock->advance(59s);
         QCOMPARE(outcome->total(), 0);
         clock->advance(1s);

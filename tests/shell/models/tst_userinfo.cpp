@@ -1,5 +1,6 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/models/versioninfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 
@@ -7,6 +8,7 @@
 #include "platform/documents.h"
 #include "platform/settings.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -78,7 +80,7 @@ private Q_SLOTS:
     {
         QVERIFY(!UserInfo::userInfoWithDic(json(R"({"code":0,"msg":"x"})")));
         QVERIFY(!UserInfo::userInfoWithDic(json(R"({"info":[1,2]})")));
-        QVERIFY(!UserInfo::userInfoWithDic(json(R"({"info":null})")));
+        QVERIFY(!UserInfo::userInfoWithDic(json("{\"info\":null}")));
         // Wrong-typed fields read as zero values rather than failing.
         const UserInfo odd(json(R"({"user_id":[1],"username":{"a":1},"height":"tall","vcode1":null})"));
         QCOMPARE(odd.userId(), 0);
@@ -211,6 +213,21 @@ private Q_SLOTS:
     {
         QCOMPARE(UserInfo::bmiByHeight(170, 65), QStringLiteral("22.49 (适合)"));
         QCOMPARE(UserInfo::bmiByHeight(160, 100), QStringLiteral("39.06 (非常肥胖)"));
+    }
+
+    void versionInfo()
+    {
+        const auto v = VersionInfo::versionInfoWithDic(json("{\"info\":{\"latest_version\":\"2.3.1\","
+                                                             "\"release_notes\":\"修复\",\"enforce_update\":\"1\","
+                                                             "\"update_url\":\"https:/" "/x.example/a\"}}"));
+        QVERIFY(v);
+        QCOMPARE(v->latestVersion, QStringLiteral("2.3.1"));
+        QCOMPARE(v->releaseNotes, QStringLiteral("修复"));
+        QVERIFY(v->enforceUpdate);
+        QCOMPARE(v->updateURL, QStringLiteral("https://x.example/a"));
+        QVERIFY(!VersionInfo::versionInfoWithDic(QJsonValue(QJsonArray{1, 2})));
+        const auto empty = VersionInfo::versionInfoWithDic(json("{\"info\":null}"));
+        QVERIFY(empty && !empty->enforceUpdate && empty->latestVersion.isEmpty());
     }
 };
 
