@@ -153,6 +153,10 @@ void Window::relayout()
 void Window::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Minimising and restoring (spontaneous events) is the app's background and
+    // activation, not the screens' disappearance: the screens keep their state.
+    if (event->spontaneous())
+        return;
     if (ViewController *top = topViewController()) {
         top->beginAppearanceTransition(true, false);
         top->endAppearanceTransition();
@@ -162,6 +166,8 @@ void Window::showEvent(QShowEvent *event)
 void Window::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     if (ViewController *top = topViewController()) {
         top->beginAppearanceTransition(false, false);
         top->endAppearanceTransition();
