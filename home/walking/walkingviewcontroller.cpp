@@ -73,6 +73,8 @@ void WalkingViewController::viewDidLoad()
     m_timer = new Timer(this);
     connect(m_timer, &Timer::timeout, this, &WalkingViewController::timerHandle);
     m_timer->start(std::chrono::seconds(kTimerSeconds), true);
+    AppDelegate::instance().setRefreshTimer(m_refreshTimer);
+    AppDelegate::instance().setTimer(m_timer);
     if (!AppDelegate::instance().userInfo()) {
         m_refreshTimer->pause();
         m_timer->pause();

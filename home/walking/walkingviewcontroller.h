@@ -9,7 +9,7 @@ class Timer;
 /// The walking home screen, root of the first tab. Here only what the shell
 /// relies on: its observers, the two 600 s timers it creates, the step upload,
 /// the source and vendor-cloud checks, the version check and today's rank.
-class WalkingViewController final : public FQBaseViewController
+class WalkingViewController : public FQBaseViewController
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WalkingViewController)
@@ -21,17 +21,17 @@ public:
     ~WalkingViewController() override;
 
     /// Sends the day map with "upload_pace"; ignored within 1 s of the previous call.
-    void uploadAction();
+    virtual void uploadAction();
     /// The observer of "notification_upload_pedometer_data".
     void uploadPedometerData();
     /// Without a motion coprocessor, a bound device or the phone counter, tells the member steps cannot be counted.
-    void checkEquipmentStepCount();
+    virtual void checkEquipmentStepCount();
     /// The vendor-cloud refresh, at most once per 5 s.
-    void checkXiaoMiOrMisfitBanding();
+    virtual void checkXiaoMiOrMisfitBanding();
     /// The version check, at most once per 86400 s, for a member with a login token.
-    void checkVersion();
+    virtual void checkVersion();
     /// Sends "today_rank"; a refused reply is asked again up to 3 times.
-    void loadTodayRankData();
+    virtual void loadTodayRankData();
 
     /// The refresh timer (fires updateDataInTime) and the counter-switch timer (fires timerHandle).
     Timer *refreshTimer() const { return m_refreshTimer; }
