@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/mman.h>
 #include <stdexcept>
 
 namespace {
@@ -40,9 +41,10 @@ CrashReporter::Context childContext()
         std::abort();
     if (how == "segv")
         std::raise(SIGSEGV);
-    if (how == "nullwrite") {
-        volatile int *volatile nowhere = nullptr;
-        *nowhere = 1;
+    if (how == "badwrite") {
+        // A real fault: a write to a page that may not be touched.
+        void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int *>(page) = 1;
     }
     std::exit(3);
 }
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QTest::newRow("std::terminate") << QByteArray("terminate") << "std::terminate" << "";
         QTest::newRow("abort") << QByteArray("abort") << "SIGABRT" << "signal 6";
         QTest::newRow("raised SIGSEGV") << QByteArray("segv") << "SIGSEGV" << "signal 11";
-        QTest::newRow("null write") << QByteArray("nullwrite") << "SIGSEGV" << "signal 11";
+        QTest::newRow("write to a forbidden page") << QByteArray("badwrite") << "SIGSEGV" << "signal 11";
     }
     void childCrashLeavesReport()
     {
