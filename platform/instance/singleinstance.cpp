@@ -20,7 +20,18 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Open connections are the server's children and close as it goes; what they would
+    // report then must not reach this object, which is already being destroyed.
+    if (m_server) {
+        for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>()) {
+            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+            QObject::disconnect(socket, &QLocalSocket::disconnected, nullptr, nullptr);
+        }
+        delete m_server;
+    }
+}
 
 QString SingleInstance::defaultName()
 {

@@ -4,6 +4,7 @@
 #include "jsonrequestoperation.h"
 
 #include "platform/config.h"
+#include "platform/plist/propertylist.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -84,9 +85,12 @@ URLRequest HTTPClient::buildRequest(const QByteArray &method, const QString &pat
         } else if (m_encoding == ParameterEncoding::Form) {
             r.request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
             r.body = FormEncoder::encode(parameters);
-        } else {
+        } else if (m_encoding == ParameterEncoding::Json) {
             r.request.setRawHeader("Content-Type", "application/json; charset=utf-8");
             r.body = QJsonDocument(jsonObjectOf(parameters)).toJson(QJsonDocument::Compact);
+        } else {
+            r.request.setRawHeader("Content-Type", "application/x-plist; charset=utf-8");
+            r.body = PropertyList::toXml(parameters);
         }
     }
     r.request.setUrl(url);

@@ -51,7 +51,9 @@ class HTTPClient : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HTTPClient)
 public:
-    enum class ParameterEncoding { Form, Json };
+    /// How the parameters of a request with a body are sent: form encoded (the app's
+    /// clients), as a JSON object, or as an XML property list.
+    enum class ParameterEncoding { Form, Json, PropertyList };
     using Success = std::function<void(const QJsonObject &reply)>;
     using Failure = std::function<void(const APIError &error)>;
 
@@ -83,6 +85,7 @@ public:
 
     /// Builds a request: the address of @p path, "Accept: application/json", and the
     /// parameters in the query (GET, HEAD, DELETE) or as the encoded body (others).
+    /// Parameters the property list cannot hold leave that body empty.
     virtual URLRequest requestWithMethod(const QByteArray &method, const QString &path,
                                          const QVariantMap &parameters) const;
     /// A POST whose body is a multipart form of @p fields and @p files only.

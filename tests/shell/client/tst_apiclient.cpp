@@ -7,11 +7,15 @@
 #include "support/testservice.h"
 
 #include "platform/manualclock.h"
+#include "platform/plist/propertylist.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
 
@@ -20,6 +24,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+QStringList s_messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    s_messages.append(text);
+}
 
 const QString kEndpoint = QString::fromLatin1(TestService::kEndpointPath);
 
@@ -367,6 +378,47 @@ private Q_SLOTS:
         const URLRequest get = client.requestWithMethod("GET", QStringLiteral("http://h.invalid/p?x=1"), {{"q", "a b"}});
         QCOMPARE(get.request.url().toString(QUrl::FullyEncoded), QStringLiteral("http://h.invalid/p?x=1&q=a+b"));
         QVERIFY(get.body.isEmpty());
+    }
+
+    void propertyListParameterEncoding()
+    {
+        QNetworkAccessManager manager;
+        HTTPClient client(&manager);
+        client.setParameterEncoding(HTTPClient::ParameterEncoding::PropertyList);
+        const QVariantMap parameters{{"content", "a+b <步>&"}, {"count", 3}, {"list", QVariantList{true, 1.5}}};
+        const URLRequest request = client.requestWithMethod("POST", QStringLiteral("http://h.invalid/p.php"), parameters);
+        QCOMPARE(request.request.rawHeader("Content-Type"), QByteArray("application/x-plist; charset=utf-8"));
+        QVERIFY(request.body.contains("<plist version=\"1.0\">"));
+        const auto back = PropertyList::fromXml(request.body);
+        QVERIFY(back);
+        QCOMPARE(back->toMap().value("content").toString(), QStringLiteral("a+b <步>&"));
+        QCOMPARE(back->toMap().value("count").toInt(), 3);
+        QCOMPARE(back->toMap().value("list").toList(), (QVariantList{true, 1.5}));
+        QVERIFY(client.requestWithMethod("POST", QStringLiteral("http://h.invalid/p.php"), {}).body.isEmpty());
+    }
+
+    void secretsNeverReachTheLog()
+    {
+        // Nothing the client logs, at any level and on any outcome, holds the body's secrets.
+        signIn(QStringLiteral("TOKEN-5f3a"));
+        s_messages.clear();
+        {
+            QLoggingCategory::setFilterRules(QStringLiteral("korvane.*.debug=true"));
+            const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+            const auto restore = qScopeGuard([previous] {
+                qInstallMessageHandler(previous);
+                QLoggingCategory::setFilterRules(QString());
+            });
+            const QVariantMap secrets{{"func", "leak"}, {"password", "PASS-9c1e"}, {"device_tokens", "PUSH-77d0"}};
+            for (const TestService::Reply &reply : {TestService::Reply::json({{"code", 1}}), TestService::Reply::httpError(500),
+                                                    TestService::Reply::garbage(), TestService::Reply::drop()}) {
+                m_service.setReply(QStringLiteral("leak"), reply);
+                QCOMPARE(send(QString(), secrets)->total(), 1);
+            }
+        }
+        const QRegularExpression secret(QStringLiteral("TOKEN-5f3a|PASS-9c1e|PUSH-77d0"));
+        for (const QString &message : std::as_const(s_messages))
+            QVERIFY2(!secret.match(message).hasMatch(), qPrintable(message));
     }
 };
 
