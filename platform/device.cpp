@@ -1,0 +1,50 @@
+#include "device.h"
+
+#include "secretstore.h"
+
+#include <QHash>
+#include <QNetworkInterface>
+#include <QUuid>
+
+#include <sys/utsname.h>
+
+namespace {
+const QString kIdentifierService = QStringLiteral("com.tessaly.korvane.deviceid");
+} // namespace
+
+namespace Device {
+
+QString hardwareModel()
+{
+    struct utsname name {};
+    if (uname(&name) != 0)
+        return {};
+    return QString::fromUtf8(name.machine);
+}
+
+QString uniqueGlobalDeviceIdentifier()
+{
+    // When the store cannot be written the identifier still lasts for this run.
+    static QHash<QString, QString> s_unsaved;
+    const auto stored = SecretStore::secret(kIdentifierService);
+    if (stored && stored->size() == 36 && !QUuid::fromString(*stored).isNull())
+        return *stored;
+    const QString file = SecretStore::filePath();
+    if (s_unsaved.contains(file))
+        return s_unsaved.value(file);
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!SecretStore::setSecret(kIdentifierService, fresh))
+        s_unsaved.insert(file, fresh);
+    return fresh;
+}
+
+QString macaddress()
+{
+    const QNetworkInterface en0 = QNetworkInterface::interfaceFromName(QStringLiteral("en0"));
+    if (!en0.isValid())
+        return {};
+    const QString address = en0.hardwareAddress().toUpper();
+    return address.size() == 17 ? address : QString();
+}
+
+} // namespace Device

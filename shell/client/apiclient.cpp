@@ -1,0 +1,66 @@
+#include "apiclient.h"
+
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSysInfo>
+
+namespace {
+
+void putDeviceFields(QVariantMap &fields)
+{
+    fields.insert(QStringLiteral("app_version_code"), QCoreApplication::applicationVersion());
+    fields.insert(QStringLiteral("phone_system_version"), QSysInfo::productVersion());
+    fields.insert(QStringLiteral("phone_model"), AppDelegate::instance().iphoneType());
+    fields.insert(QStringLiteral("phone_manufacturer"), QStringLiteral("iPhone"));
+    fields.insert(QStringLiteral("phone_type"), QStringLiteral("1"));
+}
+
+} // namespace
+
+APIClient::APIClient(QNetworkAccessManager *manager, QObject *parent)
+    : HTTPClient(manager, parent)
+{
+}
+
+APIClient::~APIClient() = default;
+
+APIClient *APIClient::sharedClient()
+{
+    static QPointer<APIClient> s_shared;
+    if (!s_shared) {
+        auto *app = QCoreApplication::instance();
+        s_shared = new APIClient(new QNetworkAccessManager(app), app);
+    }
+    return s_shared;
+}
+
+void APIClient::requestPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
+                            QObject *context)
+{
+    QVariantMap fields = parameters;
+    putDeviceFields(fields);
+    const auto member = AppDelegate::instance().userInfo();
+    const QString prizePhone = member ? member->prizeTelephone() : QString();
+    fields.insert(QStringLiteral("telephone"), prizePhone.size() == 11 ? prizePhone : QStringLiteral(""));
+    enqueue(requestWithMethod("POST", path, fields), std::move(success), std::move(failure), context);
+}
+
+URLRequest APIClient::requestWithMethod(const QByteArray &method, const QString &path,
+                                        const QVariantMap &parameters) const
+{
+    QVariantMap fields = parameters;
+    if (const auto member = AppDelegate::instance().userInfo()) {
+        if (member->vcode().isNull())
+            fields.remove(QStringLiteral("vcode"));
+        else
+            fields.insert(QStringLiteral("vcode"), member->vcode());
+    }
+    putDeviceFields(fields);
+    return buildRequest(method, path, fields);
+}
+
+#include "moc_apiclient.cpp"

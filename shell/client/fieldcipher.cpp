@@ -1,0 +1,77 @@
+#include "fieldcipher.h"
+
+#include "platform/config.h"
+
+#include <QCryptographicHash>
+#include <QLoggingCategory>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCipher, "korvane.cipher")
+
+constexpr int kKeyBytes = 32;
+constexpr int kBlockBytes = 16;
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+} // namespace
+
+QString AES256EncryptWithKey(const QString &text, const QString &key)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    if (keyBytes.size() != kKeyBytes) {
+        // Never say more about the key than its length.
+        qCWarning(lcCipher, "field cipher refused: the key must be exactly %d bytes, it has %d",
+                  kKeyBytes, int(keyBytes.size()));
+        return {};
+    }
+    const QByteArray plain = text.toUtf8();
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return {};
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
+                           reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) != 1)
+        return {};
+    QByteArray out(plain.size() + kBlockBytes, Qt::Uninitialized);
+    auto *outPtr = reinterpret_cast<unsigned char *>(out.data());
+    int written = 0;
+    int last = 0;
+    if (EVP_EncryptUpdate(ctx.get(), outPtr, &written,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
+        || EVP_EncryptFinal_ex(ctx.get(), outPtr + written, &last) != 1)
+        return {};
+    out.truncate(written + last);
+    return hexString(out);
+}
+
+QString hexString(const QByteArray &data)
+{
+    return QString::fromLatin1(data.toHex().toUpper());
+}
+
+QString passwordDigest(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QByteArray bytes = text.toUtf8();
+    // The digest covers the text up to its first zero byte, as the service computes it.
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString encryptField(const QString &text)
+{
+    return AES256EncryptWithKey(text, Config::instance().fieldCipherKey());
+}
+
+QString encryptPassword(const QString &password)
+{
+    const QString digest = passwordDigest(password);
+    return digest.isNull() ? QString() : encryptField(digest);
+}

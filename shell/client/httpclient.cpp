@@ -1,0 +1,140 @@
+#include "httpclient.h"
+
+#include "formencoder.h"
+#include "jsonrequestoperation.h"
+
+#include "platform/config.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kEndpointPath = QStringLiteral("/api/mobile1.0/index.php");
+
+QJsonObject jsonObjectOf(const QVariantMap &parameters)
+{
+    return QJsonObject::fromVariantMap(parameters);
+}
+
+// A quoted header parameter may not hold quotes or line ends: they are percent-escaped.
+QByteArray quotedParameter(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace('%', "%25").replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + out + '"';
+}
+
+} // namespace
+
+HTTPClient::HTTPClient(QNetworkAccessManager *manager, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+{
+}
+
+HTTPClient::~HTTPClient() = default;
+
+QUrl HTTPClient::endpointUrl()
+{
+    return QUrl(Config::instance().webHost() + kEndpointPath);
+}
+
+const QStringList &HTTPClient::acceptableContentTypes()
+{
+    static const QStringList types{QStringLiteral("text/html"), QStringLiteral("application/json"),
+                                   QStringLiteral("text/json"), QStringLiteral("text/javascript")};
+    return types;
+}
+
+QUrl HTTPClient::urlForPath(const QString &path)
+{
+    const QUrl endpoint = endpointUrl();
+    if (path.isEmpty())
+        return endpoint;
+    const QUrl given(path);
+    if (!given.scheme().isEmpty() && !given.host().isEmpty())
+        return given;
+    return endpoint.resolved(given);
+}
+
+URLRequest HTTPClient::requestWithMethod(const QByteArray &method, const QString &path,
+                                         const QVariantMap &parameters) const
+{
+    return buildRequest(method, path, parameters);
+}
+
+URLRequest HTTPClient::buildRequest(const QByteArray &method, const QString &path,
+                                    const QVariantMap &parameters) const
+{
+    URLRequest r;
+    r.method = method;
+    QUrl url = urlForPath(path);
+    r.request.setRawHeader("Accept", "application/json");
+    if (method == "GET" || method == "HEAD")
+        r.request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+    if (!parameters.isEmpty()) {
+        if (method == "GET" || method == "HEAD" || method == "DELETE") {
+            const QByteArray query = FormEncoder::encode(parameters);
+            const QString existing = url.query(QUrl::FullyEncoded);
+            url.setQuery(existing.isEmpty() ? QString::fromLatin1(query)
+                                            : existing + QLatin1Char('&') + QString::fromLatin1(query),
+                         QUrl::StrictMode);
+        } else if (m_encoding == ParameterEncoding::Form) {
+            r.request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+            r.body = FormEncoder::encode(parameters);
+        } else {
+            r.request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+            r.body = QJsonDocument(jsonObjectOf(parameters)).toJson(QJsonDocument::Compact);
+        }
+    }
+    r.request.setUrl(url);
+    return r;
+}
+
+URLRequest HTTPClient::multipartFormRequest(const QString &path, const QVariantMap &fields,
+                                            const QList<FilePart> &files) const
+{
+    // Built from the plain builder without parameters, so only the caller's fields go.
+    URLRequest r = buildRequest("POST", path, {});
+    const QByteArray boundary = "Boundary+" + QByteArray::number(QRandomGenerator::global()->generate64(), 16).toUpper();
+    QByteArray body;
+    for (const auto &[name, value] : FormEncoder::flatten(fields)) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=" + quotedParameter(name) + "\r\n\r\n";
+        body += value.toUtf8() + "\r\n";
+    }
+    for (const FilePart &file : files) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=" + quotedParameter(file.name)
+            + "; filename=" + quotedParameter(file.fileName) + "\r\n";
+        body += "Content-Type: " + (file.mimeType.isEmpty() ? QByteArray("application/octet-stream")
+                                                            : file.mimeType.toLatin1()) + "\r\n\r\n";
+        body += file.data + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    r.request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    r.body = body;
+    return r;
+}
+
+void HTTPClient::enqueue(const URLRequest &request, Success success, Failure failure, QObject *context)
+{
+    auto *operation = new JSONRequestOperation(request, std::move(success), std::move(failure), context, this);
+    operation->start(m_manager);
+}
+
+void HTTPClient::postPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
+                          QObject *context)
+{
+    enqueue(requestWithMethod("POST", path, parameters), std::move(success), std::move(failure), context);
+}
+
+void HTTPClient::postMultipart(const QString &path, const QVariantMap &fields, const QList<FilePart> &files,
+                               Success success, Failure failure, QObject *context)
+{
+    enqueue(multipartFormRequest(path, fields, files), std::move(success), std::move(failure), context);
+}
+
+#include "moc_httpclient.cpp"

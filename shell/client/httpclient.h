@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class JSONRequestOperation;
+
+/// Why a request reached its failure callback.
+struct APIError {
+    enum class Kind {
+        InvalidAddress, ///< the path did not give an http or https address
+        Transport,      ///< refused connection, dropped connection, name lookup, ...
+        Timeout,        ///< nothing moved for the whole timeout
+        HttpStatus,     ///< a status outside 200-299
+        ContentType,    ///< a reply type the client does not accept
+        NotJson,        ///< an empty body or one that is not JSON
+        NotObject,      ///< JSON, but not an object
+    };
+    Kind kind = Kind::Transport;
+    int httpStatus = 0;
+    /// For developers only; never shown to the member and never holding the request body.
+    QString description;
+};
+
+/// A built request: method, address and headers, and the body to send.
+struct URLRequest {
+    QByteArray method;
+    QNetworkRequest request;
+    QByteArray body;
+};
+
+/// The HTTP client of the app's service requests: builds form (or JSON) encoded
+/// requests, sends them through a QNetworkAccessManager and hands back a JSON object.
+///
+/// Every request ends in exactly one callback, on the main thread and never inside the
+/// call that started it; none when the request's context object is gone by then.
+/// Nothing is retried or queued for later, and no request body is ever logged.
+class HTTPClient : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HTTPClient)
+public:
+    enum class ParameterEncoding { Form, Json };
+    using Success = std::function<void(const QJsonObject &reply)>;
+    using Failure = std::function<void(const APIError &error)>;
+
+    /// A file sent in a multipart request.
+    struct FilePart {
+        QString name;
+        QString fileName;
+        QString mimeType;
+        QByteArray data;
+    };
+
+    /// A request with no progress for this long fails as a timeout.
+    static constexpr std::chrono::seconds kTimeout{60};
+
+    explicit HTTPClient(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    ~HTTPClient() override;
+
+    /// The service's API endpoint: the web host's "/api/mobile1.0/index.php".
+    static QUrl endpointUrl();
+    /// The reply types taken as JSON: "text/html", "application/json", "text/json", "text/javascript".
+    static const QStringList &acceptableContentTypes();
+    /// The address of @p path: the endpoint when it is null or empty, the address itself
+    /// when it is absolute, else the reference resolved against the endpoint.
+    static QUrl urlForPath(const QString &path);
+
+    ParameterEncoding parameterEncoding() const { return m_encoding; }
+    void setParameterEncoding(ParameterEncoding encoding) { m_encoding = encoding; }
+    QNetworkAccessManager *networkManager() const { return m_manager; }
+
+    /// Builds a request: the address of @p path, "Accept: application/json", and the
+    /// parameters in the query (GET, HEAD, DELETE) or as the encoded body (others).
+    virtual URLRequest requestWithMethod(const QByteArray &method, const QString &path,
+                                         const QVariantMap &parameters) const;
+    /// A POST whose body is a multipart form of @p fields and @p files only.
+    URLRequest multipartFormRequest(const QString &path, const QVariantMap &fields,
+                                    const QList<FilePart> &files) const;
+
+    /// Sends @p request; @p context (optional) ends the request's callbacks when it is destroyed.
+    void enqueue(const URLRequest &request, Success success, Failure failure, QObject *context = nullptr);
+    /// requestWithMethod("POST", ...) sent at once.
+    void postPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
+                  QObject *context = nullptr);
+    /// multipartFormRequest() sent at once.
+    void postMultipart(const QString &path, const QVariantMap &fields, const QList<FilePart> &files,
+                       Success success, Failure failure, QObject *context = nullptr);
+
+protected:
+    /// The base builder for subclasses that add their own fields first.
+    URLRequest buildRequest(const QByteArray &method, const QString &path, const QVariantMap &parameters) const;
+
+private:
+    QNetworkAccessManager *m_manager;
+    ParameterEncoding m_encoding = ParameterEncoding::Form;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+/// Null-safe reads of a service reply.
+///
+/// The service sends JSON null for values it does not have, and numbers sometimes
+/// as numbers, sometimes as texts. Every reply decoder reads through these, so a
+/// missing, null or wrong-typed field gives a zero value instead of a crash.
+
+/// The value under @p key, or an undefined value when there is none or it is the JSON null.
+QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key);
+
+/// A value read as an integer: a number truncated toward zero (clamped to int), a text
+/// by its leading decimal digits after optional blanks and sign, a bool as 1 or 0; 0 otherwise.
+int intValueOf(const QJsonValue &value);
+/// A value read as a 64-bit integer, by the same rules.
+qint64 int64ValueOf(const QJsonValue &value);
+/// A value read as a floating-point number: a number, or the leading number of a text; 0 otherwise.
+double doubleValueOf(const QJsonValue &value);
+/// A value read as a truth: a number other than 0; a text starting (after blanks and
+/// sign and zeros) with a non-zero digit, 'Y', 'y', 'T' or 't'; a bool as itself.
+bool boolValueOf(const QJsonValue &value);
+/// A value shown as text: a text as itself, a number in decimal (no exponent for whole
+/// numbers), a bool as "1" or "0"; a null QString for anything else.
+QString textValueOf(const QJsonValue &value);
+
+/// Shorthands: objectForKeyNotNull() then the reading above.
+inline int intForKey(const QJsonObject &dic, const QString &key) { return intValueOf(objectForKeyNotNull(dic, key)); }
+inline double doubleForKey(const QJsonObject &dic, const QString &key) { return doubleValueOf(objectForKeyNotNull(dic, key)); }
+inline bool boolForKey(const QJsonObject &dic, const QString &key) { return boolValueOf(objectForKeyNotNull(dic, key)); }
+inline QString textForKey(const QJsonObject &dic, const QString &key) { return textValueOf(objectForKeyNotNull(dic, key)); }

@@ -1,0 +1,193 @@
+#include "userinfo.h"
+
+#include "platform/config.h"
+#include "shell/client/nullreplace.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kClassKey = QStringLiteral("$class");
+const QString kClassName = QStringLiteral("UserInfo");
+
+// Archived values are read by the type they were written with; anything else is a zero value.
+int archivedInt(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+        return 0;
+    return int(std::clamp<qint64>(v.toLongLong(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+float archivedFloat(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    if (v.typeId() != QMetaType::Double)
+        return 0;
+    return float(v.toDouble());
+}
+
+QString archivedText(const QVariantMap &map, const QString &key)
+{
+    const QVariant v = map.value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void putText(QVariantMap &map, const QString &key, const QString &value)
+{
+    // A text never set is not written, so it reads back as never set.
+    if (!value.isNull())
+        map.insert(key, value);
+}
+
+// The avatar's full address: a path beginning with a non-zero number is relative to the image base.
+QString iconAddress(const QJsonValue &icon)
+{
+    if (intValueOf(icon) == 0)
+        return QStringLiteral("");
+    return Config::instance().webHost() + QStringLiteral("/zrt_img/") + textValueOf(icon);
+}
+
+} // namespace
+
+UserInfo::UserInfo(const QJsonObject &dic)
+{
+    m_userId = intForKey(dic, QStringLiteral("user_id"));
+    m_userName = textForKey(dic, QStringLiteral("username"));
+    m_name = textForKey(dic, QStringLiteral("name"));
+    m_nickName = textForKey(dic, QStringLiteral("nickname"));
+    m_isRName = intForKey(dic, QStringLiteral("isrname"));
+    m_score = intForKey(dic, QStringLiteral("score"));
+    m_sex = intForKey(dic, QStringLiteral("sex"));
+    m_birthDay = textForKey(dic, QStringLiteral("birthday"));
+    m_locationId = intForKey(dic, QStringLiteral("location"));
+    m_height = float(doubleForKey(dic, QStringLiteral("height")));
+    m_weight = float(doubleForKey(dic, QStringLiteral("weight")));
+    m_icon = iconAddress(objectForKeyNotNull(dic, QStringLiteral("icon")));
+    m_companyId = intForKey(dic, QStringLiteral("company_id"));
+    m_groupId = intForKey(dic, QStringLiteral("group_id"));
+    m_groupName = textForKey(dic, QStringLiteral("group_name"));
+    m_companyName = textForKey(dic, QStringLiteral("company_name"));
+    m_goal = intForKey(dic, QStringLiteral("goal"));
+    m_vcode = textForKey(dic, QStringLiteral("vcode1"));
+    m_userEmail = textForKey(dic, QStringLiteral("email"));
+    m_status = intForKey(dic, QStringLiteral("status"));
+    m_deviceID = textForKey(dic, QStringLiteral("device_id"));
+    // A missing number is the empty text: screens count only an 11-character number as bound.
+    m_telePhone = textForKey(dic, QStringLiteral("phone"));
+    if (m_telePhone.isNull())
+        m_telePhone = QStringLiteral("");
+    m_dsHasUpload = boolForKey(dic, QStringLiteral("ds_has_upload"));
+    m_storedStepSize = intForKey(dic, QStringLiteral("step_size"));
+    m_deviceType = intForKey(dic, QStringLiteral("device_type"));
+}
+
+std::shared_ptr<UserInfo> UserInfo::userInfoWithDic(const QJsonObject &reply)
+{
+    const QJsonValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
+    if (!info.isObject())
+        return nullptr;
+    return std::make_shared<UserInfo>(info.toObject());
+}
+
+int UserInfo::stepSize() const
+{
+    const double cm = std::trunc(double(m_height));
+    // A height outside any human range would overflow the integer; it gives no step length.
+    if (!std::isfinite(cm) || cm < 0 || cm > 1000)
+        return 0;
+    return int(int(cm) * (m_sex != 0 ? 0.415 : 0.413));
+}
+
+QString UserInfo::bmiByHeight(double heightCm, double weightKg)
+{
+    const double metres = heightCm / 100;
+    const double bmi = weightKg / (metres * metres);
+    QString category;
+    if (bmi < 18.5)
+        category = QStringLiteral("过轻");
+    else if (bmi < 24)
+        category = QStringLiteral("适合");
+    else if (bmi < 30)
+        category = QStringLiteral("过重");
+    else if (bmi < 35)
+        category = QStringLiteral("肥胖");
+    else
+        category = QStringLiteral("非常肥胖");
+    return QStringLiteral("%1 (%2)").arg(bmi, 0, 'f', 2).arg(category);
+}
+
+QVariantMap UserInfo::encode() const
+{
+    QVariantMap m;
+    m.insert(kClassKey, kClassName);
+    m.insert(QStringLiteral("user_id"), qint64(m_userId));
+    putText(m, QStringLiteral("username"), m_userName);
+    putText(m, QStringLiteral("name"), m_name);
+    putText(m, QStringLiteral("nickname"), m_nickName);
+    m.insert(QStringLiteral("isrname"), qint64(m_isRName));
+    m.insert(QStringLiteral("score"), qint64(m_score));
+    m.insert(QStringLiteral("sex"), qint64(m_sex));
+    putText(m, QStringLiteral("birthday"), m_birthDay);
+    m.insert(QStringLiteral("location"), qint64(m_locationId));
+    m.insert(QStringLiteral("height"), double(m_height));
+    m.insert(QStringLiteral("weight"), double(m_weight));
+    putText(m, QStringLiteral("icon"), m_icon);
+    m.insert(QStringLiteral("company_id"), qint64(m_companyId));
+    m.insert(QStringLiteral("group_id"), qint64(m_groupId));
+    putText(m, QStringLiteral("group_name"), m_groupName);
+    putText(m, QStringLiteral("company_name"), m_companyName);
+    m.insert(QStringLiteral("goal"), qint64(m_goal));
+    putText(m, QStringLiteral("vcode1"), m_vcode);
+    putText(m, QStringLiteral("email"), m_userEmail);
+    m.insert(QStringLiteral("status"), qint64(m_status));
+    putText(m, QStringLiteral("device_id"), m_deviceID);
+    putText(m, QStringLiteral("telePhone"), m_telePhone);
+    putText(m, QStringLiteral("prizeTelephone"), m_prizeTelephone);
+    m.insert(QStringLiteral("ds_has_upload"), m_dsHasUpload);
+    m.insert(QStringLiteral("step_size"), qint64(stepSize()));
+    m.insert(QStringLiteral("device_type"), qint64(m_deviceType));
+    return m;
+}
+
+std::shared_ptr<UserInfo> UserInfo::decode(const QVariant &archived)
+{
+    if (archived.typeId() != QMetaType::QVariantMap)
+        return nullptr;
+    const QVariantMap m = archived.toMap();
+    if (m.value(kClassKey).toString() != kClassName)
+        return nullptr;
+    auto u = std::make_shared<UserInfo>();
+    u->m_userId = archivedInt(m, QStringLiteral("user_id"));
+    u->m_userName = archivedText(m, QStringLiteral("username"));
+    u->m_name = archivedText(m, QStringLiteral("name"));
+    u->m_nickName = archivedText(m, QStringLiteral("nickname"));
+    u->m_isRName = archivedInt(m, QStringLiteral("isrname"));
+    u->m_score = archivedInt(m, QStringLiteral("score"));
+    u->m_sex = archivedInt(m, QStringLiteral("sex"));
+    u->m_birthDay = archivedText(m, QStringLiteral("birthday"));
+    u->m_locationId = archivedInt(m, QStringLiteral("location"));
+    u->m_height = archivedFloat(m, QStringLiteral("height"));
+    u->m_weight = archivedFloat(m, QStringLiteral("weight"));
+    u->m_icon = archivedText(m, QStringLiteral("icon"));
+    u->m_companyId = archivedInt(m, QStringLiteral("company_id"));
+    u->m_groupId = archivedInt(m, QStringLiteral("group_id"));
+    u->m_groupName = archivedText(m, QStringLiteral("group_name"));
+    u->m_companyName = archivedText(m, QStringLiteral("company_name"));
+    u->m_goal = archivedInt(m, QStringLiteral("goal"));
+    u->m_vcode = archivedText(m, QStringLiteral("vcode1"));
+    u->m_userEmail = archivedText(m, QStringLiteral("email"));
+    u->m_status = archivedInt(m, QStringLiteral("status"));
+    u->m_deviceID = archivedText(m, QStringLiteral("device_id"));
+    u->m_telePhone = archivedText(m, QStringLiteral("telePhone"));
+    u->m_prizeTelephone = archivedText(m, QStringLiteral("prizeTelephone"));
+    u->m_dsHasUpload = m.value(QStringLiteral("ds_has_upload")).typeId() == QMetaType::Bool
+        && m.value(QStringLiteral("ds_has_upload")).toBool();
+    u->m_storedStepSize = archivedInt(m, QStringLiteral("step_size"));
+    u->m_deviceType = archivedInt(m, QStringLiteral("device_type"));
+    return u;
+}
