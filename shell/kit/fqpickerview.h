@@ -9,7 +9,7 @@
 class FQPickerView;
 class QLabel;
 class QListWidget;
-class QPushButton;
+#include <QPushButton>
 
 /// Where a picker choice stands: section = the left-hand entry, row = the right-hand
 /// row or -1 while none is chosen.

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPushButton;
+#include <QPushButton>
 
 /// A content view shown over a dimmed background that leaves the top 44 points
 /// of the view (a navigation bar) free; a touch on the background closes it.

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QPushButton;
+#include <QPushButton>
 
 /// The dimmed-background show and fade shared by the picker and the popover.
 namespace PopoverFade {
