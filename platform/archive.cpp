@@ -6,11 +6,15 @@
 #include <QDateTime>
 #include <QIODevice>
 
+#include <limits>
+
 namespace {
 
 constexpr quint32 kMagic = 0x4b415231; // "KAR1"
 constexpr quint16 kVersion = 1;
 constexpr int kMaxDepth = 64;
+// An invalid date has no moment; this value stands for it (no real moment is that early).
+constexpr qint64 kInvalidDate = std::numeric_limits<qint64>::min();
 
 enum class Tag : quint8 {
     Null = 0,
@@ -35,9 +39,7 @@ bool archivable(const QVariant &v, int depth)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
@@ -46,6 +48,10 @@ bool archivable(const QVariant &v, int depth)
     case QMetaType::QByteArray:
     case QMetaType::QDateTime:
         return true;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        // Integers are kept as signed 64-bit values; larger ones would come back negative.
+        return v.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
     case QMetaType::QStringList:
         return true;
     case QMetaType::QVariantList:
@@ -95,9 +101,11 @@ void put(QDataStream &out, const QVariant &v)
     case QMetaType::QByteArray:
         out << quint8(Tag::Bytes) << v.toByteArray();
         break;
-    case QMetaType::QDateTime:
-        out << quint8(Tag::Date) << qint64(v.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::QDateTime: {
+        const QDateTime date = v.toDateTime();
+        out << quint8(Tag::Date) << (date.isValid() ? qint64(date.toMSecsSinceEpoch()) : kInvalidDate);
         break;
+    }
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         const QVariantList list = v.toList();
@@ -168,7 +176,7 @@ bool get(QDataStream &in, QVariant &v, int depth)
     case Tag::Date: {
         qint64 ms = 0;
         in >> ms;
-        v = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        v = ms == kInvalidDate ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
         break;
     }
     case Tag::List: {

@@ -33,6 +33,11 @@ void AnalyticsKit::event(const QString &eventId, const QVariantMap &attributes)
     record(QStringLiteral("event"), eventId, attributes);
 }
 
+QString AnalyticsKit::getConfigParams(const QString &key) const
+{
+    return m_onlineParams.value(key);
+}
+
 void AnalyticsKit::record(const QString &method, const QString &name, const QVariantMap &attributes)
 {
     // Keep memory bounded in a long-running app.

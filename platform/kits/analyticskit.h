@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +23,10 @@ public:
     virtual void beginLogPageView(const QString &page);
     virtual void endLogPageView(const QString &page);
     virtual void event(const QString &eventId, const QVariantMap &attributes = {});
+    /// An online parameter of the analytics service; empty when it has none of that name.
+    virtual QString getConfigParams(const QString &key) const;
+    /// Sets what getConfigParams() answers (the default kit has no service to ask).
+    void setConfigParam(const QString &key, const QString &value) { m_onlineParams.insert(key, value); }
 
     QList<Call> calls() const { return m_calls; }
     void clear() { m_calls.clear(); }
@@ -36,4 +41,5 @@ protected:
 
 private:
     QList<Call> m_calls;
+    QHash<QString, QString> m_onlineParams;
 };

@@ -1,0 +1,52 @@
+// korvane-devservice: the test service as a standalone program, so the app can run
+// against sample replies on loopback. API replies come from fixtures/<func>.json,
+// other paths from the static folder.
+#include "support/testservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvane-devservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Serves sample replies of the Korvane service on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption fixturesOption(QStringLiteral("fixtures"), QStringLiteral("Folder of <func>.json replies."),
+                                            QStringLiteral("dir"), QStringLiteral(KORVANE_DEVSERVICE_DIR "/fixtures"));
+    const QCommandLineOption staticOption(QStringLiteral("static"), QStringLiteral("Folder of static files."),
+                                          QStringLiteral("dir"), QStringLiteral(KORVANE_DEVSERVICE_DIR "/static"));
+    parser.addOptions({portOption, fixturesOption, staticOption});
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "korvane-devservice: bad port\n");
+        return 2;
+    }
+
+    TestService service;
+    service.setFixtureDir(parser.value(fixturesOption));
+    service.setStaticDir(parser.value(staticOption));
+    service.setUnscriptedReply(TestService::Reply::json(
+        {{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("开发服务没有这个操作的样例")}}));
+    // Only the operation and path are printed: bodies carry passwords and tokens.
+    QObject::connect(&service, &TestService::requestReceived, &service, [](const TestService::Request &r) {
+        QTextStream(stderr) << r.method << ' ' << r.path << (r.func().isEmpty() ? QString() : QStringLiteral(" func=") + r.func())
+                            << Qt::endl;
+    });
+    if (!service.start(quint16(port))) {
+        std::fprintf(stderr, "korvane-devservice: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    QTextStream(stdout) << "korvane-devservice listening on " << service.baseUrl() << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,117 @@
+#include "applifecycle.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+
+bool AppLifecycle::launch(const QVariantMap &launchOptions)
+{
+    if (m_state != State::NotRunning)
+        return true;
+    m_state = State::Inactive;
+    return m_delegate ? m_delegate->didFinishLaunching(launchOptions) : true;
+}
+
+void AppLifecycle::becomeActive()
+{
+    if (m_state == State::Active || m_state == State::NotRunning)
+        return;
+    if (m_state == State::Background && m_delegate)
+        m_delegate->applicationWillEnterForeground();
+    m_state = State::Active;
+    if (m_delegate)
+        m_delegate->applicationDidBecomeActive();
+}
+
+void AppLifecycle::resignActive()
+{
+    if (m_state != State::Active)
+        return;
+    m_state = State::Inactive;
+    if (m_delegate)
+        m_delegate->applicationWillResignActive();
+}
+
+void AppLifecycle::enterBackground()
+{
+    if (m_state == State::Background || m_state == State::NotRunning)
+        return;
+    resignActive();
+    m_state = State::Background;
+    if (m_delegate)
+        m_delegate->applicationDidEnterBackground();
+}
+
+void AppLifecycle::terminate()
+{
+    if (m_state == State::NotRunning)
+        return;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+    m_state = State::NotRunning;
+}
+
+void AppLifecycle::performFetch(std::function<void(ApplicationDelegate::FetchResult)> completion)
+{
+    if (m_delegate)
+        m_delegate->performFetch(std::move(completion));
+    else if (completion)
+        completion(ApplicationDelegate::FetchResult::NoData);
+}
+
+void AppLifecycle::attach(QGuiApplication *app)
+{
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            becomeActive();
+            break;
+        case Qt::ApplicationInactive:
+            resignActive();
+            break;
+        case Qt::ApplicationHidden:
+        case Qt::ApplicationSuspended:
+            enterBackground();
+            break;
+        }
+    });
+    connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::terminate);
+}
+
+void AppLifecycle::watchWindow(QWidget *window)
+{
+    window->installEventFilter(this);
+}
+
+bool AppLifecycle::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (window && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)) {
+        if (window->isMinimized())
+            enterBackground();
+        else if (window->isVisible())
+            becomeActive();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int AppLifecycle::beginBackgroundTask(std::function<void()> expirationHandler)
+{
+    const int id = m_nextTask++;
+    m_backgroundTasks.insert(id, std::move(expirationHandler));
+    return id;
+}
+
+void AppLifecycle::endBackgroundTask(int identifier)
+{
+    m_backgroundTasks.remove(identifier);
+}
+
+void AppLifecycle::expireBackgroundTasks()
+{
+    const auto tasks = m_backgroundTasks;
+    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+        if (it.value())
+            it.value()();
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "replaceableinstance.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+
+class QGuiApplication;
+class QWidget;
+
+/// What the application tells its delegate; every method has an empty default.
+class ApplicationDelegate
+{
+public:
+    enum class FetchResult { NewData, NoData, Failed };
+
+    virtual ~ApplicationDelegate() = default;
+    virtual bool didFinishLaunching(const QVariantMap &launchOptions)
+    {
+        Q_UNUSED(launchOptions)
+        return true;
+    }
+    virtual void applicationDidBecomeActive() {}
+    virtual void applicationWillResignActive() {}
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void applicationWillTerminate() {}
+    virtual void performFetch(std::function<void(FetchResult)> completion) { completion(FetchResult::NoData); }
+};
+
+/// The application's lifecycle (launch, active, inactive, background, terminate),
+/// background tasks and fetch, and the few application-wide switches.
+///
+/// Transitions go through launch(), becomeActive(), resignActive(), enterBackground()
+/// and terminate(): in the app Qt drives them (attach(), watchWindow()), tests call them
+/// directly. Each transition happens once: becoming active twice tells the delegate once.
+class AppLifecycle final : public QObject, public ReplaceableInstance<AppLifecycle>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppLifecycle)
+public:
+    enum class State { NotRunning, Inactive, Active, Background };
+    enum class BackgroundRefreshStatus { Available, Denied, Restricted };
+    enum class StatusBarStyle { Default, LightContent };
+    /// The identifier of no background task.
+    static constexpr int InvalidBackgroundTask = 0;
+    /// The shortest interval the system allows between background fetches.
+    static constexpr double BackgroundFetchIntervalMinimum = 0;
+
+    AppLifecycle() = default;
+    ~AppLifecycle() override = default;
+
+    /// The delegate is held weakly: it clears itself when it goes.
+    void setDelegate(ApplicationDelegate *delegate) { m_delegate = delegate; }
+    ApplicationDelegate *delegate() const { return m_delegate; }
+    State state() const { return m_state; }
+
+    bool launch(const QVariantMap &launchOptions = {});
+    void becomeActive();
+    void resignActive();
+    void enterBackground();
+    void terminate();
+    void performFetch(std::function<void(ApplicationDelegate::FetchResult)> completion);
+
+    /// Lets Qt's application state and quitting drive the lifecycle.
+    void attach(QGuiApplication *app);
+    /// Minimising @p window sends the app to the background; showing or restoring it makes it active.
+    void watchWindow(QWidget *window);
+
+    int beginBackgroundTask(std::function<void()> expirationHandler);
+    void endBackgroundTask(int identifier);
+    int backgroundTaskCount() const { return int(m_backgroundTasks.size()); }
+    /// The system's "background time is up": every running task's expiration handler runs.
+    void expireBackgroundTasks();
+
+    BackgroundRefreshStatus backgroundRefreshStatus() const { return m_refreshStatus; }
+    void setBackgroundRefreshStatus(BackgroundRefreshStatus status) { m_refreshStatus = status; }
+    double minimumBackgroundFetchInterval() const { return m_fetchInterval; }
+    void setMinimumBackgroundFetchInterval(double seconds) { m_fetchInterval = seconds; }
+    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(StatusBarStyle style) { m_statusBarStyle = style; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ApplicationDelegate *m_delegate = nullptr;
+    State m_state = State::NotRunning;
+    QHash<int, std::function<void()>> m_backgroundTasks;
+    int m_nextTask = 1;
+    BackgroundRefreshStatus m_refreshStatus = BackgroundRefreshStatus::Available;
+    double m_fetchInterval = 0;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+/// The memory of a kit whose default implementation only records its calls.
+class KitRecorder
+{
+public:
+    struct Call {
+        QString method;
+        QVariantList arguments;
+    };
+
+    QList<Call> calls() const { return m_calls; }
+    /// The names of the calls made so far, in order.
+    QStringList methods() const;
+    void clear() { m_calls.clear(); }
+
+protected:
+    ~KitRecorder() = default;
+    void record(const QString &method, const QVariantList &arguments = {});
+
+private:
+    QList<Call> m_calls;
+};

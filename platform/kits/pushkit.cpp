@@ -1,0 +1,17 @@
+#include "pushkit.h"
+
+void PushKit::start(const QString &appKey, const QVariantMap &launchOptions)
+{
+    record(QStringLiteral("start"), {!appKey.isEmpty(), launchOptions});
+}
+
+void PushKit::registerForRemoteNotification(bool withCategories)
+{
+    record(QStringLiteral("registerForRemoteNotification"), {withCategories});
+}
+
+void PushKit::registerDeviceToken(const QByteArray &token)
+{
+    // A token identifies the device to the push service: only its presence is kept.
+    record(QStringLiteral("registerDeviceToken"), {!token.isEmpty()});
+}

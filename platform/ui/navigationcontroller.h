@@ -1,0 +1,58 @@
+#pragma once
+
+#include "viewcontroller.h"
+
+#include <QList>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+/// A stack of screens with an optional bar (a back button and the top
+/// screen's title). Only the top screen is shown; popped screens are deleted later.
+class NavigationController : public ViewController
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NavigationController)
+public:
+    explicit NavigationController(ViewController *rootViewController = nullptr, QWidget *parent = nullptr);
+    ~NavigationController() override;
+
+    void pushViewController(ViewController *vc, bool animated);
+    /// Pops the top screen (never the root); returns it, or null when only the root is left.
+    ViewController *popViewController(bool animated);
+    /// Pops every screen above the root; returns them, bottom first.
+    QList<ViewController *> popToRootViewController(bool animated);
+    /// Pops every screen above @p vc; nothing when @p vc is not in the stack.
+    QList<ViewController *> popToViewController(ViewController *vc, bool animated);
+    /// Replaces the whole stack; screens not in @p vcs are deleted later.
+    void setViewControllers(const QList<ViewController *> &vcs, bool animated = false);
+
+    QList<ViewController *> viewControllers() const { return m_stack; }
+    ViewController *topViewController() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
+    /// The screen the user sees: a screen presented over the top one, or the top one.
+    ViewController *visibleViewController() const;
+
+    bool isNavigationBarHidden() const;
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+    QWidget *navigationBar() const;
+
+Q_SIGNALS:
+    /// The stack changed (push, pop or replacement).
+    void viewControllersChanged();
+
+protected:
+    QList<ViewController *> appearanceChildren() const override;
+
+private:
+    void show(ViewController *vc);
+    void updateBar();
+    QList<ViewController *> popTo(int index, bool animated);
+
+    QList<ViewController *> m_stack;
+    QWidget *m_bar = nullptr;
+    QToolButton *m_backButton = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QMetaObject::Connection m_titleConnection;
+};

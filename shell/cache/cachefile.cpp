@@ -1,0 +1,88 @@
+#include "cachefile.h"
+
+#include "platform/archive.h"
+#include "platform/documents.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace {
+
+bool isJsonName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".json"), Qt::CaseSensitive);
+}
+
+bool isPlistName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".plist"), Qt::CaseSensitive);
+}
+
+// Reply objects reach the cache as QJsonObject/QJsonArray or as variants;
+// both formats take the variant form.
+QVariant plainVariant(const QVariant &object)
+{
+    switch (object.typeId()) {
+    case QMetaType::QJsonObject:
+        return object.toJsonObject().toVariantMap();
+    case QMetaType::QJsonArray:
+        return object.toJsonArray().toVariantList();
+    case QMetaType::QJsonValue:
+        return object.toJsonValue().toVariant();
+    case QMetaType::QJsonDocument: {
+        const QJsonDocument doc = object.toJsonDocument();
+        return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
+    }
+    default:
+        return object;
+    }
+}
+
+QByteArray jsonData(const QVariant &object)
+{
+    const QJsonValue value = QJsonValue::fromVariant(object);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return {}; // JSON text is a map or a list
+}
+
+} // namespace
+
+namespace CacheFile {
+
+bool write(const QString &filePath, const QVariant &object)
+{
+    const QVariant plain = plainVariant(object);
+    QByteArray data;
+    if (isJsonName(filePath))
+        data = jsonData(plain);
+    else if (isPlistName(filePath))
+        data = Archive::encode(plain);
+    if (data.isEmpty())
+        return false;
+    return Documents::writeFileAtomic(filePath, data);
+}
+
+QVariant read(const QString &filePath)
+{
+    const bool json = isJsonName(filePath);
+    if (!json && !isPlistName(filePath))
+        return {};
+    const auto data = Documents::readFile(filePath);
+    if (!data)
+        return {};
+    if (json) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+        if (error.error != QJsonParseError::NoError)
+            return {};
+        return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
+    }
+    return Archive::decode(*data).value_or(QVariant());
+}
+
+} // namespace CacheFile

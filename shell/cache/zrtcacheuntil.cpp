@@ -1,0 +1,46 @@
+#include "zrtcacheuntil.h"
+
+#include "cachefile.h"
+
+#include "platform/documents.h"
+
+ZRTcacheUntil &ZRTcacheUntil::shareCaheUntil()
+{
+    static ZRTcacheUntil instance; // created once, thread-safe
+    return instance;
+}
+
+QString ZRTcacheUntil::documentDirectory() const
+{
+    return Documents::dir();
+}
+
+bool ZRTcacheUntil::writeObject(const QVariant &object, const QString &fileName)
+{
+    return CacheFile::write(Documents::path(fileName), object);
+}
+
+QVariant ZRTcacheUntil::objectFromFile(const QString &fileName) const
+{
+    return CacheFile::read(Documents::path(fileName));
+}
+
+bool ZRTcacheUntil::emptyFile(const QString &fileName)
+{
+    return writeObject(QVariantMap(), fileName);
+}
+
+bool ZRTcacheUntil::clearUserHistoryData()
+{
+    bool ok = true;
+    for (const char *name : {"community.plist", "threeDays.plist", "sportWeek.plist", "sportMonth.plist"})
+        ok = emptyFile(QString::fromLatin1(name)) && ok;
+    return ok;
+}
+
+void ZRTcacheUntil::removeCashsData()
+{
+    ZRTcacheUntil &cache = shareCaheUntil();
+    for (const char *name : {"sportWeek.plist", "sportMonth.plist", "community.plist"})
+        cache.emptyFile(QString::fromLatin1(name));
+}

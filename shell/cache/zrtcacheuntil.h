@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+/// The process-wide cache of the per-member history files (three-day summary,
+/// history replies, community feed), with the same suffix rule as FQCacheUtil.
+class ZRTcacheUntil
+{
+    Q_DISABLE_COPY_MOVE(ZRTcacheUntil)
+public:
+    static ZRTcacheUntil &shareCaheUntil();
+
+    QString documentDirectory() const;
+    /// True when the file was written.
+    bool writeObject(const QVariant &object, const QString &fileName);
+    /// The stored object; an invalid QVariant when there is none.
+    QVariant objectFromFile(const QString &fileName) const;
+
+    /// Empties "community.plist", "threeDays.plist", "sportWeek.plist" and
+    /// "sportMonth.plist" (each becomes an empty map); every write is attempted and
+    /// the result is true only when all four succeeded.
+    bool clearUserHistoryData();
+    /// Empties the history reply caches and "community.plist" when another member
+    /// logs in; "threeDays.plist" stays.
+    static void removeCashsData();
+
+    QString lastSteps() const { return m_lastSteps; }
+    void setLastSteps(const QString &steps) { m_lastSteps = steps; }
+
+private:
+    ZRTcacheUntil() = default;
+    bool emptyFile(const QString &fileName);
+
+    QString m_lastSteps;
+};

@@ -1,0 +1,154 @@
+#include "util.h"
+
+#include "shell/foundation/stringextensions.h"
+
+#include "platform/clock.h"
+#include "platform/settings.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont systemFontOfSize(int fontSize)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, fontSize));
+    return font;
+}
+
+QSizeF measuredText(const QString &text, int fontSize, const QSizeF &box)
+{
+    const QFontMetricsF metrics(systemFontOfSize(fontSize));
+    return metrics.boundingRect(QRectF(QPointF(0, 0), box), Qt::TextWordWrap, text).size();
+}
+
+} // namespace
+
+QString Util::MD5String(const QString &text)
+{
+    return ::MD5String(text);
+}
+
+QString Util::getCurrentDate()
+{
+    const Clock *clock = Clock::current();
+    return clock->now().toTimeZone(clock->timeZone()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime Util::transfromNowDate(const QDateTime &moment)
+{
+    const int offset = Clock::current()->timeZone().offsetFromUtc(moment);
+    return moment.toUTC().addSecs(offset);
+}
+
+QDateTime Util::getNowDate()
+{
+    return transfromNowDate(Clock::current()->now());
+}
+
+qreal Util::getHeightWithText(const QString &text, int fontSize, qreal width)
+{
+    return std::min<qreal>(measuredText(text, fontSize, QSizeF(width, 1000)).height(), 1000);
+}
+
+qreal Util::getWidthWithText(const QString &text, int fontSize, qreal height)
+{
+    return std::min<qreal>(measuredText(text, fontSize, QSizeF(320, height)).width(), 320);
+}
+
+QImage Util::fixOrientation(const QImage &image, QImageIOHandler::Transformations orientation)
+{
+    if (orientation == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    // Mirror and flip first, then the quarter turn clockwise: the order the
+    // transformations are defined in (Rotate270 = Mirror | Flip | Rotate90).
+    QImage upright = image.mirrored(orientation.testFlag(QImageIOHandler::TransformationMirror),
+                                    orientation.testFlag(QImageIOHandler::TransformationFlip));
+    if (orientation.testFlag(QImageIOHandler::TransformationRotate90))
+        upright = upright.transformed(QTransform().rotate(90));
+    return upright;
+}
+
+QImage Util::cutImage(const QImage &image, const QSizeF &size)
+{
+    const qreal w = image.width();
+    const qreal h = image.height();
+    if (image.isNull() || size.isEmpty())
+        return image;
+    const qreal a = size.width();
+    const qreal b = size.height();
+    QRectF part;
+    if (w / h < a / b) {
+        const qreal height = b * w / a;
+        part = QRectF(0, std::abs(h - height) / 2, w, height);
+    } else {
+        const qreal width = a * h / b;
+        part = QRectF(std::abs(w - width) / 2, 0, width, h);
+    }
+    return image.copy(part.toRect());
+}
+
+QColor Util::RGBStringToColor(const QString &text)
+{
+    const QColor black(Qt::black);
+    QString s = text.trimmed().toUpper();
+    if (s.size() < 6)
+        return black;
+    if (s.startsWith(QLatin1String("0X")))
+        s.remove(0, 2);
+    if (s.startsWith(QLatin1Char('#')))
+        s.remove(0, 1);
+    if (s.size() != 6)
+        return black;
+    int rgb[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        rgb[i] = s.mid(i * 2, 2).toInt(&ok, 16);
+        // A pair with a sign or a non-hex digit is not a colour.
+        if (!ok || !s.at(i * 2).isLetterOrNumber() || !s.at(i * 2 + 1).isLetterOrNumber())
+            return black;
+    }
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+QStringList Util::changeUIColorToRGB(const QColor &color)
+{
+    // The small epsilon keeps a component like 32/255 from truncating to 31.
+    const auto scaled = [](float component) { return QString::number(int(component * 255.0 + 1e-6)); };
+    const QColor rgb = color.toRgb();
+    return {scaled(rgb.redF()), scaled(rgb.greenF()), scaled(rgb.blueF())};
+}
+
+QColor Util::getStatusColor()
+{
+    return QColor(32, 193, 215);
+}
+
+void Util::initRemoteNotificationUserdefault()
+{
+    Settings &settings = Settings::standard();
+    const auto write = [&settings](const char *key, const QVariant &value) {
+        settings.setValue(QString::fromLatin1(key), value);
+        settings.sync();
+    };
+    write("NOTIFICATION_REMOTE_END_TIME", QStringLiteral("00:00"));
+    write("NOTIFICATION_REMOTE_BEGIN_TIME", QStringLiteral("00:00"));
+    write("NOTIFICATION_REMOTE_IS_OPEN_COMMENT", true);
+    write("NOTIFICATION_REMOTE_IS_OPEN_SYSTEM", true);
+}
+
+void Util::lanchInitOnceUserDefalut()
+{
+    Settings &settings = Settings::standard();
+    if (settings.boolValue(QStringLiteral("lauchOnceSwich")))
+        return;
+    initRemoteNotificationUserdefault();
+    settings.setBool(QStringLiteral("lauchOnceSwich"), true);
+    settings.sync();
+}

@@ -1,0 +1,278 @@
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tabbarcontroller.h"
+#include "platform/ui/window.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+/// Records its lifecycle calls into a shared log as "<name>:<call>".
+class RecordingScreen final : public ViewController
+{
+public:
+    RecordingScreen(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    {
+        setObjectName(name);
+    }
+    int loads = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        ++loads;
+        *m_log << m_name + QStringLiteral(":load");
+    }
+    void viewWillAppear(bool) override { *m_log << m_name + QStringLiteral(":willAppear"); }
+    void viewDidAppear(bool) override { *m_log << m_name + QStringLiteral(":didAppear"); }
+    void viewWillDisappear(bool) override { *m_log << m_name + QStringLiteral(":willDisappear"); }
+    void viewDidDisappear(bool) override { *m_log << m_name + QStringLiteral(":didDisappear"); }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+};
+
+class PlainTabs final : public TabBarController
+{
+public:
+    PlainTabs()
+    {
+        auto *bar = new QLabel(QStringLiteral("bar"));
+        bar->setObjectName(QStringLiteral("plainBar"));
+        setTabBarWidget(bar, 50);
+    }
+};
+
+/// A window whose root is a navigation stack of one recording screen.
+struct Stage {
+    explicit Stage(const QString &rootName)
+        : root(new RecordingScreen(rootName, &log))
+        , nav(new NavigationController(root))
+    {
+        window.setRootViewController(nav);
+    }
+    RecordingScreen *screen(const QString &name) { return new RecordingScreen(name, &log); }
+
+    QStringList log;
+    Window window;
+    RecordingScreen *root;
+    NavigationController *nav;
+};
+
+} // namespace
+
+class TestViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pushAndPopReportTheirOrder()
+    {
+        Stage stage(QStringLiteral("a"));
+        auto &log = stage.log;
+        auto *a = stage.root;
+        auto *nav = stage.nav;
+        QCOMPARE(a->loads, 0); // nothing loads before it is needed
+        stage.window.show();
+        QCOMPARE(log, (QStringList{"a:load", "a:willAppear", "a:didAppear"}));
+
+        log.clear();
+        auto *b = stage.screen(QStringLiteral("b"));
+        nav->pushViewController(b, true);
+        QCOMPARE(log, (QStringList{"a:willDisappear", "b:load", "b:willAppear", "a:didDisappear", "b:didAppear"}));
+        QCOMPARE(b->navigationController(), nav);
+        QCOMPARE(nav->topViewController(), b);
+        QVERIFY(b->isVisible());
+        QVERIFY(!a->isVisible());
+
+        log.clear();
+        QPointer<ViewController> popped = nav->popViewController(true);
+        QCOMPARE(popped.data(), b);
+        QCOMPARE(log, (QStringList{"b:willDisappear", "a:willAppear", "b:didDisappear", "a:didAppear"}));
+        QCOMPARE(a->loads, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!popped); // a popped screen is released
+
+        QVERIFY(!nav->popViewController(true)); // the root stays
+    }
+
+    void popToRootSkipsTheMiddle()
+    {
+        Stage stage(QStringLiteral("a"));
+        auto &log = stage.log;
+        auto *nav = stage.nav;
+        stage.window.show();
+        nav->pushViewController(stage.screen(QStringLiteral("b")), false);
+        nav->pushViewController(stage.screen(QStringLiteral("c")), false);
+        log.clear();
+        const auto popped = nav->popToRootViewController(true);
+        QCOMPARE(popped.size(), 2);
+        QCOMPARE(log, (QStringList{"c:willDisappear", "a:willAppear", "c:didDisappear", "a:didAppear"}));
+        QCOMPARE(nav->viewControllers().size(), 1);
+        QVERIFY(nav->popToRootViewController(true).isEmpty());
+    }
+
+    void pushOnAHiddenStackWaitsForTheWindow()
+    {
+        Stage stage(QStringLiteral("a"));
+        auto &log = stage.log;
+        stage.nav->pushViewController(stage.screen(QStringLiteral("b")), false);
+        QVERIFY(log.isEmpty());
+        stage.window.show();
+        QCOMPARE(log, (QStringList{"b:load", "b:willAppear", "b:didAppear"}));
+    }
+
+    void presentAndDismissReportTheirOrder()
+    {
+        QStringList log;
+        Window window;
+        auto *root = new RecordingScreen(QStringLiteral("root"), &log);
+        window.setRootViewController(root);
+        window.show();
+        log.clear();
+
+        auto *modal = new RecordingScreen(QStringLiteral("modal"), &log);
+        bool presented = false;
+        QVERIFY(root->presentViewController(modal, true, [&] { presented = true; }));
+        QVERIFY(presented);
+        QCOMPARE(log, (QStringList{"root:willDisappear", "modal:load", "modal:willAppear", "root:didDisappear",
+                                   "modal:didAppear"}));
+        QCOMPARE(root->presentedViewController(), modal);
+        QCOMPARE(modal->presentingViewController(), root);
+        QCOMPARE(window.topViewController(), modal);
+        QVERIFY(modal->isVisible());
+        QCOMPARE(modal->geometry(), window.rect());
+
+        log.clear();
+        QPointer<ViewController> gone = modal;
+        bool dismissed = false;
+        modal->dismissViewController(true, [&] { dismissed = true; });
+        QVERIFY(dismissed);
+        QCOMPARE(log, (QStringList{"modal:willDisappear", "root:willAppear", "modal:didDisappear", "root:didAppear"}));
+        QVERIFY(!root->presentedViewController());
+        QVERIFY(root->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gone);
+    }
+
+    void secondPresentationIsRefused()
+    {
+        Stage stage(QStringLiteral("inner"));
+        auto &log = stage.log;
+        auto &window = stage.window;
+        auto *inner = stage.root;
+        auto *nav = stage.nav;
+        window.show();
+
+        auto *first = new RecordingScreen(QStringLiteral("first"), &log);
+        QVERIFY(inner->presentViewController(first, false));
+        QCOMPARE(nav->presentedViewController(), first); // held by the root of the containers
+        log.clear();
+
+        auto *second = new RecordingScreen(QStringLiteral("second"), &log);
+        bool called = false;
+        QVERIFY(!nav->presentViewController(second, false, [&] { called = true; }));
+        QVERIFY(!inner->presentViewController(second, false));
+        QVERIFY(!called);
+        QVERIFY(log.isEmpty());
+        QCOMPARE(window.topViewController(), first);
+        delete second;
+
+        // The presented screen may itself present; that is a new level, not a second one.
+        auto *stacked = new RecordingScreen(QStringLiteral("stacked"), &log);
+        QVERIFY(first->presentViewController(stacked, false));
+        QCOMPARE(window.topViewController(), stacked);
+
+        // Dismissing from the bottom takes every level with it.
+        log.clear();
+        nav->dismissViewController(false);
+        QCOMPARE(log, (QStringList{"stacked:willDisappear", "inner:willAppear", "stacked:didDisappear",
+                                   "inner:didAppear"}));
+        QCOMPARE(window.topViewController(), nav);
+    }
+
+    void presentingOutsideAWindowIsRefused()
+    {
+        QStringList log;
+        RecordingScreen loose(QStringLiteral("loose"), &log);
+        auto *modal = new RecordingScreen(QStringLiteral("modal"), &log);
+        QVERIFY(!loose.presentViewController(modal, false));
+        delete modal;
+    }
+
+    void overlayOutlivesTheScreens()
+    {
+        Stage stage(QStringLiteral("a"));
+        auto &log = stage.log;
+        auto &window = stage.window;
+        auto *nav = stage.nav;
+        window.show();
+        nav->pushViewController(stage.screen(QStringLiteral("b")), false);
+
+        QPointer<QWidget> overlay = new QLabel(QStringLiteral("over"));
+        window.addOverlay(overlay);
+        nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(overlay);
+        QVERIFY(overlay->isVisible());
+
+        // A screen presented later still lies under the overlay.
+        auto *modal = new RecordingScreen(QStringLiteral("modal"), &log);
+        QVERIFY(nav->presentViewController(modal, false));
+        QCOMPARE(window.childAt(window.rect().center()), overlay.data());
+        modal->dismissViewController(false);
+        QVERIFY(overlay->isVisible());
+
+        overlay->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.overlays().isEmpty());
+    }
+
+    void tabsForwardAppearanceAndHideTheBar()
+    {
+        QStringList log;
+        Window window;
+        auto *tabs = new PlainTabs;
+        auto *nav0 = new NavigationController(new RecordingScreen(QStringLiteral("t0"), &log));
+        auto *nav1 = new NavigationController(new RecordingScreen(QStringLiteral("t1"), &log));
+        tabs->setViewControllers({nav0, nav1});
+        window.setRootViewController(tabs);
+        window.show();
+        QCOMPARE(log, (QStringList{"t0:load", "t0:willAppear", "t0:didAppear"}));
+        QCOMPARE(nav0->tabBarController(), tabs);
+
+        log.clear();
+        tabs->setSelectedIndex(1);
+        QCOMPARE(log, (QStringList{"t0:willDisappear", "t1:load", "t1:willAppear", "t0:didDisappear", "t1:didAppear"}));
+        QCOMPARE(tabs->selectedIndex(), 1);
+        tabs->setSelectedIndex(2);
+        QCOMPARE(tabs->selectedIndex(), 1);
+
+        auto *detail = new RecordingScreen(QStringLiteral("detail"), &log);
+        detail->setHidesBottomBarWhenPushed(true);
+        QVERIFY(!tabs->isTabBarHidden());
+        nav1->pushViewController(detail, false);
+        QVERIFY(tabs->isTabBarHidden());
+        QCOMPARE(detail->tabBarController(), tabs);
+        nav1->popViewController(false);
+        QVERIFY(!tabs->isTabBarHidden());
+        tabs->setTabBarHidden(true);
+        QVERIFY(tabs->isTabBarHidden());
+    }
+
+    void screenSizeFollowsTheSetting()
+    {
+        Window window;
+        QCOMPARE(window.size(), QSize(375, 667));
+        auto *root = new ViewController;
+        window.setRootViewController(root);
+        window.setScreenSize(QSize(320, 480));
+        QCOMPARE(root->size(), QSize(320, 480));
+    }
+};
+
+QTEST_MAIN(TestViewController)
+#include "tst_viewcontroller.moc"

@@ -1,0 +1,175 @@
+#include "platform/documents.h"
+#include "platform/notificationcenter.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "steps/cloud/jibuqimangager.h"
+#include "steps/cloud/misfitmanager.h"
+#include "steps/cloud/xiaomimanager.h"
+#include "steps/device/utildevice.h"
+#include "support/testenv.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+class TestUtilDevice : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pairDevicesFromRecord_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("ownBleFirst");
+        QTest::newRow("no file") << QByteArray() << 0 << false;
+        QTest::newRow("own band, all text") << QByteArray("[{\"productType\":\"1\",\"deviceId\":\"A1\",\"password\":\"0A0B0C0D\"}]") << 1 << true;
+        QTest::newRow("xiaomi account") << QByteArray("[{\"productType\":\"3\",\"uuid\":\"42\",\"brodcastName\":\"xiaomi\"}]") << 1 << false;
+        QTest::newRow("numeric product type") << QByteArray("[{\"productType\":5,\"uuid\":\"42\"}]") << 1 << false;
+        QTest::newRow("unknown product type skipped") << QByteArray("[{\"productType\":\"9\"},{\"productType\":\"2\"}]") << 1 << false;
+        QTest::newRow("not json") << QByteArray("\x89PNG garbage") << 0 << false;
+        QTest::newRow("object instead of array") << QByteArray("{\"productType\":\"1\"}") << 0 << false;
+        QTest::newRow("entries that are not objects") << QByteArray("[1,\"x\",null]") << 0 << false;
+    }
+    void pairDevicesFromRecord()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, count);
+        QFETCH(bool, ownBleFirst);
+        TestEnv env;
+        if (!file.isNull())
+            QVERIFY(Documents::write(QStringLiteral("DeviceInfo.plist"), file));
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), count);
+        if (count > 0)
+            QCOMPARE(UtilDevice::isOwnBleDevice(devices.first()), ownBleFirst);
+    }
+
+    void ownBleDeviceKeepsEveryField()
+    {
+        TestEnv env;
+        QVERIFY(Documents::write(QStringLiteral("DeviceInfo.plist"),
+                                 "[{\"productType\":\"1\",\"deviceId\":\"A1\",\"broadcastId\":\"B2\"}]"));
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        const auto fields = std::get<UtilDevice::OwnDeviceFields>(devices.first());
+        QCOMPARE(fields.value(QStringLiteral("broadcastId")).toString(), QStringLiteral("B2"));
+    }
+
+    void cloudLinksBindTheSignedInMember_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<int>("productType");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pedometer app") << 0 << 5 << QStringLiteral("jibuqi");
+        QTest::newRow("xiaomi") << 1 << 3 << QStringLiteral("xiaomi");
+        QTest::newRow("misfit") << 2 << 4 << QStringLiteral("misfit");
+    }
+    void cloudLinksBindTheSignedInMember()
+    {
+        QFETCH(int, link);
+        QFETCH(int, productType);
+        QFETCH(QString, name);
+        TestEnv env;
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(4711);
+        AppDelegate::instance().setUserInfo(member);
+        int posted = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("pedometerDeviceBandingSuccess"),
+                                                        [&](const Notification &) { ++posted; });
+        if (link == 0)
+            JibuqiMangager::sharedJibuqiMangager().saveJibuqiDeviceLogin();
+        else if (link == 1)
+            XiaomiManager::sharedXiaomiManager().saveXiaomiDeviceLogin();
+        else
+            MisfitManager::sharedMisfitManager().saveMisfitDeviceLogin();
+        QCOMPARE(posted, 1);
+        const auto raw = Documents::read(QStringLiteral("DeviceInfo.plist"));
+        QVERIFY(raw);
+        // All values are texts on disk.
+        QVERIFY(raw->contains("\"productType\": \"" + QByteArray::number(productType) + "\""));
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(productType, QStringLiteral("4711"), name));
+        AppDelegate::instance().setUserInfo(nullptr);
+    }
+
+    void deleteRemovesBothFilesAndKeepsMemory()
+    {
+        TestEnv env;
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("1"), QStringLiteral("xiaomi"))));
+        const QVariantMap store{{QStringLiteral("steps"), QVariantList{}}};
+        device.setPedometerData(store);
+        device.savePedometerDataFile();
+        QVERIFY(Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        device.deletePedometerDataFile();
+        QVERIFY(!Documents::exists(QStringLiteral("DeviceInfo.plist")));
+        QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        QCOMPARE(device.pedometerData(), store);
+        device.deletePedometerDataFile(); // nothing there: no failure
+    }
+
+    void uploadCheckComparesDayMapWithAcceptedText()
+    {
+        TestEnv env;
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        device.setPedometerData({});
+        AppDelegate::instance().setUpDataString(QString());
+        QCOMPARE(device.getPedometerDataForServer(), QStringLiteral("[]"));
+        QVERIFY(!device.isUploadNewData());
+        AppDelegate::instance().setUpDataString(QStringLiteral("[]"));
+        QVERIFY(device.isUploadNewData());
+
+        const QVariantMap period{{QStringLiteral("section"), 930}, {QStringLiteral("number"), 120}, {QStringLiteral("time"), 1}};
+        const QVariantMap day{{QStringLiteral("date"), QStringLiteral("20261214")},
+                              {QStringLiteral("source"), QStringLiteral("ZRT-370D9C01BAD9")},
+                              {QStringLiteral("total"), 120},
+                              {QStringLiteral("period"), QVariantList{period}}};
+        const QVariantMap noSource{{QStringLiteral("date"), QStringLiteral("20261213")},
+                                   {QStringLiteral("source"), QString()},
+                                   {QStringLiteral("total"), 50}};
+        device.setPedometerData({{QStringLiteral("steps"), QVariantList{day, noSource}}});
+        const QString expected = QStringLiteral("{\"2026-12-14\":{\"ds\":\"ZRT-370D9C01BAD9\",\"hours\":{\"0930\":120}}}");
+        QCOMPARE(device.getPedometerDataForServer(), expected);
+        QVERIFY(!device.isUploadNewData());
+        AppDelegate::instance().setUpDataString(expected);
+        QVERIFY(device.isUploadNewData());
+        device.setPedometerData({});
+        AppDelegate::instance().setUpDataString(QString());
+    }
+
+    void crashLogRoundTrip()
+    {
+        TestEnv env;
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        QVERIFY(!device.isExsitCrashLog());
+        QVERIFY(!device.getCrashLog());
+        device.saveCrashLog(std::nullopt);
+        QVERIFY(!device.isExsitCrashLog());
+        const QVariantMap log{{QStringLiteral("name"), QStringLiteral("crash")}, {QStringLiteral("reason"), QStringLiteral("x")}};
+        device.saveCrashLog(log);
+        QVERIFY(device.isExsitCrashLog());
+        QCOMPARE(device.getCrashLog(), log);
+        QVERIFY(Documents::write(QStringLiteral("crashLog.plist"), "{\"name\":"));
+        QVERIFY(!device.getCrashLog());
+        device.deleteCrashLog();
+        QVERIFY(!device.isExsitCrashLog());
+    }
+
+    void bleLibraryStartsOnce()
+    {
+        int made = 0;
+        QObject manager;
+        UtilDevice::setVandryManagerFactory([&]() -> QObject * { ++made; return &manager; });
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        device.initVandrySDK();
+        device.initVandrySDK();
+        QCOMPARE(made, 1);
+        QCOMPARE(device.vdDeviceManager(), &manager);
+        UtilDevice::setVandryManagerFactory({});
+        QVERIFY(!device.vdDeviceManager());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtilDevice)
+#include "tst_utildevice.moc"

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+
+#include <chrono>
+
+class QTcpSocket;
+
+/// A stand-in for the service on 127.0.0.1, on a port the OS chooses.
+///
+/// The API endpoint ("/api/mobile1.0/index.php") answers per "func" with replies a test
+/// scripts (or, for the dev service, from a folder of JSON fixtures); other paths
+/// answer from scripted path replies or static files. Every request is recorded with
+/// its path, headers, raw body, decoded form fields and multipart parts. A reply can
+/// be delayed, dropped, left hanging, or be HTML, garbage or an HTTP error.
+class TestService final : public QAbstractHttpServer
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TestService)
+public:
+    static constexpr const char *kEndpointPath = "/api/mobile1.0/index.php";
+
+    /// One scripted answer.
+    struct Reply {
+        enum class Action { Respond, Drop, Hang };
+        Action action = Action::Respond;
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body;
+        std::chrono::milliseconds delay{0};
+
+        static Reply json(const QJsonObject &object, int status = 200);
+        static Reply text(const QByteArray &body, const QByteArray &contentType, int status = 200);
+        static Reply html(const QByteArray &body = "<html><body>Service unavailable</body></html>");
+        static Reply garbage();
+        static Reply httpError(int status);
+        /// Closes the connection without a word.
+        static Reply drop();
+        /// Never answers (for timeouts).
+        static Reply hang();
+        /// The same reply after @p ms.
+        Reply delayed(std::chrono::milliseconds ms) const;
+    };
+
+    /// One part of a multipart request.
+    struct Part {
+        QString name;
+        QString fileName;
+        QByteArray contentType;
+        QByteArray data;
+    };
+
+    /// One request as it arrived.
+    struct Request {
+        QByteArray method;
+        QString path;
+        QUrlQuery query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        /// The form fields in order (percent and '+' decoded); multipart text parts too.
+        QList<QPair<QString, QString>> formPairs;
+        QList<Part> parts;
+
+        QByteArray header(const QByteArray &name) const;
+        bool hasField(const QString &name) const;
+        QString field(const QString &name) const;
+        /// The field names, sorted.
+        QStringList fieldNames() const;
+        QString func() const { return field(QStringLiteral("func")); }
+    };
+
+    explicit TestService(QObject *parent = nullptr);
+    ~TestService() override;
+
+    /// Listens on 127.0.0.1 (port 0: the OS chooses); false when it cannot.
+    bool start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    /// "http://127.0.0.1:<port>": the web host (and second host) for the client.
+    QString baseUrl() const;
+
+    /// The standing reply of the API endpoint for @p func.
+    void setReply(const QString &func, const Reply &reply);
+    /// A one-time reply for @p func, used (in order) before the standing one.
+    void enqueueReply(const QString &func, const Reply &reply);
+    /// The reply for a func nobody scripted (default: HTTP 404 with a JSON "msg").
+    void setUnscriptedReply(const Reply &reply);
+    /// Answers unscripted funcs from "<dir>/<func>.json" when such a file exists.
+    void setFixtureDir(const QString &dir);
+
+    /// A scripted reply for another path (any method), e.g. the crash-report endpoint.
+    void setPathReply(const QString &path, const Reply &reply);
+    /// A static file served at @p path.
+    void setStaticFile(const QString &path, const QByteArray &data, const QByteArray &contentType = {});
+    /// Serves the files under @p dir at their relative paths (nothing outside it).
+    void setStaticDir(const QString &dir);
+
+    QList<Request> requests() const { return m_requests; }
+    /// The API requests for @p func, in arrival order.
+    QList<Request> requestsFor(const QString &func) const;
+    void clearRequests() { m_requests.clear(); }
+
+    /// Decoders, public so tests can check them on their own.
+    static QList<QPair<QString, QString>> decodeForm(const QByteArray &body);
+    static QList<Part> decodeMultipart(const QByteArray &contentType, const QByteArray &body);
+
+Q_SIGNALS:
+    void requestReceived(const TestService::Request &request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Reply replyFor(const Request &request);
+    Reply apiReply(const QString &func);
+    void send(QTcpSocket *socket, const Reply &reply);
+
+    quint16 m_port = 0;
+    QHash<QString, Reply> m_standing;
+    QHash<QString, QList<Reply>> m_queued;
+    Reply m_unscripted;
+    QString m_fixtureDir;
+    QHash<QString, Reply> m_pathReplies;
+    QString m_staticDir;
+    QList<Request> m_requests;
+};
