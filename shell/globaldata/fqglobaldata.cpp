@@ -29,6 +29,7 @@ void FQGlobalData::reset()
     m_provincesDict.clear();
     m_typeArray = {};
     m_sportsLoaded = false;
+    m_sportDictLoaded = false;
 }
 
 QJsonArray FQGlobalData::competitionTypeArray()
@@ -40,15 +41,20 @@ QJsonArray FQGlobalData::competitionTypeArray()
 
 void FQGlobalData::loadSports()
 {
-    m_sports.clear();
-    m_sportDict.clear();
+    QList<SportType> sports;
+    QHash<QString, SportType> dict;
     for (const QJsonValue &v : ResourceData::array(QStringLiteral("sporttypes.json"))) {
         const SportType type = SportType::initWithDict(v);
-        m_sports << type;
+        sports << type;
         if (!type.identifierKey().isEmpty())
-            m_sportDict.insert(type.identifierKey(), type);
+            dict.insert(type.identifierKey(), type);
     }
+    // A favourites load may have set the list already; it is kept.
+    if (!m_sportsLoaded)
+        m_sports = sports;
     m_sportsLoaded = true;
+    m_sportDict = dict;
+    m_sportDictLoaded = true;
 }
 
 QList<SportType> FQGlobalData::sportArray()
@@ -60,7 +66,7 @@ QList<SportType> FQGlobalData::sportArray()
 
 QHash<QString, SportType> FQGlobalData::sportDict()
 {
-    if (!m_sportsLoaded)
+    if (!m_sportDictLoaded)
         loadSports();
     return m_sportDict;
 }

@@ -24,7 +24,7 @@ public:
     void setSportArray(const QList<SportType> &sports) { m_sports = sports; m_sportsLoaded = true; }
     /// Identifier (as text) -> sport type, over "sporttypes.json" only.
     QHash<QString, SportType> sportDict();
-    void setSportDict(const QHash<QString, SportType> &dict) { m_sportDict = dict; }
+    void setSportDict(const QHash<QString, SportType> &dict) { m_sportDict = dict; m_sportDictLoaded = true; }
     QJsonArray provinces();
     void setProvinces(const QJsonArray &provinces) { m_provinces = provinces; }
     /// "code" (as text) -> province.
@@ -55,4 +55,5 @@ private:
     QHash<QString, QJsonObject> m_provincesDict;
     QJsonArray m_typeArray;
     bool m_sportsLoaded = false;
+    bool m_sportDictLoaded = false;
 };
