@@ -1,0 +1,80 @@
+#include "platform/applifecycle.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+class RecordingDelegate final : public ApplicationDelegate
+{
+public:
+    QStringList calls;
+    bool didFinishLaunching(const QVariantMap &) override
+    {
+        calls << QStringLiteral("launch");
+        return true;
+    }
+    void applicationDidBecomeActive() override { calls << QStringLiteral("active"); }
+    void applicationWillResignActive() override { calls << QStringLiteral("resign"); }
+    void applicationDidEnterBackground() override { calls << QStringLiteral("background"); }
+    void applicationWillEnterForeground() override { calls << QStringLiteral("foreground"); }
+    void applicationWillTerminate() override { calls << QStringLiteral("terminate"); }
+};
+} // namespace
+
+class TestAppLifecycle : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void transitionsReachTheDelegateOnce()
+    {
+        AppLifecycle lifecycle;
+        RecordingDelegate delegate;
+        lifecycle.setDelegate(&delegate);
+        lifecycle.becomeActive(); // not launched yet: nothing
+        lifecycle.launch();
+        lifecycle.becomeActive();
+        lifecycle.becomeActive();
+        lifecycle.enterBackground();
+        lifecycle.enterBackground();
+        lifecycle.becomeActive();
+        lifecycle.terminate();
+        lifecycle.terminate();
+        QCOMPARE(delegate.calls, (QStringList{"launch", "active", "resign", "background", "foreground", "active",
+                                              "terminate"}));
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::NotRunning);
+    }
+
+    void minimisingTheWindowSendsTheAppToTheBackground()
+    {
+        AppLifecycle lifecycle;
+        RecordingDelegate delegate;
+        lifecycle.setDelegate(&delegate);
+        lifecycle.launch();
+        QWidget window;
+        lifecycle.watchWindow(&window);
+        window.show();
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
+        window.setWindowState(Qt::WindowMinimized);
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::Background);
+        window.setWindowState(Qt::WindowNoState);
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
+        QCOMPARE(delegate.calls, (QStringList{"launch", "active", "resign", "background", "foreground", "active"}));
+    }
+
+    void expiredBackgroundTaskRunsItsHandler()
+    {
+        AppLifecycle lifecycle;
+        int expired = 0;
+        const int a = lifecycle.beginBackgroundTask([&] { ++expired; });
+        const int b = lifecycle.beginBackgroundTask([&] { expired += 10; });
+        QVERIFY(a != AppLifecycle::InvalidBackgroundTask && a != b);
+        lifecycle.endBackgroundTask(b);
+        lifecycle.expireBackgroundTasks();
+        QCOMPARE(expired, 1);
+        QCOMPARE(lifecycle.backgroundTaskCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestAppLifecycle)
+#include "tst_applifecycle.moc"
