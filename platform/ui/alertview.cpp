@@ -75,11 +75,10 @@ void AlertView::dismissWithClickedButtonIndex(int index)
     if (m_done)
         return;
     m_done = true;
-    hide();
+    Window::removeOverlay(this);
     Q_EMIT clickedButton(index);
     if (m_onClick)
         m_onClick(this, index);
-    deleteLater();
 }
 
 QString AlertView::buttonTitle(int index) const

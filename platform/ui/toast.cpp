@@ -25,23 +25,18 @@ Toast::Toast(const QString &text, QWidget *parent)
                                  " border-radius: 8px; padding: %1px; }").arg(kPadding));
 }
 
-Toast *Toast::showText(const QString &text, std::chrono::milliseconds duration, Window *window)
+Toast *Toast::showText(const QString &text, std::chrono::milliseconds duration, Window *window, Position position)
 {
     if (!window)
         window = Window::keyWindow();
     if (!window)
         return nullptr;
-    if (Toast *old = current(window)) {
-        old->hide();
-        old->deleteLater();
-    }
+    if (Toast *old = current(window))
+        Window::removeOverlay(old);
     auto *toast = new Toast(text);
     window->addOverlay(toast, Window::OverlayGeometry::Keep);
-    toast->placeOn(window);
-    Timer::singleShot(duration, toast, [toast] {
-        toast->hide();
-        toast->deleteLater();
-    });
+    toast->placeOn(window, position);
+    Timer::singleShot(duration, toast, [toast] { Window::removeOverlay(toast); });
     return toast;
 }
 
@@ -58,7 +53,7 @@ Toast *Toast::current(Window *window)
     return nullptr;
 }
 
-void Toast::placeOn(Window *window)
+void Toast::placeOn(Window *window, Position position)
 {
     const int maxWidth = window->width() - 2 * kSideMargin;
     const QFontMetrics fm(font());
@@ -66,7 +61,8 @@ void Toast::placeOn(Window *window)
                                            Qt::TextWordWrap | Qt::AlignCenter, text());
     const int w = qMin(maxWidth, textRect.width() + 2 * kPadding + 4);
     const int h = textRect.height() + 2 * kPadding;
-    setGeometry((window->width() - w) / 2, window->height() - kBottomMargin - h, w, h);
+    const int y = position == Position::Bottom ? window->height() - kBottomMargin - h : (window->height() - h) / 2;
+    setGeometry((window->width() - w) / 2, y, w, h);
 }
 
 #include "moc_toast.cpp"

@@ -114,6 +114,15 @@ void Window::addOverlay(QWidget *overlay, OverlayGeometry geometry)
     overlay->raise();
 }
 
+void Window::removeOverlay(QWidget *overlay)
+{
+    if (!overlay)
+        return;
+    overlay->hide();
+    overlay->setParent(nullptr);
+    overlay->deleteLater();
+}
+
 QList<QWidget *> Window::overlays() const
 {
     QList<QWidget *> alive;

@@ -44,6 +44,9 @@ public:
     enum class OverlayGeometry { FillWindow, Keep };
     /// Puts @p overlay (owned by the window from here) above everything.
     void addOverlay(QWidget *overlay, OverlayGeometry geometry = OverlayGeometry::FillWindow);
+    /// Takes @p overlay off its window at once (so window searches no longer
+    /// find it) and deletes it later.
+    static void removeOverlay(QWidget *overlay);
     /// The overlays still alive, bottom first.
     QList<QWidget *> overlays() const;
 

@@ -1,0 +1,97 @@
+#include "webview.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QPluginLoader>
+#include <QResizeEvent>
+
+Q_LOGGING_CATEGORY(lcWebView, "korvane.webview", QtWarningMsg)
+
+namespace {
+WebViewEngine *s_engine = nullptr;
+bool s_pluginTried = false;
+
+WebViewEngine *loadPlugin()
+{
+    QStringList candidates;
+#ifdef KORVANE_WEBENGINE_PLUGIN
+    candidates << QStringLiteral(KORVANE_WEBENGINE_PLUGIN);
+#endif
+    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("korvanewebengine"));
+    for (const QString &path : std::as_const(candidates)) {
+        QPluginLoader loader(path);
+        if (QObject *instance = loader.instance()) {
+            if (auto *engine = qobject_cast<WebViewEngine *>(instance))
+                return engine;
+        }
+        qCDebug(lcWebView) << "no web engine at" << path << loader.errorString();
+    }
+    qCWarning(lcWebView) << "no web engine plugin found";
+    return nullptr;
+}
+} // namespace
+
+WebView::WebView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("webView"));
+}
+
+WebView::~WebView() = default;
+
+bool WebView::isAllowed(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+bool WebView::load(const QUrl &url)
+{
+    if (!isAllowed(url)) {
+        qCWarning(lcWebView) << "refused to open a page that is not http(s)";
+        return false;
+    }
+    WebViewEngine *e = engine();
+    if (!e)
+        return false;
+    if (!m_view) {
+        m_view = e->createView(this);
+        m_view->setGeometry(rect());
+        m_view->show();
+        connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    }
+    m_url = url;
+    e->load(m_view, url);
+    return true;
+}
+
+bool WebView::isEngineLoaded()
+{
+    return s_engine != nullptr;
+}
+
+void WebView::setEngine(WebViewEngine *engine)
+{
+    s_engine = engine;
+    s_pluginTried = engine != nullptr;
+}
+
+WebViewEngine *WebView::engine()
+{
+    if (!s_engine && !s_pluginTried) {
+        s_pluginTried = true;
+        s_engine = loadPlugin();
+    }
+    return s_engine;
+}
+
+void WebView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
+}
+
+#include "moc_webview.cpp"

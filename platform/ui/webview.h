@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+/// The engine behind WebView. The real one lives in a plugin (korvanewebengine)
+/// so that the web engine's libraries load only when the first page opens.
+class WebViewEngine
+{
+public:
+    virtual ~WebViewEngine() = default;
+    /// A new page view; it emits loadFinished(bool) when a load ends.
+    virtual QWidget *createView(QWidget *parent) = 0;
+    virtual void load(QWidget *view, const QUrl &url) = 0;
+};
+
+#define WebViewEngine_iid "com.tessaly.korvane.WebViewEngine/1.0"
+Q_DECLARE_INTERFACE(WebViewEngine, WebViewEngine_iid)
+
+/// A web page view that shows http and https addresses only. The engine is
+/// loaded on the first load(), never before.
+class WebView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebView)
+public:
+    explicit WebView(QWidget *parent = nullptr);
+    ~WebView() override;
+
+    /// Loads @p url; false, with nothing loaded, for an address that is not http(s)
+    /// with a host, or when no engine is available.
+    bool load(const QUrl &url);
+    QUrl url() const { return m_url; }
+    /// The page view of the engine (null until the first load).
+    QWidget *pageView() const { return m_view; }
+
+    static bool isAllowed(const QUrl &url);
+    /// True once an engine has been loaded or installed in this process.
+    static bool isEngineLoaded();
+    /// Replaces the engine (tests give a recording one); the caller keeps ownership.
+    static void setEngine(WebViewEngine *engine);
+
+Q_SIGNALS:
+    void loadFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static WebViewEngine *engine();
+
+    QWidget *m_view = nullptr;
+    QUrl m_url;
+};

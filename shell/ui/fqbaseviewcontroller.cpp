@@ -1,0 +1,137 @@
+#include "fqbaseviewcontroller.h"
+
+#include "loadingview.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/ui/alertview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/progresshud.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <chrono>
+
+namespace {
+const QColor kStripColour(0x20, 0xc1, 0xd7); // "20c1d7"
+} // namespace
+
+FQBaseViewController::FQBaseViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    setAutoFillBackground(true);
+}
+
+FQBaseViewController::~FQBaseViewController() = default;
+
+void FQBaseViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    if (m_statusLucency)
+        return;
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("statusStrip"));
+    strip->setAutoFillBackground(true);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, kStripColour);
+    strip->setPalette(palette);
+    const Window *key = Window::keyWindow();
+    strip->setGeometry(0, 0, key ? key->width() : Window::logicalScreenSize().width(), kStatusStripHeight);
+    strip->show();
+    strip->raise();
+}
+
+void FQBaseViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    AnalyticsKit::instance().beginLogPageView(pageName());
+}
+
+void FQBaseViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    AnalyticsKit::instance().endLogPageView(pageName());
+}
+
+QString FQBaseViewController::pageName() const
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+void FQBaseViewController::showToast(const QString &text, float duration)
+{
+    Toast::showText(text, std::chrono::milliseconds(qRound64(double(duration) * 1000)));
+}
+
+void FQBaseViewController::showNetworkNotAvailable()
+{
+    showToast(QStringLiteral("网络连接失败，请检查网络稍后重试"), 3.0f);
+}
+
+void FQBaseViewController::showAlertWithTitle(const QString &title, const QString &message)
+{
+    AlertView::showMessage(title, message, QStringLiteral("确定"));
+}
+
+void FQBaseViewController::showLoadingView()
+{
+    showLoadingViewWithMessage({});
+}
+
+void FQBaseViewController::showLoadingViewWithMessage(const QString &message)
+{
+    Q_UNUSED(message)
+    LoadingView::showOn();
+}
+
+void FQBaseViewController::hideLoadingView()
+{
+    LoadingView::hideAll();
+}
+
+void FQBaseViewController::showLoadingViewOld()
+{
+    hideLoadingView();
+    auto *hud = new ProgressHUD(this);
+    hud->setDimBackground(true);
+    hud->setRemoveFromSuperViewOnHide(true);
+    connect(hud, &ProgressHUD::wasHidden, this, &FQBaseViewController::hudWasHidden);
+    hud->showAnimated(true);
+    m_HUD = hud;
+}
+
+void FQBaseViewController::hideLoadingViewOld()
+{
+    if (!m_HUD)
+        return;
+    ProgressHUD *hud = m_HUD;
+    m_HUD = nullptr;
+    hud->hideAnimated(true);
+}
+
+void FQBaseViewController::hudWasHidden(ProgressHUD *hud)
+{
+    if (hud == m_HUD)
+        m_HUD = nullptr;
+}
+
+void FQBaseViewController::handleTapFrom()
+{
+    const auto children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (qobject_cast<QLineEdit *>(child) || qobject_cast<QTextEdit *>(child)
+            || qobject_cast<QPlainTextEdit *>(child))
+            child->clearFocus();
+    }
+}
+
+void FQBaseViewController::backAction()
+{
+    if (NavigationController *nav = navigationController())
+        if (nav->topViewController() == this)
+            nav->popViewController(true);
+}
+
+#include "moc_fqbaseviewcontroller.cpp"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/ui/viewcontroller.h"
+
+#include <QPointer>
+
+class ProgressHUD;
+
+/// The base of the app's screens: the coloured status strip, page-view
+/// analytics under the screen's class name, and the shared ways of telling
+/// the user things (brief notices, the network notice, the loading view, a
+/// one-button alert) plus the back action.
+class FQBaseViewController : public ViewController
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FQBaseViewController)
+public:
+    static constexpr int kStatusStripHeight = 20;
+
+    explicit FQBaseViewController(QWidget *parent = nullptr);
+    ~FQBaseViewController() override;
+
+    /// A brief notice of @p text at the bottom of the window for @p duration seconds.
+    void showToast(const QString &text, float duration = 2.0f);
+    /// The standard reaction to a transport failure.
+    void showNetworkNotAvailable();
+    void showConnectionTimeout() {}
+    /// A system alert with one button "确定".
+    void showAlertWithTitle(const QString &title, const QString &message);
+
+    /// Adds a full-screen loading view to the key window (each call adds one).
+    void showLoadingView();
+    /// As showLoadingView(); the message is not shown.
+    void showLoadingViewWithMessage(const QString &message);
+    /// Removes every loading view from the key window, whoever showed it.
+    void hideLoadingView();
+    /// The older variant: a progress overlay on this screen with a dimmed background.
+    void showLoadingViewOld();
+    void hideLoadingViewOld();
+    ProgressHUD *HUD() const { return m_HUD; }
+
+    /// Hides the keyboard of this screen's direct text inputs.
+    void handleTapFrom();
+    /// Pops this screen when it is in a navigation stack.
+    virtual void backAction();
+
+    bool statusLucency() const { return m_statusLucency; }
+    /// Set before the view loads to go without the status strip.
+    void setStatusLucency(bool lucency) { m_statusLucency = lucency; }
+    /// The class name the analytics pages are recorded under.
+    QString pageName() const;
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    void hudWasHidden(ProgressHUD *hud);
+
+    QPointer<ProgressHUD> m_HUD;
+    bool m_statusLucency = false;
+};

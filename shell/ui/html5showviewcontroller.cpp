@@ -1,0 +1,92 @@
+#include "html5showviewcontroller.h"
+
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/webview.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStatusHeight = 20;
+constexpr int kTitleBarHeight = 44;
+} // namespace
+
+Html5ShowViewController::Html5ShowViewController(QWidget *parent)
+    : ViewController(parent)
+{
+    setObjectName(QStringLiteral("Html5ShowViewController"));
+}
+
+Html5ShowViewController::~Html5ShowViewController() = default;
+
+void Html5ShowViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("titleBar"));
+    bar->setFixedHeight(kStatusHeight + kTitleBarHeight);
+    bar->setStyleSheet(QStringLiteral("QWidget#titleBar { background: #20c1d7; }"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, kStatusHeight, 8, 0);
+    auto *back = new QPushButton(QStringLiteral("返回"), bar);
+    back->setObjectName(QStringLiteral("backBtn"));
+    back->setFlat(true);
+    back->setStyleSheet(QStringLiteral("color: white; border: none;"));
+    m_navTitle = new QLabel(bar);
+    m_navTitle->setObjectName(QStringLiteral("navTitle"));
+    m_navTitle->setTextFormat(Qt::PlainText);
+    m_navTitle->setAlignment(Qt::AlignCenter);
+    m_navTitle->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    barLayout->addWidget(back);
+    barLayout->addWidget(m_navTitle, 1);
+    barLayout->addSpacing(back->sizeHint().width());
+    layout->addWidget(bar);
+
+    m_webView = new WebView(this);
+    layout->addWidget(m_webView, 1);
+    connect(back, &QPushButton::clicked, this, &Html5ShowViewController::backBtnClicked);
+
+    if (!m_htmlUrl.isEmpty())
+        m_webView->load(QUrl(m_htmlUrl, QUrl::StrictMode));
+    if (!m_htmlTitle.isEmpty())
+        m_navTitle->setText(m_htmlTitle);
+}
+
+void Html5ShowViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    setMainTabBarHidden(true);
+}
+
+void Html5ShowViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    setMainTabBarHidden(false);
+}
+
+void Html5ShowViewController::setMainTabBarHidden(bool hidden)
+{
+    if (GWTabBarController *tabs = GWTabBarController::mainTabBarController())
+        tabs->setTabBarHidden(hidden);
+}
+
+void Html5ShowViewController::backBtnClicked()
+{
+    if (NavigationController *nav = navigationController())
+        if (nav->topViewController() == this && nav->viewControllers().size() > 1) {
+            nav->popViewController(true);
+            return;
+        }
+    if (presentingViewController())
+        dismissViewController(true);
+}
+
+#include "moc_html5showviewcontroller.cpp"
