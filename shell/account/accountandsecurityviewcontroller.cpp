@@ -1,6 +1,5 @@
 #include "accountandsecurityviewcontroller.h"
 
-#include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -10,9 +9,8 @@
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/changepasswordviewcontroller.h"
 #include "shell/app/appdelegate.h"
-#include "shell/login/loginviewcontroller.h"
+#include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
-#include "shell/ui/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
 
 #include <QLabel>
@@ -136,23 +134,9 @@ void AccountAndSecurityViewController::loginOutRequest()
 
 void AccountAndSecurityViewController::loggedOut()
 {
-    auto *login = new LoginViewController;
-    login->setToTabIndex(0);
-    auto *nav = new NavigationController(login);
-    nav->setNavigationBarHidden(true);
     QPointer<AccountAndSecurityViewController> self(this);
-    QPointer<NavigationController> pending(nav);
-    MainQueue::async([self, pending] {
-        if (!pending)
-            return;
-        GWTabBarController *tabs = AppDelegate::instance().tabBarController();
-        auto popSelf = [self] {
-            if (self && self->navigationController())
-                self->navigationController()->popViewController(true);
-        };
-        if (!tabs || !tabs->presentViewController(pending, true, popSelf)) {
-            delete pending.data();
-            popSelf();
-        }
+    LoginPresenter::presentOverTabBar([self] {
+        if (self && self->navigationController())
+            self->navigationController()->popViewController(true);
     });
 }

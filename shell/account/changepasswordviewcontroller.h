@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLineEdit;

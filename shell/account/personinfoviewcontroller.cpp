@@ -20,7 +20,7 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheels.h"
-#include "shell/login/loginviewcontroller.h"
+#include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 
 #include <QBuffer>
@@ -643,16 +643,5 @@ void PersonInfoViewController::saveReplied(const QJsonObject &reply)
 
 void PersonInfoViewController::presentLogin()
 {
-    MainQueue::async([] {
-        Window *window = AppDelegate::instance().window();
-        ViewController *root = window ? window->rootViewController() : nullptr;
-        if (!root)
-            return;
-        auto *login = new LoginViewController;
-        login->setIsLaunch(true);
-        auto *nav = new NavigationController(login);
-        nav->setNavigationBarHidden(true);
-        if (!root->presentViewController(nav, true))
-            delete nav;
-    });
+    LoginPresenter::presentAsLaunchLogin();
 }
