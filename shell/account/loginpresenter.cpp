@@ -1,5 +1,7 @@
 #include "loginpresenter.h"
 
+#if __has_include("shell/login/loginviewcontroller.h")
+
 #include "platform/mainqueue.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -49,3 +51,10 @@ void presentAsLaunchLogin()
 }
 
 } // namespace LoginPresenter
+
+#else // until the login screen lands
+namespace LoginPresenter {
+void presentOverTabBar(std::function<void()> presented) { if (presented) presented(); }
+void presentAsLaunchLogin() {}
+} // namespace LoginPresenter
+#endif
