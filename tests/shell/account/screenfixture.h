@@ -59,7 +59,14 @@ struct ScreenFixture {
         QVERIFY2(edit, field);
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text); // the key simulator types ASCII only
     }
     void click(const char *button)
     {
