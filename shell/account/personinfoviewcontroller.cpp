@@ -123,6 +123,16 @@ PersonInfoViewController::PersonInfoViewController(QWidget *parent)
 
 PersonInfoViewController::~PersonInfoViewController() = default;
 
+PickerWheels *PersonInfoViewController::addressPicker() const
+{
+    return m_addressPicker;
+}
+
+DatePickerView *PersonInfoViewController::datePicker() const
+{
+    return m_datePicker;
+}
+
 void PersonInfoViewController::buildForm(QWidget *content)
 {
     content->setObjectName(QStringLiteral("content"));

@@ -43,8 +43,8 @@ public:
     int sexTag() const { return m_sexTag; }
     qint64 cityCode() const { return m_region.cityCode; }
     QString birthday() const { return m_birthday; }
-    PickerWheels *addressPicker() const { return m_addressPicker; }
-    DatePickerView *datePicker() const { return m_datePicker; }
+    PickerWheels *addressPicker() const;
+    DatePickerView *datePicker() const;
     QWidget *sexChooser() const { return m_sexChooser; }
     QImage avatar() const { return m_avatar; }
 
