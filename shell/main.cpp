@@ -1,7 +1,132 @@
+// korvane: wires the long-lived objects together and starts the application delegate.
+#include "platform/applifecycle.h"
+#include "platform/config.h"
+#include "platform/mainqueue.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFont>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kBenchmarkFlag = "--benchmark-startup";
+
+/// The peak resident memory of this process in KiB (Linux), 0 when unknown.
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+/// For the start-up benchmark: reports the first painted frame of the tab shell on
+/// standard output, then quits.
+class FirstFrameProbe final : public QObject
+{
+public:
+    explicit FirstFrameProbe(const QElapsedTimer &clock, QObject *parent)
+        : QObject(parent), m_clock(clock)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done && insideTabShell(watched)) {
+            m_done = true;
+            const qint64 ms = m_clock.elapsed();
+            // After this paint has finished: the frame is then on its way to the screen.
+            MainQueue::async(this, [ms] {
+                QTextStream(stdout) << "first-frame-ms " << ms << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
+                QCoreApplication::exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool insideTabShell(QObject *object)
+    {
+        for (QObject *o = object; o; o = o->parent()) {
+            if (o->inherits("GWTabBarController"))
+                return true;
+        }
+        return false;
+    }
+
+    QElapsedTimer m_clock;
+    bool m_done = false;
+};
+
+bool hasFlag(int argc, char **argv, const char *flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], flag) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer startClock;
+    startClock.start();
+    const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
+
+    // Web pages (privacy agreement, adverts) need these before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("korvane"));
+    QApplication::setOrganizationName(QStringLiteral("tessaly"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
+
+    QString error;
+    if (!Config::instance().load(&error)) {
+        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
+        std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");
+        return 78; // configuration error
+    }
+    // The one network manager of the app lives in the shared service client.
+    APIClient::sharedClient();
+
+    AppDelegate &delegate = AppDelegate::instance();
+    AppLifecycle &lifecycle = AppLifecycle::instance();
+    lifecycle.setDelegate(&delegate);
+    lifecycle.attach(&app);
+
+    if (benchmark) {
+        // Watches every paint until the tab shell's first one; installed before launch.
+        app.installEventFilter(new FirstFrameProbe(startClock, &app));
+    }
+    lifecycle.launch();
+    if (Window *window = delegate.window()) {
+        lifecycle.watchWindow(window);
+        MainQueue::async(&app, [window, &lifecycle] {
+            if (window->isVisible() && !window->isMinimized())
+                lifecycle.becomeActive();
+        });
+    }
+    const int status = app.exec();
+    lifecycle.terminate();
+    lifecycle.setDelegate(nullptr);
+    delegate.resetLifecycle();
+    return status;
 }

@@ -60,7 +60,8 @@ bool WebView::load(const QUrl &url)
         m_view = e->createView(this);
         m_view->setGeometry(rect());
         m_view->show();
-        connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+        if (m_view->metaObject()->indexOfSignal("loadFinished(bool)") >= 0)
+            connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
     }
     m_url = url;
     e->load(m_view, url);

@@ -1,17 +1,30 @@
 #pragma once
 
+#include "platform/applifecycle.h"
+#include "platform/timer.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
+class NavigationController;
 class UserInfo;
+class ViewController;
+class WalkingViewController;
+class Window;
+struct Notification;
 
 /// The application's root object, reached everywhere through instance(): it holds the
 /// signed-in member and the small process-wide state other parts read (push token,
-/// device marketing name, launch push payload, last accepted step data).
-class AppDelegate final : public QObject
+/// device marketing name, launch push payload, last accepted step data), runs the
+/// launch sequence and the lifecycle, owns the window and the tab bar controller,
+/// closes the tabs to visitors, and takes login success and forced re-login.
+class AppDelegate final : public QObject, public ApplicationDelegate, public GWTabBarControllerDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
@@ -38,14 +51,100 @@ public:
     /// The compact JSON text of the last day map the service accepted.
     QString upDataString() const { return m_upDataString; }
     void setUpDataString(const QString &text) { m_upDataString = text; }
+    /// The last push payload shown as an alert.
+    QVariantMap notificationInfo() const { return m_notificationInfo; }
+    void setNotificationInfo(const QVariantMap &payload) { m_notificationInfo = payload; }
+    /// Set by the walking home screen each time it comes on screen.
+    bool isShowToash() const { return m_isShowToash; }
+    void setIsShowToash(bool show) { m_isShowToash = show; }
+
+    // --- Lifecycle -------------------------------------------------------------------
+    /// The launch sequence; the window shows the four-tab shell when it returns.
+    bool didFinishLaunching(const QVariantMap &launchOptions) override;
+    void applicationDidBecomeActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillTerminate() override;
+    /// Completes at once with new data and does no work.
+    void performFetch(std::function<void(FetchResult)> completion) override;
+
+    /// Presents the login screen, on a later main-queue pass, when nobody is signed in.
+    void login();
+    /// Signs out and presents at once a login screen that opens tab @p tabIndex after login.
+    void showLogin(bool animated, int tabIndex);
+    /// Called by the login screen after it stored the new member.
+    void loginSuccess();
+    /// Forced re-login: the observer of "notification_loginAgain" (object: the service's
+    /// message text, or none).
+    void loginAgain(const Notification &notification);
+    /// The signed-in part of activation: upload (without a coprocessor), today's rank, step-source check.
+    void refreshUserData();
+    /// The tab gate: reported by the tab bar controller after a tab was chosen.
+    void tabbarController(GWTabBarController *controller, int index) override;
+    /// The marketing name of this machine (the device name table of its hardware model).
+    QString platform() const;
+
+    /// The app window, the bar-less root navigation controller and the main tab bar.
+    Window *window() const { return m_window.get(); }
+    NavigationController *navigationController() const;
+    GWTabBarController *tabBarController() const;
+    /// The walking home screen: the first screen of tab 0's navigation controller.
+    WalkingViewController *walkingViewController() const;
+
+    /// The walking home screen's two 600 s timers; held here, never owned.
+    Timer *timer() const { return m_timer; }
+    void setTimer(Timer *timer) { m_timer = timer; }
+    Timer *refreshTimer() const { return m_refreshTimer; }
+    void setRefreshTimer(Timer *timer) { m_refreshTimer = timer; }
+
+    /// The coprocessor-collection mark: the next activation posts "healthKitAuthorized".
+    bool isFirstLaunch() const { return m_isFirstLaunch; }
+    /// True after the first activation with a signed-in member.
+    bool isFirstBeActive() const { return m_isFirstBeActive; }
+
+    /// How the four tab roots are made (tests put recording fakes in); the default makes
+    /// the walking home, competitions, community and Me screens, in that order.
+    using TabRootsFactory = std::function<QList<ViewController *>()>;
+    void setTabRootsFactory(TabRootsFactory factory) { m_tabRootsFactory = std::move(factory); }
+    /// Drops the window, the screens and the lifecycle state, as at process start
+    /// (the member record on disk is kept). Tests launch again after it.
+    void resetLifecycle();
+
+    // --- Push and crash reports (used by the launch and login success) ----------------
+    void initPushService(const QVariantMap &launchOptions);
+    /// Sends the push token with "sync_data" when the service does not have it yet.
+    void uploadPushDeviceToken();
+    void installUncaughtExceptionHandler();
+    void uploadCrashLog();
 
 private:
-    AppDelegate() = default;
-    ~AppDelegate() override = default;
+    AppDelegate();
+    ~AppDelegate() override;
+
+    bool isOpenBackgroundFetch();
+    void initMisfit();
+    void initTimer();
+    /// The share, feedback and push kits, and the messaging app's id.
+    void initKits(const QVariantMap &launchOptions);
+    void buildWindow();
+    void endBackgroundTask();
+    /// A login screen in its own bar-less navigation controller.
+    NavigationController *makeLoginScreen(int toTabIndex, bool isLaunch);
 
     std::shared_ptr<UserInfo> m_userInfo;
     QString m_deviceToken = QStringLiteral("");
     QString m_iphoneType;
     QVariantMap m_remoteNotification;
     QString m_upDataString;
+    QVariantMap m_notificationInfo;
+    bool m_isShowToash = false;
+
+    std::unique_ptr<Window> m_window;
+    QPointer<NavigationController> m_navigationController;
+    QPointer<GWTabBarController> m_tabBarController;
+    QPointer<Timer> m_timer;
+    QPointer<Timer> m_refreshTimer;
+    TabRootsFactory m_tabRootsFactory;
+    bool m_isFirstLaunch = false;
+    bool m_isFirstBeActive = false;
+    int m_backgroundTask = AppLifecycle::InvalidBackgroundTask;
 };

@@ -1,6 +1,7 @@
 #include "gwtabbar.h"
 
 #include "platform/ui/images.h"
+#include "shell/ui/shellimages.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -12,6 +13,7 @@
 GWTab::GWTab(QWidget *parent)
     : QAbstractButton(parent)
 {
+    ensureShellImages();
     setCheckable(true);
     setAutoExclusive(false);
     setFocusPolicy(Qt::NoFocus);
@@ -64,6 +66,7 @@ void GWTab::mouseDoubleClickEvent(QMouseEvent *event)
 GWTabBar::GWTabBar(QWidget *parent)
     : QWidget(parent)
 {
+    ensureShellImages();
     setObjectName(QStringLiteral("tabBar"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();

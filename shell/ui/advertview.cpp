@@ -4,6 +4,7 @@
 #include "platform/timer.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
+#include "shell/ui/shellimages.h"
 
 #include <QLabel>
 
@@ -11,6 +12,7 @@ using namespace std::chrono_literals;
 
 AdvertView::AdvertView()
 {
+    ensureShellImages();
     setObjectName(QStringLiteral("advertView"));
     setAutoFillBackground(true);
     m_imageView = new QLabel(this);

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/ui/progresshud.h"
 #include "platform/ui/viewcontroller.h"
 
 #include <QPointer>
-
-class ProgressHUD;
 
 /// The base of the app's screens: the coloured status strip, page-view
 /// analytics under the screen's class name, and the shared ways of telling

@@ -3,6 +3,7 @@
 #include "platform/timer.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
+#include "shell/ui/shellimages.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -15,6 +16,7 @@ constexpr std::chrono::milliseconds kLoop{1500};
 LoadingView::LoadingView(QWidget *parent)
     : QWidget(parent)
 {
+    ensureShellImages();
     setObjectName(QStringLiteral("loadingView"));
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("iamgeContentView"));

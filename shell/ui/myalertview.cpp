@@ -2,6 +2,7 @@
 
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
+#include "shell/ui/shellimages.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,6 +34,7 @@ MyAlertView::MyAlertView(const QString &message, bool searching)
     : m_searching(searching)
     , m_tag(kTag)
 {
+    ensureShellImages();
     setObjectName(searching ? QStringLiteral("myAlertSearching") : QStringLiteral("myAlertView"));
     m_box = new QWidget(this);
     m_box->setObjectName(QStringLiteral("myAlertBox"));

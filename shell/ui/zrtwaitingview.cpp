@@ -6,6 +6,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/shellimages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,7 @@ bool isPhoneEntry(const QString &text)
 ZRTWaitingView::ZRTWaitingView(int type)
     : m_type(type)
 {
+    ensureShellImages();
     setObjectName(QStringLiteral("zrtWaitingView"));
     buildPanels();
 }

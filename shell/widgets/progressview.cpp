@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 ProgressView::ProgressView(QWidget *parent)
     : QWidget(parent)
 {
@@ -10,11 +12,14 @@ ProgressView::ProgressView(QWidget *parent)
 
 void ProgressView::setProgress(float progress)
 {
-    m_progress = progress >= 1.0f ? 1.0f : (progress < 0.0f || progress != progress ? 0.0f : progress);
+    if (std::isnan(progress) || progress < 0.0f)
+        m_progress = 0.0f;
+    else
+        m_progress = qMin(progress, 1.0f);
     update();
 }
 
-double ProgressView::sweepDegrees()  const
+double ProgressView::sweepDegrees() const
 {
     double p = m_progress;
     if (p == 1.0)

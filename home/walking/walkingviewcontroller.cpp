@@ -1,0 +1,197 @@
+#include "walkingviewcontroller.h"
+
+#include "platform/clock.h"
+#include "platform/notificationcenter.h"
+#include "platform/pedometer.h"
+#include "platform/settings.h"
+#include "platform/timer.h"
+#include "platform/ui/alertview.h"
+#include "shell/app/appdelegate.h"
+#include "shell/cache/zrtcacheuntil.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/fieldcipher.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+#include "steps/device/utildevice.h"
+
+#include <QJsonObject>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
+const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
+const QString kUpdateTime = QStringLiteral("updateTime");
+
+/// True when the moment stored under @p key lies less than @p seconds ago.
+/// A missing moment counts as long ago.
+bool isRecent(const QString &key, qint64 seconds)
+{
+    const QDateTime last = Settings::standard().dateValue(key);
+    const QDateTime now = Clock::current()->now();
+    return last.isValid() && last <= now && last.secsTo(now) < seconds;
+}
+
+/// As isRecent(); when not recent, now is stored under @p key.
+bool debounced(const QString &key, qint64 seconds)
+{
+    if (isRecent(key, seconds))
+        return true;
+    Settings &settings = Settings::standard();
+    settings.setDate(key, Clock::current()->now());
+    settings.sync();
+    return false;
+}
+
+QString userIdText(const UserInfo &member)
+{
+    return QString::number(member.userId());
+}
+} // namespace
+
+WalkingViewController::WalkingViewController(QWidget *parent)
+    : FQBaseViewController(parent)
+{
+    setObjectName(QStringLiteral("WalkingViewController"));
+}
+
+WalkingViewController::~WalkingViewController() = default;
+
+void WalkingViewController::viewDidLoad()
+{
+    FQBaseViewController::viewDidLoad();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("notification_login_success"), [this](const Notification &) { loginSuccess(); });
+    center.addObserver(this, QStringLiteral("healthKitAuthorized"), [this](const Notification &) { queryMotionStepData(); });
+    center.addObserver(this, QStringLiteral("notification_upload_pedometer_data"),
+                       [this](const Notification &) { uploadPedometerData(); });
+
+    m_refreshTimer = new Timer(this);
+    connect(m_refreshTimer, &Timer::timeout, this, &WalkingViewController::updateDataInTime);
+    m_refreshTimer->start(std::chrono::seconds(kTimerSeconds), true);
+    m_timer = new Timer(this);
+    connect(m_timer, &Timer::timeout, this, &WalkingViewController::timerHandle);
+    m_timer->start(std::chrono::seconds(kTimerSeconds), true);
+    AppDelegate::instance().setRefreshTimer(m_refreshTimer);
+    AppDelegate::instance().setTimer(m_timer);
+    if (!AppDelegate::instance().userInfo()) {
+        m_refreshTimer->pause();
+        m_timer->pause();
+    }
+}
+
+void WalkingViewController::viewWillAppear(bool animated)
+{
+    FQBaseViewController::viewWillAppear(animated);
+}
+
+void WalkingViewController::uploadAction()
+{
+    if (debounced(kUploadDateOnce, 1))
+        return;
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member)
+        return;
+    const QString paces = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
+    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("upload_pace")},
+                             {QStringLiteral("user_id"), userIdText(*member)},
+                             {QStringLiteral("vcode"), member->vcode()},
+                             {QStringLiteral("paces"), encryptField(paces)},
+                             {QStringLiteral("device"), QStringLiteral("1")}};
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [paces](const QJsonObject &reply) {
+            if (intForKey(reply, QStringLiteral("code")) == 1)
+                AppDelegate::instance().setUpDataString(paces);
+        },
+        [this](const APIError &) { showNetworkNotAvailable(); }, this);
+}
+
+void WalkingViewController::uploadPedometerData()
+{
+    uploadAction();
+}
+
+void WalkingViewController::checkEquipmentStepCount()
+{
+    if (Pedometer::instance().isStepCountingAvailable())
+        return;
+    if (UtilDevice::getPairDevices().isEmpty() && Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")))
+        AlertView::showMessage({}, QStringLiteral("无法计步，请开启手机计步或者绑定设备"), QStringLiteral("确定"));
+}
+
+void WalkingViewController::checkXiaoMiOrMisfitBanding()
+{
+    if (debounced(kGetXiaoMiOrMisfit, 5))
+        return;
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member)
+        return;
+    const int type = member->deviceType();
+    if (type == 3 || type == 7 || type == 10)
+        Q_EMIT cloudRefreshStarted(type);
+}
+
+void WalkingViewController::checkVersion()
+{
+    // "updateTime" is written only when the member takes an update, so a declined offer comes back.
+    if (isRecent(kUpdateTime, 86400))
+        return;
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || member->vcode().isEmpty())
+        return;
+    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("check")},
+                             {QStringLiteral("user_id"), userIdText(*member)},
+                             {QStringLiteral("vcode"), member->vcode()},
+                             {QStringLiteral("type"), QStringLiteral("1")}};
+    APIClient::sharedClient()->requestPath({}, fields, [](const QJsonObject &) {}, [](const APIError &) {}, this);
+}
+
+void WalkingViewController::loadTodayRankData()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member)
+        return;
+    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("today_rank")},
+                             {QStringLiteral("user_id"), userIdText(*member)},
+                             {QStringLiteral("vcode"), member->vcode()},
+                             {QStringLiteral("params"), QString()}};
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this](const QJsonObject &reply) {
+            if (ResponseState::responseStateWithDic(reply).isSuccess()) {
+                m_todayRankRequestCount = 0;
+                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info")).toObject();
+            } else if (m_todayRankRequestCount < kRankRetries) {
+                ++m_todayRankRequestCount;
+                loadTodayRankData();
+            }
+        },
+        [this](const APIError &) { showNetworkNotAvailable(); }, this);
+}
+
+void WalkingViewController::updateDataInTime()
+{
+    loadTodayRankData();
+    ZRTcacheUntil &caches = ZRTcacheUntil::shareCaheUntil();
+    caches.writeObject(QVariantMap(), QStringLiteral("sportWeek.plist"));
+    caches.writeObject(QVariantMap(), QStringLiteral("sportMonth.plist"));
+}
+
+void WalkingViewController::timerHandle()
+{
+}
+
+void WalkingViewController::queryMotionStepData()
+{
+    Q_EMIT motionStepQueryRequested();
+}
+
+void WalkingViewController::loginSuccess()
+{
+    m_todayRankRequestCount = 0;
+    loadTodayRankData();
+}
+
+#include "moc_walkingviewcontroller.cpp"

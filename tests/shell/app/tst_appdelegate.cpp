@@ -1,0 +1,469 @@
+#include "appharness.h"
+
+#include "platform/applifecycle.h"
+#include "platform/audiosession.h"
+#include "platform/documents.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/pedometer.h"
+#include "platform/settings.h"
+#include "platform/ui/alertview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/login/loginviewcontroller.h"
+#include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+#include "steps/counter/stepmanager.h"
+#include "steps/device/utildevice.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void launchRunsInOrder()
+    {
+        Harness h;
+        h.misfit.connected = true;
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("1"), QStringLiteral("xiaomi"))));
+        QVERIFY(h.lifecycle.launch());
+        QCOMPARE(callLog(), (QStringList{
+                                "misfit:isMisfitAppInstalled",
+                                "misfit:isConnected",
+                                "misfit:requestProfile",
+                                "share:setAppKey",
+                                "feedback:setAppKey",
+                                "push:start",
+                                "push:register",
+                                "share:setWXAppId http://127.0.0.1:9/",
+                                "analytics:start 6 2.0.0",
+                                "analytics:updateOnlineConfig",
+                                "walking:created",
+                                "walking:viewDidLoad",
+                                "walking:checkVersion",
+                            }));
+        Settings &settings = Settings::standard();
+        QVERIFY(settings.boolValue(QStringLiteral("lauchOnceSwich")));
+        QCOMPARE(settings.stringValue(QStringLiteral("NOTIFICATION_REMOTE_BEGIN_TIME")), QStringLiteral("00:00"));
+        QCOMPARE(settings.intValue(QStringLiteral("launchHealthKit")), 1);
+        QCOMPARE(h.app().deviceToken(), QStringLiteral(""));
+        QCOMPARE(h.lifecycle.statusBarStyle(), AppLifecycle::StatusBarStyle::LightContent);
+        // No coprocessor: the audio session keeps the step counter alive in the background.
+        QCOMPARE(h.audio.category(), QStringLiteral("playback"));
+        QVERIFY(h.audio.isActive());
+        QVERIFY(!UtilDevice::sharedUtilDevice().vdDeviceManager());
+        QVERIFY(h.app().window()->isVisible());
+        QCOMPARE(h.app().tabBarController()->viewControllers().size(), 4);
+        QCOMPARE(h.app().tabBarController()->selectedIndex(), 0);
+    }
+
+    void ownBandStartsTheBleLibrary()
+    {
+        Harness h;
+        QObject manager;
+        UtilDevice::setVandryManagerFactory([&]() -> QObject * {
+            callLog() << QStringLiteral("ble:start");
+            return &manager;
+        });
+        QVERIFY(Documents::write(QStringLiteral("DeviceInfo.plist"), "[{\"productType\":\"1\",\"deviceId\":\"A1\"}]"));
+        h.lifecycle.launch();
+        QCOMPARE(callLog().indexOf(QStringLiteral("ble:start")), 0);
+        UtilDevice::setVandryManagerFactory({});
+    }
+
+    void memberAndLoginScreenAtLaunch_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QString>("oldVersion");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("nobody") << false << QString() << false;
+        QTest::newRow("member, no oldVersion") << true << QString() << true;
+        QTest::newRow("member of 1.9.9 signs in again") << true << "1.9.9" << false;
+        QTest::newRow("member of 1.0 signs in again") << true << "1.0" << false;
+        QTest::newRow("member of 2.0.0 stays") << true << "2.0.0" << true;
+        // Read without its dots "2.1" was 21 and signed the member out at every launch.
+        QTest::newRow("member of 2.1 stays") << true << "2.1" << true;
+        QTest::newRow("member of 1.10 stays") << true << "1.10" << true;
+    }
+    void memberAndLoginScreenAtLaunch()
+    {
+        QFETCH(bool, member);
+        QFETCH(QString, oldVersion);
+        QFETCH(bool, signedIn);
+        Harness h;
+        if (member)
+            h.signIn();
+        if (!oldVersion.isNull())
+            Settings::standard().setString(QStringLiteral("oldVersion"), oldVersion);
+        h.lifecycle.launch();
+        QCOMPARE(bool(h.app().userInfo()), signedIn);
+        QCOMPARE(Documents::exists(UserInfo::archiveFileName()), signedIn);
+        // The login screen comes on a later main-queue pass, never inside the launch.
+        QVERIFY(!h.presentedLogin());
+        h.settle();
+        LoginViewController *login = h.presentedLogin();
+        QCOMPARE(bool(login), !signedIn);
+        if (login) {
+            QVERIFY(login->isLaunch());
+            QCOMPARE(login->toTabIndex(), 0);
+        }
+    }
+
+    void corruptMemberArchiveStartsSignedOut()
+    {
+        Harness h;
+        QVERIFY(Documents::write(UserInfo::archiveFileName(), "not an archive"));
+        h.lifecycle.launch();
+        h.settle();
+        QVERIFY(!h.app().userInfo());
+        QVERIFY(h.presentedLogin());
+    }
+
+    void launchPayloadNeedsAType_data()
+    {
+        QTest::addColumn<QVariantMap>("payload");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("system") << QVariantMap{{"type", "system"}, {"aps", QVariantMap{{"alert", "hi"}}}} << true;
+        QTest::newRow("empty type") << QVariantMap{{"type", ""}} << false;
+        QTest::newRow("no type") << QVariantMap{{"aps", QVariantMap{}}} << false;
+        QTest::newRow("type of another shape") << QVariantMap{{"type", QVariantList{1, 2}}} << false;
+    }
+    void launchPayloadNeedsAType()
+    {
+        QFETCH(QVariantMap, payload);
+        QFETCH(bool, kept);
+        Harness h;
+        h.lifecycle.launch({{QStringLiteral("remoteNotification"), payload}});
+        QCOMPARE(h.app().remoteNotification(), kept ? payload : QVariantMap());
+    }
+
+    void backgroundRefreshOffShowsAlertAndLaunchGoesOn()
+    {
+        Harness h;
+        h.lifecycle.setBackgroundRefreshStatus(AppLifecycle::BackgroundRefreshStatus::Denied);
+        h.lifecycle.launch();
+        QVERIFY(callLog().contains(QStringLiteral("walking:checkVersion")));
+        h.settle();
+        const auto alerts = h.app().window()->findChildren<AlertView *>();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.first()->message(),
+                 QStringLiteral("您没有开启后台刷新，请在 设置->通用->应用程序后台刷新 中开启."));
+        QCOMPARE(alerts.first()->numberOfButtons(), 1);
+    }
+
+    void collectionMarkOverLaunchBackgroundAndActivation()
+    {
+        Harness h(true);
+        h.signIn();
+        h.lifecycle.launch();
+        QVERIFY(!h.app().isFirstLaunch());
+        // Coprocessor: no audio keep-alive.
+        QVERIFY(h.audio.category().isEmpty());
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.healthKitPosts, 0); // a fresh install's first activation collects nothing
+        h.lifecycle.enterBackground();
+        QVERIFY(h.app().isFirstLaunch());
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.healthKitPosts, 1);
+        QVERIFY(!h.app().isFirstLaunch());
+        h.lifecycle.resignActive();
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.healthKitPosts, 1); // no background entry in between
+
+        // The next process start finds "launchHealthKit": its first activation collects.
+        h.relaunch();
+        QVERIFY(h.app().isFirstLaunch());
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.healthKitPosts, 2);
+    }
+
+    void collectionMarkNeedsACoprocessorAndAMember()
+    {
+        Harness h(false);
+        h.signIn();
+        h.lifecycle.launch();
+        h.relaunch();
+        h.lifecycle.becomeActive();
+        h.lifecycle.enterBackground();
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.healthKitPosts, 0);
+        QVERIFY(!h.app().isFirstLaunch());
+
+        Harness visitor(true);
+        visitor.lifecycle.launch();
+        visitor.relaunch();
+        visitor.lifecycle.becomeActive();
+        QCOMPARE(visitor.healthKitPosts, 0);
+        // The mark waits for a signed-in activation.
+        QVERIFY(visitor.app().isFirstLaunch());
+    }
+
+    void activationSequence_data()
+    {
+        QTest::addColumn<bool>("coprocessor");
+        QTest::addColumn<bool>("vcode");
+        QTest::addColumn<bool>("inReview");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        const QStringList refresh{"uploadAction", "loadTodayRankData", "checkEquipmentStepCount"};
+        const QStringList refreshWithCoprocessor{"loadTodayRankData", "checkEquipmentStepCount"};
+        QTest::newRow("phone counter") << false << true << false << refresh
+                                       << refresh + QStringList{"checkVersion", "checkXiaoMiOrMisfitBanding"};
+        QTest::newRow("coprocessor: no upload") << true << true << false << refreshWithCoprocessor
+                                                << refreshWithCoprocessor
+                                                       + QStringList{"checkVersion", "checkXiaoMiOrMisfitBanding"};
+        QTest::newRow("under review: no version check")
+            << false << true << true << refresh << refresh + QStringList{"checkXiaoMiOrMisfitBanding"};
+        QTest::newRow("no login token") << false << false << false << refresh << refresh;
+    }
+    void activationSequence()
+    {
+        QFETCH(bool, coprocessor);
+        QFETCH(bool, vcode);
+        QFETCH(bool, inReview);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        Harness h(coprocessor);
+        if (inReview)
+            h.analytics.setConfigParam(QStringLiteral("IS_Reviewing_Version"), QStringLiteral("2.0.1"));
+        h.signIn(1, vcode ? QStringLiteral("token") : QString());
+        h.lifecycle.launch();
+        callLog().clear();
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.walkingCalls(), first);
+        QVERIFY(h.app().isFirstBeActive());
+        QVERIFY(callLog().contains(QStringLiteral("misfit:handleDidBecomeActive")));
+        callLog().clear();
+        h.lifecycle.enterBackground();
+        h.lifecycle.becomeActive();
+        QCOMPARE(h.walkingCalls(), second);
+    }
+
+    void visitorActivationOnlyFiresTheRefreshTimer()
+    {
+        Harness h;
+        h.lifecycle.launch();
+        h.settle();
+        callLog().clear();
+        h.lifecycle.becomeActive();
+        h.settle();
+        QCOMPARE(h.walkingCalls(), QStringList());
+        QVERIFY(!h.app().isFirstBeActive());
+        QCOMPARE(callLog(), (QStringList{"misfit:handleDidBecomeActive", "timer:refresh"}));
+    }
+
+    void backgroundMovesTheTimersAndKeepsTheCounterAlive()
+    {
+        Harness h;
+        h.signIn();
+        h.lifecycle.launch();
+        h.lifecycle.becomeActive();
+        h.settle();
+        callLog().clear();
+        h.lifecycle.enterBackground();
+        QVERIFY(h.walking()->refreshTimer.isPaused());
+        h.settle();
+        QCOMPARE(callLog(), QStringList{"timer:switch"});
+        QCOMPARE(h.lifecycle.backgroundTaskCount(), 1);
+        // The system says the background time is up: the task ends on the main queue.
+        h.lifecycle.expireBackgroundTasks();
+        QCOMPARE(h.lifecycle.backgroundTaskCount(), 1);
+        h.settle();
+        QCOMPARE(h.lifecycle.backgroundTaskCount(), 0);
+
+        callLog().clear();
+        h.lifecycle.becomeActive();
+        h.settle();
+        QVERIFY(callLog().contains(QStringLiteral("timer:refresh")));
+        QVERIFY(!h.walking()->refreshTimer.isPaused());
+    }
+
+    void terminationWritesTheStepStoreAndFetchCompletesAtOnce()
+    {
+        Harness h;
+        h.lifecycle.launch();
+        const QVariantMap store{{QStringLiteral("steps"), QVariantList{}}};
+        UtilDevice::sharedUtilDevice().setPedometerData(store);
+        h.lifecycle.terminate();
+        QVERIFY(Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        std::optional<ApplicationDelegate::FetchResult> result;
+        h.app().performFetch([&](ApplicationDelegate::FetchResult r) { result = r; });
+        QCOMPARE(result, ApplicationDelegate::FetchResult::NewData);
+        UtilDevice::sharedUtilDevice().setPedometerData({});
+    }
+
+    void tabGate_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("index");
+        for (int index = 0; index < 4; ++index) {
+            QTest::addRow("visitor chooses tab %d", index) << false << index;
+            QTest::addRow("member chooses tab %d", index) << true << index;
+        }
+    }
+    void tabGate()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, index);
+        Harness h;
+        if (signedIn)
+            h.signIn();
+        h.lifecycle.launch();
+        h.settle();
+        if (!signedIn) {
+            // The launch's login screen was closed without signing in.
+            h.presentedLogin()->cancelAction();
+            h.settle();
+            QVERIFY(!h.presentedLogin());
+        }
+        int signOuts = 0;
+        NotificationCenter::defaultCenter().addObserver(&h.observer, QStringLiteral("notification_sign_out"),
+                                                        [&](const Notification &) { ++signOuts; });
+        GWTabBarController *tabBar = h.app().tabBarController();
+        tabBar->setSelectedIndex(index);
+        h.app().tabbarController(tabBar, index);
+        const auto events = h.analytics.calls();
+        QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const AnalyticsKit::Call &call) {
+            return call.method == QLatin1String("event") && call.name == QLatin1String("ID_GO_CLICK_MAIN_TAB_CHANGE");
+        }));
+        QCOMPARE(tabBar->selectedIndex(), signedIn ? index : 0);
+        LoginViewController *login = h.presentedLogin(); // presented at once, not queued
+        QCOMPARE(bool(login), !signedIn);
+        QCOMPARE(signOuts, signedIn ? 0 : 1);
+        if (login) {
+            QCOMPARE(login->toTabIndex(), index);
+            QVERIFY(!login->isLaunch());
+        }
+    }
+
+    void loginSuccessRunsInOrder()
+    {
+        Harness h;
+        TestService service;
+        QVERIFY(service.start());
+        setTestConfig(service.baseUrl());
+        service.setReply(QStringLiteral("sync_data"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
+        h.lifecycle.launch();
+        h.settle();
+        QVERIFY(h.presentedLogin());
+        h.walking()->refreshTimer.pause();
+        h.walking()->switchTimer.pause();
+        Settings &settings = Settings::standard();
+        settings.setBool(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_COMMENT"), false);
+        settings.setString(QStringLiteral("NOTIFICATION_REMOTE_END_TIME"), QStringLiteral("07:00"));
+        QVERIFY(Documents::write(QStringLiteral("pedometerData.plist"), "<plist/>"));
+        h.app().setDeviceToken(QStringLiteral("abcdef"));
+        h.app().setIphoneType(QString());
+
+        // What the login screen does first: the new member (a Xiaomi account) is stored.
+        h.signIn(7);
+        bool recordFileAtPost = false;
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        center.addObserver(&h.observer, QStringLiteral("pedometerDeviceBandingSuccess"),
+                           [](const Notification &) { callLog() << QStringLiteral("banding"); });
+        center.addObserver(&h.observer, QStringLiteral("notification_login_success"), [&](const Notification &) {
+            callLog() << QStringLiteral("login_success");
+            recordFileAtPost = Documents::exists(QStringLiteral("pedometerData.plist"));
+        });
+        callLog().clear();
+        h.app().loginSuccess();
+        QCOMPARE(callLog(), (QStringList{"banding", "login_success"}));
+        QVERIFY(recordFileAtPost);
+        QVERIFY(!Documents::exists(QStringLiteral("pedometerData.plist")));
+        QVERIFY(settings.boolValue(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_COMMENT")));
+        QCOMPARE(settings.stringValue(QStringLiteral("NOTIFICATION_REMOTE_END_TIME")), QStringLiteral("00:00"));
+        QCOMPARE(settings.stringValue(QStringLiteral("oldVersion")), QStringLiteral("2.0.0"));
+        QCOMPARE(h.app().iphoneType(), h.app().platform());
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(std::get<DeviceInfo>(devices.first()).productType(), 3);
+
+        h.settle();
+        QCOMPARE(callLog().mid(2), (QStringList{"timer:refresh", "timer:switch"}));
+        QVERIFY(!h.presentedLogin());
+        QTRY_COMPARE(service.requestsFor(QStringLiteral("sync_data")).size(), 1);
+        const auto sync = service.requestsFor(QStringLiteral("sync_data")).first();
+        QCOMPARE(sync.field(QStringLiteral("device_tokens")), QStringLiteral("abcdef"));
+        QCOMPARE(sync.field(QStringLiteral("user_id")), QStringLiteral("10001"));
+        QTRY_COMPARE(settings.stringValue(QStringLiteral("keyPushDeviceToken")), QStringLiteral("abcdef"));
+
+        // The token the service has is not sent again.
+        h.app().loginSuccess();
+        h.settle();
+        QTest::qWait(50);
+        QCOMPARE(service.requestsFor(QStringLiteral("sync_data")).size(), 1);
+    }
+
+    void forcedRelogin_data()
+    {
+        QTest::addColumn<QVariant>("message");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("service message") << QVariant(QStringLiteral("登录已过期")) << QStringLiteral("登录已过期");
+        QTest::newRow("other device: no notice") << QVariant(QStringLiteral("该账号已在其他设备登录")) << QString();
+        QTest::newRow("no object (cloud-band links)") << QVariant() << QString();
+        QTest::newRow("object of another shape") << QVariant(QVariantList{1, 2}) << QString();
+    }
+    void forcedRelogin()
+    {
+        QFETCH(QVariant, message);
+        QFETCH(QString, notice);
+        Harness h;
+        h.signIn();
+        h.lifecycle.launch();
+        h.settle();
+        QVERIFY(!h.presentedLogin());
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("1"), QStringLiteral("xiaomi"))));
+        QVERIFY(Documents::write(QStringLiteral("pedometerInfo.plist"), "{}"));
+        StepManager::sharedManager().setTodayStep(1234);
+
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"), message);
+        QVERIFY(h.walking()->refreshTimer.isPaused());
+        QVERIFY(h.walking()->switchTimer.isPaused());
+        QVERIFY(!h.app().userInfo());
+        QVERIFY(!Documents::exists(UserInfo::archiveFileName()));
+        QCOMPARE(Settings::group().intValue(QStringLiteral("deviceType"), -1), 0);
+        QVERIFY(!Documents::exists(QStringLiteral("DeviceInfo.plist")));
+        QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        QCOMPARE(StepManager::sharedManager().todayStep(), 0);
+        Toast *toast = Toast::current(h.app().window());
+        QCOMPARE(toast ? toast->text() : QString(), notice);
+        if (toast)
+            QCOMPARE(toast->textFormat(), Qt::PlainText);
+        h.settle();
+        QVERIFY(h.presentedLogin());
+    }
+
+    void oneLoginScreenAtATime()
+    {
+        Harness h;
+        h.signIn();
+        h.lifecycle.launch();
+        h.settle();
+        NotificationCenter &center = NotificationCenter::defaultCenter();
+        center.post(QStringLiteral("notification_loginAgain"), QStringLiteral("a"));
+        center.post(QStringLiteral("notification_loginAgain"), QStringLiteral("b"));
+        h.settle();
+        LoginViewController *login = h.presentedLogin();
+        QVERIFY(login);
+        // Asked again while one is up: nothing changes.
+        center.post(QStringLiteral("notification_loginAgain"));
+        h.app().login();
+        h.settle();
+        QCOMPARE(h.presentedLogin(), login);
+        QCOMPARE(h.app().window()->findChildren<LoginViewController *>().size(), 1);
+        h.app().showLogin(true, 2);
+        h.settle();
+        QCOMPARE(h.presentedLogin(), login);
+        QCOMPARE(h.app().window()->findChildren<LoginViewController *>().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

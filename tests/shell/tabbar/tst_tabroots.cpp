@@ -1,0 +1,133 @@
+#include "community/feed/communityviewcontroller.h"
+#include "community/message/messageviewcontroller.h"
+#include "competitions/list/competitionsviewcontroller.h"
+#include "home/walking/walkingviewcontroller.h"
+#include "me/tab/meviewcontroller.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+#include "support/grab.h"
+#include "support/testenv.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+/// The four tab roots as the shell builds them, met through the tab bar.
+class TestTabRoots : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_window = std::make_unique<Window>();
+        m_walking = new WalkingViewController;
+        m_competitions = new CompetitionsViewController;
+        m_community = new CommunityViewController;
+        m_me = new MeViewController;
+        QList<ViewController *> navs;
+        for (ViewController *root : QList<ViewController *>{m_walking, m_competitions, m_community, m_me}) {
+            auto *nav = new NavigationController(root);
+            nav->setNavigationBarHidden(true);
+            navs << nav;
+        }
+        m_tabs = new GWTabBarController;
+        m_tabs->setViewControllers(navs);
+        auto *rootNav = new NavigationController(m_tabs);
+        rootNav->setNavigationBarHidden(true);
+        m_window->setRootViewController(rootNav);
+        m_window->makeKeyAndVisible();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void onlyTheFirstTabLoadsAtStart()
+    {
+        QVERIFY(m_walking->isViewLoaded());
+        QVERIFY(m_walking->isAppeared());
+        QVERIFY(!m_competitions->isViewLoaded());
+        QVERIFY(!m_me->isViewLoaded());
+        grabForEyes(m_window.get(), QStringLiteral("shell"));
+    }
+
+    void doubleTapOnCommunityRefreshesTheFeed()
+    {
+        QSignalSpy refresh(m_community, &CommunityViewController::refreshRequested);
+        GWTab *communityTab = m_tabs->tabBar()->tabs().at(GWTabBarController::kCommunityTab);
+        QTest::mouseDClick(communityTab, Qt::LeftButton);
+        QCOMPARE(refresh.size(), 1);
+        QVERIFY(m_community->isAppeared());
+    }
+
+    void loginReachesEveryRoot()
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(3);
+        member->setName(QStringLiteral("<b>张三</b>"));
+        AppDelegate::instance().setUserInfo(member);
+        m_competitions->setCompetitions(QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("春季赛")}}});
+        m_tabs->setSelectedIndex(3);
+        m_tabs->setSelectedIndex(1);
+        QSignalSpy listReload(m_competitions, &CompetitionsViewController::loadRequested);
+        QSignalSpy feedReload(m_community, &CommunityViewController::reloadRequested);
+        QSignalSpy counterSwitch(m_me, &MeViewController::stepCounterSwitchApplied);
+
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
+        QCOMPARE(listReload.size(), 1);
+        QVERIFY(m_competitions->competitions().isEmpty());
+        QCOMPARE(m_competitions->findChild<QListWidget *>(QStringLiteral("competitionTable"))->count(), 0);
+        QCOMPARE(feedReload.size(), 1); // even before the community tab was ever shown
+        QCOMPARE(counterSwitch.size(), 1);
+        auto *name = m_me->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        QCOMPARE(name->text(), QStringLiteral("<b>张三</b>"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+    }
+
+    void messageCentreOpensOnTheAskedKind_data()
+    {
+        QTest::addColumn<int>("jumpType");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("system") << 1 << int(MessageViewController::System);
+        QTest::newRow("comments") << 2 << int(MessageViewController::Comments);
+        QTest::newRow("other value") << 5 << int(MessageViewController::System);
+    }
+
+    void messageCentreOpensOnTheAskedKind()
+    {
+        QFETCH(int, jumpType);
+        QFETCH(int, kind);
+        auto *rootNav = qobject_cast<NavigationController *>(m_window->rootViewController());
+        auto *messages = new MessageViewController;
+        messages->setJumpType(jumpType);
+        rootNav->pushViewController(messages, true);
+        QCOMPARE(int(messages->selectedKind()), kind);
+        auto *tab = messages->findChild<QPushButton *>(QStringLiteral("messageTab%1").arg(kind));
+        QVERIFY(tab->isChecked());
+        QTest::mouseClick(messages->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+        QCOMPARE(rootNav->topViewController(), m_tabs);
+    }
+
+private:
+    TestEnv m_env;
+    std::unique_ptr<Window> m_window;
+    GWTabBarController *m_tabs = nullptr;
+    WalkingViewController *m_walking = nullptr;
+    CompetitionsViewController *m_competitions = nullptr;
+    CommunityViewController *m_community = nullptr;
+    MeViewController *m_me = nullptr;
+};
+
+QTEST_MAIN(TestTabRoots)
+#include "tst_tabroots.moc"

@@ -1,0 +1,150 @@
+#include "community/feed/communityviewcontroller.h"
+#include "competitions/list/competitionsviewcontroller.h"
+#include "home/walking/walkingviewcontroller.h"
+#include "me/tab/meviewcontroller.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/webview.h"
+#include "platform/ui/window.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+#include "shell/ui/html5showviewcontroller.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+/// Records the pages asked for instead of showing them.
+class RecordingEngine final : public WebViewEngine
+{
+public:
+    QWidget *createView(QWidget *parent) override
+    {
+        auto *view = new QLabel(parent);
+        view->setObjectName(QStringLiteral("fakePage"));
+        return view;
+    }
+    void load(QWidget *, const QUrl &url) override { loaded << url; }
+    QList<QUrl> loaded;
+};
+
+/// The window's shell as the app builds it: four bar-less stacks under the tab bar, in a bar-less root stack.
+GWTabBarController *buildShell(Window &window)
+{
+    QList<ViewController *> navs;
+    for (ViewController *root : QList<ViewController *>{new WalkingViewController, new CompetitionsViewController,
+                                                         new CommunityViewController, new MeViewController}) {
+        auto *nav = new NavigationController(root);
+        nav->setNavigationBarHidden(true);
+        navs << nav;
+    }
+    auto *tabs = new GWTabBarController;
+    tabs->setViewControllers(navs);
+    auto *rootNav = new NavigationController(tabs);
+    rootNav->setNavigationBarHidden(true);
+    window.setRootViewController(rootNav);
+    window.makeKeyAndVisible();
+    return tabs;
+}
+} // namespace
+
+class TestHtml5ShowViewController : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Runs first: nothing before a page opens may load the web engine.
+    void theShellStartsWithoutTheWebEngine()
+    {
+        Window window;
+        GWTabBarController *tabs = buildShell(window);
+        QCOMPARE(GWTabBarController::mainTabBarController(), tabs);
+        QVERIFY(!WebView::isEngineLoaded());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6WebEngineCore"));
+    }
+
+    void onlyHttpAddressesReachThePage_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("service page") << QStringLiteral("http://127.0.0.1:8080/service.html") << true;
+        QTest::newRow("https, upper-case scheme") << QStringLiteral("HTTPS://www.example.invalid/a?b=1") << true;
+        QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("data") << QStringLiteral("data:text/html,<b>x</b>") << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://example.invalid/x") << false;
+        QTest::newRow("no host") << QStringLiteral("http:///service.html") << false;
+        QTest::newRow("not an address") << QStringLiteral("用户隐私协议") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void onlyHttpAddressesReachThePage()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, loaded);
+        RecordingEngine engine;
+        WebView::setEngine(&engine);
+        Window window;
+        window.makeKeyAndVisible();
+        auto *page = new Html5ShowViewController;
+        page->setHtmlTitle(QStringLiteral("用户隐私协议"));
+        page->setHtmlUrl(address);
+        window.setRootViewController(page);
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("navTitle"))->text(), QStringLiteral("用户隐私协议"));
+        QCOMPARE(engine.loaded.size(), loaded ? 1 : 0);
+        if (loaded)
+            QCOMPARE(engine.loaded.first(), QUrl(address));
+        WebView::setEngine(nullptr);
+    }
+
+    void closingThePresentedPageReturnsAndShowsTheTabBar()
+    {
+        RecordingEngine engine;
+        WebView::setEngine(&engine);
+        Window window;
+        GWTabBarController *tabs = buildShell(window);
+        auto *login = new ViewController;
+        auto *loginNav = new NavigationController(login);
+        QVERIFY(window.rootViewController()->presentViewController(loginNav, true));
+
+        QPointer<Html5ShowViewController> page = new Html5ShowViewController;
+        page->setHtmlUrl(QStringLiteral("http://127.0.0.1/service.html"));
+        QVERIFY(login->presentViewController(page, true));
+        QCOMPARE(window.topViewController(), page.data());
+        QVERIFY(tabs->isTabBarHidden());
+
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+        QCOMPARE(window.topViewController(), loginNav);
+        QVERIFY(login->isAppeared());
+        QVERIFY(!tabs->isTabBarHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page);
+        WebView::setEngine(nullptr);
+    }
+
+    void pushedPagePopsBack()
+    {
+        RecordingEngine engine;
+        WebView::setEngine(&engine);
+        Window window;
+        GWTabBarController *tabs = buildShell(window);
+        tabs->setSelectedIndex(3);
+        auto *nav = qobject_cast<NavigationController *>(tabs->viewControllers().at(3));
+        auto *page = new Html5ShowViewController;
+        nav->pushViewController(page, true);
+        QVERIFY(tabs->isTabBarHidden());
+        page->backBtnClicked();
+        QCOMPARE(nav->viewControllers().size(), 1);
+        QVERIFY(!tabs->isTabBarHidden());
+        WebView::setEngine(nullptr);
+    }
+
+private:
+    TestEnv m_env;
+};
+
+QTEST_MAIN(TestHtml5ShowViewController)
+#include "tst_html5showviewcontroller.moc"
