@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "shell/client/fieldcipher.h"
 #include "shell/kit/accountpatterns.h"
+#include "shell/login/loginrequest.h"
 
 namespace AccountForms {
 
@@ -104,12 +105,12 @@ QVariantMap changePasswordFields(int userId, const QString &vcode, const QString
 
 bool isRememberedPassword(const QString &typed)
 {
-    return !typed.isEmpty() && SecretStore::verifyPassword(kPasswordService, typed);
+    return !typed.isEmpty() && SecretStore::verifyPassword(LoginRequest::passwordService(), typed);
 }
 
 bool rememberPassword(const QString &password)
 {
-    return SecretStore::setPassword(kPasswordService, password);
+    return SecretStore::setPassword(LoginRequest::passwordService(), password);
 }
 
 } // namespace AccountForms

@@ -8,9 +8,6 @@
 /// text when everything passes.
 namespace AccountForms {
 
-/// The keychain item of the remembered password (a salted digest, only ever compared).
-inline const QString kPasswordService = QStringLiteral("com.tessaly.korvane.password");
-
 // Organisation application.
 QString registerCheck(const QString &name, const QString &region, const QString &contact, const QString &phone);
 /// The application's phone check: anything longer than nine characters.

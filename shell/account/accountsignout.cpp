@@ -1,6 +1,5 @@
 #include "accountsignout.h"
 
-#if __has_include("shell/login/loginviewcontroller.h")
 
 #include "platform/settings.h"
 #include "platform/timer.h"
@@ -43,31 +42,3 @@ bool signOutLocally()
 
 } // namespace AccountSignOut
 
-#else // until the app shell's timers land
-#include "shell/app/appdelegate.h"
-#include "shell/cache/zrtcacheuntil.h"
-#include "steps/counter/stepmanager.h"
-#include "steps/device/utildevice.h"
-#include "platform/settings.h"
-namespace AccountSignOut {
-bool clearCaches() { return ZRTcacheUntil::shareCaheUntil().clearUserHistoryData(); }
-void forgetMember()
-{
-    AppDelegate::instance().setUserInfo(nullptr);
-    Settings &settings = Settings::standard();
-    settings.remove(QStringLiteral("getTodayDate"));
-    settings.remove(QStringLiteral("dailyDateOncePerDay"));
-    settings.remove(QStringLiteral("keyPushDeviceToken"));
-    settings.sync();
-    UtilDevice::sharedUtilDevice().deletePedometerDataFile();
-    StepManager::sharedManager().setTodayStep(0);
-}
-bool signOutLocally()
-{
-    if (!clearCaches())
-        return false;
-    forgetMember();
-    return true;
-}
-} // namespace AccountSignOut
-#endif

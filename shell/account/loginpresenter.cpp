@@ -1,13 +1,12 @@
 #include "loginpresenter.h"
 
-#if __has_include("shell/login/loginviewcontroller.h")
 
 #include "platform/mainqueue.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/login/loginviewcontroller.h"
-#include "shell/ui/gwtabbarcontroller.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
 
 namespace {
 
@@ -52,9 +51,3 @@ void presentAsLaunchLogin()
 
 } // namespace LoginPresenter
 
-#else // until the login screen lands
-namespace LoginPresenter {
-void presentOverTabBar(std::function<void()> presented) { if (presented) presented(); }
-void presentAsLaunchLogin() {}
-} // namespace LoginPresenter
-#endif
