@@ -71,11 +71,6 @@ void AccountAndSecurityViewController::viewWillAppear(bool animated)
     m_bundlingLabel->setVisible(member && member->telePhone().size() == 11);
 }
 
-void AccountAndSecurityViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void AccountAndSecurityViewController::bundingPhoneBtnClicked()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLabel;
@@ -15,7 +14,7 @@ public:
     explicit AccountAndSecurityViewController(QWidget *parent = nullptr);
     ~AccountAndSecurityViewController() override;
 
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
     void bundingPhoneBtnClicked();
     void resetPasswordBtnClicked();
     void loginOutBtnClicked();

@@ -3,7 +3,6 @@
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 namespace AccountReplies {

@@ -79,6 +79,20 @@ bool isSelected(const QAbstractButton *button)
     return button->property("selected").toBool();
 }
 
+void enableWhenFilled(QPushButton *button, const QList<QLineEdit *> &fields)
+{
+    button->setEnabled(false);
+    const auto update = [button, fields] {
+        bool filled = true;
+        for (QLineEdit *f : fields)
+            filled = filled && !f->text().isEmpty();
+        setSelected(button, filled);
+        button->setEnabled(filled);
+    };
+    for (QLineEdit *f : fields)
+        QObject::connect(f, &QLineEdit::textChanged, button, update);
+}
+
 void bindCountdown(CodeCountdown *countdown, QPushButton *sendButton, QLineEdit *addressField)
 {
     QObject::connect(countdown, &CodeCountdown::ticked, sendButton, [sendButton](const QString &title) {

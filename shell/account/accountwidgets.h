@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -27,6 +28,10 @@ QPushButton *header(QWidget *parent, const QString &title);
 /// The "selected" look of a button (kept as the dynamic property "selected").
 void setSelected(QAbstractButton *button, bool selected);
 bool isSelected(const QAbstractButton *button);
+
+/// Makes @p button selected and able to take touches exactly while every field of
+/// @p fields holds text (it starts without touches).
+void enableWhenFilled(QPushButton *button, const QList<QLineEdit *> &fields);
 
 /// Drives the send button and the address field from a verification-code countdown:
 /// while it counts the button is selected, takes no touches and shows the seconds;

@@ -29,13 +29,9 @@ BundlingPhoneViewController::BundlingPhoneViewController(QWidget *parent)
                                             QRect(20, 0, 335, 44));
     AccountWidgets::label(m_changePhoneContentView, QStringLiteral("changeHint"),
                           QStringLiteral("更换手机号需先验证登录密码"), QRect(20, 44, 335, 36));
-    m_nextStepBtn->setEnabled(false);
+    AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_passwordTextField});
     connect(back, &QPushButton::clicked, this, &BundlingPhoneViewController::backBtnClicked);
     connect(m_nextStepBtn, &QPushButton::clicked, this, &BundlingPhoneViewController::nextStepBtnClicked);
-    connect(m_passwordTextField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        AccountWidgets::setSelected(m_nextStepBtn, !text.isEmpty());
-        m_nextStepBtn->setEnabled(!text.isEmpty());
-    });
 }
 
 BundlingPhoneViewController::~BundlingPhoneViewController() = default;
@@ -59,11 +55,6 @@ void BundlingPhoneViewController::mousePressEvent(QMouseEvent *event)
     FQBaseViewController::mousePressEvent(event);
 }
 
-void BundlingPhoneViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void BundlingPhoneViewController::nextStepBtnClicked()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLabel;
@@ -18,7 +17,7 @@ public:
     ~BundlingPhoneViewController() override;
 
     void nextStepBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
 
 protected:
     void viewWillAppear(bool animated) override;

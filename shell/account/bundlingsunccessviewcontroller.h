@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLabel;

@@ -28,11 +28,10 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget *parent)
         m_eyes[i] = AccountWidgets::textButton(this, QString::fromLatin1(eyeNames[i]), QStringLiteral("显示"),
                                                QRect(310, m_fields[i]->y(), 50, 44));
         connect(m_eyes[i], &QPushButton::clicked, this, [this, i] { lookBtnClicked(i); });
-        connect(m_fields[i], &QLineEdit::textChanged, this, &ChangePasswordViewController::textFieldChange);
     }
     QPushButton *forgot = AccountWidgets::textButton(this, QStringLiteral("fogetPsdBtn"), QStringLiteral("忘记密码？"),
                                                      QRect(255, 330, 100, 36));
-    m_saveBtn->setEnabled(false);
+    AccountWidgets::enableWhenFilled(m_saveBtn, {m_fields[0], m_fields[1], m_fields[2]});
     connect(back, &QPushButton::clicked, this, &ChangePasswordViewController::backBtnClicked);
     connect(forgot, &QPushButton::clicked, this, &ChangePasswordViewController::fogetPsdBtnClicked);
     connect(m_saveBtn, &QPushButton::clicked, this, &ChangePasswordViewController::saveBtnClicked);
@@ -44,15 +43,6 @@ void ChangePasswordViewController::mousePressEvent(QMouseEvent *event)
 {
     AccountWidgets::endEditing(this);
     FQBaseViewController::mousePressEvent(event);
-}
-
-void ChangePasswordViewController::textFieldChange()
-{
-    bool filled = true;
-    for (QLineEdit *f : m_fields)
-        filled = filled && !f->text().isEmpty();
-    AccountWidgets::setSelected(m_saveBtn, filled);
-    m_saveBtn->setEnabled(filled);
 }
 
 void ChangePasswordViewController::lookBtnClicked(int index)
@@ -67,11 +57,6 @@ void ChangePasswordViewController::lookBtnClicked(int index)
     field->setEnabled(true);
 }
 
-void ChangePasswordViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void ChangePasswordViewController::fogetPsdBtnClicked()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLineEdit;
@@ -18,7 +17,7 @@ public:
 
     void saveBtnClicked();
     void fogetPsdBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
     /// The eye button of field @p index (0 current, 1 new, 2 repetition).
     void lookBtnClicked(int index);
 
@@ -28,8 +27,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void textFieldChange();
-
     QLineEdit *m_fields[3];
     QPushButton *m_eyes[3];
     bool m_look[3] = {true, true, true};

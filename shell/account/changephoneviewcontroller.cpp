@@ -46,11 +46,6 @@ void ChangePhoneViewController::viewDidLoad()
     m_oldPhoneLabel->setText(AccountPatterns::maskedPhone(member ? member->telePhone() : QString()));
 }
 
-void ChangePhoneViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void ChangePhoneViewController::sendCheckNunBtnClicked()
 {

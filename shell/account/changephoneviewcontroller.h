@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class CodeCountdown;
@@ -21,7 +20,7 @@ public:
 
     void sendCheckNunBtnClicked();
     void nextStepBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
 
 protected:
     void viewDidLoad() override;

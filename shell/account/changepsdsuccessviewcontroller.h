@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 /// The confirmation after a reset or change of the password; its button returns to

@@ -25,16 +25,12 @@ CheckPhoneViewController::CheckPhoneViewController(QWidget *parent)
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("绑定手机"));
     m_checkNumTextField->resize(230, 44);
-    m_nextStepBtn->setEnabled(false);
+    AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_checkNumTextField});
     m_checkNumTextField->setEnabled(false);
     AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_phoneTextField);
     connect(back, &QPushButton::clicked, this, &CheckPhoneViewController::backBtnClicked);
     connect(m_sendCheckNumBtn, &QPushButton::clicked, this, &CheckPhoneViewController::sendCheckNumBtnClicked);
     connect(m_nextStepBtn, &QPushButton::clicked, this, &CheckPhoneViewController::nextBtnClicked);
-    connect(m_checkNumTextField, &QLineEdit::textChanged, this, [this](const QString &text) {
-        AccountWidgets::setSelected(m_nextStepBtn, !text.isEmpty());
-        m_nextStepBtn->setEnabled(!text.isEmpty());
-    });
 }
 
 CheckPhoneViewController::~CheckPhoneViewController() = default;
@@ -45,11 +41,6 @@ void CheckPhoneViewController::mousePressEvent(QMouseEvent *event)
     FQBaseViewController::mousePressEvent(event);
 }
 
-void CheckPhoneViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void CheckPhoneViewController::sendCheckNumBtnClicked()
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class CodeCountdown;
@@ -19,7 +18,7 @@ public:
 
     void sendCheckNumBtnClicked();
     void nextBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
 
     QString phone() const { return m_phone; }
     CodeCountdown *countdown() const { return m_countdown; }

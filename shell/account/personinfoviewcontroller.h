@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/account/regionchoice.h"
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QImage>

@@ -4,8 +4,8 @@
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/account/accountforms.h"
+#include "shell/account/accountreplies.h"
 #include "shell/account/accountwidgets.h"
-#include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheels.h"
@@ -189,24 +189,15 @@ void RegisterViewController::commitGovermentInfo()
 
 void RegisterViewController::uploadGovermentInfo()
 {
-    showLoadingView();
     const QVariantMap fields = AccountForms::registerFields(m_govermentname->text(), m_region.cityCode,
                                                             m_contactName->text(), m_phone->text());
-    APIClient::sharedClient()->requestPath(
-        QString(), fields,
-        [this](const QJsonObject &reply) {
-            hideLoadingView();
-            // Any code but 0 means the application was taken (the service's own convention here).
-            if (intForKey(reply, QStringLiteral("code")) != 0) {
-                MyAlertView::showWithMessage(QStringLiteral("提交成功,我们会在2个工作日内联系您"), this,
-                                             QStringLiteral("确定"), QString());
-                return;
-            }
-            showToast(textForKey(reply, QStringLiteral("msg")));
-        },
-        [this](const APIError &) {
-            hideLoadingView();
-            showNetworkNotAvailable();
-        },
-        this);
+    AccountReplies::send(this, fields, [this](const QJsonObject &reply) {
+        // Any code but 0 means the application was taken (the service's own convention here).
+        if (intForKey(reply, QStringLiteral("code")) != 0) {
+            MyAlertView::showWithMessage(QStringLiteral("提交成功,我们会在2个工作日内联系您"), this, QStringLiteral("确定"),
+                                         QString());
+            return;
+        }
+        showToast(textForKey(reply, QStringLiteral("msg")));
+    });
 }

@@ -23,14 +23,12 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget *parent)
     setObjectName(QStringLiteral("ResetPasswordViewController"));
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("找回密码"));
     m_checkNumTextField->resize(230, 44);
-    m_nextStepBtn->setEnabled(false);
+    AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_checkNumTextField});
     m_checkNumTextField->setEnabled(false);
     AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_phoneOrEmailTextField);
     connect(back, &QPushButton::clicked, this, &ResetPasswordViewController::backBtnClicked);
     connect(m_sendCheckNumBtn, &QPushButton::clicked, this, &ResetPasswordViewController::sendCheckNumBtnClicked);
     connect(m_nextStepBtn, &QPushButton::clicked, this, &ResetPasswordViewController::nextBtnClicked);
-    for (QLineEdit *f : {m_phoneOrEmailTextField, m_checkNumTextField})
-        connect(f, &QLineEdit::textChanged, this, &ResetPasswordViewController::textFieldChange);
 }
 
 ResetPasswordViewController::~ResetPasswordViewController() = default;
@@ -41,18 +39,6 @@ void ResetPasswordViewController::mousePressEvent(QMouseEvent *event)
     FQBaseViewController::mousePressEvent(event);
 }
 
-void ResetPasswordViewController::textFieldChange()
-{
-    const bool filled = !m_checkNumTextField->text().isEmpty();
-    AccountWidgets::setSelected(m_nextStepBtn, filled);
-    m_nextStepBtn->setEnabled(filled);
-}
-
-void ResetPasswordViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void ResetPasswordViewController::sendCheckNumBtnClicked()
 {

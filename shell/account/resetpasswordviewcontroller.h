@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class CodeCountdown;
@@ -20,7 +19,7 @@ public:
 
     void sendCheckNumBtnClicked();
     void nextBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
 
     /// The address the last code was requested for.
     QString phoneOrEmail() const { return m_phoneOrEmail; }
@@ -30,8 +29,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void textFieldChange();
-
     QLineEdit *m_phoneOrEmailTextField;
     QLineEdit *m_checkNumTextField;
     QPushButton *m_sendCheckNumBtn;

@@ -22,11 +22,9 @@ SetNewPsdViewController::SetNewPsdViewController(const QString &type, const QStr
 {
     setObjectName(QStringLiteral("SetNewPsdViewController"));
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("设置新密码"));
-    m_saveBtn->setEnabled(false);
+    AccountWidgets::enableWhenFilled(m_saveBtn, {m_psdTextField, m_againPsdTextField});
     connect(back, &QPushButton::clicked, this, &SetNewPsdViewController::backBtnClicked);
     connect(m_saveBtn, &QPushButton::clicked, this, &SetNewPsdViewController::saveBtnClicked);
-    for (QLineEdit *f : {m_psdTextField, m_againPsdTextField})
-        connect(f, &QLineEdit::textChanged, this, &SetNewPsdViewController::textFieldChange);
 }
 
 SetNewPsdViewController::~SetNewPsdViewController() = default;
@@ -37,18 +35,6 @@ void SetNewPsdViewController::mousePressEvent(QMouseEvent *event)
     FQBaseViewController::mousePressEvent(event);
 }
 
-void SetNewPsdViewController::textFieldChange()
-{
-    const bool filled = !m_psdTextField->text().isEmpty() && !m_againPsdTextField->text().isEmpty();
-    AccountWidgets::setSelected(m_saveBtn, filled);
-    m_saveBtn->setEnabled(filled);
-}
-
-void SetNewPsdViewController::backBtnClicked()
-{
-    if (navigationController())
-        navigationController()->popViewController(true);
-}
 
 void SetNewPsdViewController::saveBtnClicked()
 {

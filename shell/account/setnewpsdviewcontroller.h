@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/progresshud.h" // the base screen's inline HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QLineEdit;
@@ -18,7 +17,7 @@ public:
     ~SetNewPsdViewController() override;
 
     void saveBtnClicked();
-    void backBtnClicked();
+    void backBtnClicked() { backAction(); }
 
     QString type() const { return m_type; }
     QString token() const { return m_token; }
@@ -28,8 +27,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void textFieldChange();
-
     QString m_type;
     QString m_token;
     QString m_phoneOrEmail;
