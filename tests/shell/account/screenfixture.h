@@ -4,6 +4,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/ui/loadingview.h"
+#include "support/grab.h"
 #include "support/testconfig.h"
 #include "support/testservice.h"
 

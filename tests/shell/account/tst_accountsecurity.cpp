@@ -77,6 +77,7 @@ private Q_SLOTS:
         f.open(new AccountAndSecurityViewController);
         QCOMPARE(f.child<QLabel>("accountLabel")->text(), QStringLiteral("walker"));
         QCOMPARE(f.child<QLabel>("bundlingLabel")->isVisible(), bound);
+        grabForEyes(&f.window, QStringLiteral("account-security"));
     }
 
     void refusedLogoutChangesNothing()

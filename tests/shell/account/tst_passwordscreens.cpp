@@ -80,6 +80,7 @@ private Q_SLOTS:
         QCOMPARE(f.toast(), QStringLiteral("发送太频繁")); // a refusal shows, the countdown goes on
         clock->advance(0ms);
         QCOMPARE(send->text(), QStringLiteral("59s"));
+        grabForEyes(&f.window, QStringLiteral("reset-password-counting"));
         clock->advance(59s);
         QCOMPARE(send->text(), QStringLiteral("0s"));
         clock->advance(1s);

@@ -96,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(birthday->property("colour").toString(), QStringLiteral("#F35A5A"));
         QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("北京市 北京市"));
         QCOMPARE(m_screen->birthday(), QStringLiteral("0000-00-00"));
+        grabForEyes(&m_f->window, QStringLiteral("profile-editor"));
 
         m_f->child<QLineEdit>("heightField")->setFocus();
         QTRY_VERIFY(m_f->child<QLabel>("heightFieldUnit")->isVisible());
@@ -133,6 +134,7 @@ private Q_SLOTS:
         picker->pick(1, 1);
         picker->pick(3, 1);
         QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("河北省 邯郸市"));
+        grabForEyes(&m_f->window, QStringLiteral("profile-address-picker"));
         QCOMPARE(m_screen->cityCode(), qint64(130400));
         // Reopened: the city wheel lists the first province again and the name follows it.
         m_f->click("addressButton");
@@ -161,6 +163,7 @@ private Q_SLOTS:
         m_f->click("sexButton");
         QWidget *chooser = m_screen->sexChooser();
         QVERIFY(chooser && chooser->isVisible());
+        grabForEyes(&m_f->window, QStringLiteral("profile-sex-chooser"));
         QVERIFY(chooser->findChild<QPushButton *>("man")->property("chosen").toBool());
         QTest::mouseClick(chooser->findChild<QPushButton *>("women"), Qt::LeftButton);
         QTest::mouseClick(chooser->findChild<QPushButton *>("sexConfirm"), Qt::LeftButton);

@@ -98,6 +98,7 @@ private Q_SLOTS:
         picker->pick(2, 1);
         auto *area = f.child<QLineEdit>("area");
         QCOMPARE(area->text(), QStringLiteral("河北省 秦皇岛市"));
+        grabForEyes(&f.window, QStringLiteral("register-region-chooser"));
         QTest::mouseClick(screen->inputHost()->doneButton(), Qt::LeftButton);
         QVERIFY(!screen->inputHost()->isVisible());
         f.type("govermentname", QStringLiteral("示例机构"));
@@ -189,6 +190,7 @@ private Q_SLOTS:
         QCOMPARE(bind.field("params"), QStringLiteral(""));
         QTRY_VERIFY(qobject_cast<BundlingSunccessViewController *>(f.top()));
         QCOMPARE(f.child<QLabel>("phoneLabel")->text(), QStringLiteral("当前绑定的号码为159****5678"));
+        grabForEyes(&f.window, QStringLiteral("bound-phone-success"));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("15912345678"));
     }
 };
