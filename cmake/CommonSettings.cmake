@@ -14,3 +14,14 @@ if(KORVANE_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# libFuzzer build (clang only): -DKORVANE_FUZZ=ON. Our code gets coverage
+# instrumentation and the sanitizers; the fuzz targets link the fuzzer runtime.
+if(KORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KORVANE_FUZZ needs clang (CXX=clang++)")
+    endif()
+    target_compile_options(korvane_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
+endif()

@@ -49,14 +49,20 @@ void SystemClock::arm(Timer *timer, const QDateTime &due)
         timer->m_qtimer = new QTimer(timer);
         timer->m_qtimer->setSingleShot(true);
         timer->m_qtimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [timer] { timer->expire(); });
+        QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [this, timer] {
+            // A QTimer reaches only about 24.8 days: a later fire date is reached in steps.
+            if (QDateTime::currentDateTime() < timer->m_fireDate)
+                arm(timer, timer->m_fireDate);
+            else
+                timer->expire();
+        });
     }
-    const qint64 ms = std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(due));
-    if (ms > std::numeric_limits<int>::max()) {
-        timer->m_qtimer->stop(); // parked in the far future
+    if (due >= Timer::distantFuture()) {
+        timer->m_qtimer->stop(); // parked
         return;
     }
-    timer->m_qtimer->start(static_cast<int>(ms));
+    const qint64 ms = std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(due));
+    timer->m_qtimer->start(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
 }
 
 void SystemClock::disarm(Timer *timer)

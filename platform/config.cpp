@@ -1,11 +1,43 @@
 #include "config.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
+
+// A plain ini reader: "[section]" lines, "key = value" lines (the value is the rest of
+// the line, trimmed, one pair of enclosing double quotes removed) and whole-line
+// comments starting with ';' or '#'. Unlike QSettings it leaves ',' ';' '#' and '\'
+// inside a value alone, so secrets come through as written.
+bool parseIni(const QByteArray &data, QHash<QString, QString> &values)
+{
+    QString section;
+    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')))
+                return false;
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return false;
+        const QString key = line.left(eq).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key, value);
+    }
+    return true;
+}
+
 QString trimmedHost(QString host)
 {
     while (host.endsWith(QLatin1Char('/')))
@@ -40,14 +72,15 @@ bool Config::loadFile(const QString &path, QString *error)
             *error = QStringLiteral("configuration file not found: %1").arg(path);
         return false;
     }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
+    QFile file(path);
+    QHash<QString, QString> values;
+    if (!file.open(QIODevice::ReadOnly) || !parseIni(file.readAll(), values)) {
         if (error)
-            *error = QStringLiteral("configuration file unreadable: %1").arg(path);
+            *error = QStringLiteral("configuration file unreadable or malformed: %1").arg(path);
         return false;
     }
-    for (const QString &key : ini.allKeys())
-        m_values.insert(key, ini.value(key).toString());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_values.insert(it.key(), it.value());
     if (!validate(error))
         return false;
     m_loaded = true;

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace {
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
@@ -58,17 +62,39 @@ QVariant Settings::value(const QString &key) const
     return m_settings->value(storedKey(key));
 }
 
+namespace {
+
+// A value as the ini file gives it back in a new process: text. Reading the same
+// text in every process keeps the getters alike whether or not the value was
+// written by this one.
+QString storedText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toString().trimmed();
+}
+
+std::optional<bool> yesNo(const QString &text)
+{
+    const QString s = text.toLower();
+    if (s == QLatin1String("true") || s == QLatin1String("yes"))
+        return true;
+    if (s == QLatin1String("false") || s == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
 bool Settings::boolValue(const QString &key, bool defaultValue) const
 {
     const QVariant v = value(key);
     if (!v.isValid())
         return defaultValue;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString s = v.toString().trimmed().toLower();
-    if (s == QLatin1String("true") || s == QLatin1String("yes"))
-        return true;
-    if (s == QLatin1String("false") || s == QLatin1String("no") || s.isEmpty())
+    const QString s = storedText(v);
+    if (const auto b = yesNo(s))
+        return *b;
+    if (s.isEmpty())
         return false;
     bool ok = false;
     const double d = s.toDouble(&ok);
@@ -77,7 +103,8 @@ bool Settings::boolValue(const QString &key, bool defaultValue) const
 
 int Settings::intValue(const QString &key, int defaultValue) const
 {
-    return int(int64Value(key, defaultValue));
+    const qint64 v = int64Value(key, defaultValue);
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 Settings::int64Value(const QString &key, qint64 defaultValue) const
@@ -85,19 +112,18 @@ qint64 Settings::int64Value(const QString &key, qint64 defaultValue) const
     const QVariant v = value(key);
     if (!v.isValid())
         return defaultValue;
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    const QString s = v.toString().trimmed();
-    if (s == QLatin1String("true"))
-        return 1;
-    if (s == QLatin1String("false"))
-        return 0;
+    const QString s = storedText(v);
+    if (const auto b = yesNo(s))
+        return *b ? 1 : 0;
     bool ok = false;
     const qint64 i = s.toLongLong(&ok);
     if (ok)
         return i;
     const double d = s.toDouble(&ok);
-    return ok ? qint64(d) : defaultValue;
+    // Out of range (or NaN) is no integer: the caller's default.
+    if (!ok || !(d >= -9.2e18 && d <= 9.2e18))
+        return defaultValue;
+    return qint64(d);
 }
 
 double Settings::doubleValue(const QString &key, double defaultValue) const
@@ -105,8 +131,11 @@ double Settings::doubleValue(const QString &key, double defaultValue) const
     const QVariant v = value(key);
     if (!v.isValid())
         return defaultValue;
+    const QString s = storedText(v);
+    if (const auto b = yesNo(s))
+        return *b ? 1 : 0;
     bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
+    const double d = s.toDouble(&ok);
     return ok ? d : defaultValue;
 }
 

@@ -78,7 +78,7 @@ QVariant read(const QString &filePath)
     if (json) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-        if (error.error != QJsonParseError::NoError)
+        if (error.error != QJsonParseError::NoError || (!doc.isArray() && !doc.isObject()))
             return {};
         return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
     }

@@ -10,10 +10,17 @@
 
 namespace {
 
+// The system's version does not change while the app runs; reading it costs a file read.
+const QString &systemVersion()
+{
+    static const QString version = QSysInfo::productVersion();
+    return version;
+}
+
 void putDeviceFields(QVariantMap &fields)
 {
     fields.insert(QStringLiteral("app_version_code"), QCoreApplication::applicationVersion());
-    fields.insert(QStringLiteral("phone_system_version"), QSysInfo::productVersion());
+    fields.insert(QStringLiteral("phone_system_version"), systemVersion());
     fields.insert(QStringLiteral("phone_model"), AppDelegate::instance().iphoneType());
     fields.insert(QStringLiteral("phone_manufacturer"), QStringLiteral("iPhone"));
     fields.insert(QStringLiteral("phone_type"), QStringLiteral("1"));
@@ -41,12 +48,17 @@ APIClient *APIClient::sharedClient()
 void APIClient::requestPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
                             QObject *context)
 {
+    enqueue(requestForPath(path, parameters), std::move(success), std::move(failure), context);
+}
+
+URLRequest APIClient::requestForPath(const QString &path, const QVariantMap &parameters) const
+{
     QVariantMap fields = parameters;
     putDeviceFields(fields);
     const auto member = AppDelegate::instance().userInfo();
     const QString prizePhone = member ? member->prizeTelephone() : QString();
     fields.insert(QStringLiteral("telephone"), prizePhone.size() == 11 ? prizePhone : QStringLiteral(""));
-    enqueue(requestWithMethod("POST", path, fields), std::move(success), std::move(failure), context);
+    return requestWithMethod("POST", path, fields);
 }
 
 URLRequest APIClient::requestWithMethod(const QByteArray &method, const QString &path,

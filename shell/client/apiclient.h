@@ -26,6 +26,9 @@ public:
     void requestPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
                      QObject *context = nullptr);
 
+    /// The request requestPath() sends: the parameters with the common fields, built for POST.
+    URLRequest requestForPath(const QString &path, const QVariantMap &parameters) const;
+
     /// Adds "vcode" and the five device fields, then builds as the base client does.
     URLRequest requestWithMethod(const QByteArray &method, const QString &path,
                                  const QVariantMap &parameters) const override;

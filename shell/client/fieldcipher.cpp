@@ -1,8 +1,8 @@
 #include "fieldcipher.h"
 
 #include "platform/config.h"
+#include "shell/foundation/stringextensions.h"
 
-#include <QCryptographicHash>
 #include <QLoggingCategory>
 
 #include <openssl/evp.h>
@@ -50,19 +50,20 @@ QString AES256EncryptWithKey(const QString &text, const QString &key)
 
 QString hexString(const QByteArray &data)
 {
-    return QString::fromLatin1(data.toHex().toUpper());
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    QString out(data.size() * 2, Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    for (const char ch : data) {
+        const auto c = static_cast<unsigned char>(ch);
+        *dst++ = digits[c >> 4];
+        *dst++ = digits[c & 0xF];
+    }
+    return out;
 }
 
 QString passwordDigest(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    QByteArray bytes = text.toUtf8();
-    // The digest covers the text up to its first zero byte, as the service computes it.
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    return MD5String(text);
 }
 
 QString encryptField(const QString &text)

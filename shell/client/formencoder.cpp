@@ -1,5 +1,7 @@
 #include "formencoder.h"
 
+#include "shell/foundation/stringextensions.h"
+
 #include <cmath>
 
 namespace {
@@ -45,24 +47,14 @@ namespace FormEncoder {
 
 QByteArray encodeComponent(const QString &text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-            || c == '_' || c == '~') {
-            out.append(char(c));
-        } else if (c == ' ') {
-            out.append('+');
-        } else {
-            out.append('%');
-            out.append(hex[c >> 4]);
-            out.append(hex[c & 0xF]);
-        }
-    }
+    appendURLEncoded(out, text);
     return out;
+}
+
+void appendComponent(QByteArray &out, const QString &text)
+{
+    appendURLEncoded(out, text);
 }
 
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters)
@@ -79,9 +71,9 @@ QByteArray encode(const QVariantMap &parameters)
     for (const auto &[name, value] : flatten(parameters)) {
         if (!body.isEmpty())
             body.append('&');
-        body.append(encodeComponent(name));
+        appendComponent(body, name);
         body.append('=');
-        body.append(encodeComponent(value));
+        appendComponent(body, value);
     }
     return body;
 }

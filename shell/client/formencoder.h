@@ -15,6 +15,8 @@ namespace FormEncoder {
 /// One text for a form: the UTF-8 bytes with A-Z, a-z, 0-9 and "-._~" kept, a blank
 /// as "+", every other byte as "%XX" (upper-case hexadecimal).
 QByteArray encodeComponent(const QString &text);
+/// encodeComponent() appended to @p out.
+void appendComponent(QByteArray &out, const QString &text);
 /// The parameters as name-value texts, sorted by name; a list becomes "name[]" pairs
 /// and a nested map "name[key]" pairs. Numbers are written in decimal, bools as 1 or 0.
 QList<QPair<QString, QString>> flatten(const QVariantMap &parameters);

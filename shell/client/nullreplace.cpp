@@ -1,8 +1,8 @@
 #include "nullreplace.h"
 
-#include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -33,39 +33,24 @@ qint64 leadingInteger(const QString &text)
 
 double leadingDouble(const QString &text)
 {
-    const QString t = text.trimmed();
-    int end = 0;
-    const int n = t.size();
-    if (end < n && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
-        ++end;
-    bool digits = false;
-    while (end < n && t.at(end).isDigit() && t.at(end).unicode() < 128) {
-        ++end;
-        digits = true;
+    // The longest leading run that can make a number, then the standard parser on it.
+    char buffer[64];
+    int n = 0;
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    for (; i < text.size() && n < int(sizeof buffer); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
+            break;
+        buffer[n++] = char(c);
     }
-    if (end < n && t.at(end) == QLatin1Char('.')) {
-        ++end;
-        while (end < n && t.at(end).isDigit() && t.at(end).unicode() < 128) {
-            ++end;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0;
-    // An exponent only counts when digits follow it.
-    if (end < n && (t.at(end) == QLatin1Char('e') || t.at(end) == QLatin1Char('E'))) {
-        int e = end + 1;
-        if (e < n && (t.at(e) == QLatin1Char('-') || t.at(e) == QLatin1Char('+')))
-            ++e;
-        if (e < n && t.at(e).isDigit()) {
-            while (e < n && t.at(e).isDigit())
-                ++e;
-            end = e;
-        }
-    }
-    bool ok = false;
-    const double d = QLocale::c().toDouble(QStringView(t).left(end), &ok);
-    return ok && std::isfinite(d) ? d : 0;
+    const char *begin = buffer;
+    if (n > 0 && buffer[0] == '+')
+        ++begin; // from_chars takes no plus sign
+    double d = 0;
+    std::from_chars(begin, buffer + n, d);
+    return std::isfinite(d) ? d : 0;
 }
 
 template<typename Int>
@@ -84,6 +69,12 @@ Int clampedTruncation(double d)
 } // namespace
 
 QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key)
+{
+    const QJsonValue v = dic.value(key);
+    return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
+}
+
+QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key)
 {
     const QJsonValue v = dic.value(key);
     return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;

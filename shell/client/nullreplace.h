@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QString>
 
 /// Null-safe reads of a service reply.
@@ -12,6 +13,8 @@
 
 /// The value under @p key, or an undefined value when there is none or it is the JSON null.
 QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key);
+/// The same for a Latin-1 key (decoders of large replies: no conversion per lookup).
+QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key);
 
 /// A value read as an integer: a number truncated toward zero (clamped to int), a text
 /// by its leading decimal digits after optional blanks and sign, a bool as 1 or 0; 0 otherwise.
@@ -32,3 +35,7 @@ inline int intForKey(const QJsonObject &dic, const QString &key) { return intVal
 inline double doubleForKey(const QJsonObject &dic, const QString &key) { return doubleValueOf(objectForKeyNotNull(dic, key)); }
 inline bool boolForKey(const QJsonObject &dic, const QString &key) { return boolValueOf(objectForKeyNotNull(dic, key)); }
 inline QString textForKey(const QJsonObject &dic, const QString &key) { return textValueOf(objectForKeyNotNull(dic, key)); }
+inline int intForKey(const QJsonObject &dic, QLatin1StringView key) { return intValueOf(objectForKeyNotNull(dic, key)); }
+inline double doubleForKey(const QJsonObject &dic, QLatin1StringView key) { return doubleValueOf(objectForKeyNotNull(dic, key)); }
+inline bool boolForKey(const QJsonObject &dic, QLatin1StringView key) { return boolValueOf(objectForKeyNotNull(dic, key)); }
+inline QString textForKey(const QJsonObject &dic, QLatin1StringView key) { return textValueOf(objectForKeyNotNull(dic, key)); }

@@ -36,24 +36,32 @@ QString MD5String(const QString &text)
 
 QString URLEncodedString(const QString &text)
 {
+    QByteArray out;
+    appendURLEncoded(out, text);
+    return QString::fromLatin1(out);
+}
+
+void appendURLEncoded(QByteArray &out, const QString &text)
+{
     static constexpr char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size() * 3); // the most it can take; cut back below
+    char *dst = out.data() + start;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
             || b == '-' || b == '.' || b == '_' || b == '~') {
-            out.append(c);
+            *dst++ = c;
         } else if (b == ' ') {
-            out.append('+');
+            *dst++ = '+';
         } else {
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0f]);
+            *dst++ = '%';
+            *dst++ = hex[b >> 4];
+            *dst++ = hex[b & 0x0f];
         }
     }
-    return QString::fromLatin1(out);
+    out.truncate(dst - out.constData());
 }
 
 bool isContainsString(const QString &text, const QString &part)

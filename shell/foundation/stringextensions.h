@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Small additions to text used across the app: the password digest, form
@@ -13,6 +14,9 @@ QString MD5String(const QString &text);
 /// The UTF-8 bytes encoded for a form body: letters, digits and "-._~" stay,
 /// a space becomes '+', every other byte becomes %XX (upper-case hex).
 QString URLEncodedString(const QString &text);
+/// The same encoding appended to @p out (the form encoder of the service client builds
+/// whole bodies this way, without a text per field).
+void appendURLEncoded(QByteArray &out, const QString &text);
 
 /// True when @p part occurs in @p text (the empty part occurs nowhere).
 bool isContainsString(const QString &text, const QString &part);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QString kClassKey = QStringLiteral("$class");
@@ -56,34 +58,34 @@ QString iconAddress(const QJsonValue &icon)
 
 UserInfo::UserInfo(const QJsonObject &dic)
 {
-    m_userId = intForKey(dic, QStringLiteral("user_id"));
-    m_userName = textForKey(dic, QStringLiteral("username"));
-    m_name = textForKey(dic, QStringLiteral("name"));
-    m_nickName = textForKey(dic, QStringLiteral("nickname"));
-    m_isRName = intForKey(dic, QStringLiteral("isrname"));
-    m_score = intForKey(dic, QStringLiteral("score"));
-    m_sex = intForKey(dic, QStringLiteral("sex"));
-    m_birthDay = textForKey(dic, QStringLiteral("birthday"));
-    m_locationId = intForKey(dic, QStringLiteral("location"));
-    m_height = float(doubleForKey(dic, QStringLiteral("height")));
-    m_weight = float(doubleForKey(dic, QStringLiteral("weight")));
-    m_icon = iconAddress(objectForKeyNotNull(dic, QStringLiteral("icon")));
-    m_companyId = intForKey(dic, QStringLiteral("company_id"));
-    m_groupId = intForKey(dic, QStringLiteral("group_id"));
-    m_groupName = textForKey(dic, QStringLiteral("group_name"));
-    m_companyName = textForKey(dic, QStringLiteral("company_name"));
-    m_goal = intForKey(dic, QStringLiteral("goal"));
-    m_vcode = textForKey(dic, QStringLiteral("vcode1"));
-    m_userEmail = textForKey(dic, QStringLiteral("email"));
-    m_status = intForKey(dic, QStringLiteral("status"));
-    m_deviceID = textForKey(dic, QStringLiteral("device_id"));
+    m_userId = intForKey(dic, "user_id"_L1);
+    m_userName = textForKey(dic, "username"_L1);
+    m_name = textForKey(dic, "name"_L1);
+    m_nickName = textForKey(dic, "nickname"_L1);
+    m_isRName = intForKey(dic, "isrname"_L1);
+    m_score = intForKey(dic, "score"_L1);
+    m_sex = intForKey(dic, "sex"_L1);
+    m_birthDay = textForKey(dic, "birthday"_L1);
+    m_locationId = intForKey(dic, "location"_L1);
+    m_height = float(doubleForKey(dic, "height"_L1));
+    m_weight = float(doubleForKey(dic, "weight"_L1));
+    m_icon = iconAddress(objectForKeyNotNull(dic, "icon"_L1));
+    m_companyId = intForKey(dic, "company_id"_L1);
+    m_groupId = intForKey(dic, "group_id"_L1);
+    m_groupName = textForKey(dic, "group_name"_L1);
+    m_companyName = textForKey(dic, "company_name"_L1);
+    m_goal = intForKey(dic, "goal"_L1);
+    m_vcode = textForKey(dic, "vcode1"_L1);
+    m_userEmail = textForKey(dic, "email"_L1);
+    m_status = intForKey(dic, "status"_L1);
+    m_deviceID = textForKey(dic, "device_id"_L1);
     // A missing number is the empty text: screens count only an 11-character number as bound.
-    m_telePhone = textForKey(dic, QStringLiteral("phone"));
+    m_telePhone = textForKey(dic, "phone"_L1);
     if (m_telePhone.isNull())
         m_telePhone = QStringLiteral("");
-    m_dsHasUpload = boolForKey(dic, QStringLiteral("ds_has_upload"));
-    m_storedStepSize = intForKey(dic, QStringLiteral("step_size"));
-    m_deviceType = intForKey(dic, QStringLiteral("device_type"));
+    m_dsHasUpload = boolForKey(dic, "ds_has_upload"_L1);
+    m_storedStepSize = intForKey(dic, "step_size"_L1);
+    m_deviceType = intForKey(dic, "device_type"_L1);
 }
 
 std::shared_ptr<UserInfo> UserInfo::userInfoWithDic(const QJsonObject &reply)

@@ -1,8 +1,11 @@
 #include "util.h"
 
+#include "shell/app/appdelegate.h"
+#include "shell/app/devicenametable.h"
 #include "shell/foundation/stringextensions.h"
 
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/settings.h"
 
 #include <QFont>
@@ -128,6 +131,16 @@ QStringList Util::changeUIColorToRGB(const QColor &color)
 QColor Util::getStatusColor()
 {
     return QColor(32, 193, 215);
+}
+
+QString Util::devicePlatform()
+{
+    return marketingName(Device::hardwareModel());
+}
+
+bool Util::isOpenRemoteNotification()
+{
+    return !AppDelegate::instance().deviceToken().isEmpty();
 }
 
 void Util::initRemoteNotificationUserdefault()

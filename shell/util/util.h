@@ -46,6 +46,11 @@ public:
     /// The app's accent colour, #20C1D7.
     static QColor getStatusColor();
 
+    /// The device's marketing name from the device name table (the raw hardware
+    /// model when it is not listed).
+    static QString devicePlatform();
+    /// True when the push token has arrived and is not the empty text.
+    static bool isOpenRemoteNotification();
     /// Resets the push-notification settings (quiet hours 00:00 to 00:00, comment and
     /// system pushes on); the quiet-hours switch stays.
     static void initRemoteNotificationUserdefault();

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 class TestClock : public QObject
@@ -113,6 +115,33 @@ private Q_SLOTS:
         // The spring-forward gap: 01:30 + 1 h is 03:30 wall-clock time.
         QCOMPARE(clock->now().toTimeZone(clock->timeZone()).time(), QTime(3, 30));
         QCOMPARE(clock->startOfToday().time(), QTime(0, 0));
+    }
+
+    void handlersMayDeleteStopOrRestartTimers()
+    {
+        ScopedManualClock clock;
+        auto victim = std::make_unique<Timer>();
+        Timer killer, restarter, repeating;
+        int victimCalls = 0, restarts = 0, repeats = 0;
+        connect(victim.get(), &Timer::timeout, this, [&] { ++victimCalls; });
+        connect(&killer, &Timer::timeout, this, [&] { victim.reset(); });
+        connect(&restarter, &Timer::timeout, this, [&] {
+            if (++restarts < 3)
+                restarter.start(10s, false); // a one-shot timer re-armed from its own handler
+        });
+        connect(&repeating, &Timer::timeout, this, [&] {
+            if (++repeats == 2)
+                repeating.stop();
+        });
+        killer.start(5s, false);
+        victim->start(6s, false);
+        restarter.start(10s, false);
+        repeating.start(7s, true);
+        clock->advance(100s);
+        QCOMPARE(victimCalls, 0);
+        QCOMPARE(restarts, 3);
+        QCOMPARE(repeats, 2);
+        QCOMPARE(clock->armedCount(), 0);
     }
 
     void systemClockTimerRuns()

@@ -111,6 +111,9 @@ private Q_SLOTS:
         QTest::newRow("json not json") << "a.json" << QByteArray("<html>oops</html>");
         QTest::newRow("json truncated") << "a.json" << QByteArray("{\"code\":1,\"li");
         QTest::newRow("json empty") << "a.json" << QByteArray();
+        QTest::newRow("json scalar") << "a.json" << QByteArray("42");
+        QTest::newRow("json text") << "a.json" << QByteArray("\"x\"");
+        QTest::newRow("json null") << "a.json" << QByteArray("null");
         QTest::newRow("plist truncated") << "user_info.plist" << archive.left(archive.size() - 3);
         QTest::newRow("plist empty") << "user_info.plist" << QByteArray();
         QTest::newRow("plist garbage") << "user_info.plist" << QByteArray("bplist00\x01\x02\x03", 11);

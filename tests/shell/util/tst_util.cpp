@@ -1,5 +1,9 @@
 #include "shell/util/util.h"
 
+#include "shell/app/appdelegate.h"
+#include "shell/app/devicenametable.h"
+
+#include "platform/device.h"
 #include "platform/manualclock.h"
 #include "platform/settings.h"
 #include "support/testenv.h"
@@ -152,6 +156,25 @@ private Q_SLOTS:
         image.fill(Qt::white);
         QCOMPARE(Util::cutImage(image, QSizeF(0, 10)).size(), image.size());
         QVERIFY(Util::cutImage(QImage(), QSizeF(10, 10)).isNull());
+    }
+
+    void devicePlatformIsTheTableLookup()
+    {
+        QCOMPARE(Util::devicePlatform(), marketingName(Device::hardwareModel()));
+        QVERIFY(!Util::devicePlatform().isEmpty());
+    }
+
+    void remoteNotificationNeedsAToken()
+    {
+        AppDelegate &app = AppDelegate::instance();
+        const QString before = app.deviceToken();
+        app.setDeviceToken(QString());
+        QVERIFY(!Util::isOpenRemoteNotification());
+        app.setDeviceToken(QStringLiteral(""));
+        QVERIFY(!Util::isOpenRemoteNotification());
+        app.setDeviceToken(QStringLiteral("8f2a"));
+        QVERIFY(Util::isOpenRemoteNotification());
+        app.setDeviceToken(before);
     }
 
     void firstLaunchWritesPushSettingsOnce()

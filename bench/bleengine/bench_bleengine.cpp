@@ -1,0 +1,113 @@
+// A simulated sync of a band holding 7 days of half-hourly records (336 packets), end to
+// end: advertisement, match, connect, discovery, subscription, handshake, every packet
+// through the engine and the manager to the data delegate, the clock, the disconnect.
+// Virtual time; the figure is the CPU time of one whole sync.
+
+#include "blelib/codec/vdformatconverter.h"
+#include "blelib/log/bledebuglogger.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/simcentral.h"
+#include "platform/manualclock.h"
+#include "support/simpedometerband.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Counter : VDBlePairingDelegate, VDBleDataReceiveDelegate
+{
+    VDDeviceInfoPtr paired;
+    int records = 0;
+    int disconnects = 0;
+    void bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int status) override
+    {
+        if (status == 1)
+            paired = device;
+    }
+    void bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data) override
+    {
+        records += data.walkSteps() > 0 ? 1 : 0;
+    }
+    void bleManagerDidConnectStateChange(int state, const QString &) override
+    {
+        disconnects += state == 3 ? 1 : 0;
+    }
+};
+
+QList<QByteArray> weekOfPackets()
+{
+    const quint32 start = quint32(VDFormatConverter::currentUTC()) - 7 * 86400;
+    QList<QByteArray> packets;
+    for (int i = 0; i < 336; ++i)
+        packets << SimPedometerBand::pedometerPacket(50 + i, start + 1800 * i, 20, 35);
+    return packets;
+}
+
+void BM_SyncWeekOfHalfHours(benchmark::State &state)
+{
+    TestEnv env;
+    ScopedManualClock clock;
+    // The library's log lines (one per packet at level 1) go to the system log; here an
+    // in-memory sink takes them, so the figure is the library's own work.
+    int lines = 0;
+    BleDebugLogger::setSink([&lines](const QString &) { ++lines; });
+    ble::SimCentral central;
+    VDBLEDeviceManager manager(&central);
+    SimPedometerBand band;
+    band.setAdvertiseAfterSync(false);
+    central.addPeripheral(&band);
+    Counter client;
+
+    // Pair once, outside the measurement.
+    VDDeviceInfoPtr found;
+    manager.searchVdBleDevice(QList<int>{4}, 2, [&found](const VDDeviceInfoPtr &d) { found = d; });
+    for (int i = 0; i < 20 && !found; ++i)
+        clock->advance(5ms);
+    manager.stopSearch();
+    manager.pairWithVdDeviceInfo(found, &client);
+    for (int i = 0; i < 400 && !client.paired; ++i)
+        clock->advance(5ms);
+    if (!client.paired) {
+        state.SkipWithError("pairing failed");
+        return;
+    }
+    manager.addMeasureDevice(client.paired);
+    band.setAdvertising(false);
+    manager.startDataReceiveService(&client);
+    const QList<QByteArray> packets = weekOfPackets();
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        band.setPackets(packets);
+        const int before = client.records;
+        const int disconnectsBefore = client.disconnects;
+        state.ResumeTiming();
+        band.setAdvertising(true);
+        for (int i = 0; i < 2000 && client.disconnects == disconnectsBefore; ++i)
+            clock->advance(5ms);
+        if (client.records - before != 336) {
+            state.SkipWithError("sync incomplete");
+            break;
+        }
+    }
+    state.counters["packets"] = 336;
+    central.removePeripheral(&band);
+    BleDebugLogger::setSink({});
+}
+BENCHMARK(BM_SyncWeekOfHalfHours)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

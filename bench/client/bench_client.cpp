@@ -1,0 +1,175 @@
+// The service client's costs: building a request, decoding a large reply, and one
+// loopback round trip through APIClient to the test service.
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/fieldcipher.h"
+#include "shell/client/jsonrequestoperation.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void signIn()
+{
+    auto member = std::make_shared<UserInfo>();
+    member->setUserId(10001);
+    member->setVcode(QStringLiteral("0f3c9a7e5b1d4c2a8e6f0b9d7c5a3e1f"));
+    member->setPrizeTelephone(QStringLiteral("13800138000"));
+    AppDelegate::instance().setUserInfo(member);
+    AppDelegate::instance().setIphoneType(QStringLiteral("iPhone 6s"));
+}
+
+// A day map as the daily upload sends it: 48 half hours of one day.
+QString dayMapText()
+{
+    QJsonObject hours;
+    for (int h = 0; h < 24; ++h) {
+        hours.insert(QStringLiteral("%1").arg(h * 100 + 30, 4, 10, QLatin1Char('0')), 100 + h);
+        hours.insert(QStringLiteral("%1").arg(h * 100 + 100, 4, 10, QLatin1Char('0')), 200 + h);
+    }
+    const QJsonObject day{{QStringLiteral("ds"), QStringLiteral("ZRT-370D9C01BAD9")}, {QStringLiteral("hours"), hours}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("2026-12-14"), day}}).toJson(QJsonDocument::Compact));
+}
+
+void BM_BuildFormRequestWithCipheredField(benchmark::State &state)
+{
+    signIn();
+    const QString dayMap = dayMapText();
+    APIClient *client = APIClient::sharedClient();
+    for (auto _ : state) {
+        const QVariantMap parameters{{QStringLiteral("func"), QStringLiteral("upload_pace")},
+                                     {QStringLiteral("user_id"), 10001},
+                                     {QStringLiteral("paces"), encryptField(dayMap)},
+                                     {QStringLiteral("device"), QStringLiteral("1")}};
+        const URLRequest request = client->requestForPath(QString(), parameters);
+        benchmark::DoNotOptimize(request.body.constData());
+    }
+}
+
+// About 1 MB: a data reply whose "info" lists member records.
+QByteArray largeReply()
+{
+    QJsonArray list;
+    QByteArray body;
+    for (int i = 0; body.size() < 1024 * 1024; ++i) {
+        list.append(QJsonObject{{"user_id", 10000 + i}, {"username", QStringLiteral("member%1").arg(i)},
+                                {"name", QStringLiteral("成员%1").arg(i)}, {"nickname", QStringLiteral("步行者%1").arg(i)},
+                                {"score", QString::number(i * 3)}, {"sex", i % 2}, {"birthday", "1990-01-01"},
+                                {"height", "172.5"}, {"weight", 65.5}, {"icon", QStringLiteral("%1/a.png").arg(i + 1)},
+                                {"company_id", 3}, {"group_id", 11}, {"group_name", "研发组"}, {"company_name", "示例公司"},
+                                {"goal", 10000}, {"vcode1", QJsonValue::Null}, {"phone", "13800138000"},
+                                {"ds_has_upload", 0}, {"device_type", 1}});
+        if (i % 256 == 0)
+            body = QJsonDocument(QJsonObject{{"rule", 0}, {"msg", "ok"}, {"info", list}}).toJson(QJsonDocument::Compact);
+    }
+    return body;
+}
+
+void BM_DecodeLargeReply(benchmark::State &state)
+{
+    const QByteArray body = largeReply();
+    for (auto _ : state) {
+        QJsonObject reply;
+        APIError error;
+        JSONRequestOperation::decodeReply(200, "application/json; charset=utf-8", body, &reply, &error);
+        const ResponseState status = ResponseState::responseStateWithDic(reply);
+        std::vector<UserInfo> members;
+        if (status.isSuccess() && status.status() != 1) {
+            const QJsonArray info = objectForKeyNotNull(reply, QStringLiteral("info")).toArray();
+            members.reserve(info.size());
+            for (const QJsonValue &entry : info)
+                members.emplace_back(entry.toObject());
+        }
+        benchmark::DoNotOptimize(members.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+
+// The same work split in two: the JSON parse alone, then the status and models from a parsed reply.
+void BM_DecodeLargeReplyParseOnly(benchmark::State &state)
+{
+    const QByteArray body = largeReply();
+    for (auto _ : state) {
+        QJsonObject reply;
+        APIError error;
+        JSONRequestOperation::decodeReply(200, "application/json", body, &reply, &error);
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+void BM_DecodeLargeReplyModelsOnly(benchmark::State &state)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(largeReply()).object();
+    for (auto _ : state) {
+        const ResponseState status = ResponseState::responseStateWithDic(reply);
+        std::vector<UserInfo> members;
+        const QJsonArray info = objectForKeyNotNull(reply, QStringLiteral("info")).toArray();
+        members.reserve(info.size());
+        for (const QJsonValue &entry : info)
+            members.emplace_back(entry.toObject());
+        benchmark::DoNotOptimize(members.data());
+        benchmark::DoNotOptimize(status);
+        state.counters["records"] = double(info.size());
+    }
+}
+
+void BM_LoopbackRoundTrip(benchmark::State &state)
+{
+    signIn();
+    APIClient *client = APIClient::sharedClient();
+    for (auto _ : state) {
+        QEventLoop loop;
+        bool ok = false;
+        client->requestPath(
+            QString(), {{QStringLiteral("func"), QStringLiteral("ping")}, {QStringLiteral("user_id"), 10001}},
+            [&](const QJsonObject &) {
+                ok = true;
+                loop.quit();
+            },
+            [&](const APIError &) { loop.quit(); }, &loop);
+        loop.exec();
+        if (!ok) {
+            state.SkipWithError("round trip failed");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BuildFormRequestWithCipheredField)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReplyParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReplyModelsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->Repetitions(10)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    TestEnv env;
+    TestService service;
+    if (!service.start())
+        return 1;
+    service.setReply(QStringLiteral("ping"),
+                     TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("ok")}}));
+    setTestConfig(service.baseUrl());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,8 @@
+#include "vdweightdata.h"
+
+#include "blelib/codec/vdformatconverter.h"
+
+QString VDWeightData::description() const
+{
+    return VDFormatConverter::descriptionOf(propertyDictionary());
+}

@@ -1,0 +1,16 @@
+#include "versioninfo.h"
+
+#include "shell/client/nullreplace.h"
+
+std::optional<VersionInfo> VersionInfo::versionInfoWithDic(const QJsonValue &reply)
+{
+    if (!reply.isObject())
+        return std::nullopt;
+    const QJsonObject info = objectForKeyNotNull(reply.toObject(), QStringLiteral("info")).toObject();
+    VersionInfo v;
+    v.latestVersion = textForKey(info, QStringLiteral("latest_version"));
+    v.releaseNotes = textForKey(info, QStringLiteral("release_notes"));
+    v.enforceUpdate = intForKey(info, QStringLiteral("enforce_update")) != 0;
+    v.updateURL = textForKey(info, QStringLiteral("update_url"));
+    return v;
+}

@@ -1,0 +1,295 @@
+#include "blerig.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Step = SimPedometerBand::Step;
+
+namespace {
+
+/// Seconds on the device clock for a wall-clock time on 2026-12-13.
+quint32 deviceClockAt(int hour, int minute)
+{
+    return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 13), QTime(hour, minute))));
+}
+
+QList<QByteArray> halfHourPackets(int count)
+{
+    QList<QByteArray> packets;
+    for (int i = 0; i < count; ++i)
+        packets << SimPedometerBand::pedometerPacket(100 + i, deviceClockAt(0, 0) + 1800 * i, 30, 50);
+    return packets;
+}
+
+/// A rig whose band is paired and whose record is in the measure-device list.
+struct PairedRig : BleRig
+{
+    VDDeviceInfoPtr device;
+    PairedRig()
+    {
+        device = pair();
+        if (device)
+            manager.addMeasureDevice(device);
+    }
+};
+
+} // namespace
+
+// The data-receive service against the simulated band: it finds the paired band by its
+// id, syncs it, hands over every record and the connection states in order, and scans again.
+class TestBleDataReceive : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void syncDeliversEveryRecordAndTheConnectStatesInOrder()
+    {
+        PairedRig rig;
+        QVERIFY(rig.device);
+        rig.band.setPackets(halfHourPackets(3));
+        rig.band.setAdvertiseAfterSync(false);
+        const int scansBefore = rig.central.scanStarts();
+        QVERIFY(rig.manager.startDataReceiveService(&rig.data));
+        QCOMPARE(rig.manager.currentWorkStatus(), 3);
+        rig.run(1s);
+
+        const QString id = rig.device->broadcastId();
+        QCOMPARE(rig.data.events, (QStringList{QStringLiteral("state 1 ") + id, QStringLiteral("record 100"),
+                                               QStringLiteral("record 101"), QStringLiteral("record 102"),
+                                               QStringLiteral("state 3 ") + id}));
+        const VDPedometerData &first = rig.data.records.first();
+        QCOMPARE(first.date(), QStringLiteral("2026-12-13 00:00:00"));
+        QCOMPARE(rig.data.records.last().date(), QStringLiteral("2026-12-13 01:00:00"));
+        QCOMPARE(first.deviceId(), QStringLiteral("A1B2C3D4E5F6"));
+        QCOMPARE(first.broadcastId(), id);
+        QCOMPARE(first.exerciseTime(), 30);
+        QCOMPARE(first.distance(), 50);
+        QCOMPARE(first.battery(), 7);
+
+        // The band took the answer and the clock, and is done.
+        QCOMPARE(rig.band.answersAccepted(), 2); // pairing and sync
+        QCOMPARE(rig.band.syncsCompleted(), 1);
+        QVERIFY(rig.band.packets().isEmpty());
+        // Scanning again, with the 60 s restart armed.
+        QCOMPARE(rig.manager.currentWorkStatus(), 3);
+        QVERIFY(rig.manager.bleConnector()->isScanning());
+        QVERIFY(rig.manager.isRestartScanTimerArmed());
+        QCOMPARE(rig.central.scanStarts(), scansBefore + 2);
+        rig.run(60s, 1s);
+        QCOMPARE(rig.central.scanStarts(), scansBefore + 3);
+        QCOMPARE(rig.data.records.size(), 3);
+    }
+
+    void theScanRestartsEverySixtySecondsWhileNoDeviceIsFound()
+    {
+        BleRig rig;
+        // No device added: the service starts, runs no scan, and its timer keeps firing.
+        QVERIFY(rig.manager.startDataReceiveService(&rig.data));
+        QVERIFY(!rig.manager.bleConnector()->isScanning());
+        QVERIFY(rig.log.contains(QStringLiteral("Error!can't start scan ,because of no services ")));
+        rig.run(181s, 1s);
+        QCOMPARE(rig.log.lines().filter(QStringLiteral("Error!can't start scan")).size(), 4);
+        QVERIFY(rig.manager.isRestartScanTimerArmed());
+        // A band in pairing mode is not a measure device.
+        QCOMPARE(rig.band.connectionCount(), 0);
+    }
+
+    void theServiceOnlyStartsWhenFree()
+    {
+        BleRig rig;
+        rig.manager.searchVdBleDevice(QList<int>{4}, 2, [](const VDDeviceInfoPtr &) {});
+        QVERIFY(!rig.manager.startDataReceiveService(&rig.data));
+        QVERIFY(rig.log.contains(QStringLiteral("Failed to start data receive service for working status...")));
+        QVERIFY(!rig.manager.startDataReceiveService(nullptr));
+        rig.manager.stopSearch();
+        QVERIFY(rig.manager.startDataReceiveService(&rig.data));
+    }
+
+    void sevenDaysOfHalfHourRecordsArriveWhole()
+    {
+        PairedRig rig;
+        rig.band.setPackets(halfHourPackets(336));
+        rig.band.setAdvertiseAfterSync(false);
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(3s);
+        QCOMPARE(rig.data.records.size(), 336);
+        for (int i = 0; i < 336; ++i)
+            QCOMPARE(rig.data.records.at(i).walkSteps(), 100 + i);
+        QCOMPARE(rig.data.states().size(), 2);
+    }
+
+    void failedSyncsScanAgain_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("withinSeconds");
+        QTest::addColumn<int>("records");
+        QTest::newRow("refuses connections") << 0 << 1 << 0;
+        QTest::newRow("drops the link after the first packet") << 1 << 1 << 1;
+        QTest::newRow("checks the answer wrongly") << 2 << 1 << 0;
+        // A short random number is ignored; the band hangs up when the link stays silent.
+        QTest::newRow("sends short packets") << 3 << 21 << 0;
+        QTest::newRow("no command characteristic") << 4 << 21 << 0;
+        QTest::newRow("drops the link on the clock") << 5 << 1 << 2;
+        // The stored password is missing: the engine declines the sync.
+        QTest::newRow("record without password") << 6 << 1 << 0;
+    }
+
+    void failedSyncsScanAgain()
+    {
+        QFETCH(int, failure);
+        QFETCH(int, withinSeconds);
+        QFETCH(int, records);
+        PairedRig rig;
+        QVERIFY(rig.device);
+        SimPedometerBand &band = rig.band;
+        band.setPackets(halfHourPackets(2));
+        switch (failure) {
+        case 0: band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Refuse); break;
+        case 1: band.setDropAt(Step::Packets); break;
+        case 2: band.setCheckAnswerWrongly(true); break;
+        case 3: band.setSendShortPackets(true); break;
+        case 4: band.setOmitCommandCharacteristic(true); break;
+        case 5: band.setDropAt(Step::Clock); break;
+        case 6: rig.device->setPassword(QString()); break;
+        }
+        // Failed syncs are repeated whenever the band is seen again; stop it after the first.
+        int failures = 0;
+        rig.manager.startDataReceiveService(&rig.data);
+        for (int i = 0; i < withinSeconds * 1000 && failures == 0; ++i) {
+            rig.clock->advance(1ms);
+            failures = rig.log.lines().filter(QStringLiteral("Failed to upload data...")).size();
+        }
+        QCOMPARE(failures, 1);
+        band.setAdvertising(false);
+        rig.run(100ms);
+        QCOMPARE(rig.data.records.size(), records);
+        QCOMPARE(band.syncsCompleted(), 0);
+        // The service scans again instead of stopping for good.
+        QCOMPARE(rig.manager.currentWorkStatus(), 3);
+        QVERIFY(rig.manager.bleConnector()->isScanning());
+        QVERIFY(rig.manager.isRestartScanTimerArmed());
+        QCOMPARE(rig.manager.protocolHandleCenter()->currentWorkingStatus(), 0);
+        const QString id = rig.device->broadcastId();
+        if (failure == 0)
+            QCOMPARE(rig.data.states(), QStringList(6, QStringLiteral("state 2 ") + id));
+        else if (failure == 6)
+            QVERIFY(rig.data.states().isEmpty());
+        else
+            QCOMPARE(rig.data.states().last(), QStringLiteral("state 3 ") + id);
+    }
+
+    void aPasswordPacketOutsidePairingIsIgnored()
+    {
+        // A band put back into pairing mode sends its password to a sync: it is not taken.
+        PairedRig rig;
+        rig.band.setPaired(QString());
+        rig.band.setIdleTimeout(2s);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.manager.stopDataReceiveService();
+        rig.search(); // stores the band's peripheral
+        engine->uploadingWithDevice(rig.device, rig.central.handleFor(&rig.band),
+                                    VDProtocolClassifier::protocolProcesses(rig.device, 1, {}), 0);
+        rig.run(3s);
+        QVERIFY(rig.log.contains(QStringLiteral("ignore password packet on step=operating_set_notify_for_characteristics")));
+        QCOMPARE(rig.device->password(), QStringLiteral("1A2B3C4D"));
+        QCOMPARE(engine->currentWorkingStatus(), 0);
+    }
+
+    void stoppingTheServiceDuringASyncScansNoMore()
+    {
+        PairedRig rig;
+        rig.band.setPackets(halfHourPackets(2));
+        rig.band.setDropAt(Step::Clock); // never reached: the stop comes first
+        rig.band.setIdleTimeout(0ms);
+        rig.band.setNeverSendPassword(true);
+        rig.band.setSendShortPackets(true); // the sync stalls waiting for the random number
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(200ms);
+        QVERIFY(rig.band.isConnected());
+        const int scans = rig.central.scanStarts();
+        QVERIFY(rig.manager.stopDataReceiveService());
+        QCOMPARE(rig.manager.currentWorkStatus(), 0);
+        QVERIFY(rig.log.contains(QStringLiteral("Failed to upload data...")));
+        rig.run(130s, 1s);
+        QVERIFY(!rig.band.isConnected());
+        QCOMPARE(rig.central.scanStarts(), scans);
+        QVERIFY(!rig.manager.isRestartScanTimerArmed());
+        // The task had ended when the link went: the state carries the device name.
+        QCOMPARE(rig.data.states(), (QStringList{QStringLiteral("state 1 ") + rig.device->broadcastId(),
+                                                 QStringLiteral("state 3 401A0")}));
+    }
+
+    void stoppingAtTheFinalWaitReportsNoFailure()
+    {
+        PairedRig rig;
+        rig.band.setPackets(halfHourPackets(2));
+        rig.band.setHangUpOnDisconnectCommand(false); // the sync waits for the band to hang up
+        rig.band.setIdleTimeout(0ms);
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(500ms);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        QCOMPARE(engine->currentWorkingflow(), int(OPERATING_UPLOADED_RESULTS_PROCESS));
+        QCOMPARE(rig.data.records.size(), 2);
+        rig.manager.stopDataReceiveService();
+        rig.run(100ms);
+        // The engine hung up itself; the disconnect ended the sync as a success.
+        QVERIFY(!rig.band.isConnected());
+        QVERIFY(!rig.log.contains(QStringLiteral("Failed to upload data...")));
+        QVERIFY(!rig.log.contains(QStringLiteral("Error,failed to uploading data")));
+        QCOMPARE(rig.manager.currentWorkStatus(), 0);
+        QVERIFY(!rig.manager.bleConnector()->isScanning());
+    }
+
+    void bluetoothOffAndOnRestartsTheService()
+    {
+        PairedRig rig;
+        rig.band.setAdvertising(false);
+        bool lastPoweredOn = true;
+        rig.manager.checkBluetoothStatus([&](bool poweredOn, bool) { lastPoweredOn = poweredOn; });
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(100ms);
+        QVERIFY(rig.manager.isBluetoothPowerOn());
+        const int scans = rig.central.scanStarts();
+        rig.central.setState(ble::ManagerState::PoweredOff);
+        rig.run(100ms);
+        QVERIFY(!rig.manager.isBluetoothPowerOn());
+        QVERIFY(!lastPoweredOn);
+        rig.central.setState(ble::ManagerState::PoweredOn);
+        rig.run(100ms);
+        QVERIFY(lastPoweredOn);
+        QCOMPARE(rig.manager.currentWorkStatus(), 3);
+        QCOMPARE(rig.central.scanStarts(), scans + 1);
+        QVERIFY(rig.manager.isRestartScanTimerArmed());
+        // Back in range, the band is found and synced.
+        rig.band.setPackets(halfHourPackets(1));
+        rig.band.setAdvertising(true);
+        rig.run(1s);
+        QCOMPARE(rig.data.records.size(), 1);
+    }
+
+    void measureDeviceList()
+    {
+        BleRig rig;
+        auto band = std::make_shared<VDDeviceInfo>();
+        band->setDeviceType(4);
+        band->setBroadcastId(QStringLiteral("a1b2c3d4"));
+        QVERIFY(rig.manager.addMeasureDevice(band));
+        QVERIFY(rig.manager.addMeasureDevice(band));
+        QCOMPARE(rig.manager.enableMeasureDeviceMap().keys(), QStringList{QStringLiteral("4A1B2C3D4")});
+        QCOMPARE(rig.manager.enableScanDeviceType(), QList<int>{4});
+        QVERIFY(!rig.manager.addMeasureDevice(nullptr));
+        QVERIFY(!rig.manager.deleteMeasureDevice(QStringLiteral("ffffffff")));
+        QVERIFY(rig.manager.deleteMeasureDevice(QStringLiteral("a1b2c3d4")));
+        QVERIFY(rig.manager.enableMeasureDeviceMap().isEmpty());
+        QVERIFY(!rig.manager.deleteMeasureDevice(QStringLiteral("a1b2c3d4")));
+        QVERIFY(rig.log.contains(QStringLiteral("Failed to delete measure device,is nil...")));
+        rig.manager.setMeasureDeviceList(QList<VDDeviceInfoPtr>{band, nullptr});
+        QCOMPARE(rig.manager.enableMeasureDeviceMap().size(), 1);
+        rig.manager.setMeasureDeviceList(std::nullopt);
+        QVERIFY(rig.manager.enableMeasureDeviceMap().isEmpty());
+        QVERIFY(rig.manager.enableScanDeviceType().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBleDataReceive)
+#include "tst_bledatareceive.moc"

@@ -1,0 +1,99 @@
+#include "platform/config.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray kGoodKey = "0123456789ABCDEF0123456789ABCDEF";
+
+QByteArray configText(const QByteArray &key, const QByteArray &webHost = "http://127.0.0.1:8080",
+                      const QByteArray &secondHost = "https://second.example.invalid/")
+{
+    return "[service]\nwebHost=" + webHost + "\nsecondHost=" + secondHost + "\n[cipher]\nfieldKey=" + key + "\n";
+}
+
+} // namespace
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("errorPart"); // empty: loads
+        QTest::newRow("good") << configText(kGoodKey) << QString();
+        QTest::newRow("key of 31") << configText(kGoodKey.left(31)) << "cipher/fieldKey";
+        QTest::newRow("key of 33") << configText(kGoodKey + "0") << "cipher/fieldKey";
+        QTest::newRow("no key") << QByteArray("[service]\nwebHost=http://a\nsecondHost=http://b\n") << "cipher/fieldKey";
+        QTest::newRow("32 characters, more bytes") << configText("密" + kGoodKey.left(31)) << "cipher/fieldKey";
+        QTest::newRow("ftp host") << configText(kGoodKey, "ftp://files.example.invalid") << "service/webHost";
+        QTest::newRow("host without scheme") << configText(kGoodKey, "127.0.0.1:8080") << "service/webHost";
+        QTest::newRow("script host") << configText(kGoodKey, "http://a", "javascript:alert(1)") << "service/secondHost";
+        QTest::newRow("line without a value") << configText(kGoodKey) + "not an ini line\n" << "malformed";
+        QTest::newRow("windows line ends") << configText(kGoodKey).replace("\n", "\r\n") << QString();
+        QTest::newRow("file host") << configText(kGoodKey, "file:///etc/passwd") << "service/webHost";
+    }
+    void load()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, errorPart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("korvane.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+
+        Config config;
+        QString error;
+        const bool loaded = config.loadFile(path, &error);
+        QCOMPARE(loaded, errorPart.isEmpty());
+        QCOMPARE(config.isLoaded(), loaded);
+        if (loaded) {
+            QCOMPARE(config.fieldCipherKey(), QString::fromLatin1(kGoodKey));
+            QCOMPARE(config.webHost(), QStringLiteral("http://127.0.0.1:8080"));
+            QCOMPARE(config.secondHost(), QStringLiteral("https://second.example.invalid"));
+        } else {
+            QVERIFY2(error.contains(errorPart), qPrintable(error));
+            // The error never carries the key itself.
+            QVERIFY(!error.contains(QString::fromLatin1(kGoodKey.left(31))));
+        }
+    }
+
+    void missingFileSaysWhich()
+    {
+        Config config;
+        QString error;
+        QVERIFY(!config.loadFile(QStringLiteral("/nonexistent/korvane.ini"), &error));
+        QVERIFY(error.contains(QStringLiteral("/nonexistent/korvane.ini")));
+    }
+
+    void valuesAreTakenAsWritten()
+    {
+        // Secrets may hold the ini's special characters; they must come through whole.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("korvane.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(configText(kGoodKey) + "; a comment\n[kits]\nwechatAppSecret=ab,cd;ef#gh\nshareUrl = https://s.example.invalid/a?x=1&y=2 \n");
+        file.close();
+        Config config;
+        QString error;
+        QVERIFY2(config.loadFile(path, &error), qPrintable(error));
+        QCOMPARE(config.value(QStringLiteral("kits/wechatAppSecret")), QStringLiteral("ab,cd;ef#gh"));
+        QCOMPARE(config.value(QStringLiteral("kits/shareUrl")), QStringLiteral("https://s.example.invalid/a?x=1&y=2"));
+    }
+
+    void sampleFileIsValid()
+    {
+        Config config;
+        QString error;
+        QVERIFY2(config.loadFile(QStringLiteral(KORVANE_SOURCE_DIR "/config/korvane.sample.ini"), &error), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "tst_config.moc"

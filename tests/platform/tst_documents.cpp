@@ -1,0 +1,104 @@
+#include "platform/datapaths.h"
+#include "platform/documents.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QFile::Permissions othersAndGroup(const QString &path)
+{
+    return QFile::permissions(path)
+        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+} // namespace
+
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void folderAndFilesAreOwnerOnly()
+    {
+        QVERIFY(Documents::dir().startsWith(m_env->root()));
+        QCOMPARE(othersAndGroup(Documents::dir()), QFile::Permissions());
+        QCOMPARE(othersAndGroup(DataPaths::root()), QFile::Permissions());
+        QVERIFY(Documents::write(QStringLiteral("a.json"), "[1]"));
+        QCOMPARE(othersAndGroup(Documents::path(QStringLiteral("a.json"))), QFile::Permissions());
+    }
+
+    void rewriteTightensAnOpenFile()
+    {
+        const QString path = Documents::path(QStringLiteral("old.plist"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        QVERIFY(Documents::write(QStringLiteral("old.plist"), "new"));
+        QCOMPARE(*Documents::read(QStringLiteral("old.plist")), QByteArray("new"));
+        QCOMPARE(othersAndGroup(path), QFile::Permissions());
+    }
+
+    void failedWriteLeavesTheOldFile()
+    {
+        QVERIFY(Documents::write(QStringLiteral("keep.json"), "old"));
+        // The folder refuses new files: the temporary file cannot be made, the old one stays whole.
+        QFile::setPermissions(Documents::dir(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool written = Documents::write(QStringLiteral("keep.json"), "new");
+        QFile::setPermissions(Documents::dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (written)
+            QSKIP("running with the right to write anywhere (root): the refusal cannot be staged");
+        QCOMPARE(*Documents::read(QStringLiteral("keep.json")), QByteArray("old"));
+        QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files), QStringList{QStringLiteral("keep.json")});
+    }
+
+    void writeOverAFolderFails()
+    {
+        QVERIFY(QDir().mkpath(Documents::path(QStringLiteral("taken.plist"))));
+        QVERIFY(!Documents::write(QStringLiteral("taken.plist"), "x"));
+        QVERIFY(QFileInfo(Documents::path(QStringLiteral("taken.plist"))).isDir());
+        QVERIFY(!Documents::read(QStringLiteral("taken.plist")).has_value());
+    }
+
+    void readsAreCapped()
+    {
+        QVERIFY(Documents::write(QStringLiteral("big.json"), QByteArray(1000, 'x')));
+        QVERIFY(!Documents::read(QStringLiteral("big.json"), 999).has_value());
+        QCOMPARE(Documents::read(QStringLiteral("big.json"), 1000)->size(), 1000);
+        QVERIFY(!Documents::read(QStringLiteral("absent.json")).has_value());
+        QVERIFY(Documents::write(QStringLiteral("empty.json"), QByteArray()));
+        QCOMPARE(Documents::read(QStringLiteral("empty.json")), std::optional<QByteArray>(QByteArray()));
+    }
+
+    void removal()
+    {
+        QVERIFY(Documents::remove(QStringLiteral("never.json")));
+        QVERIFY(Documents::write(QStringLiteral("x.json"), "1"));
+        QVERIFY(Documents::exists(QStringLiteral("x.json")));
+        QVERIFY(Documents::remove(QStringLiteral("x.json")));
+        QVERIFY(!Documents::exists(QStringLiteral("x.json")));
+    }
+
+    void writeFileAtomicMakesNoFolders()
+    {
+        const QString path = m_env->root() + QStringLiteral("/no/such/folder/f.json");
+        QVERIFY(!Documents::writeFileAtomic(path, "1"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestDocuments)
+#include "tst_documents.moc"

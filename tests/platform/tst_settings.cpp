@@ -1,0 +1,177 @@
+#include "platform/datapaths.h"
+#include "platform/settings.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+
+// The test program doubles as the reader in a second process: an ini file gives
+// bool, int and double back as text there, which a same-process read hides.
+namespace {
+
+const char *const kReadArg = "--read-settings";
+
+QJsonObject typedReads(Settings &settings, const QStringList &keys)
+{
+    QJsonObject out;
+    for (const QString &key : keys) {
+        QJsonObject r;
+        r[QStringLiteral("contains")] = settings.contains(key);
+        r[QStringLiteral("bool")] = settings.boolValue(key, false);
+        r[QStringLiteral("boolOrTrue")] = settings.boolValue(key, true);
+        r[QStringLiteral("int")] = settings.intValue(key, -1);
+        r[QStringLiteral("int64")] = QString::number(settings.int64Value(key, -1));
+        r[QStringLiteral("double")] = settings.doubleValue(key, -1);
+        r[QStringLiteral("string")] = settings.stringValue(key, QStringLiteral("<none>"));
+        r[QStringLiteral("date")] = QString::number(settings.dateValue(key).isValid() ? settings.dateValue(key).toMSecsSinceEpoch() : -1);
+        out[key] = r;
+    }
+    return out;
+}
+
+int readInChildProcess(const QString &file, const QStringList &keys)
+{
+    Settings settings(file);
+    const QByteArray json = QJsonDocument(typedReads(settings, keys)).toJson(QJsonDocument::Compact);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
+struct Row {
+    const char *name;
+    QString key;
+    QVariant value;
+    bool asBool;
+    qint64 asInt;
+    double asDouble;
+    QString asString;
+};
+
+QList<Row> rows()
+{
+    const QString awkward = QStringLiteral("  a, b; c # d = e \"q\" \\ 步数 😀\nline2 ");
+    return {
+        {"bool true", QStringLiteral("lauchOnceSwich"), true, true, 1, 1, QStringLiteral("true")},
+        {"bool false", QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN"), false, false, 0, 0, QStringLiteral("false")},
+        {"int", QStringLiteral("todaySteps"), 4321, true, 4321, 4321, QStringLiteral("4321")},
+        {"int zero", QStringLiteral("zero"), 0, false, 0, 0, QStringLiteral("0")},
+        {"negative", QStringLiteral("neg"), -5, true, -5, -5, QStringLiteral("-5")},
+        {"int64 beyond double precision", QStringLiteral("big"), qint64(9007199254740993LL), true,
+         9007199254740993LL, 9007199254740992.0, QStringLiteral("9007199254740993")},
+        {"double", QStringLiteral("height"), 172.5, true, 172, 172.5, QStringLiteral("172.5")},
+        {"small double", QStringLiteral("tenth"), 0.1, true, 0, 0.1, QStringLiteral("0.1")},
+        {"text with ini syntax", QStringLiteral("awkward"), awkward, false, -1, -1, awkward},
+        {"text true", QStringLiteral("textTrue"), QStringLiteral("YES"), true, 1, 1, QStringLiteral("YES")},
+        {"text digits", QStringLiteral("com.tessaly.korvane.account"), QStringLiteral("13800138000"), true,
+         13800138000LL, 13800138000.0, QStringLiteral("13800138000")},
+        {"time text", QStringLiteral("NOTIFICATION_REMOTE_BEGIN_TIME"), QStringLiteral("00:00"), false, -1, -1, QStringLiteral("00:00")},
+        {"empty text", QStringLiteral("empty"), QString(), false, -1, -1, QString()},
+        {"at sign", QStringLiteral("at"), QStringLiteral("@Variant(x)"), false, -1, -1, QStringLiteral("@Variant(x)")},
+        {"key with slash", QStringLiteral("a/b"), 7, true, 7, 7, QStringLiteral("7")},
+        {"key with backslash and percent", QStringLiteral("a\\b%2F"), 8, true, 8, 8, QStringLiteral("8")},
+        {"chinese key with spaces", QStringLiteral("今日 步数 key"), 9, true, 9, 9, QStringLiteral("9")},
+    };
+}
+
+QStringList allKeys()
+{
+    QStringList keys;
+    for (const Row &row : rows())
+        keys << row.key;
+    keys << QStringLiteral("date") << QStringLiteral("missing");
+    return keys;
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<TestEnv>(); }
+    void cleanup() { m_env.reset(); }
+
+    void typedValuesSurviveANewProcess()
+    {
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1781000000123, Qt::UTC);
+        Settings &settings = Settings::standard();
+        for (const Row &row : rows())
+            settings.setValue(row.key, row.value);
+        settings.setDate(QStringLiteral("date"), moment);
+        QVERIFY(settings.sync());
+        QCOMPARE(QFile::permissions(settings.filePath()) & 0x0077, QFile::Permissions());
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kReadArg), settings.filePath()});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        const QJsonObject other = QJsonDocument::fromJson(child.readAllStandardOutput()).object();
+        const QJsonObject same = typedReads(settings, allKeys());
+
+        for (int process = 0; process < 2; ++process) {
+            const QJsonObject &reads = process == 0 ? same : other;
+            for (const Row &row : rows()) {
+                const QJsonObject r = reads.value(row.key).toObject();
+                const QByteArray where = QByteArray(row.name) + (process == 0 ? " (same process)" : " (new process)");
+                QVERIFY2(r.value(QStringLiteral("contains")).toBool(), where);
+                QVERIFY2(r.value(QStringLiteral("string")).toString() == row.asString, where);
+                if (row.asInt != -1) {
+                    QVERIFY2(r.value(QStringLiteral("bool")).toBool() == row.asBool, where);
+                    QVERIFY2(r.value(QStringLiteral("int64")).toString() == QString::number(row.asInt), where);
+                    QVERIFY2(r.value(QStringLiteral("double")).toDouble() == row.asDouble, where);
+                } else {
+                    // Text that is no number gives the caller's default; known yes/no words convert.
+                    QVERIFY2(r.value(QStringLiteral("int")).toInt() == -1, where);
+                    QVERIFY2(r.value(QStringLiteral("double")).toDouble() == -1, where);
+                    if (row.asBool)
+                        QVERIFY2(r.value(QStringLiteral("boolOrTrue")).toBool(), where);
+                }
+            }
+            const QJsonObject date = reads.value(QStringLiteral("date")).toObject();
+            QCOMPARE(date.value(QStringLiteral("date")).toString(), QString::number(moment.toMSecsSinceEpoch()));
+            const QJsonObject missing = reads.value(QStringLiteral("missing")).toObject();
+            QVERIFY(!missing.value(QStringLiteral("contains")).toBool());
+            QCOMPARE(missing.value(QStringLiteral("int")).toInt(), -1);
+            QVERIFY(missing.value(QStringLiteral("boolOrTrue")).toBool());
+            QCOMPARE(missing.value(QStringLiteral("string")).toString(), QStringLiteral("<none>"));
+            QCOMPARE(missing.value(QStringLiteral("date")).toString(), QStringLiteral("-1"));
+        }
+    }
+
+    void removeAndGroupSettings()
+    {
+        Settings::standard().setInt(QStringLiteral("getTodayDate"), 1);
+        Settings::standard().remove(QStringLiteral("getTodayDate"));
+        QVERIFY(!Settings::standard().contains(QStringLiteral("getTodayDate")));
+
+        Settings::group().setInt(QStringLiteral("deviceType"), 4);
+        QVERIFY(Settings::group().sync());
+        QVERIFY(Settings::group().filePath() != Settings::standard().filePath());
+        QCOMPARE(Settings::group().filePath(), DataPaths::groupSettingsFile(QStringLiteral("group.com.tessaly.korvane")));
+        QVERIFY(!Settings::standard().contains(QStringLiteral("deviceType")));
+    }
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kReadArg) == 0) {
+        QCoreApplication app(argc, argv);
+        return readInChildProcess(QString::fromLocal8Bit(argv[2]), allKeys());
+    }
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"

@@ -1,0 +1,374 @@
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/formencoder.h"
+#include "shell/models/userinfo.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include "platform/manualclock.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kEndpoint = QString::fromLatin1(TestService::kEndpointPath);
+
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    QJsonObject reply;
+    APIError error;
+    int total() const { return successes + failures; }
+};
+
+using Kind = APIError::Kind;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TestService::Reply)
+Q_DECLARE_METATYPE(APIError::Kind)
+
+class TestAPIClient : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    TestService m_service;
+
+    void signIn(const QString &vcode, const QString &prizePhone = QString())
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(7);
+        member->setVcode(vcode);
+        member->setPrizeTelephone(prizePhone);
+        AppDelegate::instance().setUserInfo(member);
+    }
+
+    // Sends one request and waits for its callback, then a little longer, so a second
+    // callback would be seen too.
+    std::shared_ptr<Outcome> send(const QString &path, const QVariantMap &parameters)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        APIClient::sharedClient()->requestPath(
+            path, parameters,
+            [outcome](const QJsonObject &reply) {
+                ++outcome->successes;
+                outcome->reply = reply;
+            },
+            [outcome](const APIError &error) {
+                ++outcome->failures;
+                outcome->error = error;
+            });
+        // Never inside the call that started it.
+        if (outcome->total() != 0)
+            return outcome;
+        if (QTest::qWaitFor([&outcome] { return outcome->total() > 0; }, 10000))
+            QTest::qWait(30);
+        return outcome;
+    }
+
+    TestService::Request lastRequest() const
+    {
+        const auto requests = m_service.requests();
+        return requests.isEmpty() ? TestService::Request() : requests.last();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        setTestConfig(m_service.baseUrl());
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.1.0"));
+        AppDelegate::instance().setIphoneType(QStringLiteral("iPhone 6s"));
+        m_service.setReply(QStringLiteral("ping"), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+    }
+
+    void init()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+        m_service.clearRequests();
+    }
+
+    void sharedClientIsOne()
+    {
+        QVERIFY(APIClient::sharedClient());
+        QCOMPARE(APIClient::sharedClient(), APIClient::sharedClient());
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("memberVcode");
+        QTest::addColumn<QString>("prizePhone");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::addColumn<QStringList>("absent");
+
+        const QVariantMap none;
+        QTest::newRow("nobody, no parameters: the six common fields only")
+            << false << QString() << QString() << none << QVariantMap{{"telephone", ""}} << QStringList{"vcode", "func"};
+        QTest::newRow("nobody keeps the caller's vcode")
+            << false << QString() << QString() << QVariantMap{{"vcode", "mine"}} << QVariantMap{{"vcode", "mine"}}
+            << QStringList();
+        QTest::newRow("member's vcode replaces the caller's")
+            << true << "T-123" << QString() << QVariantMap{{"vcode", "other"}, {"func", "ping"}}
+            << QVariantMap{{"vcode", "T-123"}, {"func", "ping"}} << QStringList();
+        QTest::newRow("member's vcode added")
+            << true << "T-123" << QString() << QVariantMap{{"user_id", 7}} << QVariantMap{{"vcode", "T-123"}, {"user_id", "7"}}
+            << QStringList();
+        QTest::newRow("member without vcode removes the caller's")
+            << true << QString() << QString() << QVariantMap{{"vcode", "stale"}} << QVariantMap() << QStringList{"vcode"};
+        QTest::newRow("11-digit prize phone")
+            << true << "T" << "13800138000" << none << QVariantMap{{"telephone", "13800138000"}} << QStringList();
+        QTest::newRow("10-digit prize phone") << true << "T" << "1380013800" << none << QVariantMap{{"telephone", ""}}
+                                              << QStringList();
+        QTest::newRow("12-digit prize phone") << true << "T" << "138001380001" << none << QVariantMap{{"telephone", ""}}
+                                              << QStringList();
+        QTest::newRow("caller cannot override the device fields")
+            << false << QString() << QString() << QVariantMap{{"phone_type", "2"}, {"telephone", "x"}}
+            << QVariantMap{{"phone_type", "1"}, {"telephone", ""}} << QStringList();
+    }
+
+    void envelope()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, memberVcode);
+        QFETCH(QString, prizePhone);
+        QFETCH(QVariantMap, parameters);
+        QFETCH(QVariantMap, expected);
+        QFETCH(QStringList, absent);
+        if (signedIn)
+            signIn(memberVcode, prizePhone);
+
+        const auto outcome = send(QString(), parameters);
+        QCOMPARE(m_service.requests().size(), 1);
+        const TestService::Request r = lastRequest();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, kEndpoint);
+        QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+
+        const QVariantMap common{{"app_version_code", "3.1.0"},
+                                 {"phone_system_version", QSysInfo::productVersion()},
+                                 {"phone_model", "iPhone 6s"},
+                                 {"phone_manufacturer", "iPhone"},
+                                 {"phone_type", "1"}};
+        for (auto it = common.cbegin(); it != common.cend(); ++it)
+            QCOMPARE(r.field(it.key()), it.value().toString());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(r.hasField(it.key()), qPrintable(it.key()));
+            QCOMPARE(r.field(it.key()), it.value().toString());
+        }
+        for (const QString &name : absent)
+            QVERIFY2(!r.hasField(name), qPrintable(name));
+        // Each field once.
+        QStringList names = r.fieldNames();
+        names.removeDuplicates();
+        QCOMPARE(names.size(), r.fieldNames().size());
+        if (!signedIn && parameters.isEmpty())
+            QCOMPARE(r.fieldNames(), (QStringList{"app_version_code", "phone_manufacturer", "phone_model",
+                                                  "phone_system_version", "phone_type", "telephone"}));
+        QCOMPARE(outcome->total(), 1);
+    }
+
+    void formEncoding_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("Chinese as UTF-8") << QStringLiteral("步数") << QByteArray("%E6%AD%A5%E6%95%B0");
+        QTest::newRow("plus is not a blank") << QStringLiteral("a+b") << QByteArray("a%2Bb");
+        QTest::newRow("blank") << QStringLiteral("a b") << QByteArray("a+b");
+        QTest::newRow("ampersand") << QStringLiteral("a&b") << QByteArray("a%26b");
+        QTest::newRow("equals") << QStringLiteral("a=b") << QByteArray("a%3Db");
+        QTest::newRow("percent") << QStringLiteral("100%") << QByteArray("100%25");
+        QTest::newRow("unreserved kept") << QStringLiteral("Az09-._~") << QByteArray("Az09-._~");
+        QTest::newRow("line end and slash") << QStringLiteral("a/\n") << QByteArray("a%2F%0A");
+    }
+
+    void formEncoding()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(FormEncoder::encodeComponent(value), encoded);
+
+        send(QString(), {{"func", "ping"}, {"note", value}});
+        const TestService::Request r = lastRequest();
+        QVERIFY(r.body.contains("note=" + encoded + "&") || r.body.endsWith("note=" + encoded));
+        QCOMPARE(r.field("note"), value);
+    }
+
+    void formEncodesNestedValues()
+    {
+        const QVariantMap parameters{{"b", QVariantList{1, "x y"}}, {"a", QVariantMap{{"k", true}}}, {"c", 2.5}};
+        QCOMPARE(FormEncoder::encode(parameters), QByteArray("a%5Bk%5D=1&b%5B%5D=1&b%5B%5D=x+y&c=2.5"));
+    }
+
+    void paths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("servedPath");
+        QTest::newRow("no path: the endpoint") << QString() << kEndpoint;
+        QTest::newRow("relative path against the endpoint") << "check_version.php" << "/api/mobile1.0/check_version.php";
+        QTest::newRow("absolute address as given") << "%1/api/mobile/crash_ios.php" << "/api/mobile/crash_ios.php";
+    }
+
+    void paths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, servedPath);
+        if (path.contains(QLatin1String("%1")))
+            path = path.arg(m_service.baseUrl());
+        m_service.setPathReply(servedPath, TestService::Reply::json({{"msg", 1}}));
+        m_service.setReply(QStringLiteral("ping"), TestService::Reply::json({{"msg", 1}}));
+        const auto outcome = send(path, {{"func", "ping"}, {"content", "report"}});
+        QCOMPARE(lastRequest().path, servedPath);
+        QCOMPARE(outcome->successes, 1);
+    }
+
+    void nonWebAddressFailsOnce()
+    {
+        const auto outcome = send(QStringLiteral("file:///etc/passwd"), {});
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::InvalidAddress);
+        QCOMPARE(outcome->total(), 1);
+        QVERIFY(m_service.requests().isEmpty());
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<Kind>("kind");
+
+        const QJsonObject ok{{"info", QJsonObject{{"n", 1}}}, {"rule", 0}};
+        using R = TestService::Reply;
+        QTest::newRow("JSON") << R::json(ok) << true << Kind::Transport;
+        QTest::newRow("JSON labelled text/html") << R::text(R"({"code":1})", "text/html; charset=UTF-8") << true << Kind::Transport;
+        QTest::newRow("JSON labelled text/json") << R::text(R"({"code":1})", "text/json") << true << Kind::Transport;
+        QTest::newRow("JSON labelled text/javascript") << R::text(R"({"code":1})", "text/javascript") << true << Kind::Transport;
+        QTest::newRow("delayed JSON") << R::json(ok).delayed(80ms) << true << Kind::Transport;
+        QTest::newRow("HTML page") << R::html() << false << Kind::NotJson;
+        QTest::newRow("JSON labelled text/plain") << R::text(R"({"code":1})", "text/plain") << false << Kind::ContentType;
+        QTest::newRow("no content type") << R::text(R"({"code":1})", "") << false << Kind::ContentType;
+        QTest::newRow("garbage") << R::garbage() << false << Kind::NotJson;
+        QTest::newRow("empty body") << R::text("", "application/json") << false << Kind::NotJson;
+        QTest::newRow("JSON array") << R::text("[1,2]", "application/json") << false << Kind::NotObject;
+        QTest::newRow("JSON text") << R::text("\"ok\"", "application/json") << false << Kind::NotJson;
+        QTest::newRow("HTTP 500 with JSON") << R::httpError(500) << false << Kind::HttpStatus;
+        QTest::newRow("HTTP 404") << R::httpError(404) << false << Kind::HttpStatus;
+        QTest::newRow("dropped connection") << R::drop() << false << Kind::Transport;
+    }
+
+    void replies()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(bool, succeeds);
+        QFETCH(Kind, kind);
+        // Standing, not one-time: the network layer may resend once after a dropped connection.
+        m_service.setReply(QStringLiteral("probe"), reply);
+        const auto outcome = send(QString(), {{"func", "probe"}});
+        QCOMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->successes, succeeds ? 1 : 0);
+        if (!succeeds)
+            QVERIFY2(outcome->error.kind == kind, qPrintable(outcome->error.description));
+    }
+
+    void refusedConnectionFailsOnce()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/api/x.php").arg(probe.serverPort());
+        probe.close();
+        const auto outcome = send(closed, {});
+        QCOMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::Transport);
+    }
+
+    void silentServiceTimesOutAfterSixtySeconds()
+    {
+        ScopedManualClock clock;
+        m_service.enqueueReply(QStringLiteral("slow"), TestService::Reply::hang());
+        auto outcome = std::make_shared<Outcome>();
+        APIClient::sharedClient()->requestPath(
+            QString(), {{"func", "slow"}}, [outcome](const QJsonObject &) { ++outcome->successes; },
+            [outcome](const APIError &e) {
+                ++outcome->failures;
+                outcome->error = e;
+            });
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
+        QTest::qWait(50); // let the upload progress reach the client (it restarts the idle timeout)
+        clock->advance(59s);
+        QCOMPARE(outcome->total(), 0);
+        clock->advance(1s);
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::Timeout);
+        QTest::qWait(50);
+        QCOMPARE(outcome->total(), 1);
+    }
+
+    void goneContextGetsNoCallback()
+    {
+        m_service.enqueueReply(QStringLiteral("ping"), TestService::Reply::json({{"rule", 0}}).delayed(50ms));
+        int calls = 0;
+        auto context = std::make_unique<QObject>();
+        APIClient::sharedClient()->requestPath(
+            QString(), {{"func", "ping"}}, [&calls](const QJsonObject &) { ++calls; },
+            [&calls](const APIError &) { ++calls; }, context.get());
+        context.reset();
+        QTest::qWait(200);
+        QCOMPARE(calls, 0);
+    }
+
+    void multipartCarriesOnlyItsFieldsAndFile()
+    {
+        signIn(QStringLiteral("T-123"), QStringLiteral("13800138000"));
+        m_service.setReply(QStringLiteral("update_userInfo"), TestService::Reply::json({{"code", 1}, {"msg", "ok"}}));
+        const QByteArray jpeg("\xFF\xD8\xFF\xE0 not really a picture \r\n--boundary-looking line\r\n\xFF\xD9", 48);
+        auto outcome = std::make_shared<Outcome>();
+        APIClient::sharedClient()->postMultipart(
+            QString(), {{"func", "update_userInfo"}, {"user_id", 7}, {"nickname", "小步 & co"}},
+            {{QStringLiteral("icon"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"), jpeg}},
+            [outcome](const QJsonObject &) { ++outcome->successes; }, [outcome](const APIError &) { ++outcome->failures; });
+        QTRY_COMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->successes, 1);
+        const TestService::Request r = lastRequest();
+        QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(r.fieldNames(), (QStringList{"func", "nickname", "user_id"}));
+        QCOMPARE(r.field("nickname"), QStringLiteral("小步 & co"));
+        QCOMPARE(r.parts.size(), 4);
+        const TestService::Part file = r.parts.last();
+        QCOMPARE(file.name, QStringLiteral("icon"));
+        QCOMPARE(file.fileName, QStringLiteral("avatar.jpg"));
+        QCOMPARE(file.contentType, QByteArray("image/jpeg"));
+        QCOMPARE(file.data, jpeg);
+    }
+
+    void jsonParameterEncoding()
+    {
+        // The crash report's own client: a plain client, no common fields.
+        QNetworkAccessManager manager;
+        HTTPClient client(&manager);
+        client.setParameterEncoding(HTTPClient::ParameterEncoding::Json);
+        const URLRequest request = client.requestWithMethod("POST", m_service.baseUrl() + QStringLiteral("/c.php"),
+                                                           {{"content", "a+b 步"}});
+        QCOMPARE(request.request.rawHeader("Content-Type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(request.body, QByteArray(R"({"content":"a+b 步"})"));
+        const URLRequest get = client.requestWithMethod("GET", QStringLiteral("http://h.invalid/p?x=1"), {{"q", "a b"}});
+        QCOMPARE(get.request.url().toString(QUrl::FullyEncoded), QStringLiteral("http://h.invalid/p?x=1&q=a+b"));
+        QVERIFY(get.body.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClient)
+#include "tst_apiclient.moc"

@@ -1,0 +1,113 @@
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+
+#include "platform/notificationcenter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <limits>
+
+class TestResponseState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void decodesReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("isSuccess");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("loginAgain");
+
+        QTest::newRow("data reply") << QByteArray(R"({"info":{"a":1},"rule":0,"msg":"ok"})") << true << 0 << "ok" << false;
+        QTest::newRow("refused action") << QByteArray(R"({"code":0,"msg":"失败"})") << false << 0 << "失败" << false;
+        // "code" decides by its presence, whatever its value: action callers read it themselves.
+        QTest::newRow("accepted action") << QByteArray(R"({"code":1,"msg":"成功"})") << false << 0 << "成功" << false;
+        QTest::newRow("null code is still a code") << QByteArray(R"({"code":null,"rule":0})") << false << 0 << QString() << false;
+        QTest::newRow("rule 1 forces re-login") << QByteArray(R"({"rule":1,"msg":"登录已失效"})") << true << 1 << "登录已失效" << true;
+        QTest::newRow("rule 1 with a code") << QByteArray(R"({"code":0,"rule":1,"msg":"x"})") << false << 1 << "x" << true;
+        QTest::newRow("rule as text") << QByteArray(R"({"rule":"1","msg":"x"})") << true << 1 << "x" << true;
+        QTest::newRow("rule 3") << QByteArray(R"({"code":0,"rule":3,"msg":"设备已解绑"})") << false << 3 << "设备已解绑" << false;
+        QTest::newRow("numeric msg shows as text") << QByteArray(R"({"code":0,"msg":40013})") << false << 0 << "40013" << false;
+        QTest::newRow("fractional msg") << QByteArray(R"({"code":0,"msg":1.5})") << false << 0 << "1.5" << false;
+        QTest::newRow("null rule and msg") << QByteArray(R"({"rule":null,"msg":null})") << true << 0 << QString() << false;
+        QTest::newRow("wrong-typed rule and msg") << QByteArray(R"({"rule":[1],"msg":{"t":"x"}})") << true << 0 << QString() << false;
+        QTest::newRow("rule 1 without msg") << QByteArray(R"({"rule":1})") << true << 1 << QString() << true;
+        QTest::newRow("empty object") << QByteArray("{}") << true << 0 << QString() << false;
+    }
+
+    void decodesReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, isSuccess);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(bool, loginAgain);
+
+        QObject observer;
+        QList<QVariant> posted;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_loginAgain"),
+                                                        [&posted](const Notification &n) { posted.append(n.object); });
+        const ResponseState state = ResponseState::responseStateWithDic(QJsonDocument::fromJson(reply).object());
+        QCOMPARE(state.isSuccess(), isSuccess);
+        QCOMPARE(state.status(), status);
+        QCOMPARE(state.message(), message);
+        QCOMPARE(state.message().isNull(), message.isNull());
+        QVERIFY(!state.hasMore());
+        QCOMPARE(posted.size(), loginAgain ? 1 : 0);
+        if (loginAgain)
+            QCOMPARE(posted.first().toString(), message);
+    }
+
+    void objectForKeyNotNull()
+    {
+        const QJsonObject dic = QJsonDocument::fromJson(R"({"n":null,"e":"","z":0})").object();
+        QVERIFY(::objectForKeyNotNull(dic, QStringLiteral("n")).isUndefined());
+        QVERIFY(::objectForKeyNotNull(dic, QStringLiteral("missing")).isUndefined());
+        QCOMPARE(::objectForKeyNotNull(dic, QStringLiteral("e")), QJsonValue(QStringLiteral("")));
+        QCOMPARE(::objectForKeyNotNull(dic, QStringLiteral("z")), QJsonValue(0));
+        QVERIFY(textForKey(dic, QStringLiteral("n")).isNull());
+        QVERIFY(!textForKey(dic, QStringLiteral("e")).isNull());
+    }
+
+    void lenientNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("asInt");
+        QTest::addColumn<double>("asDouble");
+        QTest::addColumn<bool>("asBool");
+
+        QTest::newRow("number") << QByteArray("42") << 42 << 42.0 << true;
+        QTest::newRow("fraction truncates") << QByteArray("2.9") << 2 << 2.9 << true;
+        QTest::newRow("negative fraction") << QByteArray("-2.9") << -2 << -2.9 << true;
+        QTest::newRow("numeric text") << QByteArray("\"172.5\"") << 172 << 172.5 << true;
+        QTest::newRow("leading digits") << QByteArray("\"12/avatar.png\"") << 12 << 12.0 << true;
+        QTest::newRow("blanks and sign") << QByteArray("\"  -7kg\"") << -7 << -7.0 << true;
+        QTest::newRow("letters") << QByteArray("\"abc\"") << 0 << 0.0 << false;
+        QTest::newRow("yes text") << QByteArray("\"YES\"") << 0 << 0.0 << true;
+        QTest::newRow("zero text") << QByteArray("\"000\"") << 0 << 0.0 << false;
+        QTest::newRow("true") << QByteArray("true") << 1 << 1.0 << true;
+        QTest::newRow("array") << QByteArray("[1]") << 0 << 0.0 << false;
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << 0 << 0.0 << false;
+        QTest::newRow("huge number clamps") << QByteArray("1e30") << std::numeric_limits<int>::max() << 1e30 << true;
+        QTest::newRow("huge text clamps") << QByteArray("\"99999999999999999999999\"") << std::numeric_limits<int>::max()
+                                          << 1e23 << true;
+    }
+
+    void lenientNumbers()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, asInt);
+        QFETCH(double, asDouble);
+        QFETCH(bool, asBool);
+        const QJsonValue v = QJsonDocument::fromJson("[" + value + "]").array().at(0);
+        QCOMPARE(intValueOf(v), asInt);
+        QCOMPARE(doubleValueOf(v), asDouble);
+        QCOMPARE(boolValueOf(v), asBool);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResponseState)
+#include "tst_responsestate.moc"

@@ -1,0 +1,235 @@
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "shell/models/versioninfo.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+
+#include "platform/archive.h"
+#include "platform/documents.h"
+#include "platform/settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// The widget reads the shared settings in its own process: read them from the file afresh.
+int widgetDeviceType()
+{
+    return Settings(Settings::group().filePath()).intValue(QStringLiteral("deviceType"), -1);
+}
+
+std::shared_ptr<UserInfo> fullMember()
+{
+    const QJsonObject info{
+        {"user_id", "10001"}, {"username", "demo"}, {"name", "演示"}, {"nickname", "小步"}, {"isrname", 1},
+        {"score", "120"}, {"sex", 1}, {"birthday", "1990-01-01"}, {"location", 110100}, {"height", "172.9"},
+        {"weight", 65.5}, {"icon", "12/avatar.png"}, {"company_id", 3}, {"group_id", 11}, {"group_name", "研发组"},
+        {"company_name", "示例公司"}, {"goal", 10000}, {"vcode1", "tok-1"}, {"email", "d@example.invalid"},
+        {"status", 1}, {"device_id", "ab"}, {"phone", 13800138000.0}, {"ds_has_upload", "1"}, {"step_size", 99},
+        {"device_type", 7}};
+    const QJsonObject reply{{"info", info}};
+    auto member = UserInfo::userInfoWithDic(reply);
+    member->setPrizeTelephone(QStringLiteral("13900139000"));
+    member->setLocationName(QStringLiteral("北京"));
+    member->setMatch_avg(QStringLiteral("88%"));
+    return member;
+}
+
+} // namespace
+
+class TestUserInfo : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setTestConfig(QStringLiteral("http://svc.example.invalid"));
+    }
+
+    void init()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+    }
+
+    void readsTheLoginReply()
+    {
+        const auto m = fullMember();
+        QVERIFY(m);
+        QCOMPARE(m->userId(), 10001);
+        QCOMPARE(m->score(), 120);
+        QCOMPARE(m->height(), 172.9f);
+        QCOMPARE(m->weight(), 65.5f);
+        QCOMPARE(m->vcode(), QStringLiteral("tok-1"));
+        QCOMPARE(m->telePhone(), QStringLiteral("13800138000"));
+        QCOMPARE(m->deviceType(), 7);
+        QVERIFY(m->dsHasUpload());
+        QCOMPARE(m->stepSize(), 71); // 172 * 0.415, not the reply's 99
+    }
+
+    void replyWithoutInfoGivesNoMember()
+    {
+        QVERIFY(!UserInfo::userInfoWithDic(json(R"({"code":0,"msg":"x"})")));
+        QVERIFY(!UserInfo::userInfoWithDic(json(R"({"info":[1,2]})")));
+        QVERIFY(!UserInfo::userInfoWithDic(json("{\"info\":null}")));
+        // Wrong-typed fields read as zero values rather than failing.
+        const UserInfo odd(json(R"({"user_id":[1],"username":{"a":1},"height":"tall","vcode1":null})"));
+        QCOMPARE(odd.userId(), 0);
+        QVERIFY(odd.userName().isNull());
+        QCOMPARE(odd.height(), 0.0f);
+        QVERIFY(odd.vcode().isNull());
+        QCOMPARE(odd.telePhone(), QStringLiteral(""));
+    }
+
+    void icon_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("relative path") << QByteArray(R"({"icon":"12/avatar.png"})")
+                                       << "http://svc.example.invalid/zrt_img/12/avatar.png";
+        QTest::newRow("starts with a letter") << QByteArray(R"({"icon":"avatar.png"})") << "";
+        QTest::newRow("full address") << QByteArray("{\"icon\":\"http://cdn.example.invalid/a.png\"}") << "";
+        QTest::newRow("starts with zero") << QByteArray(R"({"icon":"0/a.png"})") << "";
+        QTest::newRow("missing") << QByteArray("{}") << "";
+        QTest::newRow("null") << QByteArray(R"({"icon":null})") << "";
+    }
+
+    void icon()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(QString, icon);
+        QCOMPARE(UserInfo(QJsonDocument::fromJson(info).object()).icon(), icon);
+    }
+
+    void stepSize_data()
+    {
+        QTest::addColumn<float>("height");
+        QTest::addColumn<int>("sex");
+        QTest::addColumn<int>("stepSize");
+        QTest::newRow("150.9 cm, sex 1") << 150.9f << 1 << 62; // 150 * 0.415 = 62.25
+        QTest::newRow("150.9 cm, sex 0") << 150.9f << 0 << 61; // 150 * 0.413 = 61.95
+        QTest::newRow("sex 2 takes the larger factor") << 150.9f << 2 << 62;
+        QTest::newRow("no height") << 0.0f << 1 << 0;
+        QTest::newRow("absurd height") << 1e30f << 1 << 0;
+        QTest::newRow("negative height") << -170.0f << 1 << 0;
+    }
+
+    void stepSize()
+    {
+        QFETCH(float, height);
+        QFETCH(int, sex);
+        QFETCH(int, stepSize);
+        UserInfo m;
+        m.setHeight(height);
+        m.setSex(sex);
+        m.setStepSize(500); // stored, never used
+        QCOMPARE(m.stepSize(), stepSize);
+    }
+
+    void archiveRoundTrip()
+    {
+        auto &app = AppDelegate::instance();
+        QVERIFY(app.setUserInfo(fullMember()));
+        QVERIFY(Documents::exists(QStringLiteral("user_info.plist")));
+        QCOMPARE(widgetDeviceType(), 7);
+        const auto archived = Archive::readFile(Documents::path(QStringLiteral("user_info.plist")));
+        QVERIFY(archived);
+        QCOMPARE(archived->toMap().value(QStringLiteral("step_size")).toInt(), 71);
+
+        // A new launch: nothing in memory, the archive read back.
+        const QByteArray bytes = *Documents::read(QStringLiteral("user_info.plist"));
+        app.setUserInfo(nullptr);
+        QVERIFY(Documents::write(QStringLiteral("user_info.plist"), bytes));
+        const auto back = app.userInfo();
+        QVERIFY(back);
+        const auto m = fullMember();
+        QCOMPARE(back->userId(), m->userId());
+        QCOMPARE(back->userName(), m->userName());
+        QCOMPARE(back->nickName(), m->nickName());
+        QCOMPARE(back->height(), m->height());
+        QCOMPARE(back->weight(), m->weight());
+        QCOMPARE(back->icon(), m->icon());
+        QCOMPARE(back->groupName(), m->groupName());
+        QCOMPARE(back->vcode(), m->vcode());
+        QCOMPARE(back->deviceType(), 7);
+        QCOMPARE(back->dsHasUpload(), true);
+        QCOMPARE(back->telePhone(), QStringLiteral("13800138000"));
+        QCOMPARE(back->prizeTelephone(), QStringLiteral("13900139000"));
+        QCOMPARE(back->stepSize(), 71);
+        // Fields without an archive key are not kept.
+        QVERIFY(back->locationName().isNull());
+        QVERIFY(back->match_avg().isNull());
+    }
+
+    void memberWithoutTokenStaysWithoutOne()
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(5);
+        AppDelegate::instance().setUserInfo(member);
+        const auto decoded = UserInfo::decode(member->encode());
+        QVERIFY(decoded);
+        QVERIFY(decoded->vcode().isNull());
+    }
+
+    void signingOutRemovesTheArchive()
+    {
+        auto &app = AppDelegate::instance();
+        app.setUserInfo(fullMember());
+        QVERIFY(app.setUserInfo(nullptr));
+        QVERIFY(!Documents::exists(QStringLiteral("user_info.plist")));
+        QCOMPARE(widgetDeviceType(), 0);
+        QVERIFY(!app.userInfo());
+    }
+
+    void corruptArchiveMeansSignedOut_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = Archive::encode(fullMember()->encode());
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not an archive") << QByteArray("<?xml version=\"1.0\"?><plist/>");
+        QTest::newRow("truncated") << good.left(good.size() / 2);
+        QTest::newRow("one byte flipped in the header") << QByteArray(good).replace(0, 1, "X");
+        QTest::newRow("archive of a list") << Archive::encode(QVariantList{1, 2});
+        QTest::newRow("archive of another map") << Archive::encode(QVariantMap{{"user_id", 1}});
+    }
+
+    void corruptArchiveMeansSignedOut()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(Documents::write(QStringLiteral("user_info.plist"), content));
+        QVERIFY(!AppDelegate::instance().userInfo());
+    }
+
+    void bmi()
+    {
+        QCOMPARE(UserInfo::bmiByHeight(170, 65), QStringLiteral("22.49 (适合)"));
+        QCOMPARE(UserInfo::bmiByHeight(160, 100), QStringLiteral("39.06 (非常肥胖)"));
+    }
+
+    void versionInfo()
+    {
+        const auto v = VersionInfo::versionInfoWithDic(json("{\"info\":{\"latest_version\":\"2.3.1\","
+                                                             "\"release_notes\":\"修复\",\"enforce_update\":\"1\","
+                                                             "\"update_url\":\"https:/" "/x.example/a\"}}"));
+        QVERIFY(v);
+        QCOMPARE(v->latestVersion, QStringLiteral("2.3.1"));
+        QCOMPARE(v->releaseNotes, QStringLiteral("修复"));
+        QVERIFY(v->enforceUpdate);
+        QCOMPARE(v->updateURL, QStringLiteral("https://x.example/a"));
+        QVERIFY(!VersionInfo::versionInfoWithDic(QJsonValue(QJsonArray{1, 2})));
+        const auto empty = VersionInfo::versionInfoWithDic(json("{\"info\":null}"));
+        QVERIFY(empty && !empty->enforceUpdate && empty->latestVersion.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserInfo)
+#include "tst_userinfo.moc"
