@@ -32,8 +32,8 @@ qint64 peakResidentKiB()
     return 0;
 }
 
-/// For the start-up benchmark: reports the first painted frame of the tab shell on
-/// standard output, then quits.
+/// For the start-up benchmark: reports the first painted frame of the tab shell (or of
+/// the login screen over it) on standard output, then quits.
 class FirstFrameProbe final : public QObject
 {
 public:
@@ -61,7 +61,8 @@ private:
     static bool insideTabShell(QObject *object)
     {
         for (QObject *o = object; o; o = o->parent()) {
-            if (o->inherits("GWTabBarController"))
+            // Signed out, the login screen covers the shell before its first frame.
+            if (o->inherits("GWTabBarController") || o->inherits("LoginViewController"))
                 return true;
         }
         return false;

@@ -84,6 +84,7 @@ void WalkingViewController::viewDidLoad()
 void WalkingViewController::viewWillAppear(bool animated)
 {
     FQBaseViewController::viewWillAppear(animated);
+    AppDelegate::instance().setIsShowToash(true);
 }
 
 void WalkingViewController::uploadAction()

@@ -77,6 +77,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         if (signedIn)
             signIn();
+        AppDelegate::instance().setIsShowToash(false);
         auto *screen = new WalkingViewController;
         m_window->setRootViewController(screen);
         QVERIFY(screen->refreshTimer() && screen->counterTimer());
@@ -84,6 +85,10 @@ private Q_SLOTS:
         QVERIFY(screen->refreshTimer()->isRepeating());
         QCOMPARE(screen->refreshTimer()->isPaused(), !signedIn);
         QCOMPARE(screen->counterTimer()->isPaused(), !signedIn);
+        // Handed to the application delegate, which moves their fire dates.
+        QCOMPARE(AppDelegate::instance().refreshTimer(), screen->refreshTimer());
+        QCOMPARE(AppDelegate::instance().timer(), screen->counterTimer());
+        QVERIFY(AppDelegate::instance().isShowToash());
     }
 
     void uploadIsDebouncedForOneSecond()

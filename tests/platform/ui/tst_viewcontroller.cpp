@@ -1,3 +1,4 @@
+#include "platform/config.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tabbarcontroller.h"
 #include "platform/ui/window.h"
@@ -263,14 +264,30 @@ private Q_SLOTS:
         QVERIFY(tabs->isTabBarHidden());
     }
 
+    void screenSizeFollowsTheSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("unset") << QString() << QSize(375, 667);
+        QTest::newRow("4 inch") << QStringLiteral("320x568") << QSize(320, 568);
+        QTest::newRow("3.5 inch, spaced") << QStringLiteral(" 320 X 480 ") << QSize(320, 480);
+        QTest::newRow("malformed") << QStringLiteral("320x") << QSize(375, 667);
+        QTest::newRow("absurdly small") << QStringLiteral("100x100") << QSize(375, 667);
+    }
+
     void screenSizeFollowsTheSetting()
     {
+        QFETCH(QString, setting);
+        QFETCH(QSize, size);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), setting);
         Window window;
-        QCOMPARE(window.size(), QSize(375, 667));
+        QCOMPARE(window.size(), size);
         auto *root = new ViewController;
         window.setRootViewController(root);
+        QCOMPARE(root->size(), size);
         window.setScreenSize(QSize(320, 480));
         QCOMPARE(root->size(), QSize(320, 480));
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/app/appharness.h"
 
+#include "platform/config.h"
 #include "platform/device.h"
 #include "platform/documents.h"
 #include "platform/secretstore.h"
@@ -387,6 +388,32 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(f.service.requestsFor(QStringLiteral("login")).size(), sent);
         QCOMPARE(successes, 1);
+    }
+
+    void layoutFollowsTheScreenHeight_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("inputTop");
+        QTest::addColumn<int>("shiftWhileTyping");
+        QTest::newRow("320x480: the form moves up while typing") << "320x480" << 60 << -88;
+        QTest::newRow("320x568") << "320x568" << 60 << 0;
+        QTest::newRow("375x667: inputs 480 pt above the bottom") << "375x667" << 187 << 0;
+    }
+    void layoutFollowsTheScreenHeight()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, inputTop);
+        QFETCH(int, shiftWhileTyping);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), screen);
+        LoginFixture f;
+        QVERIFY(f.open());
+        QCOMPARE(f.login->findChild<QWidget *>(QStringLiteral("inputContentView"))->y(), inputTop);
+        f.login->activateWindow();
+        f.field("nameField")->setFocus();
+        QTRY_COMPARE(f.login->y(), shiftWhileTyping);
+        QTest::mouseClick(f.login, Qt::LeftButton, {}, QPoint(5, 200));
+        QTRY_COMPARE(f.login->y(), 0);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
     }
 
     void privacyPageAndOtherButtons()

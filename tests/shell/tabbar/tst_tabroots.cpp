@@ -1,8 +1,4 @@
-#include "community/feed/communityviewcontroller.h"
 #include "community/message/messageviewcontroller.h"
-#include "competitions/list/competitionsviewcontroller.h"
-#include "home/walking/walkingviewcontroller.h"
-#include "me/tab/meviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -10,6 +6,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "support/grab.h"
+#include "support/shellfixture.h"
 #include "support/testenv.h"
 
 #include <QJsonArray>
@@ -28,22 +25,12 @@ private Q_SLOTS:
     void init()
     {
         m_window = std::make_unique<Window>();
-        m_walking = new WalkingViewController;
-        m_competitions = new CompetitionsViewController;
-        m_community = new CommunityViewController;
-        m_me = new MeViewController;
-        QList<ViewController *> navs;
-        for (ViewController *root : QList<ViewController *>{m_walking, m_competitions, m_community, m_me}) {
-            auto *nav = new NavigationController(root);
-            nav->setNavigationBarHidden(true);
-            navs << nav;
-        }
-        m_tabs = new GWTabBarController;
-        m_tabs->setViewControllers(navs);
-        auto *rootNav = new NavigationController(m_tabs);
-        rootNav->setNavigationBarHidden(true);
-        m_window->setRootViewController(rootNav);
-        m_window->makeKeyAndVisible();
+        const ShellFixture shell(*m_window);
+        m_walking = shell.walking;
+        m_competitions = shell.competitions;
+        m_community = shell.community;
+        m_me = shell.me;
+        m_tabs = shell.tabs;
     }
 
     void cleanup()

@@ -1,12 +1,9 @@
-#include "community/feed/communityviewcontroller.h"
-#include "competitions/list/competitionsviewcontroller.h"
-#include "home/walking/walkingviewcontroller.h"
-#include "me/tab/meviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 #include "platform/ui/window.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/html5showviewcontroller.h"
+#include "support/shellfixture.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -30,23 +27,9 @@ public:
     QList<QUrl> loaded;
 };
 
-/// The window's shell as the app builds it: four bar-less stacks under the tab bar, in a bar-less root stack.
 GWTabBarController *buildShell(Window &window)
 {
-    QList<ViewController *> navs;
-    for (ViewController *root : QList<ViewController *>{new WalkingViewController, new CompetitionsViewController,
-                                                         new CommunityViewController, new MeViewController}) {
-        auto *nav = new NavigationController(root);
-        nav->setNavigationBarHidden(true);
-        navs << nav;
-    }
-    auto *tabs = new GWTabBarController;
-    tabs->setViewControllers(navs);
-    auto *rootNav = new NavigationController(tabs);
-    rootNav->setNavigationBarHidden(true);
-    window.setRootViewController(rootNav);
-    window.makeKeyAndVisible();
-    return tabs;
+    return ShellFixture(window).tabs;
 }
 } // namespace
 
