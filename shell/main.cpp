@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
+#include "shell/services/urlentry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,6 +106,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");
         return 78; // configuration error
     }
+    // One running app per data folder: a second start hands its URLs to the first and ends.
+    UrlEntry urls;
+    if (!benchmark && !urls.start(app.arguments()))
+        return 0;
     // The one network manager of the app lives in the shared service client.
     APIClient::sharedClient();
 
@@ -125,6 +130,8 @@ int main(int argc, char **argv)
                 lifecycle.becomeActive();
         });
     }
+    // The URLs this start was given (the desktop runs "korvane %u"), once the app is up.
+    MainQueue::async(&app, [&urls] { urls.deliverLaunchUrls(); });
     const int status = app.exec();
     lifecycle.terminate();
     lifecycle.setDelegate(nullptr);

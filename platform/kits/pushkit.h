@@ -18,4 +18,10 @@ public:
     /// Registers the notification types (with the action categories when @p withCategories).
     virtual void registerForRemoteNotification(bool withCategories);
     virtual void registerDeviceToken(const QByteArray &token);
+    /// The kit's own log lines on or off.
+    virtual void setLogEnabled(bool enabled);
+    /// Whether the kit shows its own alert for a push that arrives while the app is active.
+    virtual void setAutoAlert(bool enabled);
+    /// The click report: the member opened the alert of @p payload.
+    virtual void handleRemoteNotification(const QVariantMap &payload);
 };

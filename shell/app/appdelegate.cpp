@@ -4,6 +4,7 @@
 #include "platform/documents.h"
 #include "platform/settings.h"
 #include "shell/models/userinfo.h"
+#include "shell/services/crashreporter.h"
 
 AppDelegate &AppDelegate::instance()
 {
@@ -29,6 +30,8 @@ bool AppDelegate::setUserInfo(std::shared_ptr<UserInfo> userInfo)
     Settings &widget = Settings::group();
     widget.setInt(QStringLiteral("deviceType"), m_userInfo ? m_userInfo->deviceType() : 0);
     const bool synced = widget.sync();
+    // A crash from now on names this member.
+    CrashReporter::prepare();
     return stored && synced;
 }
 

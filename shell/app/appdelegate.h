@@ -109,10 +109,19 @@ public:
     /// (the member record on disk is kept). Tests launch again after it.
     void resetLifecycle();
 
-    // --- Push and crash reports (used by the launch and login success) ----------------
+    // --- Push, opened URLs and crash reports (shell/services does the work) ------------
     void initPushService(const QVariantMap &launchOptions);
     /// Sends the push token with "sync_data" when the service does not have it yet.
     void uploadPushDeviceToken();
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &token);
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+    /// Handles the launch push payload once a member is signed in (the walking home screen calls it).
+    void showRemoteNotification();
+    /// An opened URL (the share kit's and Misfit's returns, the widget's, the app's own scheme).
+    bool openURL(const QString &url);
+    /// The older entry: only the Misfit link is asked.
+    bool handleOpenURL(const QString &url);
+    /// Installs the crash reporter, whose reports name this member, app and device.
     void installUncaughtExceptionHandler();
     void uploadCrashLog();
 

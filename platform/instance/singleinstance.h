@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+/// One running app per user and data folder: a second start hands its URLs to
+/// the first over a local socket (owner-only) and ends; the first reports each
+/// URL with urlReceived().
+///
+/// The wire form is one URL per line in UTF-8. A connection may send at most
+/// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
+/// and the connection closed.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+public:
+    static constexpr int kMaxUrls = 16;
+    static constexpr int kMaxLineLength = 8192;
+
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    /// The name for the app's data folder (DataPaths::root()).
+    static QString defaultName();
+
+    /// True when this process is the first one (it listens from now on); false
+    /// when another one runs, after @p urls were handed to it.
+    bool claim(const QStringList &urls = {});
+    bool isListening() const;
+
+Q_SIGNALS:
+    void urlReceived(const QString &url);
+
+private:
+    void accept();
+    void readFrom(QLocalSocket *socket);
+
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};

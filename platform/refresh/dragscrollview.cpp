@@ -1,0 +1,155 @@
+#include "dragscrollview.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+DragScrollView::DragScrollView(QWidget *parent, Qt::Orientation orientation)
+    : QWidget(parent)
+    , m_orientation(orientation)
+    , m_content(new QWidget(this))
+{
+    m_content->setObjectName(QStringLiteral("contentView"));
+    setAttribute(Qt::WA_NoMousePropagation);
+}
+
+DragScrollView::~DragScrollView() = default;
+
+void DragScrollView::addContentSubview(QWidget *view, const QRect &frame)
+{
+    view->setParent(this);
+    m_placed.append({view, frame});
+    view->show();
+    relayout();
+}
+
+void DragScrollView::setContentSubviewFrame(QWidget *view, const QRect &frame)
+{
+    for (Placed &placed : m_placed) {
+        if (placed.view == view)
+            placed.frame = frame;
+    }
+    relayout();
+}
+
+void DragScrollView::setContentOffset(qreal offset)
+{
+    if (qFuzzyCompare(offset + 1, m_offset + 1))
+        return;
+    m_offset = offset;
+    relayout();
+    Q_EMIT didScroll();
+}
+
+void DragScrollView::setContentLength(qreal length)
+{
+    m_contentLength = std::max<qreal>(0, length);
+    relayout();
+}
+
+int DragScrollView::viewportLength() const
+{
+    return m_orientation == Qt::Vertical ? height() : width();
+}
+
+void DragScrollView::setContentInset(qreal inset)
+{
+    m_inset = inset;
+}
+
+qreal DragScrollView::maximumOffset() const
+{
+    return std::max(minimumOffset(), m_contentLength - viewportLength());
+}
+
+void DragScrollView::springBack()
+{
+    qreal target = m_offset;
+    if (m_paging && viewportLength() > 0)
+        target = std::round(target / viewportLength()) * viewportLength();
+    setContentOffset(std::clamp(target, minimumOffset(), maximumOffset()));
+}
+
+void DragScrollView::beginDrag()
+{
+    m_dragging = true;
+    Q_EMIT willBeginDragging();
+}
+
+void DragScrollView::dragBy(qreal delta)
+{
+    if (m_dragging)
+        setContentOffset(m_offset - delta);
+}
+
+void DragScrollView::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    Q_EMIT didEndDragging(false);
+    springBack();
+    Q_EMIT didEndDecelerating();
+}
+
+qreal DragScrollView::along(const QPointF &point) const
+{
+    return m_orientation == Qt::Vertical ? point.y() : point.x();
+}
+
+void DragScrollView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_last = along(event->position());
+    beginDrag();
+}
+
+void DragScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return QWidget::mouseMoveEvent(event);
+    const qreal now = along(event->position());
+    dragBy(now - m_last);
+    m_last = now;
+}
+
+void DragScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    endDrag();
+}
+
+void DragScrollView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const qreal delta = !pixels.isNull() ? along(pixels) : along(angle) / 120.0 * 40;
+    setContentOffset(std::clamp(m_offset - delta, minimumOffset(), maximumOffset()));
+    if (m_paging)
+        springBack();
+    event->accept();
+}
+
+void DragScrollView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void DragScrollView::relayout()
+{
+    const int shift = int(std::lround(m_offset));
+    const int length = int(std::ceil(m_contentLength));
+    const bool vertical = m_orientation == Qt::Vertical;
+    m_content->setGeometry(vertical ? QRect(0, -shift, width(), length) : QRect(-shift, 0, length, height()));
+    for (const Placed &placed : std::as_const(m_placed)) {
+        if (placed.view)
+            placed.view->setGeometry(placed.frame.translated(vertical ? 0 : -shift, vertical ? -shift : 0));
+    }
+}
+
+#include "moc_dragscrollview.cpp"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+/// A scroll view driven by dragging, as on a phone: while a finger (the mouse)
+/// drags, the content may be pulled past either end; on release it springs back
+/// into range (to the nearest whole page when paging). It scrolls along one axis;
+/// the content offset is the content's position at the view's top (or left) edge.
+///
+/// Rows go into contentView(); other views can be placed anywhere in content
+/// coordinates (even before 0) with addContentSubview(). A leading inset extends
+/// the range backwards, so a header above the content can be held in view.
+class DragScrollView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DragScrollView)
+public:
+    explicit DragScrollView(QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Vertical);
+    ~DragScrollView() override;
+
+    Qt::Orientation orientation() const { return m_orientation; }
+    QWidget *contentView() const { return m_content; }
+    /// Places @p view (now owned by the scroll view) at @p frame in content coordinates.
+    void addContentSubview(QWidget *view, const QRect &frame);
+    /// Moves a view added with addContentSubview().
+    void setContentSubviewFrame(QWidget *view, const QRect &frame);
+
+    qreal contentOffset() const { return m_offset; }
+    /// Moves the content (any value; emits didScroll when it changes).
+    void setContentOffset(qreal offset);
+    /// The content's extent along the axis.
+    qreal contentLength() const { return m_contentLength; }
+    void setContentLength(qreal length);
+    /// The view's own extent along the axis.
+    int viewportLength() const;
+    qreal contentInset() const { return m_inset; }
+    void setContentInset(qreal inset);
+    /// Whether a drag comes to rest on a whole page (a viewport length).
+    void setPagingEnabled(bool paging) { m_paging = paging; }
+    bool isPagingEnabled() const { return m_paging; }
+    /// The lowest and highest offsets at rest.
+    qreal minimumOffset() const { return -m_inset; }
+    qreal maximumOffset() const;
+    /// Brings the offset back into range (onto a page when paging).
+    void springBack();
+
+    bool isDragging() const { return m_dragging; }
+    /// The drag, as the mouse gives it (tests may call these directly): @p delta > 0
+    /// moves the content down (or right), towards the start.
+    void beginDrag();
+    void dragBy(qreal delta);
+    void endDrag();
+
+Q_SIGNALS:
+    void didScroll();
+    void willBeginDragging();
+    /// Sent on release, before the spring back.
+    void didEndDragging(bool willDecelerate);
+    /// The content came to rest after a drag.
+    void didEndDecelerating();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+    qreal along(const QPointF &point) const;
+
+    struct Placed {
+        QPointer<QWidget> view;
+        QRect frame;
+    };
+    Qt::Orientation m_orientation;
+    QWidget *m_content;
+    QList<Placed> m_placed;
+    qreal m_offset = 0;
+    qreal m_contentLength = 0;
+    qreal m_inset = 0;
+    bool m_paging = false;
+    bool m_dragging = false;
+    qreal m_last = 0;
+};

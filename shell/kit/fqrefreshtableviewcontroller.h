@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/refresh/refreshheaderview.h"
+#include "platform/ui/progresshud.h" // FQBaseViewController::HUD() needs the whole type
+#include "shell/ui/fqbaseviewcontroller.h"
+
+#include <QVariantList>
+
+class DragScrollView;
+class FQMoreButton;
+
+/// The base of a paged list: a table with a pull-down refresh header above its
+/// content and a load-more row at its end, which also loads when the list is
+/// dragged 65 points past its end.
+///
+/// A subclass requests pages in loadDataForPage(), keeps pageIndex, hasMore and
+/// dataArray up to date, gives its rows in cellForRow() (moreCell() for the extra
+/// last row while hasMore), and calls doneLoadingData() when a page arrived or failed.
+class FQRefreshTableViewController : public FQBaseViewController, public RefreshHeaderDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FQRefreshTableViewController)
+public:
+    static constexpr int kLoadMoreDistance = 65;
+
+    explicit FQRefreshTableViewController(QWidget *parent = nullptr);
+    ~FQRefreshTableViewController() override;
+
+    RefreshHeaderView *refreshHeaderView() const { return m_refreshHeaderView; }
+    bool loading() const { return m_loading; }
+    void setLoading(bool loading) { m_loading = loading; }
+    int pageIndex() const { return m_pageIndex; }
+    void setPageIndex(int index) { m_pageIndex = index; }
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int size) { m_pageSize = size; }
+    bool hasMore() const { return m_hasMore; }
+    void setHasMore(bool hasMore) { m_hasMore = hasMore; }
+    FQMoreButton *moreButton() const { return m_moreButton; }
+    DragScrollView *tableView() const { return m_tableView; }
+    /// Set before the view loads to use a table of the subclass's own (the screen owns it).
+    void setTableView(DragScrollView *tableView);
+    QVariantList dataArray() const { return m_dataArray; }
+    void setDataArray(const QVariantList &items) { m_dataArray = items; }
+
+    /// The subclass's page request; nothing in the base.
+    virtual void loadDataForPage(int page);
+    /// A refresh: loading, and page 1.
+    void reloadTableViewDataSource();
+    /// The next page (pageIndex + 1), only while hasMore.
+    void loadMore();
+    /// The page arrived or failed: not loading, spinner off, header back, table reloaded.
+    void doneLoadingData();
+    /// The load-more row (reuse identifier "MoreCell"), made on first use.
+    QWidget *moreCell();
+
+    /// Rows: the items, plus the load-more row while hasMore.
+    int numberOfRows() const;
+    /// Builds the rows again from cellForRow().
+    void reloadData();
+    /// The row widgets shown, in order.
+    QList<QWidget *> visibleCells() const { return m_cells; }
+
+    /// The content height, or the table's height when the content is shorter.
+    qreal tableViewHeight() const;
+    /// How far the list is from its end; negative by the distance dragged past it.
+    qreal endOfTableView(DragScrollView *scrollView) const;
+
+    // RefreshHeaderDelegate
+    void refreshHeaderDidTriggerRefresh() override;
+    bool refreshHeaderDataSourceIsLoading() const override;
+    QDateTime refreshHeaderDataSourceLastUpdated() const override;
+
+protected:
+    void viewDidLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    /// The subclass's row widget for @p row (the table takes it); nothing in the base.
+    virtual QWidget *cellForRow(int row);
+    virtual int heightForRow(int row) const;
+
+private:
+    void scrollViewDidScroll();
+    void scrollViewDidEndDragging();
+    void layoutCells();
+
+    RefreshHeaderView *m_refreshHeaderView = nullptr;
+    bool m_loading = false;
+    int m_pageIndex = 0;
+    int m_pageSize = 0;
+    bool m_hasMore = false;
+    FQMoreButton *m_moreButton = nullptr;
+    DragScrollView *m_tableView = nullptr;
+    QVariantList m_dataArray;
+    QWidget *m_moreCell = nullptr;
+    QList<QWidget *> m_cells;
+    QList<int> m_heights;
+};

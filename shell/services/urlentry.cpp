@@ -1,0 +1,44 @@
+#include "urlentry.h"
+
+#include "openurlrouter.h"
+
+#include "platform/instance/singleinstance.h"
+
+#include <QRegularExpression>
+
+UrlEntry::UrlEntry(QObject *parent)
+    : QObject(parent)
+{
+}
+
+UrlEntry::~UrlEntry() = default;
+
+QStringList UrlEntry::urlsFromArguments(const QStringList &arguments)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    QStringList urls;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!argument.startsWith(QLatin1Char('-')) && scheme.match(argument).hasMatch())
+            urls << argument;
+    }
+    return urls;
+}
+
+bool UrlEntry::start(const QStringList &arguments, const QString &instanceName)
+{
+    m_launchUrls = urlsFromArguments(arguments);
+    m_instance = new SingleInstance(instanceName.isEmpty() ? SingleInstance::defaultName() : instanceName, this);
+    if (!m_instance->claim(m_launchUrls))
+        return false;
+    connect(m_instance, &SingleInstance::urlReceived, this, [](const QString &url) { OpenUrlRouter::openURL(url); });
+    return true;
+}
+
+void UrlEntry::deliverLaunchUrls()
+{
+    const QStringList urls = std::exchange(m_launchUrls, {});
+    for (const QString &url : urls)
+        OpenUrlRouter::openURL(url);
+}
+
+#include "moc_urlentry.cpp"

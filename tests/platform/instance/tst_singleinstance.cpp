@@ -1,0 +1,89 @@
+#include "platform/instance/singleinstance.h"
+
+#include "support/testenv.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+    // Sends raw bytes as a second start would, without the hand-over's limits.
+    static void sendRaw(const QString &name, const QByteArray &bytes)
+    {
+        QLocalSocket peer;
+        peer.connectToServer(name);
+        QVERIFY(peer.waitForConnected(1000));
+        peer.write(bytes);
+        QVERIFY(peer.waitForBytesWritten(1000));
+        peer.disconnectFromServer();
+    }
+
+private Q_SLOTS:
+    void secondStartHandsOverItsUrls()
+    {
+        const QString name = SingleInstance::defaultName();
+        SingleInstance first(name);
+        QVERIFY(first.claim());
+        QVERIFY(first.isListening());
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+
+        SingleInstance second(name);
+        const QStringList urls{QStringLiteral("zrt605768292://%E6%96%B0"), QStringLiteral("iOSWidgetApp://action=GotoHomePage")};
+        QVERIFY(!second.claim(urls));
+        QVERIFY(!second.isListening());
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received.at(0).at(0).toString(), urls.at(0));
+        QCOMPARE(received.at(1).at(0).toString(), urls.at(1));
+
+        // A second start without a URL only wakes the first.
+        QVERIFY(!SingleInstance(name).claim());
+    }
+
+    void staleSocketIsTakenOver()
+    {
+        const QString name = QStringLiteral("korvane-test-stale");
+        {
+            SingleInstance crashed(name);
+            QVERIFY(crashed.claim());
+        } // the server goes; a socket file may stay behind
+        SingleInstance next(name);
+        QVERIFY(next.claim());
+        QVERIFY(next.isListening());
+    }
+
+    void hostilePeerIsCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("delivered");
+        QTest::newRow("line too long") << QByteArray(SingleInstance::kMaxLineLength + 10, 'a') + '\n' << 0;
+        QByteArray many;
+        for (int i = 0; i < 40; ++i)
+            many += "zrt605768292://x" + QByteArray::number(i) + '\n';
+        QTest::newRow("too many lines") << many << SingleInstance::kMaxUrls;
+        QTest::newRow("blank lines skipped") << QByteArray("\n\n  \nzrt605768292://a\n") << 1;
+        QTest::newRow("no final line break") << QByteArray("zrt605768292://a") << 0;
+        QTest::newRow("not UTF-8") << QByteArray("\xff\xfe://x\n") << 1;
+    }
+    void hostilePeerIsCutOff()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, delivered);
+        const QString name = QStringLiteral("korvane-test-hostile");
+        SingleInstance first(name);
+        QVERIFY(first.claim());
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        sendRaw(name, bytes);
+        // A well-formed hand-over afterwards still arrives: the server survived.
+        QVERIFY(!SingleInstance(name).claim({QStringLiteral("zrt605768292://after")}));
+        QTRY_VERIFY(!received.isEmpty() && received.constLast().at(0).toString() == QLatin1String("zrt605768292://after"));
+        QCOMPARE(received.size(), delivered + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
