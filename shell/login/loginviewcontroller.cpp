@@ -9,6 +9,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
+#include "shell/account/registerviewcontroller.h"
+#include "shell/account/resetpasswordviewcontroller.h"
 #include "shell/client/apiclient.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/html5showviewcontroller.h"
@@ -295,13 +297,14 @@ void LoginViewController::cancelAction()
 
 void LoginViewController::fogetPsdBtnClicked()
 {
-    // The forgotten-password flow is pushed here once it exists.
+    if (navigationController())
+        navigationController()->pushViewController(new ResetPasswordViewController, true);
 }
 
 void LoginViewController::registerAction()
 {
     AnalyticsKit::instance().event(QStringLiteral("ID_GO_COMPANY_REGISTER"));
-    // The organisation application form is presented here once it exists.
+    presentViewController(new RegisterViewController, true);
 }
 
 void LoginViewController::checkUserPrivary()

@@ -7,6 +7,8 @@
 #include "platform/settings.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/webview.h"
+#include "shell/account/registerviewcontroller.h"
+#include "shell/account/resetpasswordviewcontroller.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/client/fieldcipher.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
@@ -426,11 +428,27 @@ private Q_SLOTS:
         page->backBtnClicked();
         f.harness.settle();
 
+        // The organisation application is presented over the login screen; the button and
+        // the form each record "ID_GO_COMPANY_REGISTER".
         const int events = f.harness.analytics.calls().size();
         QTest::mouseClick(f.button("registerButton"), Qt::LeftButton);
-        QCOMPARE(f.harness.analytics.calls().size(), events + 1);
-        QCOMPARE(f.harness.analytics.calls().last().name, QStringLiteral("ID_GO_COMPANY_REGISTER"));
+        f.harness.settle();
+        auto *form = qobject_cast<RegisterViewController *>(f.login->navigationController()->presentedViewController());
+        QVERIFY(form);
+        int registerEvents = 0;
+        const auto calls = f.harness.analytics.calls();
+        for (int i = events; i < calls.size(); ++i)
+            registerEvents += calls.at(i).name == QStringLiteral("ID_GO_COMPANY_REGISTER") ? 1 : 0;
+        QCOMPARE(registerEvents, 2);
+        form->goBack();
+        f.harness.settle();
+        QVERIFY(!f.login->navigationController()->presentedViewController());
+
+        // The forgotten-password flow is pushed on the login screen's own stack.
         QTest::mouseClick(f.button("forgetButton"), Qt::LeftButton);
+        f.harness.settle();
+        QVERIFY(qobject_cast<ResetPasswordViewController *>(f.login->navigationController()->topViewController()));
+        f.login->navigationController()->popViewController(false);
         f.harness.settle();
         QCOMPARE(Harness::presentedLogin(), f.login.data());
 

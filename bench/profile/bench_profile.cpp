@@ -1,0 +1,104 @@
+// Opening the profile editor with the full region lists: from the push to the
+// first frame drawn (target: at most 30 ms).
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/window.h"
+#include "shell/account/personinfoviewcontroller.h"
+#include "shell/app/appdelegate.h"
+#include "shell/kit/arealist.h"
+#include "shell/kit/pickerwheels.h"
+#include "shell/models/userinfo.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QPointer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Stage {
+    Window window;
+    NavigationController *nav = nullptr;
+
+    Stage()
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(42);
+        member->setVcode(QStringLiteral("tok"));
+        member->setNickName(QStringLiteral("小步"));
+        member->setSex(1);
+        member->setHeight(172);
+        member->setWeight(65);
+        member->setBirthDay(QStringLiteral("1990-01-01"));
+        member->setLocationId(440300);
+        AppDelegate::instance().setUserInfo(member);
+        nav = new NavigationController(new ViewController);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QCoreApplication::processEvents();
+    }
+
+    PersonInfoViewController *push()
+    {
+        auto *editor = new PersonInfoViewController;
+        nav->pushViewController(editor, false);
+        benchmark::DoNotOptimize(window.grab()); // the first frame, drawn synchronously
+        return editor;
+    }
+
+    void pop()
+    {
+        nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_PushProfileEditorToFirstFrame(benchmark::State &state)
+{
+    Stage stage;
+    for (auto _ : state) {
+        stage.push();
+        state.PauseTiming();
+        stage.pop();
+        state.ResumeTiming();
+    }
+    state.counters["cities"] = double(AreaList::load().allCities.size());
+}
+BENCHMARK(BM_PushProfileEditorToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OpenAddressPicker(benchmark::State &state)
+{
+    Stage stage;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPointer<PersonInfoViewController> editor = stage.push();
+        state.ResumeTiming();
+        editor->changeAddress(true);
+        benchmark::DoNotOptimize(stage.window.grab());
+        state.PauseTiming();
+        stage.pop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAddressPicker)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}));
+    TestEnv env;
+    setTestConfig(QStringLiteral("http://127.0.0.1:9"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

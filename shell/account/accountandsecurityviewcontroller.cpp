@@ -1,0 +1,137 @@
+#include "accountandsecurityviewcontroller.h"
+
+#include "platform/notificationcenter.h"
+#include "platform/ui/alertview.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/account/accountreplies.h"
+#include "shell/account/accountsignout.h"
+#include "shell/account/accountwidgets.h"
+#include "shell/account/bundlingphoneviewcontroller.h"
+#include "shell/account/changepasswordviewcontroller.h"
+#include "shell/app/appdelegate.h"
+#include "shell/account/loginpresenter.h"
+#include "shell/models/userinfo.h"
+#include "steps/device/utildevice.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPushButton *row(QWidget *parent, const QString &name, const QString &title, int y)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setGeometry(0, y, 375, 50);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #eeeeee;"
+                                         " text-align: left; padding-left: 20px; font-size: 16px; color: #333333; }"));
+    return button;
+}
+
+} // namespace
+
+AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *parent)
+    : FQBaseViewController(parent)
+    , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(), QRect(120, 80, 235, 50)))
+    , m_bundlingLabel(AccountWidgets::label(this, QStringLiteral("bundlingLabel"), QStringLiteral("已绑定"),
+                                            QRect(255, 130, 80, 50)))
+{
+    setObjectName(QStringLiteral("AccountAndSecurityViewController"));
+    setHidesBottomBarWhenPushed(true);
+    QPushButton *back = AccountWidgets::header(this, QStringLiteral("账号与安全"));
+    AccountWidgets::label(this, QStringLiteral("accountTitle"), QStringLiteral("账号"), QRect(20, 80, 100, 50));
+    m_accountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_bundlingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPushButton *phone = row(this, QStringLiteral("bundingPhoneBtn"), QStringLiteral("绑定手机"), 130);
+    QPushButton *password = row(this, QStringLiteral("resetPasswordBtn"), QStringLiteral("修改密码"), 180);
+    m_accountLabel->raise();
+    m_bundlingLabel->raise();
+    QPushButton *logout = AccountWidgets::mainButton(this, QStringLiteral("loginOutBtn"), QStringLiteral("退出登录"), 300);
+    AccountWidgets::setSelected(logout, true);
+    connect(back, &QPushButton::clicked, this, &AccountAndSecurityViewController::backBtnClicked);
+    connect(phone, &QPushButton::clicked, this, &AccountAndSecurityViewController::bundingPhoneBtnClicked);
+    connect(password, &QPushButton::clicked, this, &AccountAndSecurityViewController::resetPasswordBtnClicked);
+    connect(logout, &QPushButton::clicked, this, &AccountAndSecurityViewController::loginOutBtnClicked);
+}
+
+AccountAndSecurityViewController::~AccountAndSecurityViewController() = default;
+
+void AccountAndSecurityViewController::viewDidLoad()
+{
+    FQBaseViewController::viewDidLoad();
+    const auto member = AppDelegate::instance().userInfo();
+    m_accountLabel->setText(member ? member->userName() : QString());
+}
+
+void AccountAndSecurityViewController::viewWillAppear(bool animated)
+{
+    FQBaseViewController::viewWillAppear(animated);
+    const auto member = AppDelegate::instance().userInfo();
+    m_bundlingLabel->setVisible(member && member->telePhone().size() == 11);
+}
+
+
+void AccountAndSecurityViewController::bundingPhoneBtnClicked()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new BundlingPhoneViewController, true);
+}
+
+void AccountAndSecurityViewController::resetPasswordBtnClicked()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new ChangePasswordViewController, true);
+}
+
+void AccountAndSecurityViewController::loginOutBtnClicked()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const bool xiaomi = member && member->deviceType() == 7;
+    if (!xiaomi && !UtilDevice::sharedUtilDevice().isUploadNewData()) {
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_upload_pedometer_data"));
+        QPointer<AccountAndSecurityViewController> self(this);
+        auto *alert = new AlertView(QString(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"),
+                                    QStringLiteral("取消"), {QStringLiteral("确定")}, [self](AlertView *, int index) {
+                                        if (self && index == 1)
+                                            self->loginOutRequest();
+                                    });
+        alert->setObjectName(QStringLiteral("logoutConfirmation"));
+        alert->showOn();
+        return;
+    }
+    loginOutRequest();
+}
+
+void AccountAndSecurityViewController::loginOutRequest()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || member->userId() == 0)
+        return;
+    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("logout")},
+                             {QStringLiteral("user_id"), QString::number(member->userId())},
+                             {QStringLiteral("vcode"), member->vcode()},
+                             {QStringLiteral("params"), QStringLiteral("")}};
+    AccountReplies::send(this, fields, [this](const QJsonObject &reply) {
+        if (!AccountReplies::isDone(reply)) {
+            showToast(QStringLiteral("退出失败,请重试"));
+            return;
+        }
+        if (!AccountSignOut::clearCaches()) {
+            showToast(QStringLiteral("退出失败"));
+            return;
+        }
+        showToast(QStringLiteral("退出成功！"));
+        AccountSignOut::forgetMember();
+        loggedOut();
+    });
+}
+
+void AccountAndSecurityViewController::loggedOut()
+{
+    QPointer<AccountAndSecurityViewController> self(this);
+    LoginPresenter::presentOverTabBar([self] {
+        if (self && self->navigationController())
+            self->navigationController()->popViewController(true);
+    });
+}

@@ -1,0 +1,44 @@
+#include "accountreplies.h"
+
+#include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/ui/fqbaseviewcontroller.h"
+
+namespace AccountReplies {
+
+void send(FQBaseViewController *screen, const QVariantMap &fields, std::function<void(const QJsonObject &)> handled)
+{
+    screen->showLoadingView();
+    APIClient::sharedClient()->requestPath(
+        QString(), fields,
+        [screen, handled = std::move(handled)](const QJsonObject &reply) {
+            screen->hideLoadingView();
+            handled(reply);
+        },
+        [screen](const APIError &) {
+            screen->hideLoadingView();
+            screen->showNetworkNotAvailable();
+        },
+        screen);
+}
+
+bool isDone(const QJsonObject &reply)
+{
+    return intForKey(reply, QStringLiteral("code")) == 1;
+}
+
+void showMessage(FQBaseViewController *screen, const QJsonObject &reply)
+{
+    const QString message = ResponseState::responseStateWithDic(reply).message();
+    if (!message.isEmpty())
+        screen->showToast(message);
+}
+
+void showRefusal(FQBaseViewController *screen, const QJsonObject &reply)
+{
+    if (!isDone(reply))
+        showMessage(screen, reply);
+}
+
+} // namespace AccountReplies

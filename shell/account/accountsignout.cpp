@@ -1,0 +1,44 @@
+#include "accountsignout.h"
+
+
+#include "platform/settings.h"
+#include "platform/timer.h"
+#include "shell/app/appdelegate.h"
+#include "shell/cache/zrtcacheuntil.h"
+#include "steps/counter/stepmanager.h"
+#include "steps/device/utildevice.h"
+
+namespace AccountSignOut {
+
+bool clearCaches()
+{
+    return ZRTcacheUntil::shareCaheUntil().clearUserHistoryData();
+}
+
+void forgetMember()
+{
+    AppDelegate &app = AppDelegate::instance();
+    app.setUserInfo(nullptr);
+    Settings &settings = Settings::standard();
+    settings.remove(QStringLiteral("getTodayDate"));
+    settings.remove(QStringLiteral("dailyDateOncePerDay"));
+    settings.remove(QStringLiteral("keyPushDeviceToken"));
+    settings.sync();
+    UtilDevice::sharedUtilDevice().deletePedometerDataFile();
+    StepManager::sharedManager().setTodayStep(0);
+    if (Timer *refresh = app.refreshTimer())
+        refresh->pause();
+    if (Timer *counter = app.timer())
+        counter->pause();
+}
+
+bool signOutLocally()
+{
+    if (!clearCaches())
+        return false;
+    forgetMember();
+    return true;
+}
+
+} // namespace AccountSignOut
+

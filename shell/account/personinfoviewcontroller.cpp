@@ -1,0 +1,657 @@
+#include "personinfoviewcontroller.h"
+
+#include "platform/config.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/mainqueue.h"
+#include "platform/notificationcenter.h"
+#include "platform/timer.h"
+#include "platform/ui/alertview.h"
+#include "platform/ui/images.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/window.h"
+#include "shell/account/accountwidgets.h"
+#include "shell/account/profileform.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/responsestate.h"
+#include "shell/foundation/imageextensions.h"
+#include "shell/kit/actionsheet.h"
+#include "shell/kit/datepickerview.h"
+#include "shell/kit/imagepicker.h"
+#include "shell/kit/inputviewhost.h"
+#include "shell/kit/pickerwheels.h"
+#include "shell/account/loginpresenter.h"
+#include "shell/models/userinfo.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAttention = QStringLiteral("#F35A5A");
+const QString kNormal = QStringLiteral("#7A7383");
+constexpr int kAvatarSide = 70;
+
+QPixmap circular(const QImage &image)
+{
+    QPixmap out(kAvatarSide, kAvatarSide);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, kAvatarSide, kAvatarSide);
+    p.setClipPath(clip);
+    p.drawImage(QRect(0, 0, kAvatarSide, kAvatarSide), image);
+    return out;
+}
+
+QLabel *rowTitle(QWidget *parent, const QString &text, int y)
+{
+    return AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
+}
+
+QLineEdit *rowField(QWidget *parent, const QString &name, int y)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setGeometry(120, y + 3, 180, 44);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; }"));
+    return field;
+}
+
+QPushButton *rowButton(QWidget *parent, const QString &name, int y)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setGeometry(0, y, 375, 50);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid #eeeeee; }"));
+    return button;
+}
+
+void setColour(QLabel *label, const QString &colour)
+{
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour));
+    label->setProperty("colour", colour);
+}
+
+/// The image base address of a host: what an empty avatar path becomes.
+bool isBareImageBase(const QString &icon)
+{
+    const QString web = Config::instance().webHost() + QStringLiteral("/zrt_img/");
+    const QString second = Config::instance().secondHost() + QStringLiteral("/zrt_img/");
+    return icon == web || icon == second;
+}
+
+} // namespace
+
+PersonInfoViewController::PersonInfoViewController(QWidget *parent)
+    : FQBaseViewController(parent)
+    , m_scrollView(new QScrollArea(this))
+    , m_content(new QWidget)
+{
+    setObjectName(QStringLiteral("PersonInfoViewController"));
+    setHidesBottomBarWhenPushed(true);
+    QPushButton *back = AccountWidgets::header(this, QStringLiteral("个人资料"));
+    m_saveButton = AccountWidgets::textButton(this, QStringLiteral("saveButton"), QStringLiteral("保存"), QRect(305, 20, 60, 44));
+    m_scrollView->setObjectName(QStringLiteral("scrollView"));
+    m_scrollView->setFrameShape(QFrame::NoFrame);
+    m_scrollView->setGeometry(0, 64, 375, 667 - 64);
+    m_scrollView->setWidget(m_content);
+    buildForm(m_content);
+    m_birthdayHost = new InputViewHost(this);
+    m_addressHost = new InputViewHost(this);
+    m_birthdayHost->setObjectName(QStringLiteral("birthdayInputHost"));
+    m_addressHost->setObjectName(QStringLiteral("addressInputHost"));
+    connect(m_birthdayHost, &InputViewHost::doneClicked, this, [this] { AccountWidgets::endEditing(this); });
+    connect(m_addressHost, &InputViewHost::doneClicked, this, [this] { AccountWidgets::endEditing(this); });
+    connect(back, &QPushButton::clicked, this, &PersonInfoViewController::goBack);
+    connect(m_saveButton, &QPushButton::clicked, this, &PersonInfoViewController::onSaveInfo);
+}
+
+PersonInfoViewController::~PersonInfoViewController() = default;
+
+PickerWheels *PersonInfoViewController::addressPicker() const
+{
+    return m_addressPicker;
+}
+
+DatePickerView *PersonInfoViewController::datePicker() const
+{
+    return m_datePicker;
+}
+
+void PersonInfoViewController::buildForm(QWidget *content)
+{
+    content->setObjectName(QStringLiteral("content"));
+    QPushButton *headerButton = rowButton(content, QStringLiteral("headerButton"), 0);
+    headerButton->resize(375, 90);
+    rowTitle(content, QStringLiteral("头像"), 20);
+    m_headerView = new QLabel(content);
+    m_headerView->setObjectName(QStringLiteral("headerView"));
+    m_headerView->setGeometry(285, 10, kAvatarSide, kAvatarSide);
+    m_headerLabel = AccountWidgets::label(content, QStringLiteral("headerLabel"), QStringLiteral("设置头像"), QRect(255, 20, 100, 50));
+    m_headerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(headerButton, &QPushButton::clicked, this, &PersonInfoViewController::changeHeaderView);
+
+    int y = 90;
+    const auto readOnly = [&](const QString &title, const QString &name) {
+        rowTitle(content, title, y);
+        QLabel *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        y += 50;
+        return value;
+    };
+    m_name = readOnly(QStringLiteral("姓名"), QStringLiteral("name"));
+    m_company = readOnly(QStringLiteral("机构"), QStringLiteral("company"));
+    m_department = readOnly(QStringLiteral("分组"), QStringLiteral("department"));
+
+    rowTitle(content, QStringLiteral("昵称"), y);
+    m_nicknameField = rowField(content, QStringLiteral("nicknameField"), y);
+    m_nicknameField->setGeometry(120, y + 3, 235, 44);
+    connect(m_nicknameField, &QLineEdit::textEdited, this, &PersonInfoViewController::textFieldDidChange);
+    y += 50;
+
+    QPushButton *sexButton = rowButton(content, QStringLiteral("sexButton"), y);
+    rowTitle(content, QStringLiteral("性别"), y);
+    m_sexField = rowField(content, QStringLiteral("sexField"), y);
+    m_sexField->setGeometry(120, y + 3, 235, 44);
+    m_sexField->setReadOnly(true);
+    m_sexField->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_sexField->setText(QStringLiteral("女"));
+    connect(sexButton, &QPushButton::clicked, this, &PersonInfoViewController::changeSex);
+    y += 50;
+
+    const auto measured = [&](const QString &title, const QString &name, const QString &unit, QLabel **unitLabel,
+                              QLabel **prompt) {
+        rowTitle(content, title, y);
+        QLineEdit *field = rowField(content, name, y);
+        field->setGeometry(120, y + 3, 200, 44);
+        field->installEventFilter(this);
+        *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(322, y, 40, 50));
+        *prompt = AccountWidgets::label(content, name + QStringLiteral("Prompt"), QStringLiteral("去设置"), QRect(255, y, 100, 50));
+        (*prompt)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        (*prompt)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setColour(*prompt, kAttention);
+        y += 50;
+        return field;
+    };
+    m_heightField = measured(QStringLiteral("身高"), QStringLiteral("heightField"), QStringLiteral("cm"), &m_heightCM, &m_heightLabel);
+    m_weightField = measured(QStringLiteral("体重"), QStringLiteral("weightField"), QStringLiteral("kg"), &m_weightKg, &m_weightLabel);
+    m_heightField->setValidator(nullptr);
+    connect(m_heightField, &QLineEdit::editingFinished, this, [this] { showUnit(m_heightField, false); });
+    connect(m_weightField, &QLineEdit::editingFinished, this, [this] { showUnit(m_weightField, false); });
+
+    QPushButton *birthdayButton = rowButton(content, QStringLiteral("birthdayButton"), y);
+    rowTitle(content, QStringLiteral("生日"), y);
+    m_birthdayField = new QLineEdit(content);
+    m_birthdayField->setObjectName(QStringLiteral("birthday"));
+    m_birthdayField->setGeometry(0, y, 1, 1);
+    m_birthdayLabel = AccountWidgets::label(content, QStringLiteral("birthdayLabel"), QString(), QRect(120, y, 235, 50));
+    m_birthdayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_birthdayLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(birthdayButton, &QPushButton::clicked, this, [this] { changeBirthday(true); });
+    y += 50;
+
+    QPushButton *addressButton = rowButton(content, QStringLiteral("addressButton"), y);
+    rowTitle(content, QStringLiteral("所在地"), y);
+    m_address = new QLineEdit(content);
+    m_address->setObjectName(QStringLiteral("address"));
+    m_address->setGeometry(0, y, 1, 1);
+    m_addressLabel = AccountWidgets::label(content, QStringLiteral("addressLabel"), QStringLiteral("去设置"), QRect(120, y, 235, 50));
+    m_addressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_addressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(addressButton, &QPushButton::clicked, this, [this] { changeAddress(true); });
+    y += 50;
+
+    rowTitle(content, QStringLiteral("实名显示"), y);
+    m_isrname = new QCheckBox(content);
+    m_isrname->setObjectName(QStringLiteral("isrname"));
+    m_isrname->setGeometry(320, y + 13, 40, 24);
+    y += 50;
+    content->resize(375, std::max(y, 540));
+}
+
+void PersonInfoViewController::viewDidLoad()
+{
+    FQBaseViewController::viewDidLoad();
+    initUserInfo();
+    const QSize screen = Window::logicalScreenSize();
+    m_content->resize(m_scrollView->width(), screen.height() == 480 ? 628 : std::max(540, m_content->height()));
+    m_isChangePhoto = false;
+    m_isNeedShowToast = true;
+}
+
+void PersonInfoViewController::viewWillAppear(bool animated)
+{
+    FQBaseViewController::viewWillAppear(animated);
+    AnalyticsKit::instance().event(QStringLiteral("ID_GO_COME_UPDATE_USERINFO"));
+}
+
+void PersonInfoViewController::mousePressEvent(QMouseEvent *event)
+{
+    AccountWidgets::endEditing(this);
+    FQBaseViewController::mousePressEvent(event);
+}
+
+bool PersonInfoViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_heightField || watched == m_weightField))
+        showUnit(static_cast<QLineEdit *>(watched), true);
+    return FQBaseViewController::eventFilter(watched, event);
+}
+
+void PersonInfoViewController::initUserInfo()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member)
+        return;
+    initHeaderView();
+    m_nicknameField->setText(member->nickName());
+    m_name->setText(member->name());
+    m_company->setText(member->companyName());
+    m_department->setText(member->groupName());
+    if (member->sex() == 1)
+        m_sexField->setText(QStringLiteral("男"));
+    m_sexTag = member->sex();
+    updateHeightWightLabelShow();
+    m_birthday = member->birthDay();
+    m_birthdayLabel->setText(m_birthday);
+    m_isrname->setChecked(member->isRName() == 1);
+
+    initAreaList();
+    const QJsonObject city = AreaList::findByCode(m_region.area().allCities, member->locationId());
+    const QJsonObject province = city.isEmpty() ? QJsonObject()
+                                                : AreaList::findByCode(m_region.area().provinces,
+                                                                       AreaList::code(city, QStringLiteral("provincecode")));
+    const QString provinceName = AreaList::name(province);
+    const QString cityName = AreaList::name(city);
+    m_addressLabel->setText(provinceName.isEmpty() && cityName.isEmpty() ? QStringLiteral("去设置")
+                                                                          : provinceName + QLatin1Char(' ') + cityName);
+    member->setLocationName(m_addressLabel->text());
+    m_region.cityCode = member->locationId();
+    updateLabelColor();
+}
+
+void PersonInfoViewController::initHeaderView()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const QString icon = member ? member->icon() : QString();
+    if (icon.isEmpty() || isBareImageBase(icon)) {
+        m_headerView->hide();
+        m_headerLabel->show();
+        return;
+    }
+    m_headerView->show();
+    m_headerLabel->hide();
+    m_headerView->setPixmap(circular(Images::named(QStringLiteral("person_photo_default_icon.png")).toImage()));
+    loadAvatar(icon);
+}
+
+void PersonInfoViewController::loadAvatar(const QString &address)
+{
+    const QUrl url(address);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return;
+    QNetworkReply *reply = APIClient::sharedClient()->networkManager()->get(QNetworkRequest(url));
+    QPointer<PersonInfoViewController> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply] {
+        reply->deleteLater();
+        if (!self || self->m_isChangePhoto || reply->error() != QNetworkReply::NoError)
+            return;
+        const QImage image = QImage::fromData(reply->readAll());
+        if (image.isNull())
+            return;
+        self->m_avatar = image;
+        self->m_headerView->setPixmap(circular(image));
+    });
+}
+
+void PersonInfoViewController::initAreaList()
+{
+    if (!m_region.isLoaded()) {
+        m_region.load(AreaList::load());
+        m_region.startAtFirst();
+        return;
+    }
+    m_region.resetCitiesToFirstProvince();
+    if (!m_region.area().provinces.isEmpty())
+        m_region.provinceName = AreaList::name(m_region.area().provinces.first());
+}
+
+void PersonInfoViewController::updateLabelColor()
+{
+    if (m_birthday == QLatin1String("0000-00-00") || m_birthday.isEmpty()) {
+        m_birthdayLabel->setText(QStringLiteral("去设置"));
+        setColour(m_birthdayLabel, kAttention);
+    } else {
+        m_birthdayLabel->setText(m_birthday);
+        setColour(m_birthdayLabel, kNormal);
+    }
+    setColour(m_addressLabel, m_addressLabel->text() == QLatin1String("去设置") ? kAttention : kNormal);
+}
+
+void PersonInfoViewController::updateHeightWightLabelShow()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const float height = member ? member->height() : 0;
+    const float weight = member ? member->weight() : 0;
+    m_heightField->setText(height != 0 ? QString::asprintf("%.0f", double(height)) : QString());
+    m_weightField->setText(weight != 0 ? QString::asprintf("%.1f", double(weight)) : QString());
+    showUnit(m_heightField, false);
+    showUnit(m_weightField, false);
+}
+
+void PersonInfoViewController::showUnit(QLineEdit *field, bool editing)
+{
+    QLabel *unit = field == m_heightField ? m_heightCM : m_weightKg;
+    QLabel *prompt = field == m_heightField ? m_heightLabel : m_weightLabel;
+    const bool show = editing || !field->text().isEmpty();
+    unit->setVisible(show);
+    prompt->setVisible(!show);
+}
+
+void PersonInfoViewController::textFieldDidChange()
+{
+    const QString text = m_nicknameField->text();
+    const QString capped = ProfileForm::cappedNickname(text);
+    if (capped != text)
+        m_nicknameField->setText(capped);
+}
+
+void PersonInfoViewController::changeHeaderView()
+{
+    Window *window = Window::keyWindow();
+    QWidget *over = window && window->rootViewController() ? static_cast<QWidget *>(window->rootViewController()) : this;
+    QPointer<PersonInfoViewController> self(this);
+    ActionSheet::show(QStringLiteral("修改头像"), QStringLiteral("取消"),
+                      {QStringLiteral("从相册选取"), QStringLiteral("拍照")}, over, [self, over](int index) {
+                          if (!self || index > 1)
+                              return;
+                          const auto source = index == 0 ? ImagePicker::Source::PhotoLibrary : ImagePicker::Source::Camera;
+                          if (!ImagePicker::isSourceTypeAvailable(source)) {
+                              self->showToast(QStringLiteral("此设备没有可用的相机"));
+                              return;
+                          }
+                          ImagePicker::Handlers handlers;
+                          handlers.picked = [self](const QImage &edited) {
+                              if (self)
+                                  self->takeAvatar(edited);
+                          };
+                          handlers.unreadable = [self] {
+                              if (self)
+                                  self->showToast(QStringLiteral("无法读取该图片"));
+                          };
+                          ImagePicker::present(source, over, handlers);
+                      });
+}
+
+void PersonInfoViewController::takeAvatar(const QImage &edited)
+{
+    if (edited.isNull())
+        return;
+    m_isChangePhoto = true;
+    m_avatar = edited;
+    m_headerView->show();
+    m_headerLabel->hide();
+    m_headerView->setPixmap(circular(edited));
+}
+
+void PersonInfoViewController::changeSex()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    m_sexTag = member ? member->sex() : 0;
+    delete m_sexChooser.data();
+    auto *dim = new QWidget(this);
+    m_sexChooser = dim;
+    dim->setObjectName(QStringLiteral("sexChooser"));
+    dim->setAttribute(Qt::WA_StyledBackground);
+    dim->setStyleSheet(QStringLiteral("#sexChooser { background-color: rgba(0, 0, 0, 64); }"));
+    dim->setGeometry(rect());
+    auto *panel = new QWidget(dim);
+    panel->setObjectName(QStringLiteral("sexPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#sexPanel { background: rgb(32, 193, 215); }"));
+    panel->setGeometry((width() - 270) / 2, (height() - 114) / 2, 270, 114);
+    auto *card = new QWidget(panel);
+    card->setStyleSheet(QStringLiteral("background: white;"));
+    card->setGeometry(1, 1, 268, 76);
+    const auto choice = [&](const QString &title, int tag, int y) {
+        auto *button = new QPushButton(title, panel);
+        button->setObjectName(tag == 1 ? QStringLiteral("man") : QStringLiteral("women"));
+        button->setGeometry(1, y, 268, 38);
+        connect(button, &QPushButton::clicked, this, [this, tag] { chooseSex(tag); });
+        return button;
+    };
+    m_man = choice(QStringLiteral("男"), 1, 1);
+    auto *line = new QWidget(panel);
+    line->setStyleSheet(QStringLiteral("background: rgb(225, 225, 225);"));
+    line->setGeometry(8, 39, 254, 1);
+    m_women = choice(QStringLiteral("女"), 0, 40);
+    auto *confirm = new QPushButton(QStringLiteral("确定"), panel);
+    confirm->setObjectName(QStringLiteral("sexConfirm"));
+    confirm->setGeometry(0, 77, 270, 38);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgb(32, 193, 215); border: none; font-size: 17px; }"));
+    connect(confirm, &QPushButton::clicked, this, &PersonInfoViewController::confirmSex);
+    chooseSex(m_sexTag);
+    dim->show();
+    dim->raise();
+}
+
+void PersonInfoViewController::chooseSex(int tag)
+{
+    m_sexTag = tag;
+    const auto paint = [](QPushButton *button, bool chosen) {
+        const int grey = chosen ? 102 : 221;
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; font-size: 17px; color: rgb(%1, %1, %1); }")
+                                  .arg(grey));
+        button->setProperty("chosen", chosen);
+    };
+    paint(m_man, tag == 1);
+    paint(m_women, tag != 1);
+}
+
+void PersonInfoViewController::confirmSex()
+{
+    if (m_sexChooser) {
+        m_sexChooser->hide();
+        m_sexChooser->deleteLater();
+    }
+    m_sexField->setText(m_sexTag == 1 ? QStringLiteral("男") : QStringLiteral("女"));
+}
+
+void PersonInfoViewController::changeBirthday(bool fromButton)
+{
+    if (fromButton) {
+        auto *picker = new DatePickerView;
+        m_datePicker = picker;
+        connect(picker, &DatePickerView::valueChanged, this, [this](const QDate &date) {
+            m_birthday = date.toString(QStringLiteral("yyyy-MM-dd"));
+            m_birthdayLabel->setText(m_birthday);
+            updateLabelColor();
+        });
+        m_birthdayHost->setInputView(picker);
+    }
+    m_addressHost->endEditing();
+    m_birthdayField->setFocus();
+    m_birthdayHost->beginEditing();
+}
+
+void PersonInfoViewController::changeAddress(bool fromButton)
+{
+    initAreaList();
+    if (fromButton) {
+        auto *picker = new PickerWheels(
+            2, [this](int c) { return m_region.rowCount(c); }, [this](int r, int c) { return m_region.title(r, c); });
+        m_addressPicker = picker;
+        connect(picker, &PickerWheels::didSelectRow, this, &PersonInfoViewController::addressWheelSelected);
+        m_addressHost->setInputView(picker);
+    }
+    m_birthdayHost->endEditing();
+    m_address->clearFocus();
+    m_address->setFocus();
+    if (m_addressPicker) {
+        m_addressPicker->reloadAllComponents();
+        m_addressPicker->selectRow(0, 0);
+        m_addressPicker->selectRow(0, 1);
+    }
+    m_addressHost->beginEditing();
+}
+
+void PersonInfoViewController::addressWheelSelected(int row, int component)
+{
+    if (component == 1) {
+        m_region.chooseCity(row);
+    } else {
+        const bool hasCities = m_region.chooseProvince(row);
+        m_addressPicker->selectRow(0, 1, true);
+        m_addressPicker->reloadComponent(1);
+        if (!hasCities)
+            return;
+    }
+    m_addressLabel->setText(m_region.text());
+    updateLabelColor();
+}
+
+void PersonInfoViewController::goBack()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!m_isNeedShowToast || !member) {
+        popSelf();
+        return;
+    }
+    ProfileForm::Values values;
+    values.nickname = m_nicknameField->text();
+    values.sexText = m_sexField->text();
+    values.heightText = m_heightField->text();
+    values.weightText = m_weightField->text();
+    values.birthday = m_birthday;
+    switch (ProfileForm::leaveCheck(*member, m_isChangePhoto, values, m_addressLabel->text())) {
+    case ProfileForm::LeaveCheck::Unchanged:
+        popSelf();
+        return;
+    case ProfileForm::LeaveCheck::BadSex:
+        showToast(QStringLiteral("性别填写错误"));
+        return;
+    case ProfileForm::LeaveCheck::Changed:
+        break;
+    }
+    QPointer<PersonInfoViewController> self(this);
+    auto *alert = new AlertView(QStringLiteral("提示"), QStringLiteral("资料还未保存，确认退出么?"), QStringLiteral("取消"),
+                                {QStringLiteral("确定")}, [self](AlertView *, int index) {
+                                    if (self && index == 1)
+                                        self->popSelf();
+                                });
+    alert->setTag(2);
+    alert->setObjectName(QStringLiteral("leaveConfirmation"));
+    alert->showOn();
+}
+
+void PersonInfoViewController::popSelf()
+{
+    if (navigationController())
+        navigationController()->popViewController(true);
+}
+
+void PersonInfoViewController::onSaveInfo()
+{
+    AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_SAVE_INFO"));
+    AccountWidgets::endEditing(this);
+    if (m_saving)
+        return;
+    const QString notice = ProfileForm::saveCheck(m_nicknameField->text(), m_sexField->text(), m_weightField->text(),
+                                                  m_heightField->text());
+    if (!notice.isEmpty()) {
+        showToast(notice);
+        return;
+    }
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member)
+        return;
+    m_saving = true;
+    m_saveButton->setEnabled(false);
+    showLoadingViewWithMessage(QStringLiteral("保存中..."));
+
+    QList<HTTPClient::FilePart> files;
+    if (m_isChangePhoto && !m_avatar.isNull()) {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        imageByScalingAndCroppingForSize(m_avatar, QSize(260, 260)).save(&buffer, "JPEG", 80);
+        if (!jpeg.isEmpty())
+            files << HTTPClient::FilePart{QStringLiteral("photo"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpg"), jpeg};
+    }
+    ProfileForm::Values values;
+    values.nickname = m_nicknameField->text();
+    values.isrname = m_isrname->isChecked();
+    values.sexText = m_sexField->text();
+    values.heightText = m_heightField->text();
+    values.weightText = m_weightField->text();
+    values.birthday = m_birthday;
+    values.cityCode = m_region.cityCode;
+    const auto done = [this] {
+        m_saving = false;
+        hideLoadingView();
+        m_saveButton->setEnabled(true);
+    };
+    APIClient::sharedClient()->postMultipart(
+        QString(), ProfileForm::saveFields(member->userId(), member->vcode(), values), files,
+        [this, done](const QJsonObject &reply) {
+            done();
+            saveReplied(reply);
+        },
+        [this, done](const APIError &) {
+            done();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void PersonInfoViewController::saveReplied(const QJsonObject &reply)
+{
+    switch (ProfileForm::saveOutcome(reply)) {
+    case ProfileForm::SaveOutcome::ForcedRelogin:
+        // Decoding posts the forced re-login; the member is not stored.
+        ResponseState::responseStateWithDic(reply);
+        return;
+    case ProfileForm::SaveOutcome::Unusable:
+        showNetworkNotAvailable();
+        return;
+    case ProfileForm::SaveOutcome::Refused:
+        ResponseState::responseStateWithDic(reply);
+        showToast(QStringLiteral("验证码错误"));
+        presentLogin();
+        return;
+    case ProfileForm::SaveOutcome::Saved:
+        break;
+    }
+    ResponseState::responseStateWithDic(reply);
+    AppDelegate::instance().setUserInfo(UserInfo::userInfoWithDic(reply));
+    NotificationCenter::defaultCenter().post(QStringLiteral("notification_profile_update"));
+    showToast(QStringLiteral("保存成功"));
+    m_isNeedShowToast = false;
+    QPointer<PersonInfoViewController> self(this);
+    Timer::singleShot(1s, this, [self] {
+        MainQueue::async(self, [self] {
+            if (self)
+                self->popSelf();
+        });
+    });
+}
+
+void PersonInfoViewController::presentLogin()
+{
+    LoginPresenter::presentAsLaunchLogin();
+}

@@ -1,0 +1,85 @@
+#include "resetpasswordviewcontroller.h"
+
+#include "platform/ui/navigationcontroller.h"
+#include "shell/account/accountforms.h"
+#include "shell/account/accountreplies.h"
+#include "shell/account/accountwidgets.h"
+#include "shell/account/setnewpsdviewcontroller.h"
+#include "shell/kit/codecountdown.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+ResetPasswordViewController::ResetPasswordViewController(QWidget *parent)
+    : FQBaseViewController(parent)
+    , m_phoneOrEmailTextField(AccountWidgets::field(this, QStringLiteral("phoneOrEmailTextField"),
+                                                    QStringLiteral("请输入手机号或邮箱"), 90))
+    , m_checkNumTextField(AccountWidgets::field(this, QStringLiteral("checkNumTextField"), QStringLiteral("请输入验证码"), 144))
+    , m_sendCheckNumBtn(AccountWidgets::textButton(this, QStringLiteral("sendCheckNumBtn"), QStringLiteral("发送验证码"),
+                                                   QRect(255, 144, 100, 44)))
+    , m_nextStepBtn(AccountWidgets::mainButton(this, QStringLiteral("nextStepBtn"), QStringLiteral("下一步"), 230))
+    , m_countdown(new CodeCountdown(this))
+{
+    setObjectName(QStringLiteral("ResetPasswordViewController"));
+    QPushButton *back = AccountWidgets::header(this, QStringLiteral("找回密码"));
+    m_checkNumTextField->resize(230, 44);
+    AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_checkNumTextField});
+    m_checkNumTextField->setEnabled(false);
+    AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_phoneOrEmailTextField);
+    connect(back, &QPushButton::clicked, this, &ResetPasswordViewController::backBtnClicked);
+    connect(m_sendCheckNumBtn, &QPushButton::clicked, this, &ResetPasswordViewController::sendCheckNumBtnClicked);
+    connect(m_nextStepBtn, &QPushButton::clicked, this, &ResetPasswordViewController::nextBtnClicked);
+}
+
+ResetPasswordViewController::~ResetPasswordViewController() = default;
+
+void ResetPasswordViewController::mousePressEvent(QMouseEvent *event)
+{
+    AccountWidgets::endEditing(this);
+    FQBaseViewController::mousePressEvent(event);
+}
+
+
+void ResetPasswordViewController::sendCheckNumBtnClicked()
+{
+    AccountWidgets::endEditing(this);
+    const QString address = m_phoneOrEmailTextField->text();
+    if (AccountForms::addressKind(address).isEmpty()) {
+        showToast(QStringLiteral("输入格式不正确"));
+        return;
+    }
+    m_phoneOrEmail = address;
+    m_checkNumTextField->setEnabled(true);
+    m_phoneOrEmailTextField->setEnabled(false);
+    m_sendCheckNumBtn->setEnabled(false);
+    AccountWidgets::setSelected(m_sendCheckNumBtn, true);
+    m_countdown->start();
+    AccountReplies::send(this, AccountForms::sendCodeFields(address), [this](const QJsonObject &reply) {
+        AccountReplies::showRefusal(this, reply);
+    });
+}
+
+void ResetPasswordViewController::nextBtnClicked()
+{
+    AccountWidgets::endEditing(this);
+    const QString code = m_checkNumTextField->text();
+    if (m_phoneOrEmail.isEmpty() || code.isEmpty())
+        return;
+    const QVariantMap fields = AccountForms::verifyCodeFields(m_phoneOrEmail, code);
+    const QString type = fields.contains(QStringLiteral("phone")) ? QStringLiteral("phone") : QStringLiteral("email");
+    AccountReplies::send(
+        this, fields,
+        [this, type](const QJsonObject &reply) {
+            m_nextStepBtn->setEnabled(true);
+            m_checkNumTextField->setEnabled(true);
+            if (!AccountReplies::isDone(reply)) {
+                AccountReplies::showMessage(this, reply);
+                return;
+            }
+            auto *next = new SetNewPsdViewController(type, m_checkNumTextField->text(), m_phoneOrEmail);
+            if (navigationController())
+                navigationController()->pushViewController(next, true);
+            else
+                delete next;
+        });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+/// Picks a picture for the member, with the square crop: from a file (the photo
+/// library here) or, where a camera exists, from the camera. Results come through
+/// the callbacks; the picker deletes itself when done.
+class ImagePicker final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImagePicker)
+public:
+    enum class Source { PhotoLibrary, Camera };
+
+    struct Handlers {
+        std::function<void(const QImage &edited)> picked;
+        std::function<void()> cancelled;
+        /// The chosen file cannot be read as a picture.
+        std::function<void()> unreadable;
+    };
+    /// Chooses a file and calls back with its path, or the empty text on cancel.
+    using FileChooser = std::function<void(QWidget *over, std::function<void(const QString &path)> done)>;
+
+    /// No camera is reachable on this system.
+    static bool isSourceTypeAvailable(Source source);
+    /// Opens the picker over @p view; nothing happens for a source that is not available.
+    static ImagePicker *present(Source source, QWidget *view, Handlers handlers);
+    /// Tests: replaces the file dialog (nullptr restores it).
+    static void setFileChooser(FileChooser chooser);
+
+    /// The crop step currently shown, if any.
+    QWidget *cropView() const { return m_crop; }
+
+private:
+    ImagePicker(QWidget *view, Handlers handlers);
+    void fileChosen(const QString &path);
+    void finish();
+
+    QPointer<QWidget> m_view;
+    Handlers m_handlers;
+    QPointer<QWidget> m_crop;
+};

@@ -1,0 +1,99 @@
+#include "pickerwheels.h"
+
+#include <QListWidget>
+#include <QResizeEvent>
+
+PickerWheels::PickerWheels(int components, RowCount rows, RowTitle title, QWidget *parent)
+    : QWidget(parent)
+    , m_rows(std::move(rows))
+    , m_title(std::move(title))
+{
+    setObjectName(QStringLiteral("pickerWheels"));
+    for (int c = 0; c < components; ++c) {
+        auto *list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("wheel%1").arg(c));
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setUniformItemSizes(true);
+        list->setStyleSheet(QStringLiteral("QListWidget { font-size: 18px; }"
+                                           "QListWidget::item:selected { background: #e8e8ed; color: black; }"));
+        connect(list, &QListWidget::currentRowChanged, this, [this, c](int row) {
+            if (!m_programmatic && row >= 0)
+                Q_EMIT didSelectRow(row, c);
+        });
+        m_wheels << list;
+    }
+    reloadAllComponents();
+}
+
+PickerWheels::~PickerWheels() = default;
+
+QListWidget *PickerWheels::wheel(int component) const
+{
+    return m_wheels.value(component);
+}
+
+int PickerWheels::selectedRow(int component) const
+{
+    QListWidget *list = wheel(component);
+    return list ? list->currentRow() : -1;
+}
+
+void PickerWheels::selectRow(int row, int component, bool)
+{
+    QListWidget *list = wheel(component);
+    if (!list)
+        return;
+    m_programmatic = true;
+    list->setCurrentRow(row);
+    m_programmatic = false;
+}
+
+void PickerWheels::reloadComponent(int component)
+{
+    QListWidget *list = wheel(component);
+    if (!list)
+        return;
+    const int keep = std::max(0, list->currentRow());
+    m_programmatic = true;
+    list->clear();
+    const int rows = m_rows ? m_rows(component) : 0;
+    QStringList titles;
+    titles.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        titles << (m_title ? m_title(r, component) : QString());
+    list->addItems(titles);
+    for (int r = 0; r < list->count(); ++r)
+        list->item(r)->setTextAlignment(Qt::AlignCenter);
+    if (rows > 0)
+        list->setCurrentRow(std::min(keep, rows - 1));
+    m_programmatic = false;
+}
+
+void PickerWheels::reloadAllComponents()
+{
+    for (int c = 0; c < m_wheels.size(); ++c)
+        reloadComponent(c);
+}
+
+void PickerWheels::pick(int row, int component)
+{
+    QListWidget *list = wheel(component);
+    if (!list || row < 0 || row >= list->count())
+        return;
+    if (list->currentRow() == row) {
+        Q_EMIT didSelectRow(row, component); // a wheel settling on its row again still reports it
+        return;
+    }
+    list->setCurrentRow(row);
+}
+
+void PickerWheels::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wheels.isEmpty())
+        return;
+    const int w = width() / m_wheels.size();
+    for (int c = 0; c < m_wheels.size(); ++c)
+        m_wheels.at(c)->setGeometry(c * w, 0, w, height());
+}

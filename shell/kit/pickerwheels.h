@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QListWidget;
+
+/// Side-by-side wheels, one per component, each listing rows by title; the
+/// province and city picker of the account screens. The owner answers the counts
+/// and titles and hears every row the member picks.
+class PickerWheels final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PickerWheels)
+public:
+    using RowCount = std::function<int(int component)>;
+    using RowTitle = std::function<QString(int row, int component)>;
+
+    PickerWheels(int components, RowCount rows, RowTitle title, QWidget *parent = nullptr);
+    ~PickerWheels() override;
+
+    int numberOfComponents() const { return m_wheels.size(); }
+    QListWidget *wheel(int component) const;
+    int selectedRow(int component) const;
+    /// Moves a wheel to @p row without telling the owner (a program choice, not the member's).
+    void selectRow(int row, int component, bool animated = false);
+    void reloadComponent(int component);
+    void reloadAllComponents();
+    /// Picks @p row of @p component as the member would.
+    void pick(int row, int component);
+
+Q_SIGNALS:
+    void didSelectRow(int row, int component);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    RowCount m_rows;
+    RowTitle m_title;
+    QList<QListWidget *> m_wheels;
+    bool m_programmatic = false;
+};

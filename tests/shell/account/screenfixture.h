@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+#include "shell/ui/loadingview.h"
+#include "support/grab.h"
+#include "support/testconfig.h"
+#include "support/testservice.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+/// A key window with a navigation controller and the test service behind the
+/// client: the account screens are opened on it as the member meets them.
+struct ScreenFixture {
+    TestService service;
+    Window window;
+    NavigationController *nav = nullptr;
+
+    bool start()
+    {
+        if (!service.start())
+            return false;
+        setTestConfig(service.baseUrl());
+        return true;
+    }
+    /// Opens @p root as the bottom screen of a fresh navigation stack.
+    void open(ViewController *root)
+    {
+        nav = new NavigationController(root);
+        nav->setNavigationBarHidden(true);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        QCoreApplication::processEvents();
+    }
+    ViewController *top() const { return nav ? nav->topViewController() : nullptr; }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return top() ? top()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString toast() const
+    {
+        Toast *t = Toast::current(const_cast<Window *>(&window));
+        return t ? t->text() : QString();
+    }
+    bool loading() const { return !window.findChildren<LoadingView *>().isEmpty(); }
+    /// Waits until @p count requests for @p func have arrived and their replies were handled.
+    bool waitFor(const QString &func, int count = 1)
+    {
+        if (!QTest::qWaitFor([&] { return service.requestsFor(func).size() >= count; }, 5000))
+            return false;
+        return QTest::qWaitFor([&] { return !loading(); }, 5000);
+    }
+    void type(const char *field, const QString &text)
+    {
+        QLineEdit *edit = child<QLineEdit>(field);
+        QVERIFY2(edit, field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text); // the key simulator types ASCII only
+    }
+    void click(const char *button)
+    {
+        QAbstractButton *b = child<QAbstractButton>(button);
+        QVERIFY2(b, button);
+        QVERIFY2(b->isEnabled(), button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};

@@ -1,0 +1,104 @@
+#include "shell/app/appharness.h"
+
+#include "platform/timer.h"
+#include "platform/ui/toast.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
+#include "shell/account/personinfoviewcontroller.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+#include "shell/ui/loadingview.h"
+#include "steps/device/utildevice.h"
+#include "support/testservice.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Reply = TestService::Reply;
+
+/// The account screens inside the running app: logout and a refused profile save
+/// bring the login screen up.
+class TestAccountApp : public QObject
+{
+    Q_OBJECT
+private:
+    struct Fixture {
+        Harness harness;
+        TestService service;
+        NavigationController *me = nullptr;
+
+        bool open()
+        {
+            if (!service.start())
+                return false;
+            setTestConfig(service.baseUrl());
+            Harness::signIn(1, QStringLiteral("tok"));
+            Harness::app().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+            harness.lifecycle.launch();
+            harness.settle();
+            GWTabBarController *tabs = Harness::app().tabBarController();
+            me = tabs ? qobject_cast<NavigationController *>(tabs->viewControllers().value(3)) : nullptr;
+            return me && !Harness::presentedLogin();
+        }
+        bool replied(const QString &func)
+        {
+            return QTest::qWaitFor([&] {
+                harness.settle();
+                return !service.requestsFor(func).isEmpty() && LoadingView::onWindow(Harness::app().window()).isEmpty();
+            });
+        }
+        QString notice() const
+        {
+            Toast *toast = Toast::current(Harness::app().window());
+            return toast ? toast->text() : QString();
+        }
+    };
+
+private Q_SLOTS:
+    void logoutPausesTimersPresentsLoginAndPops()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
+        QPointer<AccountAndSecurityViewController> screen = new AccountAndSecurityViewController;
+        f.me->pushViewController(screen, false);
+        f.harness.settle();
+        Timer *refresh = Harness::app().refreshTimer();
+        Timer *counter = Harness::app().timer();
+        QVERIFY(refresh && counter);
+        refresh->fireDateNow();
+        QVERIFY(!refresh->isPaused());
+
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("loginOutBtn")), Qt::LeftButton);
+        QVERIFY(f.replied(QStringLiteral("logout")));
+        QCOMPARE(f.notice(), QStringLiteral("退出成功！"));
+        QVERIFY(!Harness::app().userInfo());
+        QVERIFY(refresh->isPaused());
+        QVERIFY(counter->isPaused());
+        QTRY_VERIFY(Harness::presentedLogin());
+        QCOMPARE(Harness::presentedLogin()->toTabIndex(), 0);
+        f.harness.settle();
+        QTRY_VERIFY(!screen); // popped once the login screen is up
+        QCOMPARE(f.me->viewControllers().size(), 1);
+    }
+
+    void refusedSavePresentsTheLaunchLogin()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        f.service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"code", 0}, {"msg", "no"}}));
+        auto *editor = new PersonInfoViewController;
+        f.me->pushViewController(editor, false);
+        f.harness.settle();
+        editor->findChild<QLineEdit *>(QStringLiteral("nicknameField"))->setText(QStringLiteral("walker"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(f.replied(QStringLiteral("update_userInfo")));
+        QCOMPARE(f.notice(), QStringLiteral("验证码错误"));
+        QTRY_VERIFY(Harness::presentedLogin());
+        QVERIFY(Harness::presentedLogin()->isLaunch());
+        QVERIFY(Harness::app().userInfo()); // the member record is unchanged
+        QCOMPARE(f.me->topViewController(), editor); // the editor stays under the login screen
+    }
+};
+
+QTEST_MAIN(TestAccountApp)
+#include "tst_accountapp.moc"

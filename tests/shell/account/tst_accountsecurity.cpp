@@ -1,0 +1,176 @@
+#include "platform/documents.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
+#include "platform/ui/alertview.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
+#include "shell/account/accountforms.h"
+#include "shell/account/accountsignout.h"
+#include "shell/app/appdelegate.h"
+#include "shell/cache/zrtcacheuntil.h"
+#include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
+#include "steps/device/utildevice.h"
+#include "support/testenv.h"
+
+#include "screenfixture.h"
+
+#include <QDir>
+#include <QLabel>
+
+using Reply = TestService::Reply;
+
+/// The account and security screen and logout's local sign-out.
+class TestAccountSecurity : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+    void signIn(int deviceType, const QString &phone = QStringLiteral("13812345678"))
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(42);
+        member->setVcode(QStringLiteral("tok"));
+        member->setUserName(QStringLiteral("walker"));
+        member->setTelePhone(phone);
+        member->setDeviceType(deviceType);
+        AppDelegate::instance().setUserInfo(member);
+    }
+    /// Nothing waits for upload: the day map equals what the service accepted last.
+    void nothingWaiting()
+    {
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+    }
+    void leaveTraces()
+    {
+        Settings &s = Settings::standard();
+        s.setValue(QStringLiteral("getTodayDate"), 1);
+        s.setValue(QStringLiteral("dailyDateOncePerDay"), 1);
+        s.setValue(QStringLiteral("keyPushDeviceToken"), QStringLiteral("abc"));
+        s.setValue(QStringLiteral("com.tessaly.korvane.account"), QStringLiteral("walker"));
+        QVERIFY(AccountForms::rememberPassword(QStringLiteral("secret1")));
+        QVERIFY(Documents::write(QStringLiteral("DeviceInfo.plist"), "[]"));
+        QVERIFY(Documents::write(QStringLiteral("pedometerInfo.plist"), "{}"));
+        QVERIFY(ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{{"k", 1}}, QStringLiteral("sportWeek.plist")));
+        StepManager::sharedManager().setTodayStep(1234);
+    }
+
+private Q_SLOTS:
+    void init() { m_env.resetData(); }
+
+    void boundMarkNeedsElevenCharacters_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("11") << "13812345678" << true;
+        QTest::newRow("10") << "1381234567" << false;
+        QTest::newRow("12") << "138123456789" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void boundMarkNeedsElevenCharacters()
+    {
+        QFETCH(QString, phone);
+        QFETCH(bool, bound);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1, phone);
+        f.open(new AccountAndSecurityViewController);
+        QCOMPARE(f.child<QLabel>("accountLabel")->text(), QStringLiteral("walker"));
+        QCOMPARE(f.child<QLabel>("bundlingLabel")->isVisible(), bound);
+        grabForEyes(&f.window, QStringLiteral("account-security"));
+    }
+
+    void refusedLogoutChangesNothing()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(7);
+        leaveTraces();
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 0}, {"msg", "x"}}));
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn"); // Xiaomi members are never asked
+        QVERIFY(f.waitFor(QStringLiteral("logout")));
+        const auto req = f.service.requestsFor("logout").first();
+        QCOMPARE(req.field("user_id"), QStringLiteral("42"));
+        QCOMPARE(req.field("vcode"), QStringLiteral("tok"));
+        QCOMPARE(req.field("params"), QStringLiteral(""));
+        QTRY_COMPARE(f.toast(), QStringLiteral("退出失败,请重试"));
+        QVERIFY(AppDelegate::instance().userInfo());
+        QVERIFY(Documents::exists(QStringLiteral("DeviceInfo.plist")));
+    }
+
+    void cacheWriteFailureKeepsTheMemberSignedIn()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        nothingWaiting();
+        leaveTraces();
+        // A folder where the three-day file goes: its write fails, the others still happen.
+        QVERIFY(QDir().mkpath(Documents::path(QStringLiteral("threeDays.plist"))));
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        QVERIFY(f.waitFor(QStringLiteral("logout")));
+        QTRY_COMPARE(f.toast(), QStringLiteral("退出失败"));
+        QVERIFY(AppDelegate::instance().userInfo());
+        QVERIFY(Documents::exists(UserInfo::archiveFileName()));
+        QVERIFY(Settings::standard().contains(QStringLiteral("keyPushDeviceToken")));
+        QVERIFY(Documents::exists(QStringLiteral("DeviceInfo.plist")));
+        QCOMPARE(StepManager::sharedManager().todayStep(), 1234);
+        QCOMPARE(ZRTcacheUntil::shareCaheUntil().objectFromFile(QStringLiteral("sportWeek.plist")).toMap().size(), 0);
+    }
+
+    void acceptedLogoutSignsOutInOrder()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        nothingWaiting();
+        leaveTraces();
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        QVERIFY(f.waitFor(QStringLiteral("logout")));
+        QTRY_COMPARE(f.toast(), QStringLiteral("退出成功！"));
+        QVERIFY(!AppDelegate::instance().userInfo());
+        QVERIFY(!Documents::exists(UserInfo::archiveFileName()));
+        for (const char *key : {"getTodayDate", "dailyDateOncePerDay", "keyPushDeviceToken"})
+            QVERIFY2(!Settings::standard().contains(QString::fromLatin1(key)), key);
+        QVERIFY(!Documents::exists(QStringLiteral("DeviceInfo.plist")));
+        QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        QCOMPARE(StepManager::sharedManager().todayStep(), 0);
+        QCOMPARE(Settings::group().intValue(QStringLiteral("deviceType"), -1), 0);
+        // The remembered name and password stay for the next login.
+        QCOMPARE(Settings::standard().stringValue(QStringLiteral("com.tessaly.korvane.account")), QStringLiteral("walker"));
+        QVERIFY(AccountForms::isRememberedPassword(QStringLiteral("secret1")));
+    }
+
+    void waitingDataAsksFirst()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        AppDelegate::instance().setUpDataString(QStringLiteral("{\"stale\":1}"));
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 0}}));
+        int uploads = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_upload_pedometer_data"),
+                                                        [&](const Notification &) { ++uploads; });
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        QCOMPARE(uploads, 1); // the upload starts before the member answers
+        auto *alert = f.window.findChild<AlertView *>("logoutConfirmation");
+        QVERIFY(alert);
+        QCOMPARE(alert->message(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"));
+        alert->dismissWithClickedButtonIndex(0);
+        QTest::qWait(50);
+        QVERIFY(f.service.requests().isEmpty());
+        f.click("loginOutBtn");
+        f.window.findChild<AlertView *>("logoutConfirmation")->dismissWithClickedButtonIndex(1);
+        QVERIFY(f.waitFor(QStringLiteral("logout")));
+    }
+};
+
+QTEST_MAIN(TestAccountSecurity)
+#include "tst_accountsecurity.moc"

@@ -1,0 +1,301 @@
+#include "platform/config.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/alertview.h"
+#include "shell/account/personinfoviewcontroller.h"
+#include "shell/app/appdelegate.h"
+#include "shell/kit/datepickerview.h"
+#include "shell/kit/pickerwheels.h"
+#include "shell/models/userinfo.h"
+#include "support/testenv.h"
+
+#include "screenfixture.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+using Reply = TestService::Reply;
+
+namespace {
+
+QJsonObject memberInfo()
+{
+    return {{"user_id", 42}, {"username", "walker"}, {"nickname", "新昵称"}, {"sex", 0}, {"height", 170},
+            {"weight", 61.5}, {"birthday", "1990-01-02"}, {"location", 130300}, {"vcode1", "tok2"}};
+}
+
+} // namespace
+
+/// The profile editor: filling, the pickers, the leave check and the save.
+class TestProfileEditor : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    ScreenFixture *m_f = nullptr;
+    QPointer<PersonInfoViewController> m_screen;
+
+    std::shared_ptr<UserInfo> member()
+    {
+        auto m = std::make_shared<UserInfo>();
+        m->setUserId(42);
+        m->setVcode(QStringLiteral("tok"));
+        m->setNickName(QStringLiteral("walker"));
+        m->setName(QStringLiteral("张三"));
+        m->setCompanyName(QStringLiteral("示例机构"));
+        m->setGroupName(QStringLiteral("一组"));
+        m->setSex(1);
+        m->setHeight(0);
+        m->setWeight(60);
+        m->setBirthDay(QStringLiteral("0000-00-00"));
+        m->setLocationId(110100);
+        m->setIcon(Config::instance().webHost() + QStringLiteral("/zrt_img/"));
+        return m;
+    }
+
+    void openEditor(std::shared_ptr<UserInfo> m)
+    {
+        AppDelegate::instance().setUserInfo(m);
+        m_f->open(new ViewController);
+        m_screen = new PersonInfoViewController;
+        m_f->nav->pushViewController(m_screen, false);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env.resetData();
+        m_f = new ScreenFixture;
+        QVERIFY(m_f->start());
+    }
+    void cleanup()
+    {
+        delete m_f;
+        m_f = nullptr;
+    }
+
+    void fillsTheFormFromTheMember()
+    {
+        openEditor(member());
+        QVERIFY(!m_f->child<QLabel>("headerView")->isVisible()); // the bare image base: no avatar
+        QVERIFY(m_f->child<QLabel>("headerLabel")->isVisible());
+        QCOMPARE(m_f->child<QLineEdit>("nicknameField")->text(), QStringLiteral("walker"));
+        QCOMPARE(m_f->child<QLabel>("company")->text(), QStringLiteral("示例机构"));
+        QCOMPARE(m_f->child<QLineEdit>("sexField")->text(), QStringLiteral("男"));
+        QCOMPARE(m_f->child<QLineEdit>("heightField")->text(), QString());
+        QVERIFY(m_f->child<QLabel>("heightFieldPrompt")->isVisible());
+        QVERIFY(!m_f->child<QLabel>("heightFieldUnit")->isVisible());
+        QCOMPARE(m_f->child<QLineEdit>("weightField")->text(), QStringLiteral("60.0"));
+        auto *birthday = m_f->child<QLabel>("birthdayLabel");
+        QCOMPARE(birthday->text(), QStringLiteral("去设置"));
+        QCOMPARE(birthday->property("colour").toString(), QStringLiteral("#F35A5A"));
+        QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("北京市 北京市"));
+        QCOMPARE(m_screen->birthday(), QStringLiteral("0000-00-00"));
+        grabForEyes(&m_f->window, QStringLiteral("profile-editor"));
+
+        m_f->child<QLineEdit>("heightField")->setFocus();
+        QTRY_VERIFY(m_f->child<QLabel>("heightFieldUnit")->isVisible());
+        m_f->child<QLineEdit>("nicknameField")->setFocus();
+        QTRY_VERIFY(m_f->child<QLabel>("heightFieldPrompt")->isVisible());
+
+        // Leaving without a change does not ask.
+        m_screen->goBack();
+        QTRY_VERIFY(!m_screen);
+    }
+
+    void unknownCityShowsGoSet()
+    {
+        auto m = member();
+        m->setLocationId(999999);
+        openEditor(m);
+        QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("去设置"));
+        QCOMPARE(m_screen->cityCode(), qint64(999999));
+    }
+
+    void nicknameIsCappedAsTyped()
+    {
+        openEditor(member());
+        m_f->type("nicknameField", QStringLiteral("abcdefghijklmnopq"));
+        QCOMPARE(m_f->child<QLineEdit>("nicknameField")->text(), QStringLiteral("abcdefghijklmnop"));
+    }
+
+    void addressPickerRules()
+    {
+        openEditor(member());
+        m_f->click("addressButton");
+        PickerWheels *picker = m_screen->addressPicker();
+        QVERIFY(picker);
+        picker->pick(2, 0);
+        picker->pick(1, 1);
+        picker->pick(3, 1);
+        QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("河北省 邯郸市"));
+        grabForEyes(&m_f->window, QStringLiteral("profile-address-picker"));
+        QCOMPARE(m_screen->cityCode(), qint64(130400));
+        // Reopened: the city wheel lists the first province again and the name follows it.
+        m_f->click("addressButton");
+        picker = m_screen->addressPicker();
+        QCOMPARE(picker->wheel(1)->count(), 1);
+        picker->pick(0, 1);
+        QCOMPARE(m_f->child<QLabel>("addressLabel")->text(), QStringLiteral("北京市 北京市"));
+    }
+
+    void birthdayPickerStopsAtToday()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        openEditor(member());
+        m_f->click("birthdayButton");
+        DatePickerView *picker = m_screen->datePicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->maximumDate(), QDate(2026, 12, 14));
+        picker->pick(QDate(1990, 5, 6));
+        QCOMPARE(m_f->child<QLabel>("birthdayLabel")->text(), QStringLiteral("1990-05-06"));
+        QCOMPARE(m_f->child<QLabel>("birthdayLabel")->property("colour").toString(), QStringLiteral("#7A7383"));
+    }
+
+    void sexChooserStartsFromTheRecord()
+    {
+        openEditor(member());
+        m_f->click("sexButton");
+        QWidget *chooser = m_screen->sexChooser();
+        QVERIFY(chooser && chooser->isVisible());
+        grabForEyes(&m_f->window, QStringLiteral("profile-sex-chooser"));
+        QVERIFY(chooser->findChild<QPushButton *>("man")->property("chosen").toBool());
+        QTest::mouseClick(chooser->findChild<QPushButton *>("women"), Qt::LeftButton);
+        QTest::mouseClick(chooser->findChild<QPushButton *>("sexConfirm"), Qt::LeftButton);
+        QCOMPARE(m_f->child<QLineEdit>("sexField")->text(), QStringLiteral("女"));
+        QTRY_VERIFY(!m_screen->sexChooser());
+    }
+
+    void pickedAvatarAsksBeforeLeaving()
+    {
+        openEditor(member());
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        m_screen->takeAvatar(image.copy(50, 0, 200, 200));
+        QVERIFY(m_f->child<QLabel>("headerView")->isVisible());
+        m_screen->goBack();
+        auto *alert = m_f->window.findChild<AlertView *>("leaveConfirmation");
+        QVERIFY(alert);
+        QCOMPARE(alert->message(), QStringLiteral("资料还未保存，确认退出么?"));
+        QCOMPARE(alert->tag(), 2);
+        alert->dismissWithClickedButtonIndex(0);
+        QTest::qWait(20);
+        QVERIFY(m_screen);
+        m_screen->goBack();
+        m_f->window.findChild<AlertView *>("leaveConfirmation")->dismissWithClickedButtonIndex(1);
+        QTRY_VERIFY(!m_screen);
+    }
+
+    void saveWithoutAvatarSendsFieldsOnly()
+    {
+        ScopedManualClock clock;
+        m_f->service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"info", memberInfo()}, {"rule", 0}, {"msg", ""}}));
+        openEditor(member());
+        int updates = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_profile_update"),
+                                                        [&](const Notification &) { ++updates; });
+        m_f->click("saveButton");
+        QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
+        const auto req = m_f->service.requestsFor("update_userInfo").first();
+        QVERIFY(req.header("content-type").startsWith("multipart/form-data"));
+        QCOMPARE(req.fieldNames(), (QStringList{"birthday", "func", "height", "isrname", "location", "nickname", "sex",
+                                                "user_id", "vcode", "weight"}));
+        QCOMPARE(req.field("location"), QStringLiteral("110100"));
+        QCOMPARE(req.field("birthday"), QStringLiteral("0000-00-00"));
+        QCOMPARE(req.field("height"), QStringLiteral(""));
+        QCOMPARE(req.field("weight"), QStringLiteral("60.0"));
+        QCOMPARE(req.field("sex"), QStringLiteral("1"));
+        QCOMPARE(req.field("vcode"), QStringLiteral("tok"));
+        for (const auto &part : req.parts)
+            QVERIFY(part.fileName.isEmpty());
+        QTRY_COMPARE(m_f->toast(), QStringLiteral("保存成功"));
+        QCOMPARE(updates, 1);
+        QCOMPARE(AppDelegate::instance().userInfo()->nickName(), QStringLiteral("新昵称"));
+        QCOMPARE(AppDelegate::instance().userInfo()->vcode(), QStringLiteral("tok2"));
+        QVERIFY(!m_screen->isNeedShowToast());
+        clock->advance(999ms);
+        QVERIFY(m_screen);
+        clock->advance(1ms);
+        QTRY_VERIFY(!m_screen);
+    }
+
+    void saveWithAvatarSendsA260SquareJpeg()
+    {
+        m_f->service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"info", memberInfo()}}));
+        openEditor(member());
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        m_screen->takeAvatar(image);
+        m_f->click("saveButton");
+        QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
+        const auto req = m_f->service.requestsFor("update_userInfo").first();
+        const auto photo = std::find_if(req.parts.begin(), req.parts.end(), [](const auto &p) { return p.name == "photo"; });
+        QVERIFY(photo != req.parts.end());
+        QCOMPARE(photo->fileName, QStringLiteral("avatar.jpg"));
+        QCOMPARE(photo->contentType, QByteArray("image/jpg"));
+        const QImage sent = QImage::fromData(photo->data, "JPEG");
+        QCOMPARE(sent.size(), QSize(260, 260));
+    }
+
+    void refusalsKeepTheMember_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("loginAgain");
+        QTest::newRow("rule 1: only the forced re-login") << QByteArray("rule1") << QString() << 1;
+        QTest::newRow("code: refused") << QByteArray("code") << QStringLiteral("验证码错误") << 0;
+        QTest::newRow("transport failure") << QByteArray("drop") << QStringLiteral("网络连接失败，请检查网络稍后重试") << 0;
+        QTest::newRow("info of the wrong shape") << QByteArray("shape") << QStringLiteral("网络连接失败，请检查网络稍后重试") << 0;
+    }
+    void refusalsKeepTheMember()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, notice);
+        QFETCH(int, loginAgain);
+        Reply reply = Reply::drop();
+        if (kind == "rule1")
+            reply = Reply::json({{"info", memberInfo()}, {"rule", 1}, {"msg", "该账号已在其他设备登录"}});
+        else if (kind == "code")
+            reply = Reply::json({{"code", 0}, {"msg", "失败"}});
+        else if (kind == "shape")
+            reply = Reply::json({{"info", "none"}, {"rule", 0}});
+        m_f->service.setReply(QStringLiteral("update_userInfo"), reply);
+        openEditor(member());
+        int posted = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_loginAgain"),
+                                                        [&](const Notification &) { ++posted; });
+        m_f->type("nicknameField", QStringLiteral("runner"));
+        m_f->click("saveButton");
+        QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
+        QTRY_VERIFY(m_f->child<QPushButton>("saveButton")->isEnabled());
+        QTest::qWait(20);
+        QCOMPARE(posted, loginAgain);
+        if (!notice.isEmpty())
+            QCOMPARE(m_f->toast(), notice);
+        QVERIFY(m_f->toast() != QStringLiteral("保存成功"));
+        QVERIFY(m_screen && m_screen->isNeedShowToast());
+        QCOMPARE(m_f->child<QLineEdit>("nicknameField")->text(), QStringLiteral("runner")); // the form is kept
+        if (kind != "rule1")
+            QCOMPARE(AppDelegate::instance().userInfo()->nickName(), QStringLiteral("walker"));
+    }
+
+    void formChecksStopBeforeSending()
+    {
+        openEditor(member());
+        m_f->type("weightField", QStringLiteral("9.9"));
+        m_f->click("saveButton");
+        QCOMPARE(m_f->toast(), QStringLiteral("体重超出范围10-300kg"));
+        QTest::qWait(20);
+        QVERIFY(m_f->service.requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestProfileEditor)
+#include "tst_profileeditor.moc"

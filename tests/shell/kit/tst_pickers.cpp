@@ -1,0 +1,251 @@
+#include "platform/manualclock.h"
+#include "shell/kit/actionsheet.h"
+#include "shell/kit/arealist.h"
+#include "shell/kit/datepickerview.h"
+#include "shell/kit/fqpickerview.h"
+#include "shell/kit/fqpopoverview.h"
+#include "shell/kit/imagepicker.h"
+#include "shell/kit/pickerwheels.h"
+#include "shell/kit/squarecropview.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Entries "A" (2 rows), "B" (none), "C" (3 rows); records what the picker reports.
+class Source final : public FQPickerViewDataSource, public FQPickerViewDelegate
+{
+public:
+    QList<int> rows{2, 0, 3};
+    QList<FQIndexPath> reported;
+
+    int numberOfSectionsInPickerView(FQPickerView *) override { return int(rows.size()); }
+    int numberOfRowsInSection(FQPickerView *, int section) override { return rows.value(section); }
+    QString titleForSection(FQPickerView *, int section) override { return QString(QChar('A' + section)); }
+    QString iconForSection(FQPickerView *, int) override { return {}; }
+    QString titleForRow(FQPickerView *, int row, int section) override
+    {
+        return QStringLiteral("%1%2").arg(QChar('A' + section)).arg(row);
+    }
+    void didSelectAtIndexPath(FQPickerView *, const FQIndexPath &indexPath) override { reported << indexPath; }
+};
+
+void clickRow(QListWidget *list, int row)
+{
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+/// The picker popover's state rules, the popover, the wheels, the sheet and the image picker.
+class TestPickers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstShowingMarksEntryZeroAndRowZero()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        Source source;
+        FQPickerView picker(QRect(0, 100, 375, 300));
+        picker.setNumberOfComponents(2);
+        picker.setDataSource(&source);
+        picker.setDelegate(&source);
+        QVERIFY(!picker.selectedIndexPath());
+        picker.presentPopoverFromRect({}, &view, true);
+        QCOMPARE(picker.selectedIndexPath(), std::optional(FQIndexPath{0, 0}));
+        QCOMPARE(picker.tableView1()->currentRow(), 0);
+        QCOMPARE(picker.tableView2()->count(), 2);
+        QCOMPARE(picker.tableView2()->currentRow(), 0);
+        QCOMPARE(picker.geometry(), QRect(0, 100, 375, 300)); // keeps its own frame
+        QCOMPARE(picker.backgroundButton()->geometry(), view.rect());
+        QVERIFY(source.reported.isEmpty());
+    }
+
+    void choicesFollowTheRules()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        view.show();
+        Source source;
+        FQPickerView picker(QRect(0, 100, 375, 300));
+        picker.setNumberOfComponents(2);
+        picker.setDataSource(&source);
+        picker.setDelegate(&source);
+        picker.presentPopoverFromRect({}, &view, true);
+
+        clickRow(picker.tableView1(), 0); // the entry already chosen: nothing
+        QVERIFY(source.reported.isEmpty());
+
+        clickRow(picker.tableView1(), 2); // an entry with rows waits for the right list
+        QCOMPARE(picker.selectedIndexPath(), std::optional(FQIndexPath{2, -1}));
+        QVERIFY(source.reported.isEmpty());
+        QCOMPARE(picker.tableView2()->count(), 3);
+
+        clickRow(picker.tableView2(), 1);
+        QCOMPARE(source.reported, (QList<FQIndexPath>{{2, 1}}));
+
+        clickRow(picker.tableView1(), 1); // no rows: row -1 at once, two components or not
+        QCOMPARE(source.reported.last(), (FQIndexPath{1, -1}));
+    }
+
+    void oneComponentReportsEveryNewEntry()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        view.show();
+        Source source;
+        FQPickerView picker(QRect(0, 0, 200, 300));
+        picker.setDataSource(&source);
+        picker.setDelegate(&source);
+        picker.presentPopoverFromRect({}, &view, false);
+        QVERIFY(!picker.tableView2());
+        clickRow(picker.tableView1(), 2);
+        QCOMPARE(source.reported, (QList<FQIndexPath>{{2, -1}}));
+    }
+
+    void backgroundTouchFadesThePickerOut()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        view.show();
+        Source source;
+        FQPickerView picker(QRect(0, 0, 375, 300));
+        picker.setDataSource(&source);
+        picker.presentPopoverFromRect({}, &view, true);
+        QVERIFY(picker.isVisible());
+        QTest::mousePress(picker.backgroundButton(), Qt::LeftButton, {}, QPoint(10, 600));
+        QVERIFY(picker.isVisible()); // still fading
+        clock->advance(350ms);
+        QVERIFY(!picker.isVisible());
+        QVERIFY(!picker.backgroundButton()->isVisible());
+
+        // A new showing interrupts a fade: the picker stays.
+        picker.presentPopoverFromRect({}, &view, true);
+        picker.dismissPopoverAnimated(true);
+        picker.presentPopoverFromRect({}, &view, true);
+        clock->advance(1s);
+        QVERIFY(picker.isVisible());
+    }
+
+    void popoverLeavesTheTop44PointsFree()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        view.show();
+        FQPopoverView popover;
+        popover.setGeometry(20, 100, 300, 200);
+        popover.popoverFromView(&view);
+        QCOMPARE(popover.backgroundButton()->geometry(), QRect(0, 44, 375, 623));
+        QCOMPARE(view.childAt(QPoint(10, 20)), nullptr); // a touch there reaches the view below
+        QTest::mousePress(popover.backgroundButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        clock->advance(350ms);
+        QVERIFY(!popover.isVisible());
+    }
+
+    void wheelsReportOnlyTheMembersPicks()
+    {
+        QList<QPair<int, int>> picks;
+        PickerWheels wheels(2, [](int c) { return c == 0 ? 3 : 4; },
+                            [](int r, int c) { return QStringLiteral("%1-%2").arg(c).arg(r); });
+        connect(&wheels, &PickerWheels::didSelectRow, this, [&](int r, int c) { picks << qMakePair(r, c); });
+        wheels.selectRow(2, 1);
+        wheels.reloadComponent(1);
+        QVERIFY(picks.isEmpty());
+        QCOMPARE(wheels.selectedRow(1), 2);
+        wheels.pick(1, 0);
+        wheels.pick(1, 0);
+        QCOMPARE(picks, (QList<QPair<int, int>>{{1, 0}, {1, 0}}));
+        QCOMPARE(wheels.wheel(1)->item(3)->text(), QStringLiteral("1-3"));
+    }
+
+    void datePickerStopsAtToday()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        DatePickerView picker;
+        QCOMPARE(picker.maximumDate(), QDate(2026, 3, 1));
+        picker.pick(QDate(2026, 5, 1));
+        QVERIFY(picker.date() <= QDate(2026, 3, 1));
+    }
+
+    void actionSheetReportsIndexAndCancel()
+    {
+        QWidget view;
+        view.resize(375, 667);
+        QList<int> pressed;
+        auto *sheet = ActionSheet::show(QStringLiteral("修改头像"), QStringLiteral("取消"),
+                                        {QStringLiteral("从相册选取"), QStringLiteral("拍照")}, &view,
+                                        [&](int i) { pressed << i; });
+        QCOMPARE(sheet->cancelButtonIndex(), 2);
+        QCOMPARE(sheet->buttons().at(1)->text(), QStringLiteral("拍照"));
+        QTest::mouseClick(sheet->buttons().at(1), Qt::LeftButton);
+        QCOMPARE(pressed, QList<int>{1});
+    }
+
+    void imagePickerCropsASquareAndRefusesUnreadableFiles()
+    {
+        QTemporaryDir dir;
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        const QString good = dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(wide.save(good));
+        const QString bad = dir.filePath(QStringLiteral("bad.jpg"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+        f.close();
+
+        QWidget view;
+        view.resize(375, 667);
+        QString next = good;
+        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(next); });
+        QImage picked;
+        bool unreadable = false;
+        auto *picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
+                                            {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }});
+        QVERIFY(picker);
+        auto *crop = qobject_cast<SquareCropView *>(picker->cropView());
+        QVERIFY(crop);
+        QCOMPARE(crop->cropRect(), QRect(100, 0, 200, 200));
+        crop->setCropRect(QRect(350, 0, 200, 200)); // held inside the picture
+        QCOMPARE(crop->cropRect(), QRect(200, 0, 200, 200));
+        QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
+        QCOMPARE(picked.size(), QSize(200, 200));
+
+        next = bad;
+        ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view, {[&](const QImage &) {}, {}, [&] { unreadable = true; }});
+        QVERIFY(unreadable);
+
+        QVERIFY(!ImagePicker::isSourceTypeAvailable(ImagePicker::Source::Camera));
+        QVERIFY(!ImagePicker::present(ImagePicker::Source::Camera, &view, {}));
+        ImagePicker::setFileChooser(nullptr);
+    }
+
+    void areaListComparesCodesAsIntegers()
+    {
+        AreaList list = AreaList::load();
+        QVERIFY(list.provinces.size() >= 31);
+        QVERIFY(list.allCities.size() >= 300);
+        const qint64 first = AreaList::code(list.provinces.first());
+        QVERIFY(!list.citiesOf(first).isEmpty());
+        list.allCities = {QJsonObject{{"name", "X"}, {"code", "7"}, {"provincecode", "110000"}},
+                          QJsonObject{{"name", "Y"}, {"code", 8}, {"provincecode", 110000}}};
+        QCOMPARE(list.citiesOf(110000).size(), 2);
+        QCOMPARE(AreaList::name(AreaList::findByCode(list.allCities, 7)), QStringLiteral("X"));
+    }
+};
+
+QTEST_MAIN(TestPickers)
+#include "tst_pickers.moc"
