@@ -63,6 +63,9 @@ void ChangePhoneViewController::sendCheckNunBtnClicked()
 
 void ChangePhoneViewController::nextStepBtnClicked()
 {
+    // Without a number sent for, the success page would store an empty number over the bound one.
+    if (m_phone.isEmpty())
+        return;
     if (navigationController())
         navigationController()->pushViewController(new BundlingSunccessViewController(m_phone), true);
 }

@@ -100,9 +100,10 @@ void FQGlobalData::loadFavoriteSports()
         QStringLiteral("get_myfav_sport.php"), parameters,
         [this](const QJsonObject &reply) {
             const ResponseState state = ResponseState::responseStateWithDic(reply);
-            if (state.isSuccess() && state.status() != 1) {
-                const QJsonValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
-                const QJsonArray favorites = info.isArray() ? info.toArray() : QJsonArray();
+            const QJsonValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
+            // A success without a list is a broken reply: the stored favourites stay.
+            if (state.isSuccess() && state.status() != 1 && info.isArray()) {
+                const QJsonArray favorites = info.toArray();
                 Settings &settings = Settings::standard();
                 if (favorites.isEmpty())
                     settings.remove(favoritesKey());

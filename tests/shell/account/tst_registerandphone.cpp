@@ -2,6 +2,7 @@
 #include "shell/account/accountforms.h"
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/bundlingsunccessviewcontroller.h"
+#include "shell/account/changephoneviewcontroller.h"
 #include "shell/account/checkphoneviewcontroller.h"
 #include "shell/account/registerviewcontroller.h"
 #include "shell/app/appdelegate.h"
@@ -192,6 +193,38 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("phoneLabel")->text(), QStringLiteral("当前绑定的号码为159****5678"));
         grabForEyes(&f.window, QStringLiteral("bound-phone-success"));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("15912345678"));
+    }
+
+    void changePhoneNeedsASentNumberBeforeTheSuccessPage()
+    {
+        ScopedManualClock clock;
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(QStringLiteral("13812345678"));
+        f.open(new ChangePhoneViewController);
+        QCOMPARE(f.child<QLabel>("oldPhoneLabel")->text(), QStringLiteral("138****5678"));
+        QVERIFY(!f.child<QPushButton>("nextBtn")->isEnabled());
+        f.type("checkNumTextField", QStringLiteral("1234"));
+        f.click("nextBtn"); // no number sent for yet: the bound number stays
+        QTest::qWait(20);
+        QVERIFY(qobject_cast<ChangePhoneViewController *>(f.top()));
+        QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("13812345678"));
+
+        f.type("changePhoneTextField", QStringLiteral("1381234567"));
+        f.click("sendCheckNumBtn");
+        QCOMPARE(f.toast(), QStringLiteral("手机格式不正确"));
+        f.type("changePhoneTextField", QStringLiteral("17712345678"));
+        f.click("sendCheckNumBtn");
+        auto *send = f.child<QPushButton>("sendCheckNumBtn");
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!f.child<QLineEdit>("changePhoneTextField")->isEnabled());
+        clock->advance(61s);
+        QCOMPARE(send->text(), QStringLiteral("重新发送"));
+        QVERIFY(f.child<QLineEdit>("changePhoneTextField")->isEnabled());
+        f.click("nextBtn");
+        QTRY_VERIFY(qobject_cast<BundlingSunccessViewController *>(f.top()));
+        QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("17712345678"));
+        QVERIFY(f.service.requests().isEmpty()); // this screen asks the service nothing
     }
 };
 

@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("rule 1 (forced re-login)") << QByteArray("rule1");
         QTest::newRow("action reply with a code") << QByteArray("code");
         QTest::newRow("garbage") << QByteArray("garbage");
+        QTest::newRow("success whose info is no list") << QByteArray("noList");
+        QTest::newRow("success without info") << QByteArray("noInfo");
     }
     void refusalsKeepTheStoredFavorites()
     {
@@ -126,6 +128,10 @@ private Q_SLOTS:
             m_service.setPathReply(kFavPath, TestService::Reply::json(favoritesReply({QJsonObject{{"id", 1}}}, 1)));
         else if (kind == "code")
             m_service.setPathReply(kFavPath, TestService::Reply::json({{"code", 0}, {"info", QJsonArray{QJsonObject{{"id", 1}}}}}));
+        else if (kind == "noList")
+            m_service.setPathReply(kFavPath, TestService::Reply::json({{"info", "none"}, {"rule", 0}}));
+        else if (kind == "noInfo")
+            m_service.setPathReply(kFavPath, TestService::Reply::json({{"rule", 0}, {"msg", "ok"}}));
         else
             m_service.setPathReply(kFavPath, TestService::Reply::garbage());
         QObject observer;
