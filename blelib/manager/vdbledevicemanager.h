@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 
 #include <functional>
@@ -162,4 +163,9 @@ private:
     QMap<QString, VDProductUserInfo> m_productUserInfoMap;
     Timer *m_restartScanTimer = nullptr;
     bool m_disableStartDataReceive = false;
+    // A sync the engine declines at once (no password, no queue) would be matched again
+    // on the next advertisement of the rescan, over and over; such a device waits for
+    // the next 60 s scan restart instead.
+    QString m_startingSyncKey;
+    QSet<QString> m_declinedDeviceKeys;
 };

@@ -88,6 +88,7 @@ bool VDBLEDeviceManager::startDataReceiveService(VDBleDataReceiveDelegate *deleg
     m_protocolHandleCenter->setBleProtocolDelegate(this);
     m_bleConnector->setBleConnectorDelegate(this);
     m_disableStartDataReceive = false;
+    m_declinedDeviceKeys.clear();
     startupDataReceiveService();
     return true;
 }
@@ -134,6 +135,7 @@ void VDBLEDeviceManager::restartScan()
         return;
     }
     managerDebugMessage(QStringLiteral("stop and restart scan...."), 3);
+    m_declinedDeviceKeys.clear();
     startupDataReceiveService();
 }
 
@@ -171,6 +173,8 @@ void VDBLEDeviceManager::handleDataUploadModeScanResults(const QString &broadcas
             idText = broadcastName.mid(1);
     }
     const QString key = (QString::number(deviceType) + idText).toUpper();
+    if (m_declinedDeviceKeys.contains(key))
+        return;
     const VDDeviceInfoPtr device = m_enableMeasureDeviceMap.value(key);
     const ble::PeripheralPtr peripheral = getVdPeripheralWithKey(peripheralKey);
     if (!device || !peripheral) {
@@ -193,7 +197,9 @@ void VDBLEDeviceManager::handleDataUploadModeScanResults(const QString &broadcas
     cancelRestartScanTimer();
     m_bleConnector->stopScan();
     m_protocolHandleCenter->setBleProtocolDelegate(this);
+    m_startingSyncKey = key;
     m_protocolHandleCenter->uploadingWithDevice(device, peripheral, queue, 0);
+    m_startingSyncKey.clear();
 }
 
 void VDBLEDeviceManager::bleProtocolDidDataReceiveComplete(quint64 result, const QString &deviceId)
@@ -202,6 +208,13 @@ void VDBLEDeviceManager::bleProtocolDidDataReceiveComplete(quint64 result, const
         m_productUserInfoMap.remove(deviceId.toUpper());
     else
         managerDebugMessage(QStringLiteral("Failed to upload data..."), 1);
+    if (result != 1 && !m_startingSyncKey.isEmpty()) {
+        // The engine declined before touching the link: no retry until the scan restarts.
+        managerDebugMessage(QStringLiteral("sync declined, device %1 waits for the next scan restart")
+                                .arg(m_startingSyncKey),
+                            3);
+        m_declinedDeviceKeys.insert(m_startingSyncKey);
+    }
     if (m_currentWorkStatus == ConnectMode) {
         managerDebugMessage(QStringLiteral("disconnect un handler..."), 1);
         return;

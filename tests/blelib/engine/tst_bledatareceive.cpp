@@ -177,6 +177,28 @@ private Q_SLOTS:
             QCOMPARE(rig.data.states().last(), QStringLiteral("state 3 ") + id);
     }
 
+    void aDeclinedDeviceWaitsForTheScanRestart()
+    {
+        // Without its password the engine declines the band at once; the rescan sees the
+        // band straight away, so without a pause it would be declined again and again.
+        PairedRig rig;
+        QVERIFY(rig.device);
+        rig.band.setPackets(halfHourPackets(1));
+        rig.device->setPassword(QString());
+        const auto declines = [&rig] {
+            return rig.log.lines().filter(QStringLiteral("Failed to upload data...")).size();
+        };
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(59s, 100ms);
+        QCOMPARE(declines(), 1);
+        QVERIFY(rig.manager.bleConnector()->isScanning());
+        QVERIFY(rig.manager.isRestartScanTimerArmed());
+        rig.run(2s, 100ms);
+        QCOMPARE(declines(), 2);
+        QCOMPARE(rig.manager.currentWorkStatus(), 3);
+        QVERIFY(rig.data.records.isEmpty());
+    }
+
     void aPasswordPacketOutsidePairingIsIgnored()
     {
         // A band put back into pairing mode sends its password to a sync: it is not taken.
