@@ -1,5 +1,7 @@
 #include "applifecycle.h"
 
+#include "notificationcenter.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -16,8 +18,11 @@ void AppLifecycle::becomeActive()
 {
     if (m_state == State::Active || m_state == State::NotRunning)
         return;
-    if (m_state == State::Background && m_delegate)
-        m_delegate->applicationWillEnterForeground();
+    if (m_state == State::Background) {
+        if (m_delegate)
+            m_delegate->applicationWillEnterForeground();
+        NotificationCenter::defaultCenter().post(QStringLiteral("UIApplicationWillEnterForegroundNotification"));
+    }
     m_state = State::Active;
     if (m_delegate)
         m_delegate->applicationDidBecomeActive();
@@ -40,6 +45,7 @@ void AppLifecycle::enterBackground()
     m_state = State::Background;
     if (m_delegate)
         m_delegate->applicationDidEnterBackground();
+    NotificationCenter::defaultCenter().post(QStringLiteral("UIApplicationDidEnterBackgroundNotification"));
 }
 
 void AppLifecycle::terminate()

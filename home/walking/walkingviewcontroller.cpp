@@ -79,6 +79,9 @@ void WalkingViewController::viewDidLoad()
         m_refreshTimer->pause();
         m_timer->pause();
     }
+    // A push the app was launched with is opened once the first screen stands.
+    if (!AppDelegate::instance().remoteNotification().isEmpty())
+        AppDelegate::instance().showRemoteNotification();
 }
 
 void WalkingViewController::viewWillAppear(bool animated)

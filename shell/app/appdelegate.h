@@ -78,6 +78,8 @@ public:
     void loginAgain(const Notification &notification);
     /// The signed-in part of activation: upload (without a coprocessor), today's rank, step-source check.
     void refreshUserData();
+    /// For a signed-in member, asks the global lookup data to load the favourite sports.
+    void loadUserFavorites();
     /// The tab gate: reported by the tab bar controller after a tab was chosen.
     void tabbarController(GWTabBarController *controller, int index) override;
     /// The marketing name of this machine (the device name table of its hardware model).

@@ -26,6 +26,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "shell/globaldata/fqglobaldata.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
@@ -261,6 +262,12 @@ void AppDelegate::refreshUserData()
         walking->uploadAction();
     walking->loadTodayRankData();
     walking->checkEquipmentStepCount();
+}
+
+void AppDelegate::loadUserFavorites()
+{
+    if (userInfo())
+        FQGlobalData::sharedInstance().loadFavoriteSports();
 }
 
 void AppDelegate::applicationDidEnterBackground()

@@ -1,4 +1,5 @@
 #include "platform/applifecycle.h"
+#include "platform/notificationcenter.h"
 
 #include <QApplication>
 #include <QTest>
@@ -43,6 +44,24 @@ private Q_SLOTS:
         QCOMPARE(delegate.calls, (QStringList{"launch", "active", "resign", "background", "foreground", "active",
                                               "terminate"}));
         QCOMPARE(lifecycle.state(), AppLifecycle::State::NotRunning);
+    }
+
+    void backgroundAndForegroundArePostedForObservers()
+    {
+        AppLifecycle lifecycle;
+        QObject observer;
+        QStringList posted;
+        for (const char *name : {"UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification"}) {
+            NotificationCenter::defaultCenter().addObserver(&observer, QString::fromLatin1(name),
+                                                            [&posted](const Notification &n) { posted << n.name; });
+        }
+        lifecycle.launch();
+        lifecycle.becomeActive(); // from launch, not from the background: no foreground post
+        lifecycle.enterBackground();
+        lifecycle.enterBackground();
+        lifecycle.becomeActive();
+        QCOMPARE(posted, (QStringList{"UIApplicationDidEnterBackgroundNotification",
+                                      "UIApplicationWillEnterForegroundNotification"}));
     }
 
     void minimisingTheWindowSendsTheAppToTheBackground()

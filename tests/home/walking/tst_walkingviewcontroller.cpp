@@ -91,6 +91,26 @@ private Q_SLOTS:
         QVERIFY(AppDelegate::instance().isShowToash());
     }
 
+    void launchPushIsHandedOnWhenTheViewLoads_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out keeps it") << false;
+        QTest::newRow("signed in takes it") << true;
+    }
+
+    void launchPushIsHandedOnWhenTheViewLoads()
+    {
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            signIn();
+        const QVariantMap payload{{QStringLiteral("type"), QStringLiteral("other")}};
+        AppDelegate::instance().setRemoteNotification(payload);
+        m_window->setRootViewController(new WalkingViewController);
+        // The push handling takes the payload (and forgets it) only for a signed-in member.
+        QCOMPARE(AppDelegate::instance().remoteNotification().isEmpty(), signedIn);
+        AppDelegate::instance().setRemoteNotification({});
+    }
+
     void uploadIsDebouncedForOneSecond()
     {
         ScopedManualClock clock;

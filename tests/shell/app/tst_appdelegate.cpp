@@ -14,6 +14,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/models/userinfo.h"
+#include "shell/services/crashreporter.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
@@ -62,6 +63,28 @@ private Q_SLOTS:
         QVERIFY(h.app().window()->isVisible());
         QCOMPARE(h.app().tabBarController()->viewControllers().size(), 4);
         QCOMPARE(h.app().tabBarController()->selectedIndex(), 0);
+    }
+
+    void crashReportOfAnEarlierRunIsSentAtLaunch()
+    {
+        Harness h;
+        TestService service;
+        QVERIFY(service.start());
+        setTestConfig(service.baseUrl());
+        const QString crashPath = QStringLiteral("/api/mobile/crash_ios.php");
+        service.setPathReply(crashPath, TestService::Reply::json({{QStringLiteral("msg"), 1}}));
+        QVERIFY(Documents::write(CrashReporter::fileName(), R"({"content": "earlier crash"})"));
+        h.lifecycle.launch();
+        QVERIFY(CrashReporter::isInstalled());
+        // Deleted only once the service confirmed it.
+        QTRY_VERIFY(!Documents::exists(CrashReporter::fileName()));
+        QList<TestService::Request> sent;
+        for (const auto &request : service.requests()) {
+            if (request.path == crashPath)
+                sent << request;
+        }
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().field(QStringLiteral("content")), QStringLiteral("earlier crash"));
     }
 
     void ownBandStartsTheBleLibrary()
