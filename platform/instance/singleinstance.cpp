@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace {
@@ -36,8 +37,12 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::defaultName()
 {
     const QByteArray root = DataPaths::root().toUtf8();
-    return QStringLiteral("korvane-")
-           + QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex().left(16));
+    const QString name = QStringLiteral("korvane-")
+                         + QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex().left(16));
+    // In the user's private runtime folder: a bare name lands in the shared temp folder,
+    // where another account could listen first and receive the URLs meant for us.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
 }
 
 bool SingleInstance::claim(const QStringList &urls)

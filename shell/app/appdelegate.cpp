@@ -35,4 +35,11 @@ bool AppDelegate::setUserInfo(std::shared_ptr<UserInfo> userInfo)
     return stored && synced;
 }
 
+void AppDelegate::setIphoneType(const QString &type)
+{
+    m_iphoneType = type;
+    // The signal report is written from a text prepared in advance: it must carry the name too.
+    CrashReporter::prepare();
+}
+
 #include "moc_appdelegate.cpp"

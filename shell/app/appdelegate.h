@@ -44,7 +44,7 @@ public:
     void setDeviceToken(const QString &token) { m_deviceToken = token; }
     /// The device's marketing name, sent with every request as "phone_model".
     QString iphoneType() const { return m_iphoneType; }
-    void setIphoneType(const QString &type) { m_iphoneType = type; }
+    void setIphoneType(const QString &type);
     /// The push payload the app was launched with (empty when none).
     QVariantMap remoteNotification() const { return m_remoteNotification; }
     void setRemoteNotification(const QVariantMap &payload) { m_remoteNotification = payload; }

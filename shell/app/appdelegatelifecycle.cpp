@@ -105,7 +105,7 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     initMisfit();
 
     initKits(launchOptions);
-    m_iphoneType = platform();
+    setIphoneType(platform());
     AnalyticsKit &analytics = AnalyticsKit::instance();
     analytics.start(Config::instance().value(QStringLiteral("kits/analyticsAppKey")), 6, shortVersion());
     analytics.updateOnlineConfig();
@@ -353,7 +353,7 @@ void AppDelegate::loginSuccess()
     Settings &settings = Settings::standard();
     settings.setString(QStringLiteral("oldVersion"), shortVersion());
     settings.sync();
-    m_iphoneType = platform();
+    setIphoneType(platform());
 
     const auto member = userInfo();
     switch (member ? member->deviceType() : 0) {

@@ -66,6 +66,12 @@ char s_tempPath[4096 + 8];
 volatile sig_atomic_t s_reportWritten = 0;
 alignas(16) char s_altStack[64 * 1024];
 
+// Today as the device's clock shows it, like the signal report's date.
+QDate deviceToday()
+{
+    return Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
+}
+
 bool copyPath(char *dest, size_t size, const QByteArray &path)
 {
     if (size_t(path.size()) + 1 > size)
@@ -216,7 +222,7 @@ QString demangle(const char *name)
         }
         const CrashReporter::Context context =
             state().provider ? state().provider() : CrashReporter::Context{};
-        const QString text = CrashReporter::reportText(context, Clock::current()->now().date(), name, reason,
+        const QString text = CrashReporter::reportText(context, deviceToday(), name, reason,
                                                        CrashReporter::callStack());
         // A failed write is not reported: the process ends anyway.
         if (Documents::write(CrashReporter::fileName(), CrashReporter::reportFile(text)))
@@ -360,7 +366,7 @@ void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
 void CrashReporter::testUploadCrashLog(QNetworkAccessManager *manager)
 {
     const Context context = state().provider ? state().provider() : Context{};
-    const QString text = reportText(context, Clock::current()->now().date(), {}, {}, {});
+    const QString text = reportText(context, deviceToday(), {}, {}, {});
     auto *client = new HTTPClient(manager, manager);
     client->setParameterEncoding(HTTPClient::ParameterEncoding::Json);
     client->postPath(

@@ -2,6 +2,7 @@
 
 #include "support/testenv.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +43,16 @@ private Q_SLOTS:
 
         // A second start without a URL only wakes the first.
         QVERIFY(!SingleInstance(name).claim());
+    }
+
+    void defaultNameIsPrivateToTheUser()
+    {
+        // Not in the shared temp folder, where another account could take the name first.
+        const QFileInfo socket(SingleInstance::defaultName());
+        QVERIFY2(socket.isAbsolute(), qPrintable(socket.filePath()));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(socket.path()).permissions() & others, QFile::Permissions());
     }
 
     void staleSocketIsTakenOver()

@@ -10,6 +10,7 @@
 
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "platform/manualclock.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -43,6 +44,8 @@ CrashReporter::Context childContext()
         member->setUserId(99);
         member->setUserName(QStringLiteral("李四"));
         AppDelegate::instance().setUserInfo(member);
+        // The launch names the device only after the handler is in.
+        AppDelegate::instance().setIphoneType(QStringLiteral("Linux PC"));
         std::raise(SIGSEGV);
     }
     CrashReporter::install(childContext);
@@ -137,7 +140,7 @@ private Q_SLOTS:
     void signalReportNamesTheMemberSignedInLater()
     {
         const QString content = runChild("member-signal");
-        QVERIFY2(content.contains(QStringLiteral("__3.0__99__李四__")), qPrintable(content));
+        QVERIFY2(content.contains(QStringLiteral("__3.0__99__李四__Linux PC__")), qPrintable(content));
         QVERIFY(content.contains(QStringLiteral("\n__exception type:SIGSEGV\n")));
     }
 
@@ -214,10 +217,13 @@ private Q_SLOTS:
     {
         m_service.setPathReply(m_crashPath, TestService::Reply::text(R"({"msg":1})", "application/json"));
         QVERIFY(Documents::write(CrashReporter::fileName(), CrashReporter::reportFile(QStringLiteral("iOS__old"))));
+        // Late evening in UTC is already the next day on the device.
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(20, 0), Qt::UTC), QTimeZone("Asia/Shanghai"));
         CrashReporter::testUploadCrashLog(&m_manager);
         QTRY_VERIFY(m_manager.findChildren<HTTPClient *>().isEmpty());
         QCOMPARE(m_service.requests().size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(m_service.requests().constFirst().body).object();
+        QVERIFY(body.value(QStringLiteral("content")).toString().startsWith(QStringLiteral("iOS__2026-12-14__")));
         QVERIFY(body.value(QStringLiteral("content")).toString().endsWith(
             QStringLiteral("\n__exception type:\n__crash reason:\n__stack info:")));
         QVERIFY(Documents::exists(CrashReporter::fileName()));
