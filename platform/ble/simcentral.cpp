@@ -270,10 +270,10 @@ void SimCentral::scanPass()
         link->handle->setName(ad.localName);
         seen.append({link->handle, ad});
     }
-    for (const auto &[handle, ad] : std::as_const(seen)) {
+    for (const auto &entry : std::as_const(seen)) {
         if (!m_scanning)
             break;
-        deliver([&](CentralDelegate *d) { d->centralDidDiscover(handle, ad, -60); });
+        deliver([&entry](CentralDelegate *d) { d->centralDidDiscover(entry.first, entry.second, -60); });
     }
 }
 
