@@ -17,7 +17,7 @@ class Clock
 public:
     virtual ~Clock();
 
-    /// The current moment (its time spec is the device's zone).
+    /// The current moment, in the device's zone.
     virtual QDateTime now() const = 0;
     /// The device's time zone.
     virtual QTimeZone timeZone() const = 0;

@@ -42,8 +42,8 @@ void SimPeripheral::subscriptionChanged(const QBluetoothUuid &, bool) {}
 
 QByteArray SimPeripheral::readRequested(const QBluetoothUuid &characteristic)
 {
-    for (const ServiceSpec &service : std::as_const(m_gatt)) {
-        for (const CharacteristicSpec &c : service.characteristics) {
+    for (const ServiceEntry &service : std::as_const(m_gatt)) {
+        for (const CharacteristicEntry &c : service.characteristics) {
             if (c.uuid == characteristic)
                 return c.value;
         }
@@ -65,13 +65,13 @@ void SimPeripheral::dropConnection()
         m_central->peripheralDropped(this);
 }
 
-const SimPeripheral::CharacteristicSpec *SimPeripheral::findCharacteristic(const QBluetoothUuid &service,
+const SimPeripheral::CharacteristicEntry *SimPeripheral::findCharacteristic(const QBluetoothUuid &service,
                                                                          const QBluetoothUuid &uuid) const
 {
-    for (const ServiceSpec &s : m_gatt) {
+    for (const ServiceEntry &s : m_gatt) {
         if (s.uuid != service)
             continue;
-        for (const CharacteristicSpec &c : s.characteristics) {
+        for (const CharacteristicEntry &c : s.characteristics) {
             if (c.uuid == uuid)
                 return &c;
         }
@@ -360,8 +360,8 @@ void SimCentral::discoverServices(const PeripheralPtr &peripheral)
     Link *link = linkFor(peripheral);
     later(link, [this](Link *l) {
         QList<ServicePtr> services;
-        for (const SimPeripheral::ServiceSpec &spec : l->sim->gattTable())
-            services.append(std::make_shared<Service>(spec.uuid, l->handle.get()));
+        for (const SimPeripheral::ServiceEntry &entry : l->sim->gattTable())
+            services.append(std::make_shared<Service>(entry.uuid, l->handle.get()));
         l->handle->setServices(services);
         const PeripheralPtr handle = l->handle;
         deliver([&](CentralDelegate *d) { d->peripheralDidDiscoverServices(handle, QString()); });
@@ -375,10 +375,10 @@ void SimCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const 
     Link *link = linkFor(peripheral);
     later(link, [this, service](Link *l) {
         QList<CharacteristicPtr> list;
-        for (const SimPeripheral::ServiceSpec &spec : l->sim->gattTable()) {
-            if (spec.uuid != service->uuid())
+        for (const SimPeripheral::ServiceEntry &entry : l->sim->gattTable()) {
+            if (entry.uuid != service->uuid())
                 continue;
-            for (const SimPeripheral::CharacteristicSpec &c : spec.characteristics)
+            for (const SimPeripheral::CharacteristicEntry &c : entry.characteristics)
                 list.append(std::make_shared<Characteristic>(c.uuid, c.properties, service.get()));
         }
         service->setCharacteristics(list);
@@ -393,9 +393,9 @@ void SimCentral::readValue(const PeripheralPtr &peripheral, const Characteristic
         return;
     Link *link = linkFor(peripheral);
     later(link, [this, characteristic](Link *l) {
-        const auto *spec = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
+        const auto *entry = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
         QString error;
-        if (!spec || !(spec->properties & PropertyRead))
+        if (!entry || !(entry->properties & PropertyRead))
             error = kNotPermitted;
         else
             characteristic->setValue(l->sim->readRequested(characteristic->uuid()));
@@ -412,9 +412,9 @@ void SimCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, c
         return;
     Link *link = linkFor(peripheral);
     later(link, [this, enabled, characteristic](Link *l) {
-        const auto *spec = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
+        const auto *entry = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
         QString error;
-        if (!spec || !(spec->properties & (PropertyNotify | PropertyIndicate))) {
+        if (!entry || !(entry->properties & (PropertyNotify | PropertyIndicate))) {
             error = kNotPermitted;
         } else {
             characteristic->setNotifying(enabled);
@@ -438,8 +438,8 @@ void SimCentral::writeValue(const PeripheralPtr &peripheral, const QByteArray &d
     ++m_writeCount;
     Link *link = linkFor(peripheral);
     later(link, [this, data, characteristic](Link *l) {
-        const auto *spec = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
-        const bool allowed = spec && (spec->properties & PropertyWrite);
+        const auto *entry = l->sim->findCharacteristic(characteristic->service()->uuid(), characteristic->uuid());
+        const bool allowed = entry && (entry->properties & PropertyWrite);
         if (allowed)
             l->sim->writeReceived(characteristic->uuid(), data);
         // The device may have dropped the link while taking the write: then no response comes.

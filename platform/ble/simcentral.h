@@ -22,16 +22,16 @@ class SimPeripheral : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SimPeripheral)
 public:
-    struct CharacteristicSpec
+    struct CharacteristicEntry
     {
         QBluetoothUuid uuid;
         quint8 properties = 0;
         QByteArray value; // what a read answers unless readRequested() says otherwise
     };
-    struct ServiceSpec
+    struct ServiceEntry
     {
         QBluetoothUuid uuid;
-        QList<CharacteristicSpec> characteristics;
+        QList<CharacteristicEntry> characteristics;
     };
     /// How the device meets a connection request.
     enum class ConnectBehaviour { Accept, Refuse, Ignore };
@@ -48,8 +48,8 @@ public:
     bool isAdvertising() const { return m_advertising; }
     void setAdvertising(bool on);
 
-    const QList<ServiceSpec> &gattTable() const { return m_gatt; }
-    void setGattTable(const QList<ServiceSpec> &table) { m_gatt = table; }
+    const QList<ServiceEntry> &gattTable() const { return m_gatt; }
+    void setGattTable(const QList<ServiceEntry> &table) { m_gatt = table; }
 
     ConnectBehaviour connectBehaviour() const { return m_connectBehaviour; }
     void setConnectBehaviour(ConnectBehaviour behaviour) { m_connectBehaviour = behaviour; }
@@ -76,12 +76,12 @@ protected:
 
 private:
     friend class SimCentral;
-    const CharacteristicSpec *findCharacteristic(const QBluetoothUuid &service, const QBluetoothUuid &uuid) const;
+    const CharacteristicEntry *findCharacteristic(const QBluetoothUuid &service, const QBluetoothUuid &uuid) const;
 
     QUuid m_identifier;
     Advertisement m_advertisement;
     bool m_advertising = true;
-    QList<ServiceSpec> m_gatt;
+    QList<ServiceEntry> m_gatt;
     ConnectBehaviour m_connectBehaviour = ConnectBehaviour::Accept;
     bool m_connected = false;
     QSet<QBluetoothUuid> m_subscribed;

@@ -72,7 +72,7 @@ QByteArray SimPedometerBand::pedometerPacket(quint32 steps, quint32 deviceClock,
 
 void SimPedometerBand::rebuildGatt()
 {
-    QList<ServiceSpec> table;
+    QList<ServiceEntry> table;
     if (!m_omitDeviceInfo) {
         table.append({uuid16(kDeviceInformation),
                       {{uuid16(kSystemId), PropertyRead, QByteArray::fromHex("0102030405060708")},
@@ -83,7 +83,7 @@ void SimPedometerBand::rebuildGatt()
                        {uuid16(kSoftware), PropertyRead, QByteArrayLiteral("SW 3.1")},
                        {uuid16(kManufacturer), PropertyRead, QByteArrayLiteral("Band Works Ltd")}}});
     }
-    ServiceSpec vendor{uuid16(kVendorService), {}};
+    ServiceEntry vendor{uuid16(kVendorService), {}};
     if (!m_omitCommand)
         vendor.characteristics.append({uuid16(kCommand), PropertyWrite, {}});
     if (!m_omitNotify)

@@ -20,7 +20,7 @@ namespace {
 class ScriptedPeer : public SimPeripheral
 {
 public:
-    ScriptedPeer(const QString &name, quint16 service, const QList<CharacteristicSpec> &vendorCharacteristics,
+    ScriptedPeer(const QString &name, quint16 service, const QList<CharacteristicEntry> &vendorCharacteristics,
                  const QByteArray &manufacturer = QByteArray())
     {
         setAdvertisement({name, {uuid16(service)}, manufacturer});
