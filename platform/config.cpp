@@ -81,6 +81,7 @@ bool Config::loadFile(const QString &path, QString *error)
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         m_values.insert(it.key(), it.value());
+    refreshHosts();
     if (!validate(error))
         return false;
     m_loaded = true;
@@ -95,16 +96,13 @@ QString Config::value(const QString &key, const QString &defaultValue) const
 void Config::setValue(const QString &key, const QString &value)
 {
     m_values.insert(key, value);
+    refreshHosts();
 }
 
-QString Config::webHost() const
+void Config::refreshHosts()
 {
-    return trimmedHost(value(QStringLiteral("service/webHost")));
-}
-
-QString Config::secondHost() const
-{
-    return trimmedHost(value(QStringLiteral("service/secondHost")));
+    m_webHost = trimmedHost(value(QStringLiteral("service/webHost")));
+    m_secondHost = trimmedHost(value(QStringLiteral("service/secondHost")));
 }
 
 QString Config::fieldCipherKey() const

@@ -25,9 +25,9 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     /// The service's web host, e.g. "http://127.0.0.1:8080" (no trailing slash).
-    QString webHost() const;
+    QString webHost() const { return m_webHost; }
     /// The second host (crash reports, the Xiaomi redirect).
-    QString secondHost() const;
+    QString secondHost() const { return m_secondHost; }
     /// The field-cipher key: exactly 32 characters.
     QString fieldCipherKey() const;
 
@@ -35,6 +35,11 @@ public:
     bool validate(QString *error) const;
 
 private:
+    void refreshHosts();
+
     QHash<QString, QString> m_values;
+    // Read for every member record of a list (avatar addresses): kept ready, not looked up.
+    QString m_webHost;
+    QString m_secondHost;
     bool m_loaded = false;
 };

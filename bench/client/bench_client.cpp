@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void signIn()
@@ -83,28 +85,28 @@ void BM_DecodeLargeReply(benchmark::State &state)
 {
     const QByteArray body = largeReply();
     for (auto _ : state) {
-        QJsonObject reply;
+        ReplyValue reply;
         APIError error;
         JSONRequestOperation::decodeReply(200, "application/json; charset=utf-8", body, &reply, &error);
         const ResponseState status = ResponseState::responseStateWithDic(reply);
         std::vector<UserInfo> members;
         if (status.isSuccess() && status.status() != 1) {
-            const QJsonArray info = objectForKeyNotNull(reply, QStringLiteral("info")).toArray();
-            members.reserve(info.size());
-            for (const QJsonValue &entry : info)
-                members.emplace_back(entry.toObject());
+            const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+            members.reserve(std::size_t(info.size()));
+            for (const ReplyValue &entry : info)
+                members.emplace_back(entry);
         }
         benchmark::DoNotOptimize(members.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
 }
 
-// The same work split in two: the JSON parse alone, then the status and models from a parsed reply.
+// The same work split in two: the parse alone, then the status and models from a parsed reply.
 void BM_DecodeLargeReplyParseOnly(benchmark::State &state)
 {
     const QByteArray body = largeReply();
     for (auto _ : state) {
-        QJsonObject reply;
+        ReplyValue reply;
         APIError error;
         JSONRequestOperation::decodeReply(200, "application/json", body, &reply, &error);
         benchmark::DoNotOptimize(reply);
@@ -113,17 +115,39 @@ void BM_DecodeLargeReplyParseOnly(benchmark::State &state)
 
 void BM_DecodeLargeReplyModelsOnly(benchmark::State &state)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(largeReply()).object();
+    const ReplyValue reply = ReplyValue::parse(largeReply()).value_or(ReplyValue());
     for (auto _ : state) {
         const ResponseState status = ResponseState::responseStateWithDic(reply);
         std::vector<UserInfo> members;
-        const QJsonArray info = objectForKeyNotNull(reply, QStringLiteral("info")).toArray();
-        members.reserve(info.size());
-        for (const QJsonValue &entry : info)
-            members.emplace_back(entry.toObject());
+        const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+        members.reserve(std::size_t(info.size()));
+        for (const ReplyValue &entry : info)
+            members.emplace_back(entry);
         benchmark::DoNotOptimize(members.data());
         benchmark::DoNotOptimize(status);
         state.counters["records"] = double(info.size());
+    }
+}
+
+// For comparison: Qt's own JSON parser on the same reply (what replies were read with before).
+void BM_QtJsonParseLargeReply(benchmark::State &state)
+{
+    const QByteArray body = largeReply();
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        benchmark::DoNotOptimize(document);
+    }
+}
+
+// A typical small action reply, parsed and judged: the per-reply cost of the parser's set-up.
+void BM_DecodeSmallReply(benchmark::State &state)
+{
+    const QByteArray body = R"({"code":1,"msg":"操作成功","info":{"user_id":10001,"vcode1":"0f3c9a7e"}})";
+    for (auto _ : state) {
+        ReplyValue reply;
+        APIError error;
+        JSONRequestOperation::decodeReply(200, "application/json", body, &reply, &error);
+        benchmark::DoNotOptimize(ResponseState::responseStateWithDic(reply));
     }
 }
 
@@ -136,7 +160,7 @@ void BM_LoopbackRoundTrip(benchmark::State &state)
         bool ok = false;
         client->requestPath(
             QString(), {{QStringLiteral("func"), QStringLiteral("ping")}, {QStringLiteral("user_id"), 10001}},
-            [&](const QJsonObject &) {
+            [&](const ReplyValue &) {
                 ok = true;
                 loop.quit();
             },
@@ -155,6 +179,8 @@ BENCHMARK(BM_BuildFormRequestWithCipheredField)->Repetitions(5)->ReportAggregate
 BENCHMARK(BM_DecodeLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeLargeReplyParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeLargeReplyModelsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtJsonParseLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeSmallReply)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->Repetitions(10)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

@@ -105,7 +105,7 @@ void WalkingViewController::uploadAction()
                              {QStringLiteral("device"), QStringLiteral("1")}};
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [paces](const QJsonObject &reply) {
+        [paces](const ReplyValue &reply) {
             if (intForKey(reply, QStringLiteral("code")) == 1)
                 AppDelegate::instance().setUpDataString(paces);
         },
@@ -149,7 +149,7 @@ void WalkingViewController::checkVersion()
                              {QStringLiteral("user_id"), userIdText(*member)},
                              {QStringLiteral("vcode"), member->vcode()},
                              {QStringLiteral("type"), QStringLiteral("1")}};
-    APIClient::sharedClient()->requestPath({}, fields, [](const QJsonObject &) {}, [](const APIError &) {}, this);
+    APIClient::sharedClient()->requestPath({}, fields, [](const ReplyValue &) {}, [](const APIError &) {}, this);
 }
 
 void WalkingViewController::loadTodayRankData()
@@ -163,10 +163,10 @@ void WalkingViewController::loadTodayRankData()
                              {QStringLiteral("params"), QString()}};
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this](const QJsonObject &reply) {
+        [this](const ReplyValue &reply) {
             if (ResponseState::responseStateWithDic(reply).isSuccess()) {
                 m_todayRankRequestCount = 0;
-                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info")).toObject();
+                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info"));
             } else if (m_todayRankRequestCount < kRankRetries) {
                 ++m_todayRankRequestCount;
                 loadTodayRankData();

@@ -2,7 +2,7 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
 
 class Timer;
 
@@ -37,7 +37,7 @@ public:
     Timer *refreshTimer() const { return m_refreshTimer; }
     Timer *counterTimer() const { return m_timer; }
     /// Today's rank reply ("info" of "today_rank"); empty until one arrives.
-    QJsonObject todayRank() const { return m_todayRank; }
+    ReplyValue todayRank() const { return m_todayRank; }
 
 Q_SIGNALS:
     /// The vendor-cloud refresh chose what to do for the member's device type (3, 7 or 10).
@@ -57,6 +57,6 @@ private:
 
     Timer *m_refreshTimer = nullptr;
     Timer *m_timer = nullptr;
-    QJsonObject m_todayRank;
+    ReplyValue m_todayRank;
     int m_todayRankRequestCount = 0;
 };

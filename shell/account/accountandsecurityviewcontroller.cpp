@@ -112,7 +112,7 @@ void AccountAndSecurityViewController::loginOutRequest()
                              {QStringLiteral("user_id"), QString::number(member->userId())},
                              {QStringLiteral("vcode"), member->vcode()},
                              {QStringLiteral("params"), QStringLiteral("")}};
-    AccountReplies::send(this, fields, [this](const QJsonObject &reply) {
+    AccountReplies::send(this, fields, [this](const ReplyValue &reply) {
         if (!AccountReplies::isDone(reply)) {
             showToast(QStringLiteral("退出失败,请重试"));
             return;

@@ -7,12 +7,12 @@
 
 namespace AccountReplies {
 
-void send(FQBaseViewController *screen, const QVariantMap &fields, std::function<void(const QJsonObject &)> handled)
+void send(FQBaseViewController *screen, const QVariantMap &fields, std::function<void(const ReplyValue &)> handled)
 {
     screen->showLoadingView();
     APIClient::sharedClient()->requestPath(
         QString(), fields,
-        [screen, handled = std::move(handled)](const QJsonObject &reply) {
+        [screen, handled = std::move(handled)](const ReplyValue &reply) {
             screen->hideLoadingView();
             handled(reply);
         },
@@ -23,19 +23,19 @@ void send(FQBaseViewController *screen, const QVariantMap &fields, std::function
         screen);
 }
 
-bool isDone(const QJsonObject &reply)
+bool isDone(const ReplyValue &reply)
 {
     return intForKey(reply, QStringLiteral("code")) == 1;
 }
 
-void showMessage(FQBaseViewController *screen, const QJsonObject &reply)
+void showMessage(FQBaseViewController *screen, const ReplyValue &reply)
 {
     const QString message = ResponseState::responseStateWithDic(reply).message();
     if (!message.isEmpty())
         screen->showToast(message);
 }
 
-void showRefusal(FQBaseViewController *screen, const QJsonObject &reply)
+void showRefusal(FQBaseViewController *screen, const ReplyValue &reply)
 {
     if (!isDone(reply))
         showMessage(screen, reply);

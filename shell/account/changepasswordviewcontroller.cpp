@@ -79,7 +79,7 @@ void ChangePasswordViewController::saveBtnClicked()
     if (!member || member->vcode().isEmpty() || member->userId() == 0)
         return;
     AccountReplies::send(this, AccountForms::changePasswordFields(member->userId(), member->vcode(), current, password, repeat),
-                         [this](const QJsonObject &reply) {
+                         [this](const ReplyValue &reply) {
                              if (!AccountReplies::isDone(reply)) {
                                  AccountReplies::showMessage(this, reply);
                                  return;

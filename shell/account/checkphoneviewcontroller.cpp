@@ -63,7 +63,7 @@ void CheckPhoneViewController::sendCheckNumBtnClicked()
     const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("send_code_sms")},
                              {QStringLiteral("phone"), number},
                              {QStringLiteral("user_id"), QString::number(member->userId())}};
-    AccountReplies::send(this, fields, [this](const QJsonObject &reply) { AccountReplies::showRefusal(this, reply); });
+    AccountReplies::send(this, fields, [this](const ReplyValue &reply) { AccountReplies::showRefusal(this, reply); });
 }
 
 void CheckPhoneViewController::nextBtnClicked()
@@ -80,7 +80,7 @@ void CheckPhoneViewController::nextBtnClicked()
                              {QStringLiteral("token"), code},
                              {QStringLiteral("params"), QStringLiteral("")}};
     const QString bound = m_phone;
-    AccountReplies::send(this, fields, [this, bound](const QJsonObject &reply) {
+    AccountReplies::send(this, fields, [this, bound](const ReplyValue &reply) {
         m_nextStepBtn->setEnabled(true);
         m_checkNumTextField->setEnabled(true);
         if (!AccountReplies::isDone(reply)) {

@@ -608,7 +608,7 @@ void PersonInfoViewController::onSaveInfo()
     };
     APIClient::sharedClient()->postMultipart(
         QString(), ProfileForm::saveFields(member->userId(), member->vcode(), values), files,
-        [this, done](const QJsonObject &reply) {
+        [this, done](const ReplyValue &reply) {
             done();
             saveReplied(reply);
         },
@@ -619,7 +619,7 @@ void PersonInfoViewController::onSaveInfo()
         this);
 }
 
-void PersonInfoViewController::saveReplied(const QJsonObject &reply)
+void PersonInfoViewController::saveReplied(const ReplyValue &reply)
 {
     switch (ProfileForm::saveOutcome(reply)) {
     case ProfileForm::SaveOutcome::ForcedRelogin:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/account/regionchoice.h"
+#include "shell/client/replyvalue.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QImage>
@@ -66,7 +67,7 @@ private:
     void addressWheelSelected(int row, int component);
     void chooseSex(int tag);
     void confirmSex();
-    void saveReplied(const QJsonObject &reply);
+    void saveReplied(const ReplyValue &reply);
     void presentLogin();
     void popSelf();
 

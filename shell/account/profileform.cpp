@@ -81,7 +81,7 @@ LeaveCheck leaveCheck(const UserInfo &member, bool avatarPicked, const Values &v
     return LeaveCheck::Unchanged;
 }
 
-SaveOutcome saveOutcome(const QJsonObject &reply)
+SaveOutcome saveOutcome(const ReplyValue &reply)
 {
     if (intForKey(reply, QStringLiteral("rule")) == 1)
         return SaveOutcome::ForcedRelogin;

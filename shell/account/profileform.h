@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
 #include <QString>
 #include <QVariantMap>
 
@@ -42,6 +42,6 @@ LeaveCheck leaveCheck(const UserInfo &member, bool avatarPicked, const Values &v
 enum class SaveOutcome { Saved, Refused, ForcedRelogin, Unusable };
 /// A save reply: saved without a "code" key and with a "rule" other than 1 (and a
 /// member in "info"); "rule" 1 means only the forced re-login; a "code" is a refusal.
-SaveOutcome saveOutcome(const QJsonObject &reply);
+SaveOutcome saveOutcome(const ReplyValue &reply);
 
 } // namespace ProfileForm

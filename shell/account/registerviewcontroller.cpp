@@ -191,7 +191,7 @@ void RegisterViewController::uploadGovermentInfo()
 {
     const QVariantMap fields = AccountForms::registerFields(m_govermentname->text(), m_region.cityCode,
                                                             m_contactName->text(), m_phone->text());
-    AccountReplies::send(this, fields, [this](const QJsonObject &reply) {
+    AccountReplies::send(this, fields, [this](const ReplyValue &reply) {
         // Any code but 0 means the application was taken (the service's own convention here).
         if (intForKey(reply, QStringLiteral("code")) != 0) {
             MyAlertView::showWithMessage(QStringLiteral("提交成功,我们会在2个工作日内联系您"), this, QStringLiteral("确定"),

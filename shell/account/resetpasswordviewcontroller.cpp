@@ -54,7 +54,7 @@ void ResetPasswordViewController::sendCheckNumBtnClicked()
     m_sendCheckNumBtn->setEnabled(false);
     AccountWidgets::setSelected(m_sendCheckNumBtn, true);
     m_countdown->start();
-    AccountReplies::send(this, AccountForms::sendCodeFields(address), [this](const QJsonObject &reply) {
+    AccountReplies::send(this, AccountForms::sendCodeFields(address), [this](const ReplyValue &reply) {
         AccountReplies::showRefusal(this, reply);
     });
 }
@@ -69,7 +69,7 @@ void ResetPasswordViewController::nextBtnClicked()
     const QString type = fields.contains(QStringLiteral("phone")) ? QStringLiteral("phone") : QStringLiteral("email");
     AccountReplies::send(
         this, fields,
-        [this, type](const QJsonObject &reply) {
+        [this, type](const ReplyValue &reply) {
             m_nextStepBtn->setEnabled(true);
             m_checkNumTextField->setEnabled(true);
             if (!AccountReplies::isDone(reply)) {

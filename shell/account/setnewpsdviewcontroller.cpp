@@ -49,7 +49,7 @@ void SetNewPsdViewController::saveBtnClicked()
     if (m_phoneOrEmail.isEmpty() || m_token.isEmpty() || m_type.isEmpty())
         return;
     AccountReplies::send(this, AccountForms::resetPasswordFields(m_type, m_phoneOrEmail, m_token, password, repeat),
-                         [this, password](const QJsonObject &reply) {
+                         [this, password](const ReplyValue &reply) {
                              if (!AccountReplies::isDone(reply)) {
                                  AccountReplies::showMessage(this, reply);
                                  return;

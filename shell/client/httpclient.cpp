@@ -7,6 +7,7 @@
 #include "platform/plist/propertylist.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
+#include "replyvalue.h"
+
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
@@ -41,7 +42,7 @@ struct URLRequest {
 };
 
 /// The HTTP client of the app's service requests: builds form (or JSON) encoded
-/// requests, sends them through a QNetworkAccessManager and hands back a JSON object.
+/// requests, sends them through a QNetworkAccessManager and hands back the reply (a JSON object).
 ///
 /// Every request ends in exactly one callback, on the main thread and never inside the
 /// call that started it; none when the request's context object is gone by then.
@@ -54,7 +55,7 @@ public:
     /// How the parameters of a request with a body are sent: form encoded (the app's
     /// clients), as a JSON object, or as an XML property list.
     enum class ParameterEncoding { Form, Json, PropertyList };
-    using Success = std::function<void(const QJsonObject &reply)>;
+    using Success = std::function<void(const ReplyValue &reply)>;
     using Failure = std::function<void(const APIError &error)>;
 
     /// A file sent in a multipart request.

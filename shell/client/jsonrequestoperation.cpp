@@ -2,8 +2,6 @@
 
 #include "platform/timer.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -93,7 +91,7 @@ void JSONRequestOperation::onFinished()
         fail({APIError::Kind::Transport, status, reply->errorString()});
         return;
     }
-    QJsonObject object;
+    ReplyValue object;
     APIError error;
     if (decodeReply(status, reply->rawHeader("Content-Type"), reply->readAll(), &object, &error))
         succeed(object);
@@ -102,7 +100,7 @@ void JSONRequestOperation::onFinished()
 }
 
 bool JSONRequestOperation::decodeReply(int httpStatus, const QByteArray &contentType, const QByteArray &body,
-                                       QJsonObject *object, APIError *error)
+                                       ReplyValue *object, APIError *error)
 {
     if (httpStatus < 200 || httpStatus > 299) {
         *error = {APIError::Kind::HttpStatus, httpStatus, QStringLiteral("HTTP status %1").arg(httpStatus)};
@@ -114,17 +112,16 @@ bool JSONRequestOperation::decodeReply(int httpStatus, const QByteArray &content
                   QStringLiteral("unaccepted reply type \"%1\"").arg(type.left(64))};
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (body.trimmed().isEmpty() || parseError.error != QJsonParseError::NoError) {
+    const std::optional<ReplyValue> document = ReplyValue::parse(body);
+    if (!document) {
         *error = {APIError::Kind::NotJson, httpStatus, QStringLiteral("reply is not JSON")};
         return false;
     }
-    if (!document.isObject()) {
+    if (!document->isObject()) {
         *error = {APIError::Kind::NotObject, httpStatus, QStringLiteral("reply is not a JSON object")};
         return false;
     }
-    *object = document.object();
+    *object = *document;
     return true;
 }
 
@@ -143,7 +140,7 @@ void JSONRequestOperation::fail(const APIError &error)
         m_failure(error);
 }
 
-void JSONRequestOperation::succeed(const QJsonObject &reply)
+void JSONRequestOperation::succeed(const ReplyValue &reply)
 {
     if (m_done)
         return;

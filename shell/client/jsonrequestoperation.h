@@ -23,13 +23,13 @@ public:
     /// Decides what a finished transfer gave: the JSON object, or why it failed.
     /// Public so the decision is testable (and measurable) without a network.
     static bool decodeReply(int httpStatus, const QByteArray &contentType, const QByteArray &body,
-                            QJsonObject *object, APIError *error);
+                            ReplyValue *object, APIError *error);
 
 private:
     void onFinished();
     void onTimeout();
     void fail(const APIError &error);
-    void succeed(const QJsonObject &reply);
+    void succeed(const ReplyValue &reply);
     bool contextGone() const;
 
     URLRequest m_request;

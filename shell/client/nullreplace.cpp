@@ -1,6 +1,5 @@
 #include "nullreplace.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,48 +7,49 @@
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // The leading number of a text as the phone's text-to-number reads it: blanks, then an
 // optional sign, then digits; anything after them is ignored.
-qint64 leadingInteger(const QString &text)
+qint64 leadingInteger(QUtf8StringView text)
 {
-    int i = 0;
-    const int n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end && isBlank(*p))
+        ++p;
     bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
     }
     qint64 result = 0;
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 10 - 9;
-    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         if (result > limit)
             return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-        result = result * 10 + (text.at(i).unicode() - '0');
+        result = result * 10 + (*p - '0');
     }
     return negative ? -result : result;
 }
 
-double leadingDouble(const QString &text)
+double leadingDouble(QUtf8StringView text)
 {
     // The longest leading run that can make a number, then the standard parser on it.
-    char buffer[64];
-    int n = 0;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    for (; i < text.size() && n < int(sizeof buffer); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
-            break;
-        buffer[n++] = char(c);
-    }
-    const char *begin = buffer;
-    if (n > 0 && buffer[0] == '+')
-        ++begin; // from_chars takes no plus sign
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end && isBlank(*p))
+        ++p;
+    const char *last = p;
+    while (last < end && ((*last >= '0' && *last <= '9') || *last == '-' || *last == '+' || *last == '.'
+                          || *last == 'e' || *last == 'E'))
+        ++last;
+    if (p < last && *p == '+')
+        ++p; // from_chars takes no plus sign
     double d = 0;
-    std::from_chars(begin, buffer + n, d);
+    std::from_chars(p, last, d);
     return std::isfinite(d) ? d : 0;
 }
 
@@ -66,95 +66,198 @@ Int clampedTruncation(double d)
     return Int(t);
 }
 
+// One value reduced to what the lenient readings look at, whichever JSON type holds it.
+struct Scalar
+{
+    enum class Kind { Other, Integer, Double, Text, Bool } kind = Kind::Other;
+    qint64 integer = 0;
+    double number = 0;
+    bool truth = false;
+    QUtf8StringView text;
+};
+
+Scalar scalarOf(const ReplyValue &value)
+{
+    Scalar s;
+    switch (value.type()) {
+    case ReplyValue::Type::Integer:
+        s.number = value.toDouble();
+        // An unsigned value beyond the signed range is read as the double it is near.
+        s.kind = s.number >= 9223372036854775808.0 ? Scalar::Kind::Double : Scalar::Kind::Integer;
+        s.integer = value.toInteger();
+        break;
+    case ReplyValue::Type::Double:
+        s.kind = Scalar::Kind::Double;
+        s.number = value.toDouble();
+        break;
+    case ReplyValue::Type::String:
+        s.kind = Scalar::Kind::Text;
+        s.text = value.utf8();
+        break;
+    case ReplyValue::Type::Bool:
+        s.kind = Scalar::Kind::Bool;
+        s.truth = value.toBool();
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+// @p utf8 keeps a text's bytes for as long as the scalar is read.
+Scalar scalarOf(const QJsonValue &value, QByteArray &utf8)
+{
+    Scalar s;
+    switch (value.type()) {
+    case QJsonValue::Double:
+        s.kind = Scalar::Kind::Double;
+        s.number = value.toDouble();
+        break;
+    case QJsonValue::String:
+        s.kind = Scalar::Kind::Text;
+        utf8 = value.toString().toUtf8();
+        s.text = utf8;
+        break;
+    case QJsonValue::Bool:
+        s.kind = Scalar::Kind::Bool;
+        s.truth = value.toBool();
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+qint64 int64Of(const Scalar &s)
+{
+    switch (s.kind) {
+    case Scalar::Kind::Integer:
+        return s.integer;
+    case Scalar::Kind::Double:
+        return clampedTruncation<qint64>(s.number);
+    case Scalar::Kind::Text:
+        return leadingInteger(s.text);
+    case Scalar::Kind::Bool:
+        return s.truth ? 1 : 0;
+    case Scalar::Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+int intOf(const Scalar &s)
+{
+    return int(std::clamp<qint64>(int64Of(s), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double doubleOf(const Scalar &s)
+{
+    switch (s.kind) {
+    case Scalar::Kind::Integer:
+    case Scalar::Kind::Double:
+        return s.number;
+    case Scalar::Kind::Text:
+        return leadingDouble(s.text);
+    case Scalar::Kind::Bool:
+        return s.truth ? 1 : 0;
+    case Scalar::Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+bool boolOf(const Scalar &s)
+{
+    switch (s.kind) {
+    case Scalar::Kind::Integer:
+    case Scalar::Kind::Double:
+        return s.number != 0;
+    case Scalar::Kind::Bool:
+        return s.truth;
+    case Scalar::Kind::Text: {
+        const char *p = s.text.data();
+        const char *const end = p + s.text.size();
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        while (p < end && *p == '0')
+            ++p;
+        if (p >= end)
+            return false;
+        const char c = *p;
+        return (c >= '1' && c <= '9') || c == 'Y' || c == 'y' || c == 'T' || c == 't';
+    }
+    case Scalar::Kind::Other:
+        break;
+    }
+    return false;
+}
+
+// Numbers and truths as text; texts are handled by the callers (no round trip through UTF-8).
+QString textOf(const Scalar &s)
+{
+    switch (s.kind) {
+    case Scalar::Kind::Integer:
+        return QString::number(s.integer);
+    case Scalar::Kind::Double:
+        if (std::trunc(s.number) == s.number && std::abs(s.number) < 1e18)
+            return QString::number(qint64(s.number));
+        return QString::number(s.number, 'g', 15);
+    case Scalar::Kind::Bool:
+        return s.truth ? QStringLiteral("1") : QStringLiteral("0");
+    case Scalar::Kind::Text:
+    case Scalar::Kind::Other:
+        break;
+    }
+    return {};
+}
+
+template<typename Reading>
+auto readScalar(const QJsonValue &value, Reading reading)
+{
+    QByteArray utf8;
+    return reading(scalarOf(value, utf8));
+}
+
+template<typename Key>
+ReplyValue notNull(const ReplyValue &dic, const Key &key)
+{
+    const ReplyValue v = dic.value(key);
+    return v.isNull() ? ReplyValue() : v;
+}
+
+template<typename Key>
+QJsonValue notNull(const QJsonObject &dic, const Key &key)
+{
+    const QJsonValue v = dic.value(key);
+    return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
+}
+
 } // namespace
 
-QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key)
+ReplyValue objectForKeyNotNull(const ReplyValue &dic, const QString &key) { return notNull(dic, key); }
+ReplyValue objectForKeyNotNull(const ReplyValue &dic, QLatin1StringView key) { return notNull(dic, key); }
+QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key) { return notNull(dic, key); }
+QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key) { return notNull(dic, key); }
+
+qint64 int64ValueOf(const ReplyValue &value) { return int64Of(scalarOf(value)); }
+int intValueOf(const ReplyValue &value) { return intOf(scalarOf(value)); }
+double doubleValueOf(const ReplyValue &value) { return doubleOf(scalarOf(value)); }
+bool boolValueOf(const ReplyValue &value) { return boolOf(scalarOf(value)); }
+
+QString textValueOf(const ReplyValue &value)
 {
-    const QJsonValue v = dic.value(key);
-    return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
+    return value.isString() ? value.toString() : textOf(scalarOf(value));
 }
 
-QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key)
-{
-    const QJsonValue v = dic.value(key);
-    return v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
-}
-
-qint64 int64ValueOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return clampedTruncation<qint64>(value.toDouble());
-    case QJsonValue::String:
-        return leadingInteger(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-int intValueOf(const QJsonValue &value)
-{
-    const qint64 v = int64ValueOf(value);
-    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-double doubleValueOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return leadingDouble(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
-bool boolValueOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble() != 0;
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::String: {
-        const QString s = value.toString();
-        int i = 0;
-        while (i < s.size() && s.at(i).isSpace())
-            ++i;
-        if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
-            ++i;
-        while (i < s.size() && s.at(i) == QLatin1Char('0'))
-            ++i;
-        if (i >= s.size())
-            return false;
-        const QChar c = s.at(i);
-        return (c >= QLatin1Char('1') && c <= QLatin1Char('9')) || c == QLatin1Char('Y') || c == QLatin1Char('y')
-            || c == QLatin1Char('T') || c == QLatin1Char('t');
-    }
-    default:
-        return false;
-    }
-}
+qint64 int64ValueOf(const QJsonValue &value) { return readScalar(value, int64Of); }
+int intValueOf(const QJsonValue &value) { return readScalar(value, intOf); }
+double doubleValueOf(const QJsonValue &value) { return readScalar(value, doubleOf); }
+bool boolValueOf(const QJsonValue &value) { return readScalar(value, boolOf); }
 
 QString textValueOf(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 1e18)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return {};
-    }
+    return value.isString() ? value.toString() : readScalar(value, textOf);
 }
+

@@ -4,12 +4,12 @@
 
 #include "platform/notificationcenter.h"
 
-ResponseState ResponseState::responseStateWithDic(const QJsonObject &dic)
+ResponseState ResponseState::responseStateWithDic(const ReplyValue &dic)
 {
     ResponseState state;
-    state.m_status = intForKey(dic, QStringLiteral("rule"));
-    state.m_message = textForKey(dic, QStringLiteral("msg"));
-    state.m_isSuccess = !dic.contains(QStringLiteral("code"));
+    state.m_status = intForKey(dic, QLatin1StringView("rule"));
+    state.m_message = textForKey(dic, QLatin1StringView("msg"));
+    state.m_isSuccess = !dic.contains(QLatin1StringView("code"));
     if (state.m_status == 1) {
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"),
                                                  state.m_message.isNull() ? QVariant() : QVariant(state.m_message));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "replyvalue.h"
+
 #include <QString>
 
 /// The status of one service reply.
@@ -12,7 +13,7 @@
 class ResponseState
 {
 public:
-    static ResponseState responseStateWithDic(const QJsonObject &dic);
+    static ResponseState responseStateWithDic(const ReplyValue &dic);
 
     /// "rule" read as an integer; 0 when absent, null or not a number.
     int status() const { return m_status; }

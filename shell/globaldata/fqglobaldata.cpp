@@ -98,17 +98,16 @@ void FQGlobalData::loadFavoriteSports()
     const QVariantMap parameters{{QStringLiteral("user_id"), QString::number(member ? member->userId() : 0)}};
     APIClient::sharedClient()->requestPath(
         QStringLiteral("get_myfav_sport.php"), parameters,
-        [this](const QJsonObject &reply) {
+        [this](const ReplyValue &reply) {
             const ResponseState state = ResponseState::responseStateWithDic(reply);
-            const QJsonValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
+            const ReplyValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
             // A success without a list is a broken reply: the stored favourites stay.
             if (state.isSuccess() && state.status() != 1 && info.isArray()) {
-                const QJsonArray favorites = info.toArray();
                 Settings &settings = Settings::standard();
-                if (favorites.isEmpty())
+                if (info.isEmpty())
                     settings.remove(favoritesKey());
                 else
-                    settings.setValue(favoritesKey(), favorites.toVariantList());
+                    settings.setValue(favoritesKey(), info.toVariant());
                 settings.sync();
             }
             rebuildSportsWithFavorites();

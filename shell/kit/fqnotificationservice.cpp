@@ -56,5 +56,5 @@ void FQNotificationService::postDeviceToken()
                              {QStringLiteral("device_type"), QStringLiteral("iOS")},
                              {QStringLiteral("device_token"), *m_deviceToken},
                              {QStringLiteral("userid"), QStringLiteral("")}};
-    m_client->postPath(QString(), fields, [](const QJsonObject &) {}, [](const APIError &) {}, this);
+    m_client->postPath(QString(), fields, [](const ReplyValue &) {}, [](const APIError &) {}, this);
 }

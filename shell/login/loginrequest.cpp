@@ -34,7 +34,7 @@ QVariantMap LoginRequest::parameters(const QString &name, const QString &passwor
     return fields;
 }
 
-LoginRequest::Outcome LoginRequest::outcome(const QJsonObject &reply, QString *message)
+LoginRequest::Outcome LoginRequest::outcome(const ReplyValue &reply, QString *message)
 {
     const ResponseState state = ResponseState::responseStateWithDic(reply);
     if (message)
@@ -44,7 +44,7 @@ LoginRequest::Outcome LoginRequest::outcome(const QJsonObject &reply, QString *m
     return state.isSuccess() ? Outcome::Success : Outcome::Refused;
 }
 
-bool LoginRequest::storeSignedInMember(const QString &name, const QString &password, const QJsonObject &reply)
+bool LoginRequest::storeSignedInMember(const QString &name, const QString &password, const ReplyValue &reply)
 {
     const auto member = UserInfo::userInfoWithDic(reply);
     if (!member)

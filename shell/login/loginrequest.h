@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
 #include <QString>
 #include <QVariantMap>
 
@@ -22,10 +22,10 @@ public:
 
     enum class Outcome { Success, SignedInElsewhere, Refused };
     /// How the login screen goes on from @p reply (decoding it runs the forced re-login on "rule" 1).
-    static Outcome outcome(const QJsonObject &reply, QString *message);
+    static Outcome outcome(const ReplyValue &reply, QString *message);
 
     /// Remembers the login name and password, empties the history caches when another
     /// member signs in, and makes the reply's member the signed-in one. False (nothing
     /// stored) when the reply carries no member.
-    static bool storeSignedInMember(const QString &name, const QString &password, const QJsonObject &reply);
+    static bool storeSignedInMember(const QString &name, const QString &password, const ReplyValue &reply);
 };

@@ -239,7 +239,7 @@ void LoginViewController::sendLogin(bool force)
     QPointer<LoginViewController> self(this);
     APIClient::sharedClient()->requestPath(
         QString(), LoginRequest::parameters(name, password, force),
-        [self, force, name, password](const QJsonObject &reply) {
+        [self, force, name, password](const ReplyValue &reply) {
             if (self)
                 self->handleReply(reply, force, name, password);
         },
@@ -250,7 +250,7 @@ void LoginViewController::sendLogin(bool force)
         this);
 }
 
-void LoginViewController::handleReply(const QJsonObject &reply, bool force, const QString &name, const QString &password)
+void LoginViewController::handleReply(const ReplyValue &reply, bool force, const QString &name, const QString &password)
 {
     m_requestRunning = false;
     hideLoadingView();

@@ -4,7 +4,7 @@
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "shell/ui/myalertview.h"
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
 #include <QPointer>
 
 class QLineEdit;
@@ -48,7 +48,7 @@ protected:
 
 private:
     void sendLogin(bool force);
-    void handleReply(const QJsonObject &reply, bool force, const QString &name, const QString &password);
+    void handleReply(const ReplyValue &reply, bool force, const QString &name, const QString &password);
     void handleFailure();
     void layoutInputs();
     void keyboardWillShow();

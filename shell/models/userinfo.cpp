@@ -3,7 +3,7 @@
 #include "platform/config.h"
 #include "shell/client/nullreplace.h"
 
-#include <QJsonValue>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -47,53 +47,85 @@ void putText(QVariantMap &map, const QString &key, const QString &value)
 }
 
 // The avatar's full address: a path beginning with a non-zero number is relative to the image base.
-QString iconAddress(const QJsonValue &icon)
+QString iconAddress(const ReplyValue &icon)
 {
     if (intValueOf(icon) == 0)
         return QStringLiteral("");
-    return Config::instance().webHost() + QStringLiteral("/zrt_img/") + textValueOf(icon);
+    return QString(Config::instance().webHost() % "/zrt_img/"_L1 % textValueOf(icon));
 }
 
 } // namespace
 
-UserInfo::UserInfo(const QJsonObject &dic)
+UserInfo::UserInfo(const ReplyValue &dic)
 {
-    m_userId = intForKey(dic, "user_id"_L1);
-    m_userName = textForKey(dic, "username"_L1);
-    m_name = textForKey(dic, "name"_L1);
-    m_nickName = textForKey(dic, "nickname"_L1);
-    m_isRName = intForKey(dic, "isrname"_L1);
-    m_score = intForKey(dic, "score"_L1);
-    m_sex = intForKey(dic, "sex"_L1);
-    m_birthDay = textForKey(dic, "birthday"_L1);
-    m_locationId = intForKey(dic, "location"_L1);
-    m_height = float(doubleForKey(dic, "height"_L1));
-    m_weight = float(doubleForKey(dic, "weight"_L1));
-    m_icon = iconAddress(objectForKeyNotNull(dic, "icon"_L1));
-    m_companyId = intForKey(dic, "company_id"_L1);
-    m_groupId = intForKey(dic, "group_id"_L1);
-    m_groupName = textForKey(dic, "group_name"_L1);
-    m_companyName = textForKey(dic, "company_name"_L1);
-    m_goal = intForKey(dic, "goal"_L1);
-    m_vcode = textForKey(dic, "vcode1"_L1);
-    m_userEmail = textForKey(dic, "email"_L1);
-    m_status = intForKey(dic, "status"_L1);
-    m_deviceID = textForKey(dic, "device_id"_L1);
+    // One pass over the members: member lists of thousands of records come through here.
+    // A null or missing member reads as the zero value, as through objectForKeyNotNull().
+    ReplyValue icon;
+    for (const ReplyValue::Member &member : dic.members()) {
+        const ReplyValue &v = member.value();
+        if (member.hasKey("user_id"_L1))
+            m_userId = intValueOf(v);
+        else if (member.hasKey("username"_L1))
+            m_userName = textValueOf(v);
+        else if (member.hasKey("name"_L1))
+            m_name = textValueOf(v);
+        else if (member.hasKey("nickname"_L1))
+            m_nickName = textValueOf(v);
+        else if (member.hasKey("isrname"_L1))
+            m_isRName = intValueOf(v);
+        else if (member.hasKey("score"_L1))
+            m_score = intValueOf(v);
+        else if (member.hasKey("sex"_L1))
+            m_sex = intValueOf(v);
+        else if (member.hasKey("birthday"_L1))
+            m_birthDay = textValueOf(v);
+        else if (member.hasKey("location"_L1))
+            m_locationId = intValueOf(v);
+        else if (member.hasKey("height"_L1))
+            m_height = float(doubleValueOf(v));
+        else if (member.hasKey("weight"_L1))
+            m_weight = float(doubleValueOf(v));
+        else if (member.hasKey("icon"_L1))
+            icon = v;
+        else if (member.hasKey("company_id"_L1))
+            m_companyId = intValueOf(v);
+        else if (member.hasKey("group_id"_L1))
+            m_groupId = intValueOf(v);
+        else if (member.hasKey("group_name"_L1))
+            m_groupName = textValueOf(v);
+        else if (member.hasKey("company_name"_L1))
+            m_companyName = textValueOf(v);
+        else if (member.hasKey("goal"_L1))
+            m_goal = intValueOf(v);
+        else if (member.hasKey("vcode1"_L1))
+            m_vcode = textValueOf(v);
+        else if (member.hasKey("email"_L1))
+            m_userEmail = textValueOf(v);
+        else if (member.hasKey("status"_L1))
+            m_status = intValueOf(v);
+        else if (member.hasKey("device_id"_L1))
+            m_deviceID = textValueOf(v);
+        else if (member.hasKey("phone"_L1))
+            m_telePhone = textValueOf(v);
+        else if (member.hasKey("ds_has_upload"_L1))
+            m_dsHasUpload = boolValueOf(v);
+        else if (member.hasKey("step_size"_L1))
+            m_storedStepSize = intValueOf(v);
+        else if (member.hasKey("device_type"_L1))
+            m_deviceType = intValueOf(v);
+    }
+    m_icon = iconAddress(icon);
     // A missing number is the empty text: screens count only an 11-character number as bound.
-    m_telePhone = textForKey(dic, "phone"_L1);
     if (m_telePhone.isNull())
         m_telePhone = QStringLiteral("");
-    m_dsHasUpload = boolForKey(dic, "ds_has_upload"_L1);
-    m_storedStepSize = intForKey(dic, "step_size"_L1);
-    m_deviceType = intForKey(dic, "device_type"_L1);
 }
 
-std::shared_ptr<UserInfo> UserInfo::userInfoWithDic(const QJsonObject &reply)
+std::shared_ptr<UserInfo> UserInfo::userInfoWithDic(const ReplyValue &reply)
 {
-    const QJsonValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
+    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     if (!info.isObject())
         return nullptr;
-    return std::make_shared<UserInfo>(info.toObject());
+    return std::make_shared<UserInfo>(info);
 }
 
 int UserInfo::stepSize() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -20,9 +21,9 @@ public:
 
     UserInfo() = default;
     /// Fills the fields from a reply's member dictionary; missing, null or wrong-typed keys give 0 or null.
-    explicit UserInfo(const QJsonObject &dic);
+    explicit UserInfo(const ReplyValue &dic);
     /// A member from a whole reply: its "info" object, or nullptr when @p reply's "info" is not an object.
-    static std::shared_ptr<UserInfo> userInfoWithDic(const QJsonObject &reply);
+    static std::shared_ptr<UserInfo> userInfoWithDic(const ReplyValue &reply);
 
     /// The archive form (archive keys only; fields without one are not kept).
     QVariantMap encode() const;

@@ -2,11 +2,11 @@
 
 #include "shell/client/nullreplace.h"
 
-std::optional<VersionInfo> VersionInfo::versionInfoWithDic(const QJsonValue &reply)
+std::optional<VersionInfo> VersionInfo::versionInfoWithDic(const ReplyValue &reply)
 {
     if (!reply.isObject())
         return std::nullopt;
-    const QJsonObject info = objectForKeyNotNull(reply.toObject(), QStringLiteral("info")).toObject();
+    const ReplyValue info = objectForKeyNotNull(reply, QStringLiteral("info"));
     VersionInfo v;
     v.latestVersion = textForKey(info, QStringLiteral("latest_version"));
     v.releaseNotes = textForKey(info, QStringLiteral("release_notes"));

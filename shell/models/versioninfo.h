@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "shell/client/replyvalue.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,5 +15,5 @@ struct VersionInfo {
 
     /// The record in @p reply's "info" (an "info" that is missing or not an object
     /// gives empty fields); nothing when @p reply is not an object.
-    static std::optional<VersionInfo> versionInfoWithDic(const QJsonValue &reply);
+    static std::optional<VersionInfo> versionInfoWithDic(const ReplyValue &reply);
 };

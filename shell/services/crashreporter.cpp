@@ -355,7 +355,7 @@ void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
     auto *client = new HTTPClient(manager, manager);
     client->postPath(
         endpoint(), {{QStringLiteral("content"), content}},
-        [client](const QJsonObject &reply) {
+        [client](const ReplyValue &reply) {
             if (intForKey(reply, QStringLiteral("msg")) == 1)
                 UtilDevice::sharedUtilDevice().deleteCrashLog();
             client->deleteLater();
@@ -371,7 +371,7 @@ void CrashReporter::testUploadCrashLog(QNetworkAccessManager *manager)
     client->setParameterEncoding(HTTPClient::ParameterEncoding::Json);
     client->postPath(
         endpoint(), {{QStringLiteral("content"), text}},
-        [client](const QJsonObject &reply) {
+        [client](const ReplyValue &reply) {
             ResponseState::responseStateWithDic(reply);
             client->deleteLater();
         },

@@ -93,7 +93,7 @@ void PushHandler::uploadPushDeviceToken()
                                      {QStringLiteral("device_tokens"), token}};
         APIClient::sharedClient()->requestPath(
             {}, parameters,
-            [token](const QJsonObject &reply) {
+            [token](const ReplyValue &reply) {
                 // The token that was sent, not whatever arrived while the reply travelled.
                 if (intForKey(reply, QStringLiteral("code")) == 1) {
                     Settings::standard().setString(pushDeviceTokenKey(), token);

@@ -11,6 +11,11 @@
 
 namespace {
 
+ReplyValue reply(const QJsonObject &object)
+{
+    return ReplyValue::fromJson(object);
+}
+
 QString decipheredDigest(const QVariantMap &fields, const QString &key)
 {
     return decipherField(fields.value(key).toString());
@@ -209,11 +214,11 @@ private Q_SLOTS:
         QCOMPARE(fields.value("location").toString(), QStringLiteral("110100"));
 
         using O = ProfileForm::SaveOutcome;
-        QCOMPARE(ProfileForm::saveOutcome({{"info", QJsonObject{{"user_id", 42}}}, {"rule", 0}}), O::Saved);
-        QCOMPARE(ProfileForm::saveOutcome({{"info", QJsonObject{}}, {"rule", 1}, {"msg", "x"}}), O::ForcedRelogin);
-        QCOMPARE(ProfileForm::saveOutcome({{"code", 1}, {"rule", 1}}), O::ForcedRelogin);
-        QCOMPARE(ProfileForm::saveOutcome({{"code", 0}, {"msg", "no"}}), O::Refused);
-        QCOMPARE(ProfileForm::saveOutcome({{"info", "broken"}, {"rule", 0}}), O::Unusable);
+        QCOMPARE(ProfileForm::saveOutcome(reply({{"info", QJsonObject{{"user_id", 42}}}, {"rule", 0}})), O::Saved);
+        QCOMPARE(ProfileForm::saveOutcome(reply({{"info", QJsonObject{}}, {"rule", 1}, {"msg", "x"}})), O::ForcedRelogin);
+        QCOMPARE(ProfileForm::saveOutcome(reply({{"code", 1}, {"rule", 1}})), O::ForcedRelogin);
+        QCOMPARE(ProfileForm::saveOutcome(reply({{"code", 0}, {"msg", "no"}})), O::Refused);
+        QCOMPARE(ProfileForm::saveOutcome(reply({{"info", "broken"}, {"rule", 0}})), O::Unusable);
     }
 
     void leaveCheckOrder()

@@ -37,7 +37,7 @@ const QString kEndpoint = QString::fromLatin1(TestService::kEndpointPath);
 struct Outcome {
     int successes = 0;
     int failures = 0;
-    QJsonObject reply;
+    ReplyValue reply;
     APIError error;
     int total() const { return successes + failures; }
 };
@@ -72,7 +72,7 @@ private:
         auto outcome = std::make_shared<Outcome>();
         APIClient::sharedClient()->requestPath(
             path, parameters,
-            [outcome](const QJsonObject &reply) {
+            [outcome](const ReplyValue &reply) {
                 ++outcome->successes;
                 outcome->reply = reply;
             },
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QTest::newRow("garbage") << R::garbage() << false << Kind::NotJson;
         QTest::newRow("empty body") << R::text("", "application/json") << false << Kind::NotJson;
         QTest::newRow("JSON array") << R::text("[1,2]", "application/json") << false << Kind::NotObject;
-        QTest::newRow("JSON text") << R::text("\"ok\"", "application/json") << false << Kind::NotJson;
+        QTest::newRow("JSON text") << R::text("\"ok\"", "application/json") << false << Kind::NotObject;
         QTest::newRow("HTTP 500 with JSON") << R::httpError(500) << false << Kind::HttpStatus;
         QTest::newRow("HTTP 404") << R::httpError(404) << false << Kind::HttpStatus;
         QTest::newRow("dropped connection") << R::drop() << false << Kind::Transport;
@@ -312,7 +312,7 @@ private Q_SLOTS:
         m_service.enqueueReply(QStringLiteral("slow"), TestService::Reply::hang());
         auto outcome = std::make_shared<Outcome>();
         APIClient::sharedClient()->requestPath(
-            QString(), {{"func", "slow"}}, [outcome](const QJsonObject &) { ++outcome->successes; },
+            QString(), {{"func", "slow"}}, [outcome](const ReplyValue &) { ++outcome->successes; },
             [outcome](const APIError &e) {
                 ++outcome->failures;
                 outcome->error = e;
@@ -334,7 +334,7 @@ private Q_SLOTS:
         int calls = 0;
         auto context = std::make_unique<QObject>();
         APIClient::sharedClient()->requestPath(
-            QString(), {{"func", "ping"}}, [&calls](const QJsonObject &) { ++calls; },
+            QString(), {{"func", "ping"}}, [&calls](const ReplyValue &) { ++calls; },
             [&calls](const APIError &) { ++calls; }, context.get());
         context.reset();
         QTest::qWait(200);
@@ -350,7 +350,7 @@ private Q_SLOTS:
         APIClient::sharedClient()->postMultipart(
             QString(), {{"func", "update_userInfo"}, {"user_id", 7}, {"nickname", "小步 & co"}},
             {{QStringLiteral("icon"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"), jpeg}},
-            [outcome](const QJsonObject &) { ++outcome->successes; }, [outcome](const APIError &) { ++outcome->failures; });
+            [outcome](const ReplyValue &) { ++outcome->successes; }, [outcome](const APIError &) { ++outcome->failures; });
         QTRY_COMPARE(outcome->total(), 1);
         QCOMPARE(outcome->successes, 1);
         const TestService::Request r = lastRequest();

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QList<QVariant> posted;
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_loginAgain"),
                                                         [&posted](const Notification &n) { posted.append(n.object); });
-        const ResponseState state = ResponseState::responseStateWithDic(QJsonDocument::fromJson(reply).object());
+        const ResponseState state = ResponseState::responseStateWithDic(ReplyValue::parse(reply).value_or(ReplyValue()));
         QCOMPARE(state.isSuccess(), isSuccess);
         QCOMPARE(state.status(), status);
         QCOMPARE(state.message(), message);
@@ -63,6 +63,14 @@ private Q_SLOTS:
 
     void objectForKeyNotNull()
     {
+        const ReplyValue reply = ReplyValue::parse(R"({"n":null,"e":"","z":0})").value_or(ReplyValue());
+        QVERIFY(::objectForKeyNotNull(reply, QStringLiteral("n")).isUndefined());
+        QVERIFY(::objectForKeyNotNull(reply, QStringLiteral("missing")).isUndefined());
+        QCOMPARE(::objectForKeyNotNull(reply, QStringLiteral("e")).toString(), QStringLiteral(""));
+        QVERIFY(::objectForKeyNotNull(reply, QStringLiteral("z")).isNumber());
+        QVERIFY(textForKey(reply, QStringLiteral("n")).isNull());
+        QVERIFY(!textForKey(reply, QStringLiteral("e")).isNull());
+
         const QJsonObject dic = QJsonDocument::fromJson(R"({"n":null,"e":"","z":0})").object();
         QVERIFY(::objectForKeyNotNull(dic, QStringLiteral("n")).isUndefined());
         QVERIFY(::objectForKeyNotNull(dic, QStringLiteral("missing")).isUndefined());
@@ -78,22 +86,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("asInt");
         QTest::addColumn<double>("asDouble");
         QTest::addColumn<bool>("asBool");
+        QTest::addColumn<QString>("asText");
 
-        QTest::newRow("number") << QByteArray("42") << 42 << 42.0 << true;
-        QTest::newRow("fraction truncates") << QByteArray("2.9") << 2 << 2.9 << true;
-        QTest::newRow("negative fraction") << QByteArray("-2.9") << -2 << -2.9 << true;
-        QTest::newRow("numeric text") << QByteArray("\"172.5\"") << 172 << 172.5 << true;
-        QTest::newRow("leading digits") << QByteArray("\"12/avatar.png\"") << 12 << 12.0 << true;
-        QTest::newRow("blanks and sign") << QByteArray("\"  -7kg\"") << -7 << -7.0 << true;
-        QTest::newRow("letters") << QByteArray("\"abc\"") << 0 << 0.0 << false;
-        QTest::newRow("yes text") << QByteArray("\"YES\"") << 0 << 0.0 << true;
-        QTest::newRow("zero text") << QByteArray("\"000\"") << 0 << 0.0 << false;
-        QTest::newRow("true") << QByteArray("true") << 1 << 1.0 << true;
-        QTest::newRow("array") << QByteArray("[1]") << 0 << 0.0 << false;
-        QTest::newRow("object") << QByteArray("{\"a\":1}") << 0 << 0.0 << false;
-        QTest::newRow("huge number clamps") << QByteArray("1e30") << std::numeric_limits<int>::max() << 1e30 << true;
-        QTest::newRow("huge text clamps") << QByteArray("\"99999999999999999999999\"") << std::numeric_limits<int>::max()
-                                          << 1e23 << true;
+        const int intMax = std::numeric_limits<int>::max();
+        QTest::newRow("number") << QByteArray("42") << 42 << 42.0 << true << "42";
+        QTest::newRow("whole double") << QByteArray("42.0") << 42 << 42.0 << true << "42";
+        QTest::newRow("fraction truncates") << QByteArray("2.9") << 2 << 2.9 << true << "2.9";
+        QTest::newRow("negative fraction") << QByteArray("-2.9") << -2 << -2.9 << true << "-2.9";
+        QTest::newRow("numeric text") << QByteArray("\"172.5\"") << 172 << 172.5 << true << "172.5";
+        QTest::newRow("leading digits") << QByteArray("\"12/avatar.png\"") << 12 << 12.0 << true << "12/avatar.png";
+        QTest::newRow("blanks and sign") << QByteArray("\"  -7kg\"") << -7 << -7.0 << true << "  -7kg";
+        QTest::newRow("letters") << QByteArray("\"abc\"") << 0 << 0.0 << false << "abc";
+        QTest::newRow("yes text") << QByteArray("\"YES\"") << 0 << 0.0 << true << "YES";
+        QTest::newRow("zero text") << QByteArray("\"000\"") << 0 << 0.0 << false << "000";
+        QTest::newRow("true") << QByteArray("true") << 1 << 1.0 << true << "1";
+        QTest::newRow("null") << QByteArray("null") << 0 << 0.0 << false << QString();
+        QTest::newRow("array") << QByteArray("[1]") << 0 << 0.0 << false << QString();
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << 0 << 0.0 << false << QString();
+        QTest::newRow("beyond int clamps") << QByteArray("3000000000") << intMax << 3e9 << true << "3000000000";
+        QTest::newRow("huge number clamps") << QByteArray("1e30") << intMax << 1e30 << true << "1e+30";
+        QTest::newRow("huge text clamps") << QByteArray("\"99999999999999999999999\"") << intMax << 1e23 << true
+                                          << "99999999999999999999999";
+        // Beyond 64 bits: read as the double it is near, as Qt's parser reads it.
+        QTest::newRow("huge integer literal") << QByteArray("123456789012345678901234") << intMax << 1.2345678901234568e23
+                                              << true << "1.23456789012346e+23";
     }
 
     void lenientNumbers()
@@ -102,10 +118,21 @@ private Q_SLOTS:
         QFETCH(int, asInt);
         QFETCH(double, asDouble);
         QFETCH(bool, asBool);
-        const QJsonValue v = QJsonDocument::fromJson("[" + value + "]").array().at(0);
-        QCOMPARE(intValueOf(v), asInt);
-        QCOMPARE(doubleValueOf(v), asDouble);
-        QCOMPARE(boolValueOf(v), asBool);
+        QFETCH(QString, asText);
+        // A reply's value and the same value in Qt's types read alike.
+        const std::optional<ReplyValue> reply = ReplyValue::parse("[" + value + "]");
+        QVERIFY(reply);
+        const ReplyValue r = reply->at(0);
+        QCOMPARE(intValueOf(r), asInt);
+        QCOMPARE(doubleValueOf(r), asDouble);
+        QCOMPARE(boolValueOf(r), asBool);
+        QCOMPARE(textValueOf(r), asText);
+        QCOMPARE(textValueOf(r).isNull(), asText.isNull());
+        const QJsonValue q = QJsonDocument::fromJson("[" + value + "]").array().at(0);
+        QCOMPARE(intValueOf(q), asInt);
+        QCOMPARE(doubleValueOf(q), asDouble);
+        QCOMPARE(boolValueOf(q), asBool);
+        QCOMPARE(textValueOf(q), asText);
     }
 };
 

@@ -9,14 +9,15 @@
 #include "platform/settings.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QTest>
 
 namespace {
 
-QJsonObject json(const char *text)
+ReplyValue json(const char *text)
 {
-    return QJsonDocument::fromJson(text).object();
+    return ReplyValue::parse(text).value_or(ReplyValue());
 }
 
 // The widget reads the shared settings in its own process: read them from the file afresh.
@@ -35,7 +36,7 @@ std::shared_ptr<UserInfo> fullMember()
         {"status", 1}, {"device_id", "ab"}, {"phone", 13800138000.0}, {"ds_has_upload", "1"}, {"step_size", 99},
         {"device_type", 7}};
     const QJsonObject reply{{"info", info}};
-    auto member = UserInfo::userInfoWithDic(reply);
+    auto member = UserInfo::userInfoWithDic(ReplyValue::fromJson(reply));
     member->setPrizeTelephone(QStringLiteral("13900139000"));
     member->setLocationName(QStringLiteral("北京"));
     member->setMatch_avg(QStringLiteral("88%"));
@@ -107,7 +108,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, info);
         QFETCH(QString, icon);
-        QCOMPARE(UserInfo(QJsonDocument::fromJson(info).object()).icon(), icon);
+        QCOMPARE(UserInfo(json(info.constData())).icon(), icon);
     }
 
     void stepSize_data()
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(v->releaseNotes, QStringLiteral("修复"));
         QVERIFY(v->enforceUpdate);
         QCOMPARE(v->updateURL, QStringLiteral("https://x.example/a"));
-        QVERIFY(!VersionInfo::versionInfoWithDic(QJsonValue(QJsonArray{1, 2})));
+        QVERIFY(!VersionInfo::versionInfoWithDic(json("[1,2]")));
         const auto empty = VersionInfo::versionInfoWithDic(json("{\"info\":null}"));
         QVERIFY(empty && !empty->enforceUpdate && empty->latestVersion.isEmpty());
     }

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringList>
+#include <QUtf8StringView>
+#include <QVariant>
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+/// A read-only view of one value of a parsed service reply.
+///
+/// A reply is parsed once, into a compact form that is read in place; a ReplyValue is a
+/// small handle into it that keeps the parsed reply alive, so it can be copied, stored and
+/// handed on freely. Reading never fails: a missing member, an index out of range or a
+/// value of another kind gives an undefined value (or the reading's zero value).
+/// Numbers keep the kind they were written in: an integer literal reads as an integer,
+/// any other number as a double.
+///
+/// Replies are read through this type rather than QJsonObject because Qt's JSON parser
+/// builds a tree of small allocations: a large list reply took several times as long
+/// to parse as the app takes to read its records. Qt's JSON types stay in use for what
+/// the app writes (request bodies, caches) and for its own resource tables.
+class ReplyValue
+{
+public:
+    enum class Type { Undefined, Null, Bool, Integer, Double, String, Array, Object };
+
+    /// An undefined value.
+    ReplyValue() = default;
+
+    /// Parses a JSON text (a leading byte-order mark is skipped). nullopt when it is not JSON.
+    static std::optional<ReplyValue> parse(QByteArrayView json);
+    /// The same value, read from Qt's JSON types (stored data, tests). Undefined stays undefined.
+    static ReplyValue fromJson(const QJsonValue &value);
+
+    Type type() const;
+    bool isUndefined() const { return type() == Type::Undefined; }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    /// An integer or a double.
+    bool isNumber() const;
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+
+    /// An object's member, or undefined (also when this is not an object).
+    ReplyValue value(QLatin1StringView key) const;
+    ReplyValue value(const QString &key) const;
+    ReplyValue operator[](QLatin1StringView key) const { return value(key); }
+    /// True when this is an object with a member @p key (whatever its value, null included).
+    bool contains(QLatin1StringView key) const;
+    bool contains(const QString &key) const;
+    /// An object's keys in the reply's order.
+    QStringList keys() const;
+
+    /// The elements of an array or the members of an object; 0 for anything else.
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    /// An array's element, or undefined.
+    ReplyValue at(qsizetype index) const;
+
+    /// A bool as itself; @p defaultValue for anything else.
+    bool toBool(bool defaultValue = false) const;
+    /// An integer, or a double with a whole value in range; @p defaultValue for anything else.
+    qint64 toInteger(qint64 defaultValue = 0) const;
+    /// Any number; @p defaultValue for anything else.
+    double toDouble(double defaultValue = 0) const;
+    /// A string; a null QString for anything else.
+    QString toString() const;
+    /// A string's UTF-8 bytes, valid while this value (or its reply) lives; empty otherwise.
+    QUtf8StringView utf8() const;
+
+    /// This value as compact JSON text (a null QByteArray when undefined).
+    QByteArray toJson() const;
+    /// This value in Qt's JSON types, for code that stores it.
+    QJsonValue toJsonValue() const;
+    QVariant toVariant() const;
+
+    class const_iterator;
+    class Member;
+    class member_iterator;
+    struct MemberRange;
+    /// Iterates an array's elements (nothing for any other value).
+    const_iterator begin() const;
+    const_iterator end() const;
+    /// Iterates an object's members in the reply's order (nothing for any other value).
+    MemberRange members() const;
+
+private:
+    struct Document;
+    ReplyValue(std::shared_ptr<const Document> document, std::size_t index)
+        : m_document(std::move(document)), m_index(index)
+    {
+    }
+    ReplyValue child(std::size_t index) const { return ReplyValue(m_document, index); }
+
+    // The parsed reply and this value's place in it.
+    std::shared_ptr<const Document> m_document;
+    std::size_t m_index = 0;
+};
+
+class ReplyValue::const_iterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ReplyValue;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ReplyValue;
+
+    const_iterator() = default;
+    ReplyValue operator*() const { return ReplyValue(m_document, m_index); }
+    const_iterator &operator++();
+    const_iterator operator++(int)
+    {
+        const_iterator old = *this;
+        ++*this;
+        return old;
+    }
+    friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
+
+private:
+    friend class ReplyValue;
+    std::shared_ptr<const Document> m_document;
+    std::size_t m_index = 0;
+};
+
+/// One member of an object: its key (UTF-8, valid while the reply lives) and its value.
+class ReplyValue::Member
+{
+public:
+    QUtf8StringView key() const { return m_key; }
+    /// The key is @p name (ASCII, as the service's keys are): a decoder's cheap test.
+    bool hasKey(QLatin1StringView name) const
+    {
+        return m_key.size() == name.size() && std::memcmp(m_key.data(), name.data(), std::size_t(name.size())) == 0;
+    }
+    const ReplyValue &value() const { return m_value; }
+
+private:
+    friend class ReplyValue;
+    QUtf8StringView m_key;
+    ReplyValue m_value;
+};
+
+class ReplyValue::member_iterator
+{
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Member;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Member *;
+    using reference = const Member &;
+
+    member_iterator() = default;
+    const Member &operator*() const { return m_member; }
+    const Member *operator->() const { return &m_member; }
+    member_iterator &operator++();
+    friend bool operator==(const member_iterator &a, const member_iterator &b) { return a.m_index == b.m_index; }
+
+private:
+    friend class ReplyValue;
+    void load();
+    std::size_t m_index = 0; // the tape index of the current key
+    std::size_t m_end = 0;
+    Member m_member;
+};
+
+struct ReplyValue::MemberRange
+{
+    member_iterator first, last;
+    member_iterator begin() const { return first; }
+    member_iterator end() const { return last; }
+};

@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the service-reply parser: it must refuse them or give a value
+// that every reading walks without crashing; it must take every text Qt's parser takes;
+// and what it accepts must write out as JSON that reads back to the same text.
+#include "shell/client/nullreplace.h"
+#include "shell/client/replyvalue.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void walk(const ReplyValue &value, int depth)
+{
+    // The lenient readings take any value.
+    (void)intValueOf(value);
+    (void)doubleValueOf(value);
+    (void)boolValueOf(value);
+    (void)textValueOf(value);
+    if (depth > 64)
+        return;
+    qsizetype count = 0;
+    if (value.isArray()) {
+        for (const ReplyValue &element : value) {
+            check(!element.isUndefined());
+            walk(element, depth + 1);
+            ++count;
+        }
+        check(value.at(count).isUndefined());
+    } else if (value.isObject()) {
+        for (const ReplyValue::Member &member : value.members()) {
+            check(!member.value().isUndefined());
+            // Lookups find every (ASCII) key the walk meets.
+            const QUtf8StringView key = member.key();
+            if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                check(value.contains(QLatin1StringView(key.data(), key.size())));
+            walk(member.value(), depth + 1);
+            ++count;
+        }
+    }
+    check(value.size() == count);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<ReplyValue> value = ReplyValue::parse(input);
+    if (!QJsonDocument::fromJson(input).isNull())
+        check(value.has_value());
+    if (!value)
+        return 0;
+    walk(*value, 0);
+    const QByteArray written = value->toJson();
+    const std::optional<ReplyValue> again = ReplyValue::parse(written);
+    check(again && again->toJson() == written);
+    return 0;
+}

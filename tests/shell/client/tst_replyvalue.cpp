@@ -1,0 +1,180 @@
+#include "shell/client/replyvalue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+ReplyValue parsed(QByteArrayView json)
+{
+    const std::optional<ReplyValue> value = ReplyValue::parse(json);
+    return value ? *value : ReplyValue();
+}
+
+} // namespace
+
+class TestReplyValue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parsesOrRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isJson");
+
+        QTest::newRow("object") << QByteArray(R"({"rule":0,"info":[1,"a",null]})") << true;
+        QTest::newRow("blanks around") << QByteArray(" \r\n {\"a\":1}\n ") << true;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}") << true;
+        QTest::newRow("single value") << QByteArray("\"ok\"") << true;
+        QTest::newRow("integer beyond 64 bits") << QByteArray(R"({"n":123456789012345678901234567890})") << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("only blanks") << QByteArray("  \n") << false;
+        QTest::newRow("HTML page") << QByteArray("<html><body>502</body></html>") << false;
+        QTest::newRow("truncated") << QByteArray(R"({"info":[1,2)") << false;
+        QTest::newRow("trailing garbage") << QByteArray(R"({"a":1} x)") << false;
+        QTest::newRow("two values") << QByteArray(R"({"a":1}{"b":2})") << false;
+        QTest::newRow("single quotes") << QByteArray("{'a':1}") << false;
+        QTest::newRow("trailing comma") << QByteArray(R"({"a":1,})") << false;
+        QTest::newRow("binary") << QByteArray("\x00\xff\x13\x37", 4) << false;
+    }
+
+    void parsesOrRefuses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isJson);
+        QCOMPARE(ReplyValue::parse(text).has_value(), isJson);
+        // Qt's parser agrees on every text it can hold (a container).
+        const QJsonDocument qt = QJsonDocument::fromJson(text);
+        if (!qt.isNull())
+            QVERIFY(isJson);
+    }
+
+    void readsLikeTheText()
+    {
+        const ReplyValue reply = parsed(R"({"rule":0,"msg":"成功 \ud83d\ude00","empty":"","nul":"a\u0000b","none":null,
+                                          "flag":true,"list":[10,-2.5,"x",[],{}],"info":{"user_id":7}})");
+        QVERIFY(reply.isObject());
+        QCOMPARE(reply.size(), 8);
+        QCOMPARE(reply.keys(), (QStringList{"rule", "msg", "empty", "nul", "none", "flag", "list", "info"}));
+        QCOMPARE(reply.value("msg"_L1).toString(), u"成功 😀"_s);
+        QCOMPARE(reply.value(u"msg"_s).toString(), u"成功 😀"_s);
+        // An empty text is still a text; only a missing or other value reads as null.
+        QVERIFY(!reply["empty"_L1].toString().isNull());
+        QVERIFY(reply["empty"_L1].toString().isEmpty());
+        QCOMPARE(reply["nul"_L1].toString(), QString(u"a\0b"_s));
+        // A text that starts with a byte-order mark keeps it: it is part of the text.
+        QCOMPARE(parsed("[\"\xEF\xBB\xBF\xEF\xBB\xBFx\"]").at(0).toString(), u"\uFEFF\uFEFFx"_s);
+        QVERIFY(reply["none"_L1].isNull());
+        QVERIFY(reply.contains("none"_L1));
+        QVERIFY(!reply.contains("absent"_L1));
+        QCOMPARE(reply["flag"_L1].toBool(), true);
+        QCOMPARE(reply["info"_L1]["user_id"_L1].toInteger(), 7);
+
+        const ReplyValue list = reply["list"_L1];
+        QCOMPARE(list.size(), 5);
+        QCOMPARE(list.at(0).type(), ReplyValue::Type::Integer);
+        QCOMPARE(list.at(1).type(), ReplyValue::Type::Double);
+        QCOMPARE(list.at(1).toDouble(), -2.5);
+        QVERIFY(list.at(3).isArray() && list.at(3).isEmpty());
+        QVERIFY(list.at(4).isObject() && list.at(4).isEmpty());
+        QVERIFY(list.at(5).isUndefined());
+        QVERIFY(list.at(-1).isUndefined());
+        QStringList seen;
+        for (const ReplyValue &element : list)
+            seen.append(QString::fromLatin1(element.toJson()));
+        QCOMPARE(seen, (QStringList{"10", "-2.5", "\"x\"", "[]", "{}"}));
+    }
+
+    void wrongKindsReadAsNothing()
+    {
+        const ReplyValue reply = parsed(R"({"list":[1,2],"text":"abc","n":5})");
+        const ReplyValue list = reply["list"_L1];
+        const ReplyValue text = reply["text"_L1];
+        const ReplyValue undefined = reply["missing"_L1];
+        for (const ReplyValue &v : {list, text, undefined}) {
+            QVERIFY(v["a"_L1].isUndefined());
+            QVERIFY(!v.contains("a"_L1));
+            QVERIFY(v.keys().isEmpty());
+            QVERIFY(v.members().begin() == v.members().end());
+        }
+        for (const ReplyValue &v : {reply, text, undefined}) {
+            QVERIFY(v.at(0).isUndefined());
+            QVERIFY(v.begin() == v.end());
+        }
+        QCOMPARE(text.size(), 0);
+        QCOMPARE(undefined.size(), 0);
+        QVERIFY(undefined["a"_L1]["b"_L1].at(3).isUndefined());
+        QVERIFY(list.toString().isNull());
+        QCOMPARE(text.toInteger(-1), -1);
+        QCOMPARE(text.toDouble(-1), -1.0);
+        QCOMPARE(reply["n"_L1].toBool(true), true);
+        QVERIFY(undefined.toJson().isNull());
+        QVERIFY(undefined.utf8().isEmpty());
+    }
+
+    void integersKeepTheirRange()
+    {
+        const ReplyValue v = parsed(R"([9223372036854775807,-9223372036854775808,18446744073709551615,
+                                        9223372036854775808.0,1e3,1.5])");
+        QCOMPARE(v.at(0).toInteger(), std::numeric_limits<qint64>::max());
+        QCOMPARE(v.at(1).toInteger(), std::numeric_limits<qint64>::min());
+        // Beyond the signed range: no integer, but still the number it is.
+        QCOMPARE(v.at(2).type(), ReplyValue::Type::Integer);
+        QCOMPARE(v.at(2).toInteger(-1), -1);
+        QCOMPARE(v.at(2).toDouble(), 18446744073709551615.0);
+        QCOMPARE(v.at(3).toInteger(-1), -1);
+        QCOMPARE(v.at(4).toInteger(), 1000);
+        QCOMPARE(v.at(5).toInteger(-1), -1);
+        // Written out, a number beyond the 64-bit integers stays a number the parser takes.
+        const QByteArray written = parsed("[18446744073709551615,123456789012345678901234]").toJson();
+        QCOMPARE(written, QByteArray("[1.8446744073709552e+19,1.2345678901234569e+23]"));
+        QCOMPARE(parsed(written).toJson(), written);
+    }
+
+    void valuesOutliveTheirReply()
+    {
+        ReplyValue kept;
+        ReplyValue::const_iterator element;
+        {
+            const ReplyValue reply = parsed(R"({"info":{"name":"步行者","list":[3,4]}})");
+            kept = reply["info"_L1];
+            element = kept["list"_L1].begin();
+        }
+        // Another, larger reply parsed meanwhile must not disturb the kept one.
+        QByteArray large = "[";
+        for (int i = 0; i < 20000; ++i)
+            large += "\"padding padding\",";
+        large += "0]";
+        QCOMPARE(parsed(large).size(), 20001);
+        QCOMPARE(kept["name"_L1].toString(), u"步行者"_s);
+        QCOMPARE((*element).toInteger(), 3);
+        QCOMPARE((*++element).toInteger(), 4);
+    }
+
+    void convertsToAndFromQtTypes()
+    {
+        const QByteArray text = R"({"a":[1,2.5,"x",true,null,{"b":{}}],"c":"中文","d":-7})";
+        const ReplyValue reply = parsed(text);
+        const QJsonObject qt = QJsonDocument::fromJson(text).object();
+        QCOMPARE(reply.toJsonValue(), QJsonValue(qt));
+        QCOMPARE(QJsonDocument::fromJson(reply.toJson()).object(), qt);
+        QCOMPARE(reply.toVariant(), qt.toVariantMap());
+
+        const ReplyValue back = ReplyValue::fromJson(qt);
+        QVERIFY(back.isObject());
+        QCOMPARE(back.toJsonValue(), QJsonValue(qt));
+        QCOMPARE(ReplyValue::fromJson(QJsonValue(u"文本"_s)).toString(), u"文本"_s);
+        QVERIFY(ReplyValue::fromJson(QJsonValue(QJsonValue::Null)).isNull());
+        QVERIFY(ReplyValue::fromJson(QJsonValue(QJsonValue::Undefined)).isUndefined());
+        QCOMPARE(ReplyValue::fromJson(QJsonValue(1.5)).toJson(), QByteArray("1.5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyValue)
+#include "tst_replyvalue.moc"
