@@ -51,7 +51,8 @@ public:
     bool isArray() const { return type() == Type::Array; }
     bool isObject() const { return type() == Type::Object; }
 
-    /// An object's member, or undefined (also when this is not an object).
+    /// An object's member, or undefined (also when this is not an object). A lookup scans
+    /// the members: to read many members of a large object, walk members() once instead.
     ReplyValue value(QLatin1StringView key) const;
     ReplyValue value(const QString &key) const;
     ReplyValue operator[](QLatin1StringView key) const { return value(key); }
