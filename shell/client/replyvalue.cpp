@@ -187,6 +187,19 @@ bool sameKey(QUtf8StringView a, QByteArrayView b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(b.size())) == 0;
 }
 
+// The tape index of the value of the object's member @p key, or 0 when there is none. A key
+// written twice reads as its last value, as Qt's JSON types and the one-pass decoders
+// (members()) read it, so every reading of one reply agrees.
+std::size_t lastMember(const Tape &tape, std::size_t object, QByteArrayView key)
+{
+    std::size_t found = 0;
+    for (std::size_t i = object + 1, end = tape.closing(object); i < end; i = tape.after(i + 1)) {
+        if (sameKey(tape.text(i), key))
+            found = i + 1;
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
@@ -256,26 +269,16 @@ ReplyValue ReplyValue::value(QLatin1StringView key) const
     // key of the service is.
     if (!isObject())
         return {};
-    const Tape tape = tapeOf(m_document->dom);
-    const QByteArrayView wanted(key.data(), key.size());
-    for (std::size_t i = m_index + 1, end = tape.closing(m_index); i < end; i = tape.after(i + 1)) {
-        if (sameKey(tape.text(i), wanted))
-            return child(i + 1);
-    }
-    return {};
+    const std::size_t found = lastMember(tapeOf(m_document->dom), m_index, QByteArrayView(key.data(), key.size()));
+    return found ? child(found) : ReplyValue();
 }
 
 ReplyValue ReplyValue::value(const QString &key) const
 {
     if (!isObject())
         return {};
-    const QByteArray wanted = key.toUtf8();
-    const Tape tape = tapeOf(m_document->dom);
-    for (std::size_t i = m_index + 1, end = tape.closing(m_index); i < end; i = tape.after(i + 1)) {
-        if (sameKey(tape.text(i), wanted))
-            return child(i + 1);
-    }
-    return {};
+    const std::size_t found = lastMember(tapeOf(m_document->dom), m_index, key.toUtf8());
+    return found ? child(found) : ReplyValue();
 }
 
 bool ReplyValue::contains(QLatin1StringView key) const

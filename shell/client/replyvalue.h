@@ -51,8 +51,9 @@ public:
     bool isArray() const { return type() == Type::Array; }
     bool isObject() const { return type() == Type::Object; }
 
-    /// An object's member, or undefined (also when this is not an object). A lookup scans
-    /// the members: to read many members of a large object, walk members() once instead.
+    /// An object's member, or undefined (also when this is not an object); a key written
+    /// twice gives its last value. A lookup scans the members: to read many members of a
+    /// large object, walk members() once instead.
     ReplyValue value(QLatin1StringView key) const;
     ReplyValue value(const QString &key) const;
     ReplyValue operator[](QLatin1StringView key) const { return value(key); }

@@ -4,6 +4,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyvalue.h"
 
+#include <QHash>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -36,14 +37,19 @@ void walk(const ReplyValue &value, int depth)
         }
         check(value.at(count).isUndefined());
     } else if (value.isObject()) {
+        QHash<QByteArray, QByteArray> last; // each key's last value, as JSON
         for (const ReplyValue::Member &member : value.members()) {
             check(!member.value().isUndefined());
-            // Lookups find every (ASCII) key the walk meets.
             const QUtf8StringView key = member.key();
-            if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                check(value.contains(QLatin1StringView(key.data(), key.size())));
+            last.insert(QByteArray(key.data(), key.size()), member.value().toJson());
             walk(member.value(), depth + 1);
             ++count;
+        }
+        // Lookups find every (ASCII) key the walk met, with its last value.
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            const QByteArray &key = it.key();
+            if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                check(value.value(QLatin1StringView(key)).toJson() == it.value());
         }
     }
     check(value.size() == count);

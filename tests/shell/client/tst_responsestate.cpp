@@ -36,6 +36,9 @@ private Q_SLOTS:
         QTest::newRow("wrong-typed rule and msg") << QByteArray(R"({"rule":[1],"msg":{"t":"x"}})") << true << 0 << QString() << false;
         QTest::newRow("rule 1 without msg") << QByteArray(R"({"rule":1})") << true << 1 << QString() << true;
         QTest::newRow("empty object") << QByteArray("{}") << true << 0 << QString() << false;
+        // A key written twice counts with its last value, as Qt's JSON types read it.
+        QTest::newRow("key written twice") << QByteArray(R"({"rule":0,"msg":"旧","rule":1,"msg":"新"})") << true << 1
+                                           << "新" << true;
     }
 
     void decodesReplies()
