@@ -1,5 +1,7 @@
 #include "nullreplace.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,9 +9,32 @@
 
 namespace {
 
-bool isBlank(char c)
+// Past the leading blanks of a UTF-8 text: white space as QChar::isSpace() sees it, so the
+// no-break and ideographic spaces a text may start with count as well as ASCII ones.
+const char *skipBlanks(const char *p, const char *const end)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    while (p < end) {
+        const auto lead = static_cast<unsigned char>(*p);
+        if (lead < 0x80) {
+            if (lead != ' ' && (lead < '\t' || lead > '\r'))
+                break;
+            ++p;
+            continue;
+        }
+        // A multi-byte character (the texts are valid UTF-8; a broken one ends the blanks).
+        if (lead < 0xC2)
+            break;
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (end - p < length)
+            break;
+        char32_t c = lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i)
+            c = (c << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+        if (!QChar::isSpace(c))
+            break;
+        p += length;
+    }
+    return p;
 }
 
 // The leading number of a text as the phone's text-to-number reads it: blanks, then an
@@ -18,8 +43,7 @@ qint64 leadingInteger(QUtf8StringView text)
 {
     const char *p = text.data();
     const char *const end = p + text.size();
-    while (p < end && isBlank(*p))
-        ++p;
+    p = skipBlanks(p, end);
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) {
         negative = *p == '-';
@@ -40,8 +64,7 @@ double leadingDouble(QUtf8StringView text)
     // The longest leading run that can make a number, then the standard parser on it.
     const char *p = text.data();
     const char *const end = p + text.size();
-    while (p < end && isBlank(*p))
-        ++p;
+    p = skipBlanks(p, end);
     const char *last = p;
     while (last < end && ((*last >= '0' && *last <= '9') || *last == '-' || *last == '+' || *last == '.'
                           || *last == 'e' || *last == 'E'))
@@ -177,8 +200,7 @@ bool boolOf(const Scalar &s)
     case Scalar::Kind::Text: {
         const char *p = s.text.data();
         const char *const end = p + s.text.size();
-        while (p < end && isBlank(*p))
-            ++p;
+        p = skipBlanks(p, end);
         if (p < end && (*p == '-' || *p == '+'))
             ++p;
         while (p < end && *p == '0')

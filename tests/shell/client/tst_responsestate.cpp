@@ -99,6 +99,8 @@ private Q_SLOTS:
         QTest::newRow("numeric text") << QByteArray("\"172.5\"") << 172 << 172.5 << true << "172.5";
         QTest::newRow("leading digits") << QByteArray("\"12/avatar.png\"") << 12 << 12.0 << true << "12/avatar.png";
         QTest::newRow("blanks and sign") << QByteArray("\"  -7kg\"") << -7 << -7.0 << true << "  -7kg";
+        QTest::newRow("no-break and ideographic blanks") << QByteArray("\"\\u00a0\\u3000 5\"") << 5 << 5.0 << true
+                                                         << "\u00a0\u3000 5";
         QTest::newRow("letters") << QByteArray("\"abc\"") << 0 << 0.0 << false << "abc";
         QTest::newRow("yes text") << QByteArray("\"YES\"") << 0 << 0.0 << true << "YES";
         QTest::newRow("zero text") << QByteArray("\"000\"") << 0 << 0.0 << false << "000";
