@@ -54,7 +54,6 @@ void APIClient::requestPath(const QString &path, const QVariantMap &parameters, 
 URLRequest APIClient::requestForPath(const QString &path, const QVariantMap &parameters) const
 {
     QVariantMap fields = parameters;
-    putDeviceFields(fields);
     const auto member = AppDelegate::instance().userInfo();
     const QString prizePhone = member ? member->prizeTelephone() : QString();
     fields.insert(QStringLiteral("telephone"), prizePhone.size() == 11 ? prizePhone : QStringLiteral(""));
