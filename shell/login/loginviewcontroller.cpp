@@ -236,18 +236,11 @@ void LoginViewController::sendLogin(bool force)
     const QString name = m_nameField->text();
     const QString password = m_passwordField->text();
     m_requestRunning = true;
-    QPointer<LoginViewController> self(this);
+    // The screen is the request's context: no callback runs once it is gone.
     APIClient::sharedClient()->requestPath(
         QString(), LoginRequest::parameters(name, password, force),
-        [self, force, name, password](const ReplyValue &reply) {
-            if (self)
-                self->handleReply(reply, force, name, password);
-        },
-        [self](const APIError &) {
-            if (self)
-                self->handleFailure();
-        },
-        this);
+        [this, force, name, password](const ReplyValue &reply) { handleReply(reply, force, name, password); },
+        [this](const APIError &) { handleFailure(); }, this);
 }
 
 void LoginViewController::handleReply(const ReplyValue &reply, bool force, const QString &name, const QString &password)
