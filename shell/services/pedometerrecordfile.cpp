@@ -1,11 +1,11 @@
 #include "pedometerrecordfile.h"
 
 #include "blelib/records/vdpedometerdata.h"
-#include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/plist/propertylist.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/client/nullreplace.h"
+#include "shell/util/util.h"
 
 #include <QJsonValue>
 
@@ -32,11 +32,6 @@ QString dayOf(const QVariantMap &entry)
 qint64 integerOf(const QVariant &value)
 {
     return int64ValueOf(QJsonValue::fromVariant(value));
-}
-
-QString today()
-{
-    return Clock::current()->now().toTimeZone(Clock::current()->timeZone()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // Every entry of the file that has a day; an absent or unreadable file is empty.
@@ -122,7 +117,7 @@ QVariantMap getBlueToothData()
 
 bool isSameTodayWith(const QString &date)
 {
-    return date.size() >= kDayLength && getDateStringWith(date) == today();
+    return date.size() >= kDayLength && getDateStringWith(date) == Util::getCurrentDate();
 }
 
 QString getDateStringWith(const QString &date)
