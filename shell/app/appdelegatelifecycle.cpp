@@ -29,6 +29,7 @@
 #include "shell/globaldata/fqglobaldata.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/models/userinfo.h"
+#include "shell/services/pedometerrecordfile.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/advertview.h"
 #include "shell/util/util.h"
@@ -370,7 +371,7 @@ void AppDelegate::loginSuccess()
         break;
     }
     NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
-    Documents::remove(QStringLiteral("pedometerData.plist"));
+    Documents::remove(PedometerRecordFile::fileName());
     uploadPushDeviceToken();
     fireTimerNow(m_refreshTimer);
     fireTimerNow(m_timer);
