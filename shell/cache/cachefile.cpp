@@ -20,6 +20,12 @@ bool isPlistName(const QString &path)
     return path.endsWith(QLatin1String(".plist"), Qt::CaseSensitive);
 }
 
+// A JSON text's map or list in the variant form.
+QVariant variantOf(const QJsonDocument &doc)
+{
+    return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
+}
+
 // Reply objects reach the cache as QJsonObject/QJsonArray or as variants;
 // both formats take the variant form.
 QVariant plainVariant(const QVariant &object)
@@ -31,10 +37,8 @@ QVariant plainVariant(const QVariant &object)
         return object.toJsonArray().toVariantList();
     case QMetaType::QJsonValue:
         return object.toJsonValue().toVariant();
-    case QMetaType::QJsonDocument: {
-        const QJsonDocument doc = object.toJsonDocument();
-        return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
-    }
+    case QMetaType::QJsonDocument:
+        return variantOf(object.toJsonDocument());
     default:
         return object;
     }
@@ -80,7 +84,7 @@ QVariant read(const QString &filePath)
         const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
         if (error.error != QJsonParseError::NoError || (!doc.isArray() && !doc.isObject()))
             return {};
-        return doc.isArray() ? QVariant(doc.array().toVariantList()) : QVariant(doc.object().toVariantMap());
+        return variantOf(doc);
     }
     return Archive::decode(*data).value_or(QVariant());
 }
