@@ -15,11 +15,6 @@ namespace {
 
 const QString kEndpointPath = QStringLiteral("/api/mobile1.0/index.php");
 
-QJsonObject jsonObjectOf(const QVariantMap &parameters)
-{
-    return QJsonObject::fromVariantMap(parameters);
-}
-
 // A quoted header parameter may not hold quotes or line ends: they are percent-escaped.
 QByteArray quotedParameter(const QString &text)
 {
@@ -88,7 +83,7 @@ URLRequest HTTPClient::buildRequest(const QByteArray &method, const QString &pat
             r.body = FormEncoder::encode(parameters);
         } else if (m_encoding == ParameterEncoding::Json) {
             r.request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-            r.body = QJsonDocument(jsonObjectOf(parameters)).toJson(QJsonDocument::Compact);
+            r.body = QJsonDocument(QJsonObject::fromVariantMap(parameters)).toJson(QJsonDocument::Compact);
         } else {
             r.request.setRawHeader("Content-Type", "application/x-plist; charset=utf-8");
             r.body = PropertyList::toXml(parameters);
