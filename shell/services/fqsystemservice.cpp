@@ -16,9 +16,9 @@ namespace {
 bool isAllowed(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return scheme == QLatin1String("telprompt") && !url.host().isEmpty();
+    const bool opened = scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("telprompt");
+    return opened && !url.host().isEmpty();
 }
 
 } // namespace
