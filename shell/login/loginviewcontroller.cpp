@@ -47,6 +47,15 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName, QWi
                                         " font-size: 15px; background: white; }"));
     return field;
 }
+
+// Moves @p widget to the height @p y in 0.3 s.
+void slideTo(QWidget *widget, int y)
+{
+    auto *animation = new QPropertyAnimation(widget, "pos", widget);
+    animation->setDuration(300);
+    animation->setEndValue(QPoint(widget->x(), y));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
 } // namespace
 
 LoginViewController::LoginViewController(QWidget *parent)
@@ -174,10 +183,7 @@ void LoginViewController::keyboardWillShow()
     if (m_keyboardUp)
         return;
     m_keyboardUp = true;
-    auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setDuration(300);
-    animation->setEndValue(QPoint(x(), kKeyboardShift));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    slideTo(this, kKeyboardShift);
 }
 
 void LoginViewController::keyboardWillHide()
@@ -185,10 +191,7 @@ void LoginViewController::keyboardWillHide()
     if (!m_keyboardUp)
         return;
     m_keyboardUp = false;
-    auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setDuration(300);
-    animation->setEndValue(QPoint(x(), 0));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    slideTo(this, 0);
 }
 
 void LoginViewController::mousePressEvent(QMouseEvent *event)
