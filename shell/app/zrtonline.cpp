@@ -11,7 +11,7 @@ qint64 leadingNumber(const QString &segment)
 {
     qint64 value = 0;
     for (const QChar c : segment) {
-        if (!c.isDigit() || c.unicode() > '9')
+        if (c < u'0' || c > u'9')
             break;
         value = value * 10 + (c.unicode() - '0');
         if (value > 1'000'000'000)
