@@ -56,6 +56,12 @@ State &state()
     return s;
 }
 
+// What the app says about itself and the member now; an empty context before install().
+CrashReporter::Context currentContext()
+{
+    return state().provider ? state().provider() : CrashReporter::Context{};
+}
+
 // Two slots so prepare() never rewrites the one a signal handler may be reading.
 PreparedReport s_reports[2];
 std::atomic<int> s_activeReport{-1};
@@ -220,9 +226,7 @@ QString demangle(const char *name)
             } catch (...) {
             }
         }
-        const CrashReporter::Context context =
-            state().provider ? state().provider() : CrashReporter::Context{};
-        const QString text = CrashReporter::reportText(context, deviceToday(), name, reason,
+        const QString text = CrashReporter::reportText(currentContext(), deviceToday(), name, reason,
                                                        CrashReporter::callStack());
         // A failed write is not reported: the process ends anyway.
         if (Documents::write(CrashReporter::fileName(), CrashReporter::reportFile(text)))
@@ -276,10 +280,10 @@ void CrashReporter::prepare()
 {
     if (!state().installed)
         return;
-    const Context context = state().provider ? state().provider() : Context{};
     // The marks stand where the handler writes its values.
-    const QByteArray json = reportFile(composeText(context, QLatin1String(kMarks[0]), QLatin1String(kMarks[1]),
-                                                   QLatin1String(kMarks[2]), QLatin1String(kMarks[3])));
+    const QByteArray json = reportFile(composeText(currentContext(), QLatin1String(kMarks[0]),
+                                                   QLatin1String(kMarks[1]), QLatin1String(kMarks[2]),
+                                                   QLatin1String(kMarks[3])));
 
     const int next = s_activeReport.load() == 0 ? 1 : 0;
     PreparedReport &report = s_reports[next];
@@ -365,8 +369,7 @@ void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
 
 void CrashReporter::testUploadCrashLog(QNetworkAccessManager *manager)
 {
-    const Context context = state().provider ? state().provider() : Context{};
-    const QString text = reportText(context, deviceToday(), {}, {}, {});
+    const QString text = reportText(currentContext(), deviceToday(), {}, {}, {});
     auto *client = new HTTPClient(manager, manager);
     client->setParameterEncoding(HTTPClient::ParameterEncoding::Json);
     client->postPath(
