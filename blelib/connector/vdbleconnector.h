@@ -53,6 +53,9 @@ public:
     bool checkPeripheralConnectState() const;
     /// The bytes as continuous lower-case hex; null for null data.
     static QString dataToString(const QByteArray &data);
+    /// The bytes for a log line: as dataToString, or only their length when the first
+    /// byte is @p secretCode (a packet that carries or gives away the pairing password).
+    static QString loggableBytes(const QByteArray &data, quint8 secretCode);
     /// The connect timeout's action.
     void connectTimerOut();
 

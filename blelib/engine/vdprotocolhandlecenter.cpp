@@ -319,10 +319,8 @@ void VDProtocolHandleCenter::handleWriteCommandToPeripheral(const QByteArray &co
         if (VDFormatConverter::uintValueWithCBUUID(characteristic->uuid()) != kCommandCharacteristic)
             continue;
         // The answer to the device's challenge gives the password away: only its length is logged.
-        const bool secret = quint8(command.at(0)) == VDBleCommandProfiles::XorResultsCode;
         debugMessage(QStringLiteral("write command with data:%1")
-                         .arg(secret ? QStringLiteral("%1 bytes").arg(command.size())
-                                     : QString::fromLatin1(command.toHex())),
+                         .arg(VDBleConnector::loggableBytes(command, VDBleCommandProfiles::XorResultsCode)),
                      3);
         if (m_bleConnector)
             m_bleConnector->writeValue(command, characteristic);
