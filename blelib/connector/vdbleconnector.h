@@ -90,6 +90,6 @@ private:
     ble::PeripheralPtr m_timeoutPeripheral; // the peripheral the armed timeout carries
     ble::PeripheralPtr m_connectedPeripheral;
     VDBleStatusChangeDelegate *m_statusDelegate = nullptr;
-    // The last written bytes per characteristic, for the write log line.
+    // The last written bytes, for the write log line.
     QByteArray m_lastWritten;
 };
