@@ -16,13 +16,8 @@ QByteArray broadcastIdBytes(const QString &broadcastId, bool withCode)
     command.reserve(pairs + 1);
     if (withCode)
         command.append(char(VDBleCommandProfiles::BroadcastIdCode));
-    for (qsizetype i = 0; i < pairs; ++i) {
-        const int high = HexDigit::value(broadcastId.at(2 * i));
-        const int low = HexDigit::value(broadcastId.at(2 * i + 1));
-        if (high < 0 || low < 0)
-            return {};
-        command.append(char((high << 4) | low));
-    }
+    if (!HexDigit::appendBytes(broadcastId, command))
+        return {};
     return command;
 }
 

@@ -18,14 +18,6 @@ QString peripheralText(const ble::PeripheralPtr &peripheral)
 {
     return peripheral ? peripheral->identifier().toString(QUuid::WithoutBraces) : QStringLiteral("(null)");
 }
-
-/// The bytes for a log line; a packet that carries a secret is shown by its length only.
-QString loggableBytes(const QByteArray &data, quint8 secretCode)
-{
-    if (!data.isEmpty() && quint8(data.at(0)) == secretCode)
-        return QStringLiteral("%1 bytes").arg(data.size());
-    return VDBleConnector::dataToString(data);
-}
 } // namespace
 
 VDBleConnectorDelegate::~VDBleConnectorDelegate() = default;
@@ -279,6 +271,13 @@ QString VDBleConnector::dataToString(const QByteArray &data)
     if (data.isNull())
         return {};
     return QString::fromLatin1(data.toHex());
+}
+
+QString VDBleConnector::loggableBytes(const QByteArray &data, quint8 secretCode)
+{
+    if (!data.isEmpty() && quint8(data.at(0)) == secretCode)
+        return QStringLiteral("%1 bytes").arg(data.size());
+    return dataToString(data);
 }
 
 void VDBleConnector::peripheralDidDiscoverServices(const ble::PeripheralPtr &peripheral, const QString &error)

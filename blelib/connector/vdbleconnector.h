@@ -53,6 +53,9 @@ public:
     bool checkPeripheralConnectState() const;
     /// The bytes as continuous lower-case hex; null for null data.
     static QString dataToString(const QByteArray &data);
+    /// The bytes for a log line: as dataToString, or only their length when the first
+    /// byte is @p secretCode (a packet that carries or gives away the pairing password).
+    static QString loggableBytes(const QByteArray &data, quint8 secretCode);
     /// The connect timeout's action.
     void connectTimerOut();
 
@@ -87,6 +90,6 @@ private:
     ble::PeripheralPtr m_timeoutPeripheral; // the peripheral the armed timeout carries
     ble::PeripheralPtr m_connectedPeripheral;
     VDBleStatusChangeDelegate *m_statusDelegate = nullptr;
-    // The last written bytes per characteristic, for the write log line.
+    // The last written bytes, for the write log line.
     QByteArray m_lastWritten;
 };

@@ -9,8 +9,6 @@
 #include "platform/timer.h"
 #include "vdprotocolhandlecenterdelegate.h"
 
-#include <QtEndian>
-
 namespace {
 constexpr quint16 kCommandCharacteristic = 0x8A81;
 } // namespace
@@ -303,12 +301,11 @@ void VDProtocolHandleCenter::handleProtocolWorkingflow(int directive)
 
 QByteArray VDProtocolHandleCenter::getDefaultBroadcastId()
 {
-    const quint32 clock = quint32(VDFormatConverter::currentUTC());
-    QByteArray bytes(4, '\0');
-    qToLittleEndian<quint32>(clock, bytes.data());
+    // The device clock of now, as the little-endian hex text a broadcast id is written in.
+    const QString id = VDFormatConverter::uint32toHexString(quint32(VDFormatConverter::currentUTC()));
     if (m_currentConnectedDevice)
-        m_currentConnectedDevice->setBroadcastId(QString::fromLatin1(bytes.toHex()).toUpper());
-    return QByteArray(1, char(VDBleCommandProfiles::BroadcastIdCode)) + bytes;
+        m_currentConnectedDevice->setBroadcastId(id);
+    return VDBleCommandProfiles::getBroadcastIdCommand(id);
 }
 
 void VDProtocolHandleCenter::handleWriteCommandToPeripheral(const QByteArray &command)
@@ -322,10 +319,8 @@ void VDProtocolHandleCenter::handleWriteCommandToPeripheral(const QByteArray &co
         if (VDFormatConverter::uintValueWithCBUUID(characteristic->uuid()) != kCommandCharacteristic)
             continue;
         // The answer to the device's challenge gives the password away: only its length is logged.
-        const bool secret = quint8(command.at(0)) == VDBleCommandProfiles::XorResultsCode;
         debugMessage(QStringLiteral("write command with data:%1")
-                         .arg(secret ? QStringLiteral("%1 bytes").arg(command.size())
-                                     : QString::fromLatin1(command.toHex())),
+                         .arg(VDBleConnector::loggableBytes(command, VDBleCommandProfiles::XorResultsCode)),
                      3);
         if (m_bleConnector)
             m_bleConnector->writeValue(command, characteristic);

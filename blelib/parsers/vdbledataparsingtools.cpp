@@ -363,14 +363,9 @@ std::optional<QByteArray> VDBleDataParsingTools::dataWithString(const QString &t
 {
     if (text.size() % 2 != 0)
         return std::nullopt;
-    const QString upper = text.toUpper();
-    QByteArray bytes(upper.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int high = HexDigit::value(upper.at(2 * i));
-        const int low = HexDigit::value(upper.at(2 * i + 1));
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes[i] = char((high << 4) | low);
-    }
+    QByteArray bytes;
+    bytes.reserve(text.size() / 2);
+    if (!HexDigit::appendBytes(text, bytes))
+        return std::nullopt;
     return bytes;
 }
