@@ -119,7 +119,7 @@ void SimCentral::removePeripheral(SimPeripheral *peripheral)
     if (!link)
         return;
     if (link->handle->state() != PeripheralState::Disconnected)
-        endLink(link, kLinkLost, false);
+        endLink(link, kLinkLost);
     peripheral->m_central = nullptr;
     m_links.removeOne(link);
     m_generation.remove(peripheral);
@@ -144,7 +144,7 @@ void SimCentral::setState(ManagerState state)
         m_scanning = false;
         for (Link *link : std::as_const(m_links)) {
             if (link->handle->state() != PeripheralState::Disconnected)
-                endLink(link, kLinkLost, false);
+                endLink(link, kLinkLost);
         }
     }
     schedule(m_latency, [this, state] {
@@ -325,12 +325,11 @@ void SimCentral::cancelPeripheralConnection(const PeripheralPtr &peripheral)
     if (!link || peripheral->state() == PeripheralState::Disconnected)
         return;
     ++m_cancelRequests;
-    endLink(link, QString(), true);
+    endLink(link, QString());
 }
 
-void SimCentral::endLink(Link *link, const QString &error, bool byCentral)
+void SimCentral::endLink(Link *link, const QString &error)
 {
-    Q_UNUSED(byCentral);
     ++link->epoch;
     link->handle->setState(PeripheralState::Disconnected);
     const PeripheralPtr handle = link->handle;
@@ -350,7 +349,7 @@ void SimCentral::endLink(Link *link, const QString &error, bool byCentral)
 void SimCentral::peripheralDropped(SimPeripheral *sim)
 {
     if (Link *link = linkFor(sim))
-        endLink(link, kLinkLost, false);
+        endLink(link, kLinkLost);
 }
 
 void SimCentral::discoverServices(const PeripheralPtr &peripheral)

@@ -149,7 +149,7 @@ private:
     void deliver(std::function<void(CentralDelegate *)> fn);
     void scheduleScanPass();
     void scanPass();
-    void endLink(Link *link, const QString &error, bool byCentral);
+    void endLink(Link *link, const QString &error);
     void peripheralNotified(SimPeripheral *sim, const QBluetoothUuid &characteristic, const QByteArray &value);
     void peripheralDropped(SimPeripheral *sim);
     void advertisementChanged(SimPeripheral *sim);
