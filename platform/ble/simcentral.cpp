@@ -128,11 +128,8 @@ void SimCentral::removePeripheral(SimPeripheral *peripheral)
 
 PeripheralPtr SimCentral::handleFor(SimPeripheral *peripheral) const
 {
-    for (Link *link : m_links) {
-        if (link->sim == peripheral)
-            return link->handle;
-    }
-    return {};
+    const Link *link = linkFor(peripheral);
+    return link ? link->handle : PeripheralPtr();
 }
 
 void SimCentral::setState(ManagerState state)
@@ -161,7 +158,7 @@ SimCentral::Link *SimCentral::linkFor(const PeripheralPtr &peripheral)
     return nullptr;
 }
 
-SimCentral::Link *SimCentral::linkFor(SimPeripheral *sim)
+SimCentral::Link *SimCentral::linkFor(SimPeripheral *sim) const
 {
     for (Link *link : std::as_const(m_links)) {
         if (link->sim == sim)

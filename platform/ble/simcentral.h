@@ -143,7 +143,7 @@ private:
     void armPump();
     void pump();
     Link *linkFor(const PeripheralPtr &peripheral);
-    Link *linkFor(SimPeripheral *sim);
+    Link *linkFor(SimPeripheral *sim) const;
     /// Runs @p fn after one latency step, unless the link has ended by then.
     void later(Link *link, std::function<void(Link *)> fn);
     void deliver(std::function<void(CentralDelegate *)> fn);
