@@ -364,21 +364,23 @@ void QtCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const S
         Q_EMIT object->stateChanged(QLowEnergyService::RemoteServiceDiscovered);
 }
 
-void QtCentral::readValue(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+QLowEnergyService *QtCentral::serviceObjectOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
 {
     Link *link = linkFor(peripheral);
     if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    if (QLowEnergyService *object = link->services.value(characteristic->service()->uuid()))
+        return nullptr;
+    return link->services.value(characteristic->service()->uuid());
+}
+
+void QtCentral::readValue(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+{
+    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
         object->readCharacteristic(object->characteristic(characteristic->uuid()));
 }
 
 void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, const CharacteristicPtr &characteristic)
 {
-    Link *link = linkFor(peripheral);
-    if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    QLowEnergyService *object = link->services.value(characteristic->service()->uuid());
+    QLowEnergyService *object = serviceObjectOf(peripheral, characteristic);
     if (!object)
         return;
     const QLowEnergyCharacteristic c = object->characteristic(characteristic->uuid());
@@ -398,10 +400,7 @@ void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, co
 void QtCentral::writeValue(const PeripheralPtr &peripheral, const QByteArray &data,
                            const CharacteristicPtr &characteristic)
 {
-    Link *link = linkFor(peripheral);
-    if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    if (QLowEnergyService *object = link->services.value(characteristic->service()->uuid()))
+    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
         object->writeCharacteristic(object->characteristic(characteristic->uuid()), data,
                                     QLowEnergyService::WriteWithResponse);
 }
