@@ -66,7 +66,6 @@ private:
     /// discovery); nullptr otherwise.
     QLowEnergyService *serviceObjectOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic);
     void watchService(Link *link, QLowEnergyService *service);
-    CharacteristicPtr findCharacteristic(Link *link, const QBluetoothUuid &service, const QBluetoothUuid &uuid) const;
     bool usable(const PeripheralPtr &peripheral) const;
 
     QBluetoothLocalDevice *m_local = nullptr;
