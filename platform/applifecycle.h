@@ -1,10 +1,10 @@
 #pragma once
 
 #include "replaceableinstance.h"
+#include "ui/weakdelegate.h"
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
@@ -54,9 +54,9 @@ public:
     AppLifecycle() = default;
     ~AppLifecycle() override = default;
 
-    /// The delegate is held weakly: it clears itself when it goes.
-    void setDelegate(ApplicationDelegate *delegate) { m_delegate = delegate; }
-    ApplicationDelegate *delegate() const { return m_delegate; }
+    /// The delegate is held weakly: one that is also a QObject clears itself when it goes.
+    void setDelegate(ApplicationDelegate *delegate) { m_delegate.set(delegate); }
+    ApplicationDelegate *delegate() const { return m_delegate.get(); }
     State state() const { return m_state; }
 
     bool launch(const QVariantMap &launchOptions = {});
@@ -88,7 +88,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    ApplicationDelegate *m_delegate = nullptr;
+    WeakDelegate<ApplicationDelegate> m_delegate;
     State m_state = State::NotRunning;
     QHash<int, std::function<void()>> m_backgroundTasks;
     int m_nextTask = 1;

@@ -79,8 +79,7 @@ bool Config::loadFile(const QString &path, QString *error)
             *error = QStringLiteral("configuration file unreadable or malformed: %1").arg(path);
         return false;
     }
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_values.insert(it.key(), it.value());
+    m_values.insert(values);
     refreshHosts();
     if (!validate(error))
         return false;

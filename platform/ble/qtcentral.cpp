@@ -37,6 +37,21 @@ QString errorText(const QString &text)
     return text.isEmpty() ? QStringLiteral("Bluetooth error") : text;
 }
 
+// The characteristic handle of @p peripheral's service @p service, as its last discovery made it.
+CharacteristicPtr findCharacteristic(const PeripheralPtr &peripheral, const QBluetoothUuid &service,
+                                     const QBluetoothUuid &uuid)
+{
+    for (const ServicePtr &s : peripheral->services()) {
+        if (s->uuid() != service)
+            continue;
+        for (const CharacteristicPtr &c : s->characteristics()) {
+            if (c->uuid() == uuid)
+                return c;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QtCentral::QtCentral(QObject *parent)
@@ -301,8 +316,7 @@ void QtCentral::watchService(Link *link, QLowEnergyService *service)
                 }
             });
     auto valueEvent = [this, handle, serviceUuid](const QLowEnergyCharacteristic &c, const QByteArray &value) {
-        Link *l = linkFor(handle);
-        const CharacteristicPtr ch = l ? findCharacteristic(l, serviceUuid, c.uuid()) : CharacteristicPtr();
+        const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid());
         if (!ch)
             return;
         ch->setValue(value);
@@ -312,17 +326,15 @@ void QtCentral::watchService(Link *link, QLowEnergyService *service)
     connect(service, &QLowEnergyService::characteristicChanged, this, valueEvent);
     connect(service, &QLowEnergyService::characteristicWritten, this,
             [this, handle, serviceUuid](const QLowEnergyCharacteristic &c, const QByteArray &) {
-                Link *l = linkFor(handle);
-                if (const CharacteristicPtr ch = l ? findCharacteristic(l, serviceUuid, c.uuid()) : CharacteristicPtr())
+                if (const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid()))
                     post([handle, ch](CentralDelegate *d) { d->peripheralDidWriteValue(handle, ch, QString()); });
             });
     connect(service, &QLowEnergyService::descriptorWritten, this,
             [this, handle, serviceUuid, service](const QLowEnergyDescriptor &desc, const QByteArray &value) {
-                Link *l = linkFor(handle);
                 for (const QLowEnergyCharacteristic &c : service->characteristics()) {
                     if (!(c.descriptor(desc.uuid()) == desc))
                         continue;
-                    if (const CharacteristicPtr ch = l ? findCharacteristic(l, serviceUuid, c.uuid()) : CharacteristicPtr()) {
+                    if (const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid())) {
                         ch->setNotifying(value != QByteArray::fromHex("0000"));
                         post([handle, ch](CentralDelegate *d) {
                             d->peripheralDidUpdateNotificationState(handle, ch, QString());
@@ -330,20 +342,6 @@ void QtCentral::watchService(Link *link, QLowEnergyService *service)
                     }
                 }
             });
-}
-
-CharacteristicPtr QtCentral::findCharacteristic(Link *link, const QBluetoothUuid &service,
-                                                const QBluetoothUuid &uuid) const
-{
-    for (const ServicePtr &s : link->handle->services()) {
-        if (s->uuid() != service)
-            continue;
-        for (const CharacteristicPtr &c : s->characteristics()) {
-            if (c->uuid() == uuid)
-                return c;
-        }
-    }
-    return {};
 }
 
 void QtCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const ServicePtr &service)
@@ -364,21 +362,23 @@ void QtCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const S
         Q_EMIT object->stateChanged(QLowEnergyService::RemoteServiceDiscovered);
 }
 
-void QtCentral::readValue(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+QLowEnergyService *QtCentral::serviceObjectOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
 {
     Link *link = linkFor(peripheral);
     if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    if (QLowEnergyService *object = link->services.value(characteristic->service()->uuid()))
+        return nullptr;
+    return link->services.value(characteristic->service()->uuid());
+}
+
+void QtCentral::readValue(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+{
+    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
         object->readCharacteristic(object->characteristic(characteristic->uuid()));
 }
 
 void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, const CharacteristicPtr &characteristic)
 {
-    Link *link = linkFor(peripheral);
-    if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    QLowEnergyService *object = link->services.value(characteristic->service()->uuid());
+    QLowEnergyService *object = serviceObjectOf(peripheral, characteristic);
     if (!object)
         return;
     const QLowEnergyCharacteristic c = object->characteristic(characteristic->uuid());
@@ -398,10 +398,7 @@ void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, co
 void QtCentral::writeValue(const PeripheralPtr &peripheral, const QByteArray &data,
                            const CharacteristicPtr &characteristic)
 {
-    Link *link = linkFor(peripheral);
-    if (!usable(peripheral) || !characteristic || !characteristic->service())
-        return;
-    if (QLowEnergyService *object = link->services.value(characteristic->service()->uuid()))
+    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
         object->writeCharacteristic(object->characteristic(characteristic->uuid()), data,
                                     QLowEnergyService::WriteWithResponse);
 }

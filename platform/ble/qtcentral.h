@@ -62,8 +62,10 @@ private:
     Link *linkFor(const PeripheralPtr &peripheral);
     void teardown(Link *link);
     QLowEnergyService *serviceObject(Link *link, const QBluetoothUuid &uuid);
+    /// The service object behind @p characteristic on a usable link (made by a characteristic
+    /// discovery); nullptr otherwise.
+    QLowEnergyService *serviceObjectOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic);
     void watchService(Link *link, QLowEnergyService *service);
-    CharacteristicPtr findCharacteristic(Link *link, const QBluetoothUuid &service, const QBluetoothUuid &uuid) const;
     bool usable(const PeripheralPtr &peripheral) const;
 
     QBluetoothLocalDevice *m_local = nullptr;

@@ -119,7 +119,7 @@ void SimCentral::removePeripheral(SimPeripheral *peripheral)
     if (!link)
         return;
     if (link->handle->state() != PeripheralState::Disconnected)
-        endLink(link, kLinkLost, false);
+        endLink(link, kLinkLost);
     peripheral->m_central = nullptr;
     m_links.removeOne(link);
     m_generation.remove(peripheral);
@@ -128,11 +128,8 @@ void SimCentral::removePeripheral(SimPeripheral *peripheral)
 
 PeripheralPtr SimCentral::handleFor(SimPeripheral *peripheral) const
 {
-    for (Link *link : m_links) {
-        if (link->sim == peripheral)
-            return link->handle;
-    }
-    return {};
+    const Link *link = linkFor(peripheral);
+    return link ? link->handle : PeripheralPtr();
 }
 
 void SimCentral::setState(ManagerState state)
@@ -144,7 +141,7 @@ void SimCentral::setState(ManagerState state)
         m_scanning = false;
         for (Link *link : std::as_const(m_links)) {
             if (link->handle->state() != PeripheralState::Disconnected)
-                endLink(link, kLinkLost, false);
+                endLink(link, kLinkLost);
         }
     }
     schedule(m_latency, [this, state] {
@@ -161,7 +158,7 @@ SimCentral::Link *SimCentral::linkFor(const PeripheralPtr &peripheral)
     return nullptr;
 }
 
-SimCentral::Link *SimCentral::linkFor(SimPeripheral *sim)
+SimCentral::Link *SimCentral::linkFor(SimPeripheral *sim) const
 {
     for (Link *link : std::as_const(m_links)) {
         if (link->sim == sim)
@@ -325,12 +322,11 @@ void SimCentral::cancelPeripheralConnection(const PeripheralPtr &peripheral)
     if (!link || peripheral->state() == PeripheralState::Disconnected)
         return;
     ++m_cancelRequests;
-    endLink(link, QString(), true);
+    endLink(link, QString());
 }
 
-void SimCentral::endLink(Link *link, const QString &error, bool byCentral)
+void SimCentral::endLink(Link *link, const QString &error)
 {
-    Q_UNUSED(byCentral);
     ++link->epoch;
     link->handle->setState(PeripheralState::Disconnected);
     const PeripheralPtr handle = link->handle;
@@ -350,7 +346,7 @@ void SimCentral::endLink(Link *link, const QString &error, bool byCentral)
 void SimCentral::peripheralDropped(SimPeripheral *sim)
 {
     if (Link *link = linkFor(sim))
-        endLink(link, kLinkLost, false);
+        endLink(link, kLinkLost);
 }
 
 void SimCentral::discoverServices(const PeripheralPtr &peripheral)

@@ -143,13 +143,13 @@ private:
     void armPump();
     void pump();
     Link *linkFor(const PeripheralPtr &peripheral);
-    Link *linkFor(SimPeripheral *sim);
+    Link *linkFor(SimPeripheral *sim) const;
     /// Runs @p fn after one latency step, unless the link has ended by then.
     void later(Link *link, std::function<void(Link *)> fn);
     void deliver(std::function<void(CentralDelegate *)> fn);
     void scheduleScanPass();
     void scanPass();
-    void endLink(Link *link, const QString &error, bool byCentral);
+    void endLink(Link *link, const QString &error);
     void peripheralNotified(SimPeripheral *sim, const QBluetoothUuid &characteristic, const QByteArray &value);
     void peripheralDropped(SimPeripheral *sim);
     void advertisementChanged(SimPeripheral *sim);

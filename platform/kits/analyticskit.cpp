@@ -1,9 +1,5 @@
 #include "analyticskit.h"
 
-namespace {
-AnalyticsKit *s_kit = nullptr;
-} // namespace
-
 AnalyticsKit::~AnalyticsKit() = default;
 
 void AnalyticsKit::start(const QString &appKey, int reportPolicy, const QString &appVersion)
@@ -44,15 +40,4 @@ void AnalyticsKit::record(const QString &method, const QString &name, const QVar
     if (m_calls.size() >= 10000)
         m_calls.removeFirst();
     m_calls.append({method, name, attributes});
-}
-
-AnalyticsKit &AnalyticsKit::instance()
-{
-    static AnalyticsKit defaultKit;
-    return s_kit ? *s_kit : defaultKit;
-}
-
-void AnalyticsKit::setInstance(AnalyticsKit *kit)
-{
-    s_kit = kit;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/replaceableinstance.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -7,7 +9,7 @@
 
 /// The analytics service client. The default implementation only records the
 /// calls in memory (no analytics service is reached from here); tests read them.
-class AnalyticsKit
+class AnalyticsKit : public ReplaceableInstance<AnalyticsKit>
 {
 public:
     struct Call {
@@ -30,11 +32,6 @@ public:
 
     QList<Call> calls() const { return m_calls; }
     void clear() { m_calls.clear(); }
-
-    /// The process-wide kit (a recording one unless replaced).
-    static AnalyticsKit &instance();
-    /// Replaces the process-wide kit; the caller keeps ownership; nullptr restores the default.
-    static void setInstance(AnalyticsKit *kit);
 
 protected:
     void record(const QString &method, const QString &name, const QVariantMap &attributes = {});

@@ -8,14 +8,14 @@
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, const char *name, int pointSize, bool bold)
+QLabel *makeLabel(QWidget *parent, const char *name, int pixelSize, bool bold)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
-    font.setPixelSize(pointSize);
+    font.setPixelSize(pixelSize);
     font.setBold(bold);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: #576c89;"));

@@ -76,8 +76,8 @@ QPixmap named(const QString &name, const QSize &size)
 
 QIcon icon(const QString &name)
 {
-    const QString path = resourcePath(name);
-    return path.isEmpty() ? QIcon() : QIcon(named(name));
+    // A null pixmap (no such image) gives a null icon.
+    return QIcon(named(name));
 }
 
 } // namespace Images

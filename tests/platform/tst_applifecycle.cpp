@@ -5,8 +5,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
-class RecordingDelegate final : public ApplicationDelegate
+class RecordingDelegate : public ApplicationDelegate
 {
 public:
     QStringList calls;
@@ -79,6 +81,19 @@ private Q_SLOTS:
         window.setWindowState(Qt::WindowNoState);
         QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
         QCOMPARE(delegate.calls, (QStringList{"launch", "active", "resign", "background", "foreground", "active"}));
+    }
+
+    void aDelegateThatGoesIsNotCalled()
+    {
+        struct ObjectDelegate : QObject, RecordingDelegate {};
+        AppLifecycle lifecycle;
+        auto delegate = std::make_unique<ObjectDelegate>();
+        lifecycle.setDelegate(delegate.get());
+        lifecycle.launch();
+        delegate.reset();
+        QVERIFY(!lifecycle.delegate());
+        lifecycle.becomeActive();
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
     }
 
     void expiredBackgroundTaskRunsItsHandler()

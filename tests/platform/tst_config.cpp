@@ -14,6 +14,17 @@ QByteArray configText(const QByteArray &key, const QByteArray &webHost = "http:/
     return "[service]\nwebHost=" + webHost + "\nsecondHost=" + secondHost + "\n[cipher]\nfieldKey=" + key + "\n";
 }
 
+// Writes @p text as "korvane.ini" in @p dir; its path, or an empty one when it could not be written.
+QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("korvane.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    return path;
+}
+
 } // namespace
 
 class TestConfig : public QObject
@@ -41,11 +52,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QString, errorPart);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("korvane.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
+        const QString path = writeIni(dir, text);
+        QVERIFY(!path.isEmpty());
 
         Config config;
         QString error;
@@ -75,11 +83,9 @@ private Q_SLOTS:
     {
         // Secrets may hold the ini's special characters; they must come through whole.
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("korvane.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(configText(kGoodKey) + "; a comment\n[kits]\nwechatAppSecret=ab,cd;ef#gh\nshareUrl = https://s.example.invalid/a?x=1&y=2 \n");
-        file.close();
+        const QString path = writeIni(dir, configText(kGoodKey) + "; a comment\n[kits]\nwechatAppSecret=ab,cd;ef#gh\n"
+                                                                 "shareUrl = https://s.example.invalid/a?x=1&y=2 \n");
+        QVERIFY(!path.isEmpty());
         Config config;
         QString error;
         QVERIFY2(config.loadFile(path, &error), qPrintable(error));
