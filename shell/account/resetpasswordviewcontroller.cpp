@@ -50,10 +50,7 @@ void ResetPasswordViewController::sendCheckNumBtnClicked()
     }
     m_phoneOrEmail = address;
     m_checkNumTextField->setEnabled(true);
-    m_phoneOrEmailTextField->setEnabled(false);
-    m_sendCheckNumBtn->setEnabled(false);
-    AccountWidgets::setSelected(m_sendCheckNumBtn, true);
-    m_countdown->start();
+    AccountWidgets::startCountdown(m_countdown, m_sendCheckNumBtn, m_phoneOrEmailTextField);
     AccountReplies::send(this, AccountForms::sendCodeFields(address), [this](const ReplyValue &reply) {
         AccountReplies::showRefusal(this, reply);
     });
