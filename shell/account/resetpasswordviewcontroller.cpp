@@ -62,10 +62,10 @@ void ResetPasswordViewController::nextBtnClicked()
     const QString code = m_checkNumTextField->text();
     if (m_phoneOrEmail.isEmpty() || code.isEmpty())
         return;
-    const QVariantMap fields = AccountForms::verifyCodeFields(m_phoneOrEmail, code);
-    const QString type = fields.contains(QStringLiteral("phone")) ? QStringLiteral("phone") : QStringLiteral("email");
+    // The address was checked when the code was sent for it, so it has a kind.
+    const QString type = AccountForms::addressKind(m_phoneOrEmail);
     AccountReplies::send(
-        this, fields,
+        this, AccountForms::verifyCodeFields(m_phoneOrEmail, code),
         [this, type](const ReplyValue &reply) {
             m_nextStepBtn->setEnabled(true);
             m_checkNumTextField->setEnabled(true);
