@@ -117,12 +117,11 @@ void AccountAndSecurityViewController::loginOutRequest()
             showToast(QStringLiteral("退出失败,请重试"));
             return;
         }
-        if (!AccountSignOut::clearCaches()) {
+        if (!AccountSignOut::signOutLocally()) {
             showToast(QStringLiteral("退出失败"));
             return;
         }
         showToast(QStringLiteral("退出成功！"));
-        AccountSignOut::forgetMember();
         loggedOut();
     });
 }

@@ -105,6 +105,14 @@ void bindCountdown(CodeCountdown *countdown, QPushButton *sendButton, QLineEdit 
     });
 }
 
+void startCountdown(CodeCountdown *countdown, QPushButton *sendButton, QLineEdit *addressField)
+{
+    addressField->setEnabled(false);
+    sendButton->setEnabled(false);
+    setSelected(sendButton, true);
+    countdown->start();
+}
+
 void endEditing(QWidget *view)
 {
     if (QWidget *focus = QApplication::focusWidget(); focus && view->isAncestorOf(focus))

@@ -37,6 +37,9 @@ void enableWhenFilled(QPushButton *button, const QList<QLineEdit *> &fields);
 /// while it counts the button is selected, takes no touches and shows the seconds;
 /// at the end it shows "重新发送" and both take touches again.
 void bindCountdown(CodeCountdown *countdown, QPushButton *sendButton, QLineEdit *addressField);
+/// A code was sent for the address: the address field and the send button take no
+/// touches, the button is selected, and @p countdown starts.
+void startCountdown(CodeCountdown *countdown, QPushButton *sendButton, QLineEdit *addressField);
 
 /// Ends editing on @p view: the focused input and any open input view give up.
 void endEditing(QWidget *view);

@@ -54,11 +54,8 @@ void ChangePhoneViewController::sendCheckNunBtnClicked()
         showToast(QStringLiteral("手机格式不正确"));
         return;
     }
-    m_changePhoneTextField->setEnabled(false);
-    m_sendCheckNumBtn->setEnabled(false);
-    AccountWidgets::setSelected(m_sendCheckNumBtn, true);
     m_phone = number;
-    m_countdown->start();
+    AccountWidgets::startCountdown(m_countdown, m_sendCheckNumBtn, m_changePhoneTextField);
 }
 
 void ChangePhoneViewController::nextStepBtnClicked()

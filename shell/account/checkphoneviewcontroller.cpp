@@ -52,10 +52,7 @@ void CheckPhoneViewController::sendCheckNumBtnClicked()
     }
     m_phone = number;
     m_checkNumTextField->setEnabled(true);
-    m_phoneTextField->setEnabled(false);
-    m_sendCheckNumBtn->setEnabled(false);
-    AccountWidgets::setSelected(m_sendCheckNumBtn, true);
-    m_countdown->start();
+    AccountWidgets::startCountdown(m_countdown, m_sendCheckNumBtn, m_phoneTextField);
 
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->userId() == 0 || member->vcode().isEmpty())

@@ -532,13 +532,7 @@ void PersonInfoViewController::goBack()
         popSelf();
         return;
     }
-    ProfileForm::Values values;
-    values.nickname = m_nicknameField->text();
-    values.sexText = m_sexField->text();
-    values.heightText = m_heightField->text();
-    values.weightText = m_weightField->text();
-    values.birthday = m_birthday;
-    switch (ProfileForm::leaveCheck(*member, m_isChangePhoto, values, m_addressLabel->text())) {
+    switch (ProfileForm::leaveCheck(*member, m_isChangePhoto, formValues(), m_addressLabel->text())) {
     case ProfileForm::LeaveCheck::Unchanged:
         popSelf();
         return;
@@ -557,6 +551,19 @@ void PersonInfoViewController::goBack()
     alert->setTag(2);
     alert->setObjectName(QStringLiteral("leaveConfirmation"));
     alert->showOn();
+}
+
+ProfileForm::Values PersonInfoViewController::formValues() const
+{
+    ProfileForm::Values values;
+    values.nickname = m_nicknameField->text();
+    values.isrname = m_isrname->isChecked();
+    values.sexText = m_sexField->text();
+    values.heightText = m_heightField->text();
+    values.weightText = m_weightField->text();
+    values.birthday = m_birthday;
+    values.cityCode = m_region.cityCode;
+    return values;
 }
 
 void PersonInfoViewController::popSelf()
@@ -593,21 +600,13 @@ void PersonInfoViewController::onSaveInfo()
         if (!jpeg.isEmpty())
             files << HTTPClient::FilePart{QStringLiteral("photo"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpg"), jpeg};
     }
-    ProfileForm::Values values;
-    values.nickname = m_nicknameField->text();
-    values.isrname = m_isrname->isChecked();
-    values.sexText = m_sexField->text();
-    values.heightText = m_heightField->text();
-    values.weightText = m_weightField->text();
-    values.birthday = m_birthday;
-    values.cityCode = m_region.cityCode;
     const auto done = [this] {
         m_saving = false;
         hideLoadingView();
         m_saveButton->setEnabled(true);
     };
     APIClient::sharedClient()->postMultipart(
-        QString(), ProfileForm::saveFields(member->userId(), member->vcode(), values), files,
+        QString(), ProfileForm::saveFields(member->userId(), member->vcode(), formValues()), files,
         [this, done](const ReplyValue &reply) {
             done();
             saveReplied(reply);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/account/profileform.h"
 #include "shell/account/regionchoice.h"
 #include "shell/client/replyvalue.h"
 #include "shell/ui/fqbaseviewcontroller.h"
@@ -67,6 +68,8 @@ private:
     void addressWheelSelected(int row, int component);
     void chooseSex(int tag);
     void confirmSex();
+    /// What the form holds now, as the save and the leave check read it.
+    ProfileForm::Values formValues() const;
     void saveReplied(const ReplyValue &reply);
     void presentLogin();
     void popSelf();

@@ -50,10 +50,7 @@ void ResetPasswordViewController::sendCheckNumBtnClicked()
     }
     m_phoneOrEmail = address;
     m_checkNumTextField->setEnabled(true);
-    m_phoneOrEmailTextField->setEnabled(false);
-    m_sendCheckNumBtn->setEnabled(false);
-    AccountWidgets::setSelected(m_sendCheckNumBtn, true);
-    m_countdown->start();
+    AccountWidgets::startCountdown(m_countdown, m_sendCheckNumBtn, m_phoneOrEmailTextField);
     AccountReplies::send(this, AccountForms::sendCodeFields(address), [this](const ReplyValue &reply) {
         AccountReplies::showRefusal(this, reply);
     });
@@ -65,10 +62,10 @@ void ResetPasswordViewController::nextBtnClicked()
     const QString code = m_checkNumTextField->text();
     if (m_phoneOrEmail.isEmpty() || code.isEmpty())
         return;
-    const QVariantMap fields = AccountForms::verifyCodeFields(m_phoneOrEmail, code);
-    const QString type = fields.contains(QStringLiteral("phone")) ? QStringLiteral("phone") : QStringLiteral("email");
+    // The address was checked when the code was sent for it, so it has a kind.
+    const QString type = AccountForms::addressKind(m_phoneOrEmail);
     AccountReplies::send(
-        this, fields,
+        this, AccountForms::verifyCodeFields(m_phoneOrEmail, code),
         [this, type](const ReplyValue &reply) {
             m_nextStepBtn->setEnabled(true);
             m_checkNumTextField->setEnabled(true);

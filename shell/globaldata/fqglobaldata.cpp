@@ -10,13 +10,10 @@
 
 #include <QJsonDocument>
 
-#include <mutex>
-
 FQGlobalData &FQGlobalData::sharedInstance()
 {
-    static std::once_flag once;
-    static FQGlobalData *data = nullptr;
-    std::call_once(once, [] { data = new FQGlobalData; });
+    // Left alive at exit, so it is never destroyed after the application object.
+    static auto *data = new FQGlobalData;
     return *data;
 }
 

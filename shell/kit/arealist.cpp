@@ -1,5 +1,6 @@
 #include "arealist.h"
 
+#include "shell/client/nullreplace.h"
 #include "shell/kit/resourcedata.h"
 
 namespace {
@@ -46,12 +47,7 @@ QJsonObject AreaList::findByCode(const QList<QJsonObject> &entries, qint64 wante
 
 qint64 AreaList::code(const QJsonObject &entry, const QString &key)
 {
-    const QJsonValue v = entry.value(key);
-    if (v.isDouble())
-        return static_cast<qint64>(v.toDouble());
-    if (v.isString())
-        return v.toString().trimmed().toLongLong();
-    return 0;
+    return int64ValueOf(entry.value(key));
 }
 
 QString AreaList::name(const QJsonObject &entry)

@@ -17,7 +17,7 @@ struct AreaList {
     QList<QJsonObject> citiesOf(qint64 provinceCode) const;
     /// The entry whose "code" is @p code, or an empty object.
     static QJsonObject findByCode(const QList<QJsonObject> &entries, qint64 code);
-    /// A code as an integer (0 when missing or not a number).
+    /// A code as an integer: a number, or the leading digits of a text (0 when missing or not a number).
     static qint64 code(const QJsonObject &entry, const QString &key = QStringLiteral("code"));
     static QString name(const QJsonObject &entry);
 };

@@ -5,13 +5,10 @@
 #include "platform/notificationcenter.h"
 #include "shell/client/apiclient.h"
 
-#include <mutex>
-
 FQNotificationService &FQNotificationService::sharedService()
 {
-    static std::once_flag once;
-    static FQNotificationService *service = nullptr;
-    std::call_once(once, [] { service = new FQNotificationService; });
+    // Left alive at exit, so it is never destroyed after the application object.
+    static auto *service = new FQNotificationService;
     return *service;
 }
 

@@ -30,8 +30,7 @@ void FQRefreshTableViewController::viewDidLoad()
     if (!m_tableView) {
         m_tableView = new DragScrollView(this);
         m_tableView->setObjectName(QStringLiteral("tableView"));
-        const int top = statusLucency() ? 0 : kStatusStripHeight;
-        m_tableView->setGeometry(0, top, width(), std::max(0, height() - top));
+        fitTableView();
     }
     if (!m_tableView->parent())
         m_tableView->setParent(this);
@@ -56,8 +55,7 @@ bool FQRefreshTableViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && m_tableView) {
         if (watched == this && m_tableView->parent() == this) {
-            const int top = statusLucency() ? 0 : kStatusStripHeight;
-            m_tableView->setGeometry(0, top, width(), std::max(0, height() - top));
+            fitTableView();
         } else if (watched == m_tableView) {
             const int h = m_tableView->height();
             if (m_refreshHeaderView)
@@ -66,6 +64,12 @@ bool FQRefreshTableViewController::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return FQBaseViewController::eventFilter(watched, event);
+}
+
+void FQRefreshTableViewController::fitTableView()
+{
+    const int top = statusLucency() ? 0 : kStatusStripHeight;
+    m_tableView->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
 void FQRefreshTableViewController::loadDataForPage(int page)

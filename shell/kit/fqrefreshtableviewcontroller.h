@@ -80,6 +80,8 @@ protected:
 private:
     void scrollViewDidScroll();
     void scrollViewDidEndDragging();
+    /// The table made by the controller fills it below the status strip.
+    void fitTableView();
     void layoutCells();
 
     RefreshHeaderView *m_refreshHeaderView = nullptr;

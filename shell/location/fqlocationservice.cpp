@@ -8,8 +8,6 @@
 #include <QMessageBox>
 #include <QVariantMap>
 
-#include <mutex>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,9 +27,8 @@ void showMessageBox(const QString &title, const QString &message)
 
 FQLocationService &FQLocationService::sharedService()
 {
-    static std::once_flag once;
-    static FQLocationService *service = nullptr;
-    std::call_once(once, [] { service = new FQLocationService; });
+    // Left alive at exit, so it is never destroyed after the application object.
+    static auto *service = new FQLocationService;
     return *service;
 }
 

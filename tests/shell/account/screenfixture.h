@@ -3,6 +3,8 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
 #include "support/grab.h"
 #include "support/testconfig.h"
@@ -11,6 +13,20 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+
+#include <memory>
+
+/// Signs in member 42 ("walker", verification code "tok") with @p phone and @p deviceType.
+inline void signInWalker(const QString &phone = QString(), int deviceType = 0)
+{
+    auto member = std::make_shared<UserInfo>();
+    member->setUserId(42);
+    member->setVcode(QStringLiteral("tok"));
+    member->setUserName(QStringLiteral("walker"));
+    member->setTelePhone(phone);
+    member->setDeviceType(deviceType);
+    AppDelegate::instance().setUserInfo(member);
+}
 
 /// A key window with a navigation controller and the test service behind the
 /// client: the account screens are opened on it as the member meets them.

@@ -28,13 +28,7 @@ private:
 
     void signIn(int deviceType, const QString &phone = QStringLiteral("13812345678"))
     {
-        auto member = std::make_shared<UserInfo>();
-        member->setUserId(42);
-        member->setVcode(QStringLiteral("tok"));
-        member->setUserName(QStringLiteral("walker"));
-        member->setTelePhone(phone);
-        member->setDeviceType(deviceType);
-        AppDelegate::instance().setUserInfo(member);
+        signInWalker(phone, deviceType);
     }
     /// Nothing waits for upload: the day map equals what the service accepted last.
     void nothingWaiting()

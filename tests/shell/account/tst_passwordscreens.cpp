@@ -32,15 +32,6 @@ class TestPasswordScreens : public QObject
 private:
     TestEnv m_env;
 
-    void signIn()
-    {
-        auto member = std::make_shared<UserInfo>();
-        member->setUserId(42);
-        member->setVcode(QStringLiteral("tok"));
-        member->setUserName(QStringLiteral("walker"));
-        AppDelegate::instance().setUserInfo(member);
-    }
-
 private Q_SLOTS:
     void init() { m_env.resetData(); }
 
@@ -157,7 +148,7 @@ private Q_SLOTS:
     {
         ScreenFixture f;
         QVERIFY(f.start());
-        signIn();
+        signInWalker();
         QVERIFY(AccountForms::rememberPassword(QStringLiteral("old123")));
         f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()));
         f.open(new ChangePasswordViewController);

@@ -28,16 +28,6 @@ class TestRegisterAndPhone : public QObject
 private:
     TestEnv m_env;
 
-    std::shared_ptr<UserInfo> signIn(const QString &phone)
-    {
-        auto member = std::make_shared<UserInfo>();
-        member->setUserId(42);
-        member->setVcode(QStringLiteral("tok"));
-        member->setTelePhone(phone);
-        AppDelegate::instance().setUserInfo(member);
-        return member;
-    }
-
 private Q_SLOTS:
     void init() { m_env.resetData(); }
 
@@ -137,7 +127,7 @@ private Q_SLOTS:
         QFETCH(bool, bound);
         ScreenFixture f;
         QVERIFY(f.start());
-        signIn(phone);
+        signInWalker(phone);
         f.open(new BundlingPhoneViewController);
         QCOMPARE(f.child<QWidget>("changePhoneContentView")->isVisible(), bound);
         if (bound)
@@ -157,7 +147,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         ScreenFixture f;
         QVERIFY(f.start());
-        signIn(QStringLiteral("(null)"));
+        signInWalker(QStringLiteral("(null)"));
         f.service.setReply(QStringLiteral("send_code_sms"), Reply::json({{"code", 1}}));
         f.service.enqueueReply(QStringLiteral("bind_phone"), Reply::json({{"code", 0}, {"msg", "验证码已过期"}}));
         f.service.setReply(QStringLiteral("bind_phone"), Reply::json({{"code", 1}}));
@@ -200,7 +190,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         ScreenFixture f;
         QVERIFY(f.start());
-        signIn(QStringLiteral("13812345678"));
+        signInWalker(QStringLiteral("13812345678"));
         f.open(new ChangePhoneViewController);
         QCOMPARE(f.child<QLabel>("oldPhoneLabel")->text(), QStringLiteral("138****5678"));
         QVERIFY(!f.child<QPushButton>("nextBtn")->isEnabled());
