@@ -17,11 +17,13 @@ endif()
 
 # libFuzzer build (clang only): -DKORVANE_FUZZ=ON. Our code gets coverage
 # instrumentation and the sanitizers; the fuzz targets link the fuzzer runtime.
+# Undefined behaviour aborts, as in the sanitizer build: a recoverable report would
+# only be printed, and the fuzzer would go on as if the input had passed.
 if(KORVANE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "KORVANE_FUZZ needs clang (CXX=clang++)")
     endif()
     target_compile_options(korvane_common INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
 endif()

@@ -15,8 +15,6 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 
-#include <QJsonObject>
-
 using namespace std::chrono_literals;
 
 namespace {

@@ -28,10 +28,10 @@ void GWTab::initWithIconImageName(const QString &imageName)
 
 QString GWTab::selectedImageName() const
 {
-    const QFileInfo info(m_imageName);
-    const QString suffix = info.suffix();
-    const QString base = suffix.isEmpty() ? m_imageName : m_imageName.chopped(suffix.size() + 1);
-    return suffix.isEmpty() ? base + QStringLiteral("_s") : QStringLiteral("%1_s.%2").arg(base, suffix);
+    const QString suffix = QFileInfo(m_imageName).suffix();
+    if (suffix.isEmpty())
+        return m_imageName + QStringLiteral("_s");
+    return QStringLiteral("%1_s.%2").arg(m_imageName.chopped(suffix.size() + 1), suffix);
 }
 
 void GWTab::paintEvent(QPaintEvent *event)

@@ -22,8 +22,7 @@ AdvertView::AdvertView()
 
 double AdvertView::getNowTime()
 {
-    const Clock *clock = Clock::current();
-    const QDate today = clock->now().toTimeZone(clock->timeZone()).date();
+    const QDate today = Clock::current()->startOfToday().date();
     return today.toString(QStringLiteral("yyyyMMdd")).toDouble();
 }
 

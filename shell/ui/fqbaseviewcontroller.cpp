@@ -7,16 +7,13 @@
 #include "platform/ui/progresshud.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "shell/util/util.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include <chrono>
-
-namespace {
-const QColor kStripColour(0x20, 0xc1, 0xd7); // "20c1d7"
-} // namespace
 
 FQBaseViewController::FQBaseViewController(QWidget *parent)
     : ViewController(parent)
@@ -35,7 +32,7 @@ void FQBaseViewController::viewDidLoad()
     strip->setObjectName(QStringLiteral("statusStrip"));
     strip->setAutoFillBackground(true);
     QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, kStripColour);
+    palette.setColor(QPalette::Window, Util::getStatusColor());
     strip->setPalette(palette);
     const Window *key = Window::keyWindow();
     strip->setGeometry(0, 0, key ? key->width() : Window::logicalScreenSize().width(), kStatusStripHeight);

@@ -1,5 +1,6 @@
 #include "html5showviewcontroller.h"
 
+#include "fqbaseviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
@@ -10,7 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kStatusHeight = 20;
 constexpr int kTitleBarHeight = 44;
 } // namespace
 
@@ -32,10 +32,10 @@ void Html5ShowViewController::viewDidLoad()
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setFixedHeight(kStatusHeight + kTitleBarHeight);
+    bar->setFixedHeight(FQBaseViewController::kStatusStripHeight + kTitleBarHeight);
     bar->setStyleSheet(QStringLiteral("QWidget#titleBar { background: #20c1d7; }"));
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, kStatusHeight, 8, 0);
+    barLayout->setContentsMargins(8, FQBaseViewController::kStatusStripHeight, 8, 0);
     auto *back = new QPushButton(QStringLiteral("返回"), bar);
     back->setObjectName(QStringLiteral("backBtn"));
     back->setFlat(true);

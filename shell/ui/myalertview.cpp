@@ -3,6 +3,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
+#include "shell/util/util.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -11,7 +12,6 @@
 
 namespace {
 const QSize kBoxSize(270, 130);
-const QColor kBlue(32, 193, 215);
 const QColor kMessageGrey(51, 51, 51);
 
 QLabel *imageLabel(const QString &name, const QRect &frame, QWidget *parent)
@@ -152,7 +152,7 @@ void MyAlertView::paintEvent(QPaintEvent *event)
     Q_UNUSED(event)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(m_dim * 255)));
-    painter.fillRect(m_box->geometry(), kBlue);
+    painter.fillRect(m_box->geometry(), Util::getStatusColor());
 }
 
 void MyAlertView::resizeEvent(QResizeEvent *event)

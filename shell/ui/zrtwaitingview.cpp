@@ -71,8 +71,6 @@ ZRTWaitingView *ZRTWaitingView::showWithType(int type, ZRTWaitingViewDelegate *d
 
 ZRTWaitingView *ZRTWaitingView::showWithType(int type, const QString &message, ZRTWaitingViewDelegate *delegate)
 {
-    if (type < Waiting || type > Bare)
-        return nullptr;
     ZRTWaitingView *view = showWithType(type, delegate);
     if (view) {
         view->m_messageLabel->setText(message);

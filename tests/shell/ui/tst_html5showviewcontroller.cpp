@@ -27,6 +27,14 @@ public:
     QList<QUrl> loaded;
 };
 
+/// Puts a recording engine behind every WebView for one test, and takes it away again
+/// even when a check ends the test early.
+struct ScopedRecordingEngine {
+    ScopedRecordingEngine() { WebView::setEngine(&engine); }
+    ~ScopedRecordingEngine() { WebView::setEngine(nullptr); }
+    RecordingEngine engine;
+};
+
 GWTabBarController *buildShell(Window &window)
 {
     return ShellFixture(window).tabs;
@@ -68,8 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, loaded);
-        RecordingEngine engine;
-        WebView::setEngine(&engine);
+        ScopedRecordingEngine web;
         Window window;
         window.makeKeyAndVisible();
         auto *page = new Html5ShowViewController;
@@ -77,16 +84,14 @@ private Q_SLOTS:
         page->setHtmlUrl(address);
         window.setRootViewController(page);
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("navTitle"))->text(), QStringLiteral("用户隐私协议"));
-        QCOMPARE(engine.loaded.size(), loaded ? 1 : 0);
+        QCOMPARE(web.engine.loaded.size(), loaded ? 1 : 0);
         if (loaded)
-            QCOMPARE(engine.loaded.first(), QUrl(address));
-        WebView::setEngine(nullptr);
+            QCOMPARE(web.engine.loaded.first(), QUrl(address));
     }
 
     void closingThePresentedPageReturnsAndShowsTheTabBar()
     {
-        RecordingEngine engine;
-        WebView::setEngine(&engine);
+        ScopedRecordingEngine web;
         Window window;
         GWTabBarController *tabs = buildShell(window);
         auto *login = new ViewController;
@@ -105,13 +110,11 @@ private Q_SLOTS:
         QVERIFY(!tabs->isTabBarHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!page);
-        WebView::setEngine(nullptr);
     }
 
     void pushedPagePopsBack()
     {
-        RecordingEngine engine;
-        WebView::setEngine(&engine);
+        ScopedRecordingEngine web;
         Window window;
         GWTabBarController *tabs = buildShell(window);
         tabs->setSelectedIndex(3);
@@ -122,7 +125,6 @@ private Q_SLOTS:
         page->backBtnClicked();
         QCOMPARE(nav->viewControllers().size(), 1);
         QVERIFY(!tabs->isTabBarHidden());
-        WebView::setEngine(nullptr);
     }
 
 private:
