@@ -222,7 +222,6 @@ void TableView::computeLayout()
         y += section.footerHeight;
         m_sections.push_back(section);
     }
-    m_contentHeight = y;
     setContentLength(y);
 }
 

@@ -169,7 +169,6 @@ private:
     // Every row's top and height, by flat row (all sections' rows in order).
     std::vector<int> m_rowTops;
     std::vector<int> m_rowHeights;
-    int m_contentHeight = 0;
     QMap<int, TableViewCell *> m_visible; // by flat row
     QHash<QString, QList<TableViewCell *>> m_pool;
     QMap<int, QPointer<QWidget>> m_headers; // by section
