@@ -146,7 +146,7 @@ void ImageLoader::load(QObject *target, const QString &address, Completion done,
     const quint64 ticket = ++m_nextTicket;
     m_tickets.insert(target, {ticket, url});
     // A target that goes away stops waiting (and its download, when it was the only one).
-    connect(target, &QObject::destroyed, this, &ImageLoader::forget, Qt::UniqueConnection);
+    connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
     if (!m_downloads.contains(url))
         start(url);
     m_downloads.value(url)->waiters.append({target, target, ticket, std::move(done), std::move(progress)});
@@ -172,11 +172,6 @@ void ImageLoader::cancel(QObject *target)
             download->reply->deleteLater();
         }
     }
-}
-
-void ImageLoader::forget(QObject *target)
-{
-    cancel(target);
 }
 
 QImage ImageLoader::cachedImage(const QString &address) const

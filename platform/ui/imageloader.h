@@ -94,7 +94,6 @@ private:
     };
 
     void start(const QUrl &url);
-    void forget(QObject *target);
     void progressed(const QUrl &url, qint64 received, qint64 total);
     void downloaded(const QUrl &url);
     void keepOnDisk(QNetworkReply *reply);
