@@ -12,7 +12,7 @@
 /// Rows go into contentView(); other views can be placed anywhere in content
 /// coordinates (even before 0) with addContentSubview(). A leading inset extends
 /// the range backwards, so a header above the content can be held in view.
-class DragScrollView final : public QWidget
+class DragScrollView : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DragScrollView)

@@ -6,6 +6,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -28,8 +29,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -90,9 +89,7 @@ void setColour(QLabel *label, const QString &colour)
 /// The image base address of a host: what an empty avatar path becomes.
 bool isBareImageBase(const QString &icon)
 {
-    const QString web = Config::instance().webHost() + QStringLiteral("/zrt_img/");
-    const QString second = Config::instance().secondHost() + QStringLiteral("/zrt_img/");
-    return icon == web || icon == second;
+    return icon == ImageLoader::imageBase() || icon == ImageLoader::imageBase(Config::instance().secondHost());
 }
 
 } // namespace
@@ -297,25 +294,12 @@ void PersonInfoViewController::initHeaderView()
     m_headerView->show();
     m_headerLabel->hide();
     m_headerView->setPixmap(circular(Images::named(QStringLiteral("person_photo_default_icon.png")).toImage()));
-    loadAvatar(icon);
-}
-
-void PersonInfoViewController::loadAvatar(const QString &address)
-{
-    const QUrl url(address);
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return;
-    QNetworkReply *reply = APIClient::sharedClient()->networkManager()->get(QNetworkRequest(url));
-    QPointer<PersonInfoViewController> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply] {
-        reply->deleteLater();
-        if (!self || self->m_isChangePhoto || reply->error() != QNetworkReply::NoError)
-            return;
-        const QImage image = QImage::fromData(reply->readAll());
+    // A picture picked meanwhile cancels this load (takeAvatar), so it is never replaced.
+    ImageLoader::shared().load(m_headerView, icon, [this](const QImage &image) {
         if (image.isNull())
             return;
-        self->m_avatar = image;
-        self->m_headerView->setPixmap(circular(image));
+        m_avatar = image;
+        m_headerView->setPixmap(circular(image));
     });
 }
 
@@ -403,6 +387,7 @@ void PersonInfoViewController::takeAvatar(const QImage &edited)
     if (edited.isNull())
         return;
     m_isChangePhoto = true;
+    ImageLoader::shared().cancel(m_headerView);
     m_avatar = edited;
     m_headerView->show();
     m_headerLabel->hide();

@@ -59,7 +59,6 @@ private:
     void buildForm(QWidget *content);
     void initUserInfo();
     void initHeaderView();
-    void loadAvatar(const QString &address);
     void initAreaList();
     void updateLabelColor();
     void updateHeightWightLabelShow();

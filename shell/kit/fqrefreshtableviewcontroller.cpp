@@ -4,22 +4,64 @@
 
 #include "platform/clock.h"
 #include "platform/refresh/dragscrollview.h"
+#include "platform/ui/tableview.h"
 
 #include <QEvent>
+#include <QResizeEvent>
+
+namespace {
+
+// The load-more row: its button fills it.
+class MoreCell final : public TableViewCell
+{
+public:
+    MoreCell()
+        : TableViewCell(QStringLiteral("MoreCell"))
+    {
+        setObjectName(QStringLiteral("MoreCell"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TableViewCell::resizeEvent(event);
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
+
+} // namespace
+
+// The table's data source: one section of the controller's rows.
+class FQRefreshTableViewController::Rows final : public TableViewDataSource
+{
+public:
+    explicit Rows(FQRefreshTableViewController &owner)
+        : m_owner(owner)
+    {
+    }
+    int numberOfRows(const TableView *, int) const override { return m_owner.numberOfRows(); }
+    TableViewCell *cellForRow(TableView *, const IndexPath &path) override { return m_owner.cellForRow(path.row); }
+    int heightForRow(const TableView *, const IndexPath &path) const override { return m_owner.heightForRow(path.row); }
+
+private:
+    FQRefreshTableViewController &m_owner;
+};
 
 FQRefreshTableViewController::FQRefreshTableViewController(QWidget *parent)
     : FQBaseViewController(parent)
+    , m_rows(std::make_unique<Rows>(*this))
 {
 }
 
 FQRefreshTableViewController::~FQRefreshTableViewController()
 {
-    // The load-more row may be out of the table between reloads.
+    // Made but never shown, the load-more row is in no table.
     if (m_moreCell && !m_moreCell->parent())
-        delete m_moreCell;
+        delete m_moreCell.data();
 }
 
-void FQRefreshTableViewController::setTableView(DragScrollView *tableView)
+void FQRefreshTableViewController::setTableView(TableView *tableView)
 {
     m_tableView = tableView;
 }
@@ -28,12 +70,13 @@ void FQRefreshTableViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     if (!m_tableView) {
-        m_tableView = new DragScrollView(this);
+        m_tableView = new TableView(this);
         m_tableView->setObjectName(QStringLiteral("tableView"));
         fitTableView();
     }
     if (!m_tableView->parent())
         m_tableView->setParent(this);
+    m_tableView->setDataSource(m_rows.get());
     m_tableView->installEventFilter(this);
     installEventFilter(this);
     connect(m_tableView, &DragScrollView::didScroll, this, &FQRefreshTableViewController::scrollViewDidScroll);
@@ -60,7 +103,6 @@ bool FQRefreshTableViewController::eventFilter(QObject *watched, QEvent *event)
             const int h = m_tableView->height();
             if (m_refreshHeaderView)
                 m_tableView->setContentSubviewFrame(m_refreshHeaderView, QRect(0, -h, m_tableView->width(), h));
-            layoutCells();
         }
     }
     return FQBaseViewController::eventFilter(watched, event);
@@ -103,11 +145,10 @@ void FQRefreshTableViewController::doneLoadingData()
     reloadData();
 }
 
-QWidget *FQRefreshTableViewController::moreCell()
+TableViewCell *FQRefreshTableViewController::moreCell()
 {
     if (!m_moreCell) {
-        m_moreCell = new QWidget;
-        m_moreCell->setObjectName(QStringLiteral("MoreCell"));
+        m_moreCell = new MoreCell;
         m_moreButton = FQMoreButton::button();
         m_moreButton->setParent(m_moreCell);
         connect(m_moreButton, &QPushButton::clicked, this, &FQRefreshTableViewController::loadMore);
@@ -122,45 +163,13 @@ int FQRefreshTableViewController::numberOfRows() const
 
 void FQRefreshTableViewController::reloadData()
 {
-    if (!m_tableView)
-        return;
-    const QList<QWidget *> old = std::exchange(m_cells, {});
-    m_heights.clear();
-    const int rows = numberOfRows();
-    for (int row = 0; row < rows; ++row) {
-        QWidget *cell = cellForRow(row);
-        if (!cell || m_cells.contains(cell))
-            cell = new QWidget; // an empty row rather than none
-        cell->setParent(m_tableView->contentView());
-        cell->show();
-        m_cells.append(cell);
-        m_heights.append(heightForRow(row));
-    }
-    for (QWidget *cell : old) {
-        if (m_cells.contains(cell))
-            continue;
-        if (cell == m_moreCell) {
-            cell->hide();
-            cell->setParent(nullptr);
-        } else {
-            cell->deleteLater();
-        }
-    }
-    layoutCells();
+    if (m_tableView)
+        m_tableView->reloadData();
 }
 
-void FQRefreshTableViewController::layoutCells()
+QList<TableViewCell *> FQRefreshTableViewController::visibleCells() const
 {
-    if (!m_tableView)
-        return;
-    int y = 0;
-    for (int i = 0; i < m_cells.size(); ++i) {
-        m_cells.at(i)->setGeometry(0, y, m_tableView->width(), m_heights.at(i));
-        if (m_cells.at(i) == m_moreCell && m_moreButton)
-            m_moreButton->setGeometry(0, 0, m_tableView->width(), m_heights.at(i));
-        y += m_heights.at(i);
-    }
-    m_tableView->setContentLength(y);
+    return m_tableView ? m_tableView->visibleCells() : QList<TableViewCell *>();
 }
 
 qreal FQRefreshTableViewController::tableViewHeight() const
@@ -190,7 +199,7 @@ QDateTime FQRefreshTableViewController::refreshHeaderDataSourceLastUpdated() con
     return Clock::current()->now();
 }
 
-QWidget *FQRefreshTableViewController::cellForRow(int row)
+TableViewCell *FQRefreshTableViewController::cellForRow(int row)
 {
     Q_UNUSED(row)
     return nullptr;

@@ -4,10 +4,14 @@
 #include "platform/ui/progresshud.h" // FQBaseViewController::HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QPointer>
 #include <QVariantList>
 
-class DragScrollView;
+#include <memory>
+
 class FQMoreButton;
+class TableView;
+class TableViewCell;
 
 /// The base of a paged list: a table with a pull-down refresh header above its
 /// content and a load-more row at its end, which also loads when the list is
@@ -16,6 +20,8 @@ class FQMoreButton;
 /// A subclass requests pages in loadDataForPage(), keeps pageIndex, hasMore and
 /// dataArray up to date, gives its rows in cellForRow() (moreCell() for the extra
 /// last row while hasMore), and calls doneLoadingData() when a page arrived or failed.
+/// The table builds only the rows in sight: cellForRow() is asked as rows come into
+/// view and should take its cells from tableView()->dequeueReusableCell().
 class FQRefreshTableViewController : public FQBaseViewController, public RefreshHeaderDelegate
 {
     Q_OBJECT
@@ -36,9 +42,9 @@ public:
     bool hasMore() const { return m_hasMore; }
     void setHasMore(bool hasMore) { m_hasMore = hasMore; }
     FQMoreButton *moreButton() const { return m_moreButton; }
-    DragScrollView *tableView() const { return m_tableView; }
+    TableView *tableView() const { return m_tableView; }
     /// Set before the view loads to use a table of the subclass's own (the screen owns it).
-    void setTableView(DragScrollView *tableView);
+    void setTableView(TableView *tableView);
     QVariantList dataArray() const { return m_dataArray; }
     void setDataArray(const QVariantList &items) { m_dataArray = items; }
 
@@ -51,14 +57,14 @@ public:
     /// The page arrived or failed: not loading, spinner off, header back, table reloaded.
     void doneLoadingData();
     /// The load-more row (reuse identifier "MoreCell"), made on first use.
-    QWidget *moreCell();
+    TableViewCell *moreCell();
 
     /// Rows: the items, plus the load-more row while hasMore.
     int numberOfRows() const;
-    /// Builds the rows again from cellForRow().
+    /// Asks for the rows in sight again.
     void reloadData();
-    /// The row widgets shown, in order.
-    QList<QWidget *> visibleCells() const { return m_cells; }
+    /// The row widgets built (those in sight), in order.
+    QList<TableViewCell *> visibleCells() const;
 
     /// The content height, or the table's height when the content is shorter.
     qreal tableViewHeight() const;
@@ -73,16 +79,17 @@ public:
 protected:
     void viewDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    /// The subclass's row widget for @p row (the table takes it); nothing in the base.
-    virtual QWidget *cellForRow(int row);
+    /// The subclass's cell for @p row (the table takes it); nothing in the base.
+    virtual TableViewCell *cellForRow(int row);
     virtual int heightForRow(int row) const;
 
 private:
+    class Rows;
+
     void scrollViewDidScroll();
     void scrollViewDidEndDragging();
     /// The table made by the controller fills it below the status strip.
     void fitTableView();
-    void layoutCells();
 
     RefreshHeaderView *m_refreshHeaderView = nullptr;
     bool m_loading = false;
@@ -90,9 +97,8 @@ private:
     int m_pageSize = 0;
     bool m_hasMore = false;
     FQMoreButton *m_moreButton = nullptr;
-    DragScrollView *m_tableView = nullptr;
+    TableView *m_tableView = nullptr;
     QVariantList m_dataArray;
-    QWidget *m_moreCell = nullptr;
-    QList<QWidget *> m_cells;
-    QList<int> m_heights;
+    QPointer<TableViewCell> m_moreCell;
+    std::unique_ptr<Rows> m_rows;
 };

@@ -1,6 +1,6 @@
 #include "userinfo.h"
 
-#include "platform/config.h"
+#include "platform/ui/imageloader.h"
 #include "shell/client/nullreplace.h"
 
 #include <QStringBuilder>
@@ -51,7 +51,7 @@ QString iconAddress(const ReplyValue &icon)
 {
     if (intValueOf(icon) == 0)
         return QStringLiteral("");
-    return QString(Config::instance().webHost() % "/zrt_img/"_L1 % textValueOf(icon));
+    return QString(ImageLoader::imageBase() % textValueOf(icon));
 }
 
 } // namespace

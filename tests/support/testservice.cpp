@@ -1,10 +1,12 @@
 #include "testservice.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QTcpSocket>
@@ -228,6 +230,24 @@ void TestService::setStaticFile(const QString &path, const QByteArray &data, con
 void TestService::setStaticDir(const QString &dir)
 {
     m_staticDir = QDir(dir).canonicalPath();
+}
+
+void TestService::setPicture(const QString &path, const QImage &image, const char *format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    setStaticFile(path, data, "image/" + QByteArray(format).toLower());
+}
+
+QList<TestService::Request> TestService::requestsTo(const QString &path) const
+{
+    QList<Request> out;
+    for (const Request &r : m_requests)
+        if (r.path == path)
+            out.append(r);
+    return out;
 }
 
 QList<TestService::Request> TestService::requestsFor(const QString &func) const

@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+class QImage;
 class QTcpSocket;
 
 /// A stand-in for the service on 127.0.0.1, on a port the OS chooses.
@@ -102,6 +103,10 @@ public:
     void setStaticFile(const QString &path, const QByteArray &data, const QByteArray &contentType = {});
     /// Serves the files under @p dir at their relative paths (nothing outside it).
     void setStaticDir(const QString &dir);
+    /// A picture served at @p path, encoded as @p format ("PNG", "JPEG", "GIF"...).
+    void setPicture(const QString &path, const QImage &image, const char *format = "PNG");
+    /// The requests that asked for @p path, in arrival order.
+    QList<Request> requestsTo(const QString &path) const;
 
     QList<Request> requests() const { return m_requests; }
     /// The API requests for @p func, in arrival order.

@@ -2,6 +2,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/imageloader.h"
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/datepickerview.h"
@@ -11,6 +12,7 @@
 
 #include "screenfixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -38,6 +40,7 @@ private:
     TestEnv m_env;
     ScreenFixture *m_f = nullptr;
     QPointer<PersonInfoViewController> m_screen;
+    std::unique_ptr<ImageLoader> m_images;
 
     std::shared_ptr<UserInfo> member()
     {
@@ -70,6 +73,9 @@ private Q_SLOTS:
     void init()
     {
         m_env.resetData();
+        // Pictures are cached in this test's data folder, and in no earlier test's.
+        m_images = std::make_unique<ImageLoader>(m_env.root() + QStringLiteral("/images"));
+        ImageLoader::setShared(m_images.get());
         m_f = new ScreenFixture;
         QVERIFY(m_f->start());
     }
@@ -77,6 +83,8 @@ private Q_SLOTS:
     {
         delete m_f;
         m_f = nullptr;
+        ImageLoader::setShared(nullptr);
+        m_images.reset();
     }
 
     void fillsTheFormFromTheMember()
@@ -189,6 +197,46 @@ private Q_SLOTS:
         m_screen->goBack();
         m_f->window.findChild<AlertView *>("leaveConfirmation")->dismissWithClickedButtonIndex(1);
         QTRY_VERIFY(!m_screen);
+    }
+
+    QColor avatarCentre() const { return m_f->child<QLabel>("headerView")->pixmap().toImage().pixelColor(35, 35); }
+
+    void avatarComesThroughTheImageLoader()
+    {
+        QImage photo(80, 80, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        m_f->service.setPicture(QStringLiteral("/zrt_img/12/b.png"), photo);
+        auto m = member();
+        m->setIcon(ImageLoader::imageAddress(QStringLiteral("12/b.png")));
+        openEditor(m);
+        QVERIFY(m_f->child<QLabel>("headerView")->isVisible());
+        QTRY_COMPARE(avatarCentre(), QColor(Qt::darkGreen));
+        QCOMPARE(m_screen->avatar().size(), QSize(80, 80));
+    }
+
+    void aPickedAvatarIsNotReplacedByALateDownload()
+    {
+        QImage photo(80, 80, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        m_f->service.setPathReply(QStringLiteral("/zrt_img/12/late.png"), Reply::text(png, "image/png").delayed(100ms));
+        auto m = member();
+        const QString address = ImageLoader::imageAddress(QStringLiteral("12/late.png"));
+        m->setIcon(address);
+        openEditor(m);
+        QImage picked(200, 200, QImage::Format_RGB32);
+        picked.fill(Qt::blue);
+        m_screen->takeAvatar(picked);
+        // Another view of the same address keeps the download going to its end.
+        QObject other;
+        bool landed = false;
+        ImageLoader::shared().load(&other, address, [&](const QImage &image) { landed = !image.isNull(); });
+        QTRY_VERIFY(landed);
+        QCOMPARE(avatarCentre(), QColor(Qt::blue));
+        QCOMPARE(m_screen->avatar().size(), QSize(200, 200));
     }
 
     void saveWithoutAvatarSendsFieldsOnly()

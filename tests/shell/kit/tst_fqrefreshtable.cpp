@@ -5,6 +5,7 @@
 
 #include "platform/refresh/activityindicatorview.h"
 #include "platform/refresh/dragscrollview.h"
+#include "platform/ui/tableview.h"
 
 #include <QLabel>
 #include <QTest>
@@ -29,13 +30,18 @@ public:
 
 protected:
     void loadDataForPage(int page) override { pagesRequested << page; }
-    QWidget *cellForRow(int row) override
+    TableViewCell *cellForRow(int row) override
     {
         if (row == dataArray().size())
             return moreCell();
-        auto *label = new QLabel(QString::number(row));
-        label->setObjectName(QStringLiteral("row%1").arg(row));
-        return label;
+        TableViewCell *cell = tableView()->dequeueReusableCell(QStringLiteral("Number"));
+        if (!cell) {
+            cell = new TableViewCell(QStringLiteral("Number"));
+            auto *label = new QLabel(cell);
+            label->setObjectName(QStringLiteral("number"));
+        }
+        cell->findChild<QLabel *>(QStringLiteral("number"))->setText(QString::number(row));
+        return cell;
     }
 };
 
@@ -224,6 +230,33 @@ private Q_SLOTS:
         table()->endDrag();
         QVERIFY(m_list->pagesRequested.isEmpty());
         QCOMPARE(table()->contentOffset(), 0.0);
+    }
+
+    void aLongListBuildsOnlyTheRowsInSight()
+    {
+        m_list->fill(1000, true);
+        // 460 points of table and a margin above and below, at 44 points a row.
+        QVERIFY(m_list->visibleCells().size() <= 15);
+        m_list->setPageIndex(1);
+        dragPastEnd(65);
+        QCOMPARE(m_list->pagesRequested, QList<int>{2});
+        QCOMPARE(m_list->visibleCells().constLast(), m_list->moreCell());
+        QCOMPARE(m_list->moreButton()->text(), QStringLiteral("正在加载..."));
+        QCOMPARE(m_list->visibleCells().constFirst()->findChild<QLabel *>()->text(),
+                 QString::number(m_list->tableView()->indexPathsForVisibleRows().constFirst().row));
+
+        // The page arrives below: the offset stays and the load-more row moves out of sight.
+        const qreal offset = table()->contentOffset();
+        QVariantList items = m_list->dataArray();
+        for (int i = 0; i < 20; ++i)
+            items << i;
+        m_list->setDataArray(items);
+        m_list->setPageIndex(2);
+        m_list->doneLoadingData();
+        QCOMPARE(table()->contentOffset(), offset);
+        QVERIFY(m_list->visibleCells().size() <= 15);
+        QVERIFY(!m_list->visibleCells().contains(m_list->moreCell()));
+        QCOMPARE(m_list->moreButton()->text(), QStringLiteral("加载更多"));
     }
 
     void mouseDragDrivesTheTable()

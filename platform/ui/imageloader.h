@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+/// Pictures from web addresses for picture views: the placeholder at once, the
+/// picture when it arrives. One network manager with a disk cache serves every
+/// screen, decoded pictures stay in a memory cache bounded by bytes, and requests
+/// for one address are shared. A view set again (a reused cell) never takes the
+/// late result of its earlier address. Decoding runs on a worker thread; only the
+/// finished picture comes back to the main thread.
+class ImageLoader final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImageLoader)
+public:
+    /// Bytes received and the total the server declared (-1 when unknown).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+    /// The picture, or a null image when there is none (no address, a failure, a refusal).
+    using Completion = std::function<void(const QImage &image)>;
+    /// What a view shows for a picture (a circle, a scaled copy); empty: the picture itself.
+    using Render = std::function<QPixmap(const QImage &image)>;
+
+    static constexpr qint64 kDiskCacheBytes = 50 * 1024 * 1024;
+    static constexpr qint64 kMemoryCacheBytes = 32 * 1024 * 1024;
+    /// A reply larger than this is dropped.
+    static constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
+    /// A picture declaring more pixels than this is refused before it is decoded.
+    static constexpr qint64 kMaxPixels = 4096 * 4096;
+    /// How long a picture on disk serves when its server gave no expiry.
+    static constexpr std::chrono::seconds kDiskCacheAge{7 * 24 * 3600};
+    /// A download that makes no progress for this long ends.
+    static constexpr std::chrono::seconds kTimeout{30};
+
+    /// @p cacheDir is the disk cache's folder; empty: no disk cache.
+    explicit ImageLoader(const QString &cacheDir, QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    /// The app's loader (its disk cache under the data folder), made on first use.
+    static ImageLoader &shared();
+    /// Replaces the shared loader (the caller keeps it); nullptr restores the default.
+    static void setShared(ImageLoader *loader);
+
+    /// The web host's picture folder, "<web host>/zrt_img/" (or @p host's).
+    static QString imageBase(const QString &host = {});
+    /// A picture path as an address: a path containing "http" anywhere is used as it
+    /// is, any other non-empty path is put after imageBase(), an empty one gives none.
+    static QString imageAddress(const QString &path);
+
+    /// Shows @p placeholder on @p view at once and the picture at @p address (through
+    /// @p render) when it arrives; the placeholder stays when there is none.
+    void setImage(QLabel *view, const QString &address, const QPixmap &placeholder, const Render &render = {},
+                  const Progress &progress = {});
+    /// Gets the picture at @p address for @p target, replacing the target's earlier
+    /// request. A picture in the memory cache, or none for an address that is not
+    /// http or https, is given at once; otherwise @p done is called later on the main
+    /// thread, unless the target is gone or asked for something else meanwhile.
+    void load(QObject *target, const QString &address, Completion done, Progress progress = {});
+    /// Forgets @p target's request; a download nobody waits for any more ends.
+    void cancel(QObject *target);
+
+    /// The decoded picture of @p address in memory, or a null image.
+    QImage cachedImage(const QString &address) const;
+    void clearMemoryCache();
+    /// Downloads and decodes under way.
+    int pendingCount() const { return int(m_downloads.size()); }
+    QNetworkAccessManager *networkManager() const { return m_network; }
+
+private:
+    struct Waiter {
+        QObject *key;
+        QPointer<QObject> target;
+        quint64 ticket;
+        Completion done;
+        Progress progress;
+    };
+    struct Download;
+    struct Ticket {
+        quint64 id;
+        QUrl url;
+    };
+
+    void start(const QUrl &url);
+    void progressed(const QUrl &url, qint64 received, qint64 total);
+    void downloaded(const QUrl &url);
+    void keepOnDisk(QNetworkReply *reply);
+    void finish(const QUrl &url, const QImage &image);
+
+    QNetworkAccessManager *m_network;
+    QCache<QUrl, QImage> m_memory;
+    QHash<QUrl, std::shared_ptr<Download>> m_downloads;
+    // Each target's current request: the ticket a result must carry to be taken.
+    QHash<QObject *, Ticket> m_tickets;
+    quint64 m_nextTicket = 0;
+};

@@ -1,0 +1,522 @@
+#include "tableview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+TableViewCell::TableViewCell(const QString &reuseIdentifier, QWidget *parent)
+    : QWidget(parent)
+    , m_reuseIdentifier(reuseIdentifier)
+{
+}
+
+TableViewCell::~TableViewCell() = default;
+
+void TableViewCell::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void TableViewCell::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_selected)
+        QPainter(this).fillRect(rect(), QColor(217, 217, 217));
+}
+
+int TableViewDataSource::numberOfSections(const TableView *) const
+{
+    return 1;
+}
+
+int TableViewDataSource::heightForRow(const TableView *, const IndexPath &) const
+{
+    return TableView::kDefaultRowHeight;
+}
+
+QWidget *TableViewDataSource::viewForHeader(TableView *, int)
+{
+    return nullptr;
+}
+
+int TableViewDataSource::heightForHeader(const TableView *, int) const
+{
+    return 0;
+}
+
+QWidget *TableViewDataSource::viewForFooter(TableView *, int)
+{
+    return nullptr;
+}
+
+int TableViewDataSource::heightForFooter(const TableView *, int) const
+{
+    return 0;
+}
+
+TableView::TableView(QWidget *parent)
+    : DragScrollView(parent, Qt::Vertical)
+{
+    connect(this, &DragScrollView::didScroll, this, &TableView::tile);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(TableViewDataSource *dataSource)
+{
+    m_dataSource.set(dataSource);
+}
+
+void TableView::setTableHeaderView(QWidget *view)
+{
+    if (m_tableHeader && m_tableHeader != view) {
+        m_tableHeader->hide();
+        m_tableHeader->deleteLater();
+    }
+    m_tableHeader = view;
+    if (view) {
+        view->setParent(contentView());
+        view->setGeometry(0, 0, width(), view->height());
+        view->show();
+    }
+    reloadData();
+}
+
+TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
+{
+    auto pool = m_pool.find(identifier);
+    if (pool == m_pool.end() || pool->isEmpty())
+        return nullptr;
+    TableViewCell *cell = pool->takeLast();
+    cell->setSelected(false);
+    cell->prepareForReuse();
+    return cell;
+}
+
+void TableView::reloadData()
+{
+    for (TableViewCell *cell : std::as_const(m_visible))
+        enqueue(cell);
+    m_visible.clear();
+    for (auto *views : {&m_headers, &m_footers}) {
+        for (const QPointer<QWidget> &view : std::as_const(*views)) {
+            if (view) {
+                view->hide();
+                view->deleteLater();
+            }
+        }
+        views->clear();
+    }
+    computeLayout();
+    if (m_selected.isValid() && flatIndex(m_selected) < 0)
+        m_selected = {};
+    clampOffset();
+    tile();
+}
+
+void TableView::reloadRows(const QList<IndexPath> &paths)
+{
+    computeLayout();
+    for (const IndexPath &path : paths) {
+        const int flat = flatIndex(path);
+        if (TableViewCell *cell = m_visible.take(flat))
+            enqueue(cell);
+    }
+    placeAll();
+    clampOffset();
+    tile();
+}
+
+void TableView::insertRows(const QList<IndexPath> &paths)
+{
+    shiftVisible(paths, +1);
+}
+
+void TableView::deleteRows(const QList<IndexPath> &paths)
+{
+    shiftVisible(paths, -1);
+}
+
+void TableView::shiftVisible(const QList<IndexPath> &paths, int direction)
+{
+    // Inserted rows are numbered as after the change, deleted ones as before it;
+    // taken in order, each moves the rows after it in its section by one.
+    QList<IndexPath> sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    const auto moved = [&](IndexPath path) -> IndexPath {
+        if (direction > 0) {
+            for (const IndexPath &at : std::as_const(sorted)) {
+                if (at.section == path.section && at.row <= path.row)
+                    ++path.row;
+            }
+            return path;
+        }
+        int before = 0;
+        for (const IndexPath &at : std::as_const(sorted)) {
+            if (at == path)
+                return {};
+            if (at.section == path.section && at.row < path.row)
+                ++before;
+        }
+        path.row -= before;
+        return path;
+    };
+
+    QList<QPair<IndexPath, TableViewCell *>> kept;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        kept.append({pathOf(it.key()), it.value()});
+    m_visible.clear();
+    if (m_selected.isValid())
+        m_selected = moved(m_selected);
+    computeLayout();
+    for (const auto &[path, cell] : std::as_const(kept)) {
+        const int flat = flatIndex(moved(path));
+        if (flat < 0 || m_visible.contains(flat)) {
+            enqueue(cell);
+            continue;
+        }
+        m_visible.insert(flat, cell);
+    }
+    placeAll();
+    if (m_selected.isValid() && flatIndex(m_selected) < 0)
+        m_selected = {};
+    clampOffset();
+    tile();
+}
+
+int TableView::numberOfRows(int section) const
+{
+    return section >= 0 && section < numberOfSections() ? m_sections[size_t(section)].rowCount : 0;
+}
+
+void TableView::computeLayout()
+{
+    m_sections.clear();
+    m_rowTops.clear();
+    m_rowHeights.clear();
+    int y = m_tableHeader ? m_tableHeader->height() : 0;
+    TableViewDataSource *source = dataSource();
+    const int sections = source ? std::max(0, source->numberOfSections(this)) : 0;
+    m_sections.reserve(size_t(sections));
+    for (int s = 0; s < sections; ++s) {
+        Section section;
+        section.top = y;
+        section.headerHeight = std::max(0, source->heightForHeader(this, s));
+        y += section.headerHeight;
+        section.firstRow = int(m_rowTops.size());
+        section.rowCount = std::max(0, source->numberOfRows(this, s));
+        m_rowTops.reserve(m_rowTops.size() + size_t(section.rowCount));
+        m_rowHeights.reserve(m_rowTops.capacity());
+        for (int r = 0; r < section.rowCount; ++r) {
+            const int h = std::max(0, source->heightForRow(this, {s, r}));
+            m_rowTops.push_back(y);
+            m_rowHeights.push_back(h);
+            y += h;
+        }
+        section.footerTop = y;
+        section.footerHeight = std::max(0, source->heightForFooter(this, s));
+        y += section.footerHeight;
+        m_sections.push_back(section);
+    }
+    setContentLength(y);
+}
+
+void TableView::tile()
+{
+    const int top = int(contentOffset()) - kMargin;
+    const int bottom = int(contentOffset()) + viewportLength() + kMargin;
+    // The first row reaching below the top edge, then every row starting above the bottom one.
+    int first = int(std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), top) - m_rowTops.cbegin()) - 1;
+    first = std::max(first, 0);
+    if (first < int(m_rowTops.size()) && m_rowTops[size_t(first)] + m_rowHeights[size_t(first)] <= top)
+        ++first;
+    const int end = int(std::lower_bound(m_rowTops.cbegin() + first, m_rowTops.cend(), bottom) - m_rowTops.cbegin());
+
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (it.key() < first || it.key() >= end) {
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    TableViewDataSource *source = dataSource();
+    for (int flat = first; source && flat < end; ++flat) {
+        if (m_visible.contains(flat))
+            continue;
+        const IndexPath path = pathOf(flat);
+        TableViewCell *cell = source->cellForRow(this, path);
+        if (cell) {
+            // A pooled cell handed out without dequeueing leaves the pool.
+            auto pool = m_pool.find(cell->reuseIdentifier());
+            if (pool != m_pool.end())
+                pool->removeOne(cell);
+        }
+        if (!cell || std::find(m_visible.cbegin(), m_visible.cend(), cell) != m_visible.cend())
+            cell = new TableViewCell; // an empty row rather than one cell in two places
+        if (cell->parent() != contentView())
+            cell->setParent(contentView());
+        cell->setSelected(path == m_selected);
+        m_visible.insert(flat, cell);
+        placeCell(flat, cell);
+        cell->show();
+    }
+    tileSupplements(Supplement::Header, top, bottom);
+    tileSupplements(Supplement::Footer, top, bottom);
+}
+
+void TableView::tileSupplements(Supplement kind, int top, int bottom)
+{
+    QMap<int, QPointer<QWidget>> &views = kind == Supplement::Header ? m_headers : m_footers;
+    for (auto it = views.begin(); it != views.end();) {
+        const QRect frame = kind == Supplement::Header ? rectForHeader(it.key()) : rectForFooter(it.key());
+        if (!it.value() || frame.isEmpty() || frame.bottom() < top || frame.top() >= bottom) {
+            if (it.value()) {
+                it.value()->hide();
+                it.value()->deleteLater();
+            }
+            it = views.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    TableViewDataSource *source = dataSource();
+    if (!source)
+        return;
+    // Sections whose header starts above the bottom edge, from the last one starting above the top edge.
+    auto from = std::upper_bound(m_sections.cbegin(), m_sections.cend(), top,
+                                 [](int y, const Section &section) { return y < section.top; });
+    if (from != m_sections.cbegin())
+        --from;
+    for (auto it = from; it != m_sections.cend() && it->top < bottom; ++it) {
+        const int s = int(it - m_sections.cbegin());
+        const QRect frame = kind == Supplement::Header ? rectForHeader(s) : rectForFooter(s);
+        if (frame.isEmpty() || frame.bottom() < top || frame.top() >= bottom || views.contains(s))
+            continue;
+        QWidget *view = kind == Supplement::Header ? source->viewForHeader(this, s) : source->viewForFooter(this, s);
+        if (!view)
+            continue;
+        view->setParent(contentView());
+        view->setGeometry(frame);
+        view->show();
+        views.insert(s, view);
+    }
+}
+
+QRect TableView::rowFrame(int flat) const
+{
+    return QRect(0, m_rowTops[size_t(flat)], width(), m_rowHeights[size_t(flat)]);
+}
+
+void TableView::placeCell(int flat, TableViewCell *cell)
+{
+    cell->setGeometry(rowFrame(flat));
+}
+
+void TableView::placeAll()
+{
+    if (m_tableHeader)
+        m_tableHeader->setGeometry(0, 0, width(), m_tableHeader->height());
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        placeCell(it.key(), it.value());
+    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
+        if (it.value())
+            it.value()->setGeometry(rectForHeader(it.key()));
+    }
+    for (auto it = m_footers.cbegin(); it != m_footers.cend(); ++it) {
+        if (it.value())
+            it.value()->setGeometry(rectForFooter(it.key()));
+    }
+}
+
+void TableView::enqueue(TableViewCell *cell)
+{
+    cell->hide();
+    if (cell->reuseIdentifier().isEmpty()) {
+        // Later: the cell may be the one whose tap is being handled.
+        cell->deleteLater();
+        return;
+    }
+    m_pool[cell->reuseIdentifier()].append(cell);
+}
+
+void TableView::clampOffset()
+{
+    if (isDragging())
+        return;
+    const qreal offset = std::clamp(contentOffset(), minimumOffset(), maximumOffset());
+    setContentOffset(offset);
+}
+
+int TableView::flatIndex(const IndexPath &path) const
+{
+    if (path.section < 0 || path.section >= numberOfSections())
+        return -1;
+    const Section &section = m_sections[size_t(path.section)];
+    return path.row >= 0 && path.row < section.rowCount ? section.firstRow + path.row : -1;
+}
+
+IndexPath TableView::pathOf(int flat) const
+{
+    // The last section starting at or before the row holds it (empty sections before
+    // it start at the same row but come earlier).
+    auto it = std::upper_bound(m_sections.cbegin(), m_sections.cend(), flat,
+                               [](int row, const Section &section) { return row < section.firstRow; });
+    if (it == m_sections.cbegin())
+        return {};
+    --it;
+    if (flat >= it->firstRow + it->rowCount)
+        return {};
+    return {int(it - m_sections.cbegin()), flat - it->firstRow};
+}
+
+IndexPath TableView::indexPathForRow(const QPoint &point) const
+{
+    if (point.x() < 0 || point.x() >= width())
+        return {};
+    const int y = point.y() + int(contentOffset());
+    const int flat = int(std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), y) - m_rowTops.cbegin()) - 1;
+    if (flat < 0 || y >= m_rowTops[size_t(flat)] + m_rowHeights[size_t(flat)])
+        return {};
+    return pathOf(flat);
+}
+
+QRect TableView::rectForRow(const IndexPath &path) const
+{
+    const int flat = flatIndex(path);
+    return flat < 0 ? QRect() : rowFrame(flat);
+}
+
+QRect TableView::rectForHeader(int section) const
+{
+    if (section < 0 || section >= numberOfSections())
+        return {};
+    const Section &s = m_sections[size_t(section)];
+    return QRect(0, s.top, width(), s.headerHeight);
+}
+
+QRect TableView::rectForFooter(int section) const
+{
+    if (section < 0 || section >= numberOfSections())
+        return {};
+    const Section &s = m_sections[size_t(section)];
+    return QRect(0, s.footerTop, width(), s.footerHeight);
+}
+
+TableViewCell *TableView::cellForRow(const IndexPath &path) const
+{
+    return m_visible.value(flatIndex(path));
+}
+
+QList<TableViewCell *> TableView::visibleCells() const
+{
+    return m_visible.values();
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    QList<IndexPath> paths;
+    paths.reserve(m_visible.size());
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        paths.append(pathOf(it.key()));
+    return paths;
+}
+
+int TableView::cellCount() const
+{
+    qsizetype count = m_visible.size();
+    for (const QList<TableViewCell *> &pool : m_pool)
+        count += pool.size();
+    return int(count);
+}
+
+void TableView::scrollToRow(const IndexPath &path, ScrollPosition position)
+{
+    const QRect frame = rectForRow(path);
+    if (frame.isNull())
+        return;
+    const qreal view = viewportLength();
+    qreal target = contentOffset();
+    switch (position) {
+    case ScrollPosition::Top:
+        target = frame.top();
+        break;
+    case ScrollPosition::Middle:
+        target = frame.top() + frame.height() / 2.0 - view / 2;
+        break;
+    case ScrollPosition::Bottom:
+        target = frame.top() + frame.height() - view;
+        break;
+    case ScrollPosition::None:
+        if (frame.top() < target)
+            target = frame.top();
+        else if (frame.top() + frame.height() > target + view)
+            target = frame.top() + frame.height() - view;
+        break;
+    }
+    setContentOffset(std::clamp(target, minimumOffset(), maximumOffset()));
+}
+
+void TableView::selectRow(const IndexPath &path)
+{
+    if (flatIndex(path) < 0)
+        return;
+    if (TableViewCell *old = cellForRow(m_selected))
+        old->setSelected(false);
+    m_selected = path;
+    if (TableViewCell *cell = cellForRow(path))
+        cell->setSelected(true);
+}
+
+void TableView::deselectRow(const IndexPath &path)
+{
+    if (path != m_selected)
+        return;
+    if (TableViewCell *cell = cellForRow(path))
+        cell->setSelected(false);
+    m_selected = {};
+}
+
+void TableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_tap = true;
+        m_pressAt = event->position().toPoint();
+    }
+    DragScrollView::mousePressEvent(event);
+}
+
+void TableView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && (event->position().toPoint() - m_pressAt).manhattanLength() > kTapSlop)
+        m_tap = false;
+    DragScrollView::mouseMoveEvent(event);
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool tap = event->button() == Qt::LeftButton && m_pressed && m_tap;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
+    // The row under the finger before the content springs back from any small slip.
+    const IndexPath path = tap ? indexPathForRow(event->position().toPoint()) : IndexPath();
+    DragScrollView::mouseReleaseEvent(event);
+    if (path.isValid() && flatIndex(path) >= 0) {
+        selectRow(path);
+        Q_EMIT didSelectRow(path);
+    }
+}
+
+void TableView::resizeEvent(QResizeEvent *event)
+{
+    DragScrollView::resizeEvent(event);
+    placeAll();
+    tile();
+}
+
+#include "moc_tableview.cpp"
