@@ -45,7 +45,7 @@ void MeViewController::viewDidLoad()
     summary->setStyleSheet(QStringLiteral("#summaryView { background: white; }"));
     summary->setAttribute(Qt::WA_StyledBackground);
     auto *summaryLayout = new QVBoxLayout(summary);
-    summaryLayout->setContentsMargins(16, 16, 16, 16);
+    summaryLayout->setContentsMargins(20, 16, 16, 16);
     m_nameLabel = new QLabel(summary);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setTextFormat(Qt::PlainText);
