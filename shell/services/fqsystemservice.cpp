@@ -24,19 +24,20 @@ bool isAllowed(const QUrl &url)
 }
 
 // The number as a dialler takes it: digits and "+", "*", "#", with the dashes people
-// write between groups left out. Anything else (a blank, a letter) gives "".
+// write between groups left out. Anything else (a blank, a letter), or no digit, gives "".
 QString dialString(const QString &number)
 {
     QString dial;
+    bool digits = false;
     for (const QChar c : number) {
-        if (c.isDigit() && c.unicode() < 128)
-            dial += c;
-        else if (c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#'))
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        digits = digits || digit;
+        if (digit || c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#'))
             dial += c;
         else if (c != QLatin1Char('-'))
             return {};
     }
-    return dial;
+    return digits ? dial : QString();
 }
 
 } // namespace

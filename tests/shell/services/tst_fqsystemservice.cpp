@@ -106,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("blank inside") << "400 820" << "";
         QTest::newRow("letters") << "call me" << "";
         QTest::newRow("an address") << "example.com" << "";
+        QTest::newRow("no digit") << "+-#" << "";
     }
     void callTelephone()
     {
