@@ -1,13 +1,26 @@
 // korvane-devservice: the test service as a standalone program, so the app can run
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
+#include "support/testconfig.h"
 #include "support/testservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+
+// The one password the dev service refuses (any other signs in), so that the login
+// screen's refusal can be seen; the README names it.
+const QString kWrongPassword = QStringLiteral("wrong-password");
+const QString kRefusedLoginFixture = QStringLiteral("login-wrong-password.json");
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,7 +36,10 @@ int main(int argc, char **argv)
                                             QStringLiteral("dir"), QStringLiteral(KORVANE_DEVSERVICE_DIR "/fixtures"));
     const QCommandLineOption staticOption(QStringLiteral("static"), QStringLiteral("Folder of static files."),
                                           QStringLiteral("dir"), QStringLiteral(KORVANE_DEVSERVICE_DIR "/static"));
-    parser.addOptions({portOption, fixturesOption, staticOption});
+    const QCommandLineOption keyOption(QStringLiteral("field-key"),
+                                       QStringLiteral("The field-cipher key of the app's configuration."),
+                                       QStringLiteral("key"), kTestFieldKey);
+    parser.addOptions({portOption, fixturesOption, staticOption, keyOption});
     parser.process(app);
 
     bool ok = false;
@@ -38,6 +54,21 @@ int main(int argc, char **argv)
     service.setStaticDir(parser.value(staticOption));
     service.setUnscriptedReply(TestService::Reply::json(
         {{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("开发服务没有这个操作的样例")}}));
+    // A login with the wrong password takes its own fixture. The app sends the password
+    // as the enciphered digest; the reply is chosen after this signal, so queueing works.
+    const QString fieldKey = parser.value(keyOption);
+    const QString wrongDigest =
+        QString::fromLatin1(QCryptographicHash::hash(kWrongPassword.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString refusedFixture = QDir(parser.value(fixturesOption)).filePath(kRefusedLoginFixture);
+    QObject::connect(&service, &TestService::requestReceived, &service,
+                     [&service, fieldKey, wrongDigest, refusedFixture](const TestService::Request &r) {
+                         if (r.func() != QLatin1String("login")
+                             || decipherField(r.field(QStringLiteral("password")), fieldKey) != wrongDigest)
+                             return;
+                         QFile refused(refusedFixture);
+                         if (refused.open(QIODevice::ReadOnly))
+                             service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
+                     });
     // Only the operation and path are printed: bodies carry passwords and tokens.
     QObject::connect(&service, &TestService::requestReceived, &service, [](const TestService::Request &r) {
         QTextStream(stderr) << r.method << ' ' << r.path << (r.func().isEmpty() ? QString() : QStringLiteral(" func=") + r.func())

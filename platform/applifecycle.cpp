@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+AppLifecycle::AppLifecycle()
+{
+    connect(&m_inactiveGrace, &Timer::timeout, this, &AppLifecycle::resignActive);
+}
+
 bool AppLifecycle::launch(const QVariantMap &launchOptions)
 {
     if (m_state != State::NotRunning)
@@ -67,21 +72,28 @@ void AppLifecycle::performFetch(std::function<void(ApplicationDelegate::FetchRes
 
 void AppLifecycle::attach(QGuiApplication *app)
 {
-    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        switch (state) {
-        case Qt::ApplicationActive:
-            becomeActive();
-            break;
-        case Qt::ApplicationInactive:
-            resignActive();
-            break;
-        case Qt::ApplicationHidden:
-        case Qt::ApplicationSuspended:
-            enterBackground();
-            break;
-        }
-    });
+    connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::applicationStateChanged);
     connect(app, &QCoreApplication::aboutToQuit, this, &AppLifecycle::terminate);
+}
+
+void AppLifecycle::applicationStateChanged(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        // Back before the grace ran out: focus only moved between the app's own windows.
+        m_inactiveGrace.stop();
+        becomeActive();
+        break;
+    case Qt::ApplicationInactive:
+        if (m_state == State::Active && !m_inactiveGrace.isValid())
+            m_inactiveGrace.start(kInactiveGrace, false);
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        m_inactiveGrace.stop();
+        enterBackground();
+        break;
+    }
 }
 
 void AppLifecycle::watchWindow(QWidget *window)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "replaceableinstance.h"
+#include "timer.h"
 #include "ui/weakdelegate.h"
 
 #include <QHash>
 #include <QObject>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 
 class QGuiApplication;
@@ -51,7 +53,7 @@ public:
     /// The shortest interval the system allows between background fetches.
     static constexpr double BackgroundFetchIntervalMinimum = 0;
 
-    AppLifecycle() = default;
+    AppLifecycle();
     ~AppLifecycle() override = default;
 
     /// The delegate is held weakly: one that is also a QObject clears itself when it goes.
@@ -68,6 +70,12 @@ public:
 
     /// Lets Qt's application state and quitting drive the lifecycle.
     void attach(QGuiApplication *app);
+    /// What attach() does with a change of Qt's application state. On the desktop focus
+    /// passing between the app's own windows and popups briefly leaves none of them
+    /// active: the app resigns only when it stays inactive for kInactiveGrace, so coming
+    /// back within it is no new activation. Hidden or suspended is the background at once.
+    void applicationStateChanged(Qt::ApplicationState state);
+    static constexpr std::chrono::milliseconds kInactiveGrace{500};
     /// Minimising @p window sends the app to the background; showing or restoring it makes it active.
     void watchWindow(QWidget *window);
 
@@ -89,6 +97,7 @@ protected:
 
 private:
     WeakDelegate<ApplicationDelegate> m_delegate;
+    Timer m_inactiveGrace;
     State m_state = State::NotRunning;
     QHash<int, std::function<void()>> m_backgroundTasks;
     int m_nextTask = 1;

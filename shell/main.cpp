@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "platform/mainqueue.h"
 #include "platform/ui/window.h"
+#include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/services/urlentry.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
     QElapsedTimer startClock;
     startClock.start();
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
+    WebSandbox::configure();
 
     // Web pages (privacy agreement, adverts) need these before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

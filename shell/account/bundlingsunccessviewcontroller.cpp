@@ -1,6 +1,7 @@
 #include "bundlingsunccessviewcontroller.h"
 
 #include "platform/ui/navigationcontroller.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/accountpatterns.h"
@@ -42,7 +43,7 @@ void BundlingSunccessViewController::makeSureBtnClicked()
     if (!nav)
         return;
     for (ViewController *vc : nav->viewControllers()) {
-        if (vc->inherits("AccountAndSecurityViewController")) {
+        if (qobject_cast<AccountAndSecurityViewController *>(vc)) {
             nav->popToViewController(vc, true);
             return;
         }

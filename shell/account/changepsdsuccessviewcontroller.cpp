@@ -1,7 +1,9 @@
 #include "changepsdsuccessviewcontroller.h"
 
 #include "platform/ui/navigationcontroller.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountwidgets.h"
+#include "shell/login/loginviewcontroller.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,7 +30,7 @@ void ChangePsdSuccessViewController::okBtnClicked()
     if (!nav)
         return;
     for (ViewController *vc : nav->viewControllers()) {
-        if (vc->inherits("LoginViewController") || vc->inherits("AccountAndSecurityViewController")) {
+        if (qobject_cast<LoginViewController *>(vc) || qobject_cast<AccountAndSecurityViewController *>(vc)) {
             nav->popToViewController(vc, true);
             return;
         }

@@ -6,6 +6,8 @@
 #include "shell/models/userinfo.h"
 #include "shell/services/crashreporter.h"
 
+#include <QFile>
+
 AppDelegate &AppDelegate::instance()
 {
     static AppDelegate delegate;
@@ -14,7 +16,11 @@ AppDelegate &AppDelegate::instance()
 
 std::shared_ptr<UserInfo> AppDelegate::userInfo()
 {
-    if (!m_userInfo) {
+    // A member who signed out stays out while the archive is still on disk; each read
+    // tries again to get rid of it.
+    if (m_staleArchive)
+        m_staleArchive = !forgetArchive();
+    if (!m_userInfo && !m_staleArchive) {
         if (const auto archived = Archive::readFile(Documents::path(UserInfo::archiveFileName())))
             m_userInfo = UserInfo::decode(*archived);
     }
@@ -24,15 +30,30 @@ std::shared_ptr<UserInfo> AppDelegate::userInfo()
 bool AppDelegate::setUserInfo(std::shared_ptr<UserInfo> userInfo)
 {
     m_userInfo = std::move(userInfo);
-    const QString name = UserInfo::archiveFileName();
-    const bool stored = m_userInfo ? Archive::writeFile(Documents::path(name), m_userInfo->encode())
-                                   : Documents::remove(name);
+    bool stored = true;
+    if (m_userInfo) {
+        stored = Archive::writeFile(Documents::path(UserInfo::archiveFileName()), m_userInfo->encode());
+        // A member written is the one to read back; an older archive that would not go is gone now.
+        m_staleArchive = m_staleArchive && !stored;
+    } else {
+        m_staleArchive = !forgetArchive();
+        stored = !m_staleArchive;
+    }
     Settings &widget = Settings::group();
     widget.setInt(QStringLiteral("deviceType"), m_userInfo ? m_userInfo->deviceType() : 0);
     const bool synced = widget.sync();
     // A crash from now on names this member.
     CrashReporter::prepare();
     return stored && synced;
+}
+
+bool AppDelegate::forgetArchive()
+{
+    if (Documents::remove(UserInfo::archiveFileName()))
+        return true;
+    // It cannot be deleted (the folder refuses): emptied, it reads as nobody.
+    QFile file(Documents::path(UserInfo::archiveFileName()));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.flush();
 }
 
 void AppDelegate::setIphoneType(const QString &type)

@@ -37,6 +37,8 @@ public:
     /// Stores the member (after every change of it): keeps it in memory, archives it
     /// (nullptr removes the archive) and writes its deviceType (0 for nobody) to the
     /// widget's shared settings. False when the archive or settings could not be written.
+    /// Signing out holds even when the archive cannot be removed: it is emptied instead,
+    /// and while neither works it is not read back (and removing it is tried again).
     bool setUserInfo(std::shared_ptr<UserInfo> userInfo);
 
     /// The push token as hexadecimal text; "" until one is delivered.
@@ -131,6 +133,9 @@ private:
     AppDelegate();
     ~AppDelegate() override;
 
+    /// Removes the member archive, or empties it when it cannot be removed; false when
+    /// it is still there whole.
+    bool forgetArchive();
     bool isOpenBackgroundFetch();
     void initMisfit();
     void initTimer();
@@ -142,6 +147,7 @@ private:
     NavigationController *makeLoginScreen(int toTabIndex, bool isLaunch);
 
     std::shared_ptr<UserInfo> m_userInfo;
+    bool m_staleArchive = false; // signed out, but the archive on disk still holds the member
     QString m_deviceToken = QStringLiteral("");
     QString m_iphoneType;
     QVariantMap m_remoteNotification;

@@ -404,6 +404,7 @@ void AppDelegate::resetLifecycle()
     m_isFirstBeActive = false;
     m_backgroundTask = AppLifecycle::InvalidBackgroundTask;
     m_userInfo.reset();
+    m_staleArchive = false;
     m_remoteNotification.clear();
     m_notificationInfo.clear();
 }

@@ -108,8 +108,13 @@ void FQGlobalData::loadFavoriteSports()
                 settings.sync();
             }
             rebuildSportsWithFavorites();
+            Q_EMIT favoriteSportsLoaded();
         },
-        [this](const APIError &) { rebuildSportsWithFavorites(); }, this);
+        [this](const APIError &) {
+            rebuildSportsWithFavorites();
+            Q_EMIT favoriteSportsLoaded();
+        },
+        this);
 }
 
 void FQGlobalData::rebuildSportsWithFavorites()

@@ -43,6 +43,10 @@ public:
 
     static QString favoritesKey() { return QStringLiteral("com.tessaly.korvane.favoritesports"); }
 
+Q_SIGNALS:
+    /// loadFavoriteSports() has its answer (or failure) and sportArray is rebuilt.
+    void favoriteSportsLoaded();
+
 private:
     FQGlobalData() = default;
     void loadSports();

@@ -13,12 +13,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QString kCallScheme = QStringLiteral("telprompt");
+
 bool isAllowed(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    const bool opened = scheme == QLatin1String("http") || scheme == QLatin1String("https")
-        || scheme == QLatin1String("telprompt");
-    return opened && !url.host().isEmpty();
+    if (scheme == kCallScheme)
+        return url.host().isEmpty() && !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+// The number as a dialler takes it: digits and "+", "*", "#", with the dashes people
+// write between groups left out. Anything else (a blank, a letter), or no digit, gives "".
+QString dialString(const QString &number)
+{
+    QString dial;
+    bool digits = false;
+    for (const QChar c : number) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        digits = digits || digit;
+        if (digit || c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#'))
+            dial += c;
+        else if (c != QLatin1Char('-'))
+            return {};
+    }
+    return digits ? dial : QString();
 }
 
 } // namespace
@@ -32,19 +51,29 @@ FQSystemService &FQSystemService::sharedService()
 
 void FQSystemService::openURL(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    open(QUrl(address, QUrl::StrictMode));
+}
+
+void FQSystemService::callTelephone(const QString &number)
+{
+    // The number goes in the path: as a host, digits would be read as an IPv4 address
+    // ("95588" would become "0.1.117.100").
+    const QString dial = dialString(number);
+    if (dial.isEmpty())
+        return;
+    QUrl url;
+    url.setScheme(kCallScheme);
+    url.setPath(dial);
+    open(url);
+}
+
+void FQSystemService::open(const QUrl &url)
+{
     if (!url.isValid() || !isAllowed(url))
         return;
     SystemServices &system = SystemServices::instance();
     if (system.canOpenUrl(url))
         system.openUrl(url);
-}
-
-void FQSystemService::callTelephone(const QString &number)
-{
-    if (number.isEmpty())
-        return;
-    openURL(QStringLiteral("telprompt://%1").arg(number));
 }
 
 void FQSystemService::sendEmailTo(const QStringList &recipients, const QString &subject, const QString &body)

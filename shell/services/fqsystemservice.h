@@ -7,6 +7,7 @@
 
 class MailComposer;
 class MessageComposer;
+class QUrl;
 class QWidget;
 
 /// The one way screens hand work to the desktop: opening a web address, a phone
@@ -23,7 +24,8 @@ public:
     static FQSystemService &sharedService();
 
     void openURL(const QString &address);
-    /// Opens "telprompt://<number>" (the desktop asks before dialling); nothing for "".
+    /// Opens "telprompt:<number>" (the desktop asks before dialling); nothing for "" or
+    /// for a text that is not a number to dial.
     void callTelephone(const QString &number);
     /// Shows the mail composer, or the no-mail-account alert.
     void sendEmailTo(const QStringList &recipients, const QString &subject, const QString &body);
@@ -47,6 +49,7 @@ private:
     FQSystemService() = default;
     ~FQSystemService() override = default;
 
+    void open(const QUrl &url);
     QWidget *anchor() const;
     void notice(const QString &text) const;
 

@@ -1,4 +1,5 @@
 #include "platform/applifecycle.h"
+#include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 class RecordingDelegate : public ApplicationDelegate
@@ -81,6 +84,48 @@ private Q_SLOTS:
         window.setWindowState(Qt::WindowNoState);
         QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
         QCOMPARE(delegate.calls, (QStringList{"launch", "active", "resign", "background", "foreground", "active"}));
+    }
+
+    void onlyAReturnFromElsewhereIsAnActivation_data()
+    {
+        // Qt's application states after the first activation, with the virtual time between them.
+        QTest::addColumn<QList<int>>("states"); // a Qt::ApplicationState, or -ms to let time pass
+        QTest::addColumn<QStringList>("calls");
+        const int active = Qt::ApplicationActive;
+        const int inactive = Qt::ApplicationInactive;
+        const int hidden = Qt::ApplicationHidden;
+        const int grace = int(AppLifecycle::kInactiveGrace.count());
+        QTest::newRow("focus moves to an own popup and back")
+            << QList<int>{inactive, active, inactive, -10, active} << QStringList{};
+        QTest::newRow("a popup closes a moment later") << QList<int>{inactive, -(grace - 1), active} << QStringList{};
+        QTest::newRow("another application takes the focus, then gives it back")
+            << QList<int>{inactive, -grace, active} << QStringList{"resign", "active"};
+        QTest::newRow("away long, several focus changes there")
+            << QList<int>{inactive, -grace, inactive, -60000, active} << QStringList{"resign", "active"};
+        QTest::newRow("hidden (minimised)") << QList<int>{inactive, hidden, active}
+                                            << QStringList{"resign", "background", "foreground", "active"};
+    }
+    void onlyAReturnFromElsewhereIsAnActivation()
+    {
+        QFETCH(QList<int>, states);
+        QFETCH(QStringList, calls);
+        ScopedManualClock clock;
+        AppLifecycle lifecycle;
+        RecordingDelegate delegate;
+        lifecycle.setDelegate(&delegate);
+        lifecycle.launch();
+        lifecycle.applicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(delegate.calls, (QStringList{"launch", "active"}));
+        delegate.calls.clear();
+        for (int step : std::as_const(states)) {
+            if (step < 0)
+                clock->advance(std::chrono::milliseconds(-step));
+            else
+                lifecycle.applicationStateChanged(Qt::ApplicationState(step));
+        }
+        clock->advance(AppLifecycle::kInactiveGrace * 2); // nothing waits to happen later
+        QCOMPARE(delegate.calls, calls);
+        QCOMPARE(lifecycle.state(), AppLifecycle::State::Active);
     }
 
     void aDelegateThatGoesIsNotCalled()

@@ -118,6 +118,7 @@ public:
     static QList<Part> decodeMultipart(const QByteArray &contentType, const QByteArray &body);
 
 Q_SIGNALS:
+    /// A request arrived; its reply is chosen after this, so a handler may enqueue it.
     void requestReceived(const TestService::Request &request);
 
 protected:

@@ -1,4 +1,5 @@
 #include "platform/ui/webview.h"
+#include "platform/webengine/websandbox.h"
 #include "support/grab.h"
 #include "support/testservice.h"
 
@@ -52,6 +53,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    // As the app does: the test environment does not turn the sandbox off for it.
+    WebSandbox::configure();
     // The web engine shares its GL context with the application's; it must be said first.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

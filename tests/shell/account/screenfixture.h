@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/fqbaseviewcontroller.h"
 #include "shell/ui/loadingview.h"
 #include "support/grab.h"
 #include "support/testconfig.h"
@@ -49,6 +50,14 @@ struct ScreenFixture {
         nav->setNavigationBarHidden(true);
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
+        QCoreApplication::processEvents();
+    }
+    /// Opens @p stack (bottom first) over an unrelated bottom screen, as a flow leaves it.
+    void openStack(const QList<ViewController *> &stack)
+    {
+        open(new FQBaseViewController);
+        for (ViewController *vc : stack)
+            nav->pushViewController(vc, false);
         QCoreApplication::processEvents();
     }
     ViewController *top() const { return nav ? nav->topViewController() : nullptr; }

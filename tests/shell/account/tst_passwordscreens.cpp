@@ -1,5 +1,6 @@
 #include "platform/manualclock.h"
 #include "platform/secretstore.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountforms.h"
 #include "shell/account/changepasswordviewcontroller.h"
 #include "shell/account/changepsdsuccessviewcontroller.h"
@@ -7,6 +8,7 @@
 #include "shell/account/setnewpsdviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/fieldcipher.h"
+#include "shell/login/loginviewcontroller.h"
 #include "shell/kit/codecountdown.h"
 #include "shell/models/userinfo.h"
 #include "support/testenv.h"
@@ -172,6 +174,39 @@ private Q_SLOTS:
         QCOMPARE(decipherField(change.field("password")), passwordDigest(QStringLiteral("new123")));
         QTRY_VERIFY(qobject_cast<ChangePsdSuccessViewController *>(f.top()));
         QVERIFY(AccountForms::isRememberedPassword(QStringLiteral("new123")));
+    }
+
+    void confirmationReturnsToWhereTheFlowStarted_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("forgotten password, from the login screen") << "login";
+        QTest::newRow("changed password, from account and security") << "account";
+        QTest::newRow("neither on the stack: it stays") << "neither";
+    }
+    void confirmationReturnsToWhereTheFlowStarted()
+    {
+        QFETCH(QString, start);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker();
+        ViewController *flowStart = nullptr;
+        QList<ViewController *> stack;
+        if (start == QLatin1String("login")) {
+            flowStart = new LoginViewController;
+            stack << flowStart << new ResetPasswordViewController
+                  << new SetNewPsdViewController(QStringLiteral("email"), QStringLiteral("8888"), QStringLiteral("me@mail.cn"));
+        } else if (start == QLatin1String("account")) {
+            flowStart = new AccountAndSecurityViewController;
+            stack << flowStart << new ChangePasswordViewController;
+        }
+        auto *confirmation = new ChangePsdSuccessViewController;
+        f.openStack(stack << confirmation);
+        f.click("okBtn");
+        QCOMPARE(f.top(), flowStart ? flowStart : confirmation);
+        if (start == QLatin1String("login"))
+            QVERIFY(qobject_cast<LoginViewController *>(f.top()));
+        else if (start == QLatin1String("account"))
+            QVERIFY(qobject_cast<AccountAndSecurityViewController *>(f.top()));
     }
 
     void eyeButtonsToggle()

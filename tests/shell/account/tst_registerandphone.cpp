@@ -1,4 +1,5 @@
 #include "platform/manualclock.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountforms.h"
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/bundlingsunccessviewcontroller.h"
@@ -215,6 +216,30 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<BundlingSunccessViewController *>(f.top()));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("17712345678"));
         QVERIFY(f.service.requests().isEmpty()); // this screen asks the service nothing
+    }
+
+    void successPageReturnsToAccountAndSecurity_data()
+    {
+        QTest::addColumn<bool>("fromAccount");
+        QTest::newRow("bound from account and security") << true;
+        QTest::newRow("no account and security screen: it stays") << false;
+    }
+    void successPageReturnsToAccountAndSecurity()
+    {
+        QFETCH(bool, fromAccount);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker();
+        auto *account = fromAccount ? new AccountAndSecurityViewController : nullptr;
+        auto *success = new BundlingSunccessViewController(QStringLiteral("15912345678"));
+        QList<ViewController *> stack;
+        if (account)
+            stack << account;
+        f.openStack(stack << new BundlingPhoneViewController << new CheckPhoneViewController << success);
+        f.click("makeSureBtn");
+        if (account)
+            QVERIFY(qobject_cast<AccountAndSecurityViewController *>(f.top()));
+        QCOMPARE(f.top(), account ? static_cast<ViewController *>(account) : success);
     }
 };
 

@@ -23,7 +23,77 @@
 #include "support/testservice.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+/// Sets or clears an inode flag (append-only, immutable) where the file system and the
+/// process allow it; false otherwise.
+bool setInodeFlag(const QString &path, int flag, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | flag) : (flags & ~flag);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+/// Makes a file of the data folder undeletable while it lives, also for root: the folder
+/// read-only, or append-only for a user who may write anywhere; with @p wholeFile the
+/// file itself also refuses to be emptied.
+class UndeletableFile
+{
+public:
+    UndeletableFile(const QString &name, bool wholeFile)
+        : m_path(Documents::path(name)), m_wholeFile(wholeFile)
+    {
+        QFile::setPermissions(Documents::dir(), QFile::ReadOwner | QFile::ExeOwner);
+        if (wholeFile)
+            QFile::setPermissions(m_path, QFile::ReadOwner);
+        if (::geteuid() == 0) {
+            m_folderFlag = setInodeFlag(Documents::dir(), FS_APPEND_FL, true);
+            m_fileFlag = wholeFile && setInodeFlag(m_path, FS_IMMUTABLE_FL, true);
+        }
+    }
+    ~UndeletableFile() { lift(); }
+    /// Whether deleting (and, with wholeFile, emptying) really fails now.
+    bool staged() const
+    {
+        if (::geteuid() != 0)
+            return true;
+        return m_folderFlag && (!m_wholeFile || m_fileFlag);
+    }
+    void lift()
+    {
+        if (m_fileFlag)
+            setInodeFlag(m_path, FS_IMMUTABLE_FL, false);
+        if (m_folderFlag)
+            setInodeFlag(Documents::dir(), FS_APPEND_FL, false);
+        m_fileFlag = m_folderFlag = false;
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(Documents::dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QString m_path;
+    bool m_wholeFile;
+    bool m_folderFlag = false;
+    bool m_fileFlag = false;
+};
+
+} // namespace
 
 class TestAppDelegate : public QObject
 {
@@ -461,6 +531,45 @@ private Q_SLOTS:
             QCOMPARE(toast->textFormat(), Qt::PlainText);
         h.settle();
         QVERIFY(h.presentedLogin());
+    }
+
+    void signedOutStaysSignedOutWhenTheArchiveWillNotGo_data()
+    {
+        QTest::addColumn<bool>("wholeFile");
+        QTest::newRow("the folder refuses the deletion") << false;
+        QTest::newRow("the archive can be neither deleted nor emptied") << true;
+    }
+    void signedOutStaysSignedOutWhenTheArchiveWillNotGo()
+    {
+        QFETCH(bool, wholeFile);
+        Harness h;
+        h.signIn();
+        h.lifecycle.launch();
+        h.settle();
+        UndeletableFile archive(UserInfo::archiveFileName(), wholeFile);
+        if (!archive.staged())
+            QSKIP("this file system does not let the test make a file undeletable for root");
+
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"), QStringLiteral("登录已过期"));
+        QVERIFY(!h.app().userInfo());
+        QCOMPARE(Settings::group().intValue(QStringLiteral("deviceType"), -1), 0);
+        h.settle();
+        QVERIFY(h.presentedLogin());
+        QVERIFY(!h.app().userInfo());
+
+        if (!wholeFile) {
+            // Emptied in place of deleted: the next start finds nobody either.
+            h.relaunch();
+            h.settle();
+            QVERIFY(!h.app().userInfo());
+            QVERIFY(h.presentedLogin());
+            return;
+        }
+        // Once the file can go, the next read takes it away.
+        archive.lift();
+        QVERIFY(Documents::exists(UserInfo::archiveFileName()));
+        QVERIFY(!h.app().userInfo());
+        QVERIFY(!Documents::exists(UserInfo::archiveFileName()));
     }
 
     void oneLoginScreenAtATime()

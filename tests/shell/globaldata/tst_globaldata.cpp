@@ -33,10 +33,13 @@ private:
     TestService m_service;
     int m_resourceSports = 0;
 
-    void waitForFavorites(int requests)
+    /// Asks for the favourites and waits until their reply was handled.
+    bool loadFavorites()
     {
-        QTRY_COMPARE(m_service.requests().size(), requests);
-        QTest::qWait(50); // the reply reaches the app on a later pass
+        FQGlobalData &data = FQGlobalData::sharedInstance();
+        QSignalSpy loaded(&data, &FQGlobalData::favoriteSportsLoaded);
+        data.loadFavoriteSports();
+        return loaded.wait(10000) && loaded.size() == 1 && m_service.requests().size() == 1;
     }
 
 private Q_SLOTS:
@@ -87,8 +90,7 @@ private Q_SLOTS:
         FQGlobalData &data = FQGlobalData::sharedInstance();
         m_service.setPathReply(kFavPath, TestService::Reply::json(favoritesReply(
             {QJsonObject{{"id", 202}, {"name", "跑步"}, {"is_leaf", 1}}, QJsonObject{{"id", 501}, {"name", "羽毛球"}}})));
-        data.loadFavoriteSports();
-        waitForFavorites(1);
+        QVERIFY(loadFavorites());
         QCOMPARE(m_service.requests().first().field("user_id"), QStringLiteral("42"));
         const auto sports = data.sportArray();
         QCOMPARE(sports.size(), m_resourceSports + 2);
@@ -103,8 +105,7 @@ private Q_SLOTS:
         FQGlobalData &data = FQGlobalData::sharedInstance();
         Settings::standard().setValue(FQGlobalData::favoritesKey(), QVariantList{QVariantMap{{"id", 1}}});
         m_service.setPathReply(kFavPath, TestService::Reply::json(favoritesReply({})));
-        data.loadFavoriteSports();
-        waitForFavorites(1);
+        QVERIFY(loadFavorites());
         QVERIFY(!Settings::standard().contains(FQGlobalData::favoritesKey()));
         QCOMPARE(data.sportArray().size(), m_resourceSports);
     }
@@ -138,8 +139,7 @@ private Q_SLOTS:
         int loginAgain = 0;
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_loginAgain"),
                                                         [&](const Notification &) { ++loginAgain; });
-        data.loadFavoriteSports();
-        waitForFavorites(1);
+        QVERIFY(loadFavorites());
         QCOMPARE(loginAgain, kind == "rule1" ? 1 : 0);
         const auto sports = data.sportArray();
         QCOMPARE(sports.size(), m_resourceSports + 1);

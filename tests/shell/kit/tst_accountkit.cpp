@@ -131,6 +131,15 @@ private Q_SLOTS:
         QTest::newRow("sentence with a number") << "call me on 010-6512 3456 today" << false << true;
         QTest::newRow("bare mobile") << "13812345678" << false << true;
         QTest::newRow("too few digits") << "room 1234" << false << false;
+        // Dates hold as many digits as a phone number, but are none.
+        QTest::newRow("date with dashes") << "2015-06-15" << false << false;
+        QTest::newRow("date with slashes, no leading zeros") << "2015/6/5" << false << false;
+        QTest::newRow("date with dots, day first") << "15.06.2015" << false << false;
+        QTest::newRow("date, month first") << "06/15/2015" << false << false;
+        QTest::newRow("sentence with a date") << "born 1990-01-01 in Beijing" << false << false;
+        QTest::newRow("date then a number") << "2015-06-15 13812345678" << false << true;
+        QTest::newRow("no month 56: a number in groups") << "1234-56-7890" << false << true;
+        QTest::newRow("landline in groups") << "010-6512-3456" << false << true;
         QTest::newRow("empty") << "" << false << false;
     }
     void validators()

@@ -88,13 +88,40 @@ private Q_SLOTS:
         QVERIFY(m_system.opened().isEmpty());
     }
 
+    void callTelephone_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("dialled"); // "" = nothing opened
+        // As a URL's host these were read as IPv4 numbers ("4008201234" as 238.232.76.18).
+        QTest::newRow("hotline") << "4008201234" << "4008201234";
+        QTest::newRow("hotline written in groups") << "400-820-1234" << "4008201234";
+        QTest::newRow("short bank number") << "95588" << "95588";
+        QTest::newRow("short carrier number") << "10086" << "10086";
+        QTest::newRow("landline with leading 0") << "01062345678" << "01062345678";
+        QTest::newRow("landline with area code dash") << "021-61234567" << "02161234567";
+        QTest::newRow("mobile") << "13812345678" << "13812345678";
+        QTest::newRow("mobile with country code") << "+8613812345678" << "+8613812345678";
+        QTest::newRow("service code") << "*100#" << "*100#";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank inside") << "400 820" << "";
+        QTest::newRow("letters") << "call me" << "";
+        QTest::newRow("an address") << "example.com" << "";
+        QTest::newRow("no digit") << "+-#" << "";
+    }
     void callTelephone()
     {
-        FQSystemService::sharedService().callTelephone(QString());
-        FQSystemService::sharedService().callTelephone(QStringLiteral("400 820"));
-        QVERIFY(m_system.opened().isEmpty());
-        FQSystemService::sharedService().callTelephone(QStringLiteral("400-820-1234"));
-        QCOMPARE(m_system.opened(), QList<QUrl>{QUrl(QStringLiteral("telprompt://400-820-1234"))});
+        QFETCH(QString, number);
+        QFETCH(QString, dialled);
+        FQSystemService::sharedService().callTelephone(number);
+        if (dialled.isEmpty()) {
+            QVERIFY(m_system.opened().isEmpty());
+            return;
+        }
+        QCOMPARE(m_system.opened().size(), 1);
+        const QUrl url = m_system.opened().first();
+        QCOMPARE(url.scheme(), QStringLiteral("telprompt"));
+        QVERIFY(url.host().isEmpty());
+        QCOMPARE(url.path(), dialled);
     }
 
     void mailWithoutAccountShowsAlert()
