@@ -143,9 +143,10 @@ public:
 
     ~VirtualDisplay()
     {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+        if (m_server.pid > 0) {
+            kill(m_server.pid, SIGTERM);
+            waitpid(m_server.pid, nullptr, 0);
+            close(m_server.out);
         }
     }
 
@@ -156,23 +157,23 @@ private:
         int number[2];
         if (pipe2(number, O_CLOEXEC) != 0)
             return;
-        const Child server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp",
-                                    "-screen", "0", "1280x1024x24"},
-                                   environmentWithout({}), true, number[1]);
+        // Its standard output stays open while it runs: a closed one would end it at its
+        // first line there.
+        m_server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-screen", "0",
+                          "1280x1024x24"},
+                         environmentWithout({}), true, number[1]);
         close(number[1]);
-        if (server.pid == 0) {
+        if (m_server.pid == 0) {
             close(number[0]);
             return;
         }
-        close(server.out);
-        m_pid = server.pid;
         const std::string text = readUntil(number[0], "", std::chrono::steady_clock::now() + 10s);
         close(number[0]);
         if (!text.empty() && text.back() == '\n')
             m_name = ':' + text.substr(0, text.size() - 1);
     }
 
-    pid_t m_pid = 0;
+    Child m_server;
     std::string m_name;
 };
 
