@@ -9,8 +9,8 @@
 
 Q_LOGGING_CATEGORY(lcWebView, "korvane.webview", QtWarningMsg)
 
-// QtGui's setter of the context every OpenGL context of the process shares with; its
-// getter is QOpenGLContext::globalShareContext().
+// QtGui's setter of the context every OpenGL context of the process shares with, exported
+// but left out of its public headers; the getter is QOpenGLContext::globalShareContext().
 void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
