@@ -10,3 +10,38 @@ function(korvane_add_subdirs)
         endif()
     endforeach()
 endfunction()
+
+# Automoc scans a target's sources again only when one it scanned, or the CMakeLists.txt
+# of the folder that defines the target, has changed (and the target's AUTOGEN_TARGET_DEPENDS
+# only order its step). Sources that a subfolder adds (as above) change neither, so a new
+# file's "moc_x.cpp" would be missing. When a target's list of sources differs from the
+# one of the last configure, its automoc stamp is dropped and the build scans again.
+# Call once, last, at the top level.
+function(korvane_automoc_follows_sources)
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target ${targets})
+            get_target_property(automoc ${target} AUTOMOC)
+            get_target_property(type ${target} TYPE)
+            if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            string(SHA1 listed "${sources}")
+            get_target_property(bindir ${target} BINARY_DIR)
+            set(record ${bindir}/CMakeFiles/${target}_autogen.dir/sources.sha1)
+            set(scanned "")
+            if(EXISTS ${record})
+                file(READ ${record} scanned)
+            endif()
+            if(NOT scanned STREQUAL listed)
+                file(REMOVE ${bindir}/${target}_autogen/timestamp)
+                file(WRITE ${record} ${listed})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()

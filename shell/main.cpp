@@ -92,8 +92,8 @@ int main(int argc, char **argv)
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
     WebSandbox::configure();
 
-    // Web pages (privacy agreement, adverts) need these before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Web pages (privacy agreement, adverts) share an OpenGL context that WebView makes on
+    // the first page: Qt::AA_ShareOpenGLContexts set here would load OpenGL at every start.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));

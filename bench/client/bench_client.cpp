@@ -1,5 +1,6 @@
 // The service client's costs: building a request, decoding a large reply, and one
 // loopback round trip through APIClient to the test service.
+#include "bench/smoke.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/fieldcipher.h"
@@ -175,13 +176,19 @@ void BM_LoopbackRoundTrip(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BuildFormRequestWithCipheredField)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeLargeReplyParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeLargeReplyModelsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QtJsonParseLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeSmallReply)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoopbackRoundTrip)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->Repetitions(10)->ReportAggregatesOnly(true);
+const int kRepeats = benchsmoke::repetitions(5);
+
+BENCHMARK(BM_BuildFormRequestWithCipheredField)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReplyParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeLargeReplyModelsOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtJsonParseLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeSmallReply)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoopbackRoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(benchsmoke::minTime(0.5))
+    ->Repetitions(benchsmoke::repetitions(10))
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,6 @@
 // Opening the profile editor with the full region lists: from the push to the
 // first frame drawn (target: at most 30 ms).
+#include "bench/smoke.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/account/personinfoviewcontroller.h"
@@ -69,7 +70,7 @@ void BM_PushProfileEditorToFirstFrame(benchmark::State &state)
     }
     state.counters["cities"] = double(AreaList::load().allCities.size());
 }
-BENCHMARK(BM_PushProfileEditorToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PushProfileEditorToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0));
 
 void BM_OpenAddressPicker(benchmark::State &state)
 {
@@ -85,7 +86,7 @@ void BM_OpenAddressPicker(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenAddressPicker)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenAddressPicker)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0));
 
 } // namespace
 

@@ -3,14 +3,43 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QResizeEvent>
 
 Q_LOGGING_CATEGORY(lcWebView, "korvane.webview", QtWarningMsg)
 
+// QtGui's setter of the context every OpenGL context of the process shares with, exported
+// but left out of its public headers; the getter is QOpenGLContext::globalShareContext().
+void qt_gl_set_global_share_context(QOpenGLContext *context);
+
 namespace {
 WebViewEngine *s_engine = nullptr;
 bool s_pluginTried = false;
+
+void deleteShareContext()
+{
+    QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+/// Gives the web engine the shared OpenGL context it draws pages through, made before the
+/// engine's libraries load and look for it. Qt::AA_ShareOpenGLContexts set before the
+/// application would have Qt make it at every start, loading OpenGL (under a virtual display
+/// a software renderer with a compiler of some 57 MiB) for the engine alone.
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    // Without OpenGL (offscreen, no display) creating fails and the engine draws in software.
+    context->create();
+    qt_gl_set_global_share_context(context);
+    // After the engine has shut down: post routines run last added, first run.
+    qAddPostRoutine(deleteShareContext);
+}
 
 WebViewEngine *loadPlugin()
 {
@@ -83,6 +112,7 @@ WebViewEngine *WebView::engine()
 {
     if (!s_engine && !s_pluginTried) {
         s_pluginTried = true;
+        shareOpenGLContexts();
         s_engine = loadPlugin();
     }
     return s_engine;

@@ -1,0 +1,3 @@
+#include "first.h"
+First::First() = default;
+#include "moc_first.cpp"

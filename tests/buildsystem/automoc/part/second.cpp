@@ -1,0 +1,3 @@
+#include "second.h"
+Second::Second() = default;
+#include "moc_second.cpp"
