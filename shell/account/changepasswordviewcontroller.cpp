@@ -79,12 +79,13 @@ void ChangePasswordViewController::saveBtnClicked()
     if (!member || member->vcode().isEmpty() || member->userId() == 0)
         return;
     AccountReplies::send(this, AccountForms::changePasswordFields(member->userId(), member->vcode(), current, password, repeat),
-                         [this](const ReplyValue &reply) {
+                         [this, repeat](const ReplyValue &reply) {
                              if (!AccountReplies::isDone(reply)) {
                                  AccountReplies::showMessage(this, reply);
                                  return;
                              }
-                             AccountForms::rememberPassword(m_fields[2]->text());
+                             // What the service accepted, not what the field reads by now.
+                             AccountForms::rememberPassword(repeat);
                              if (navigationController())
                                  navigationController()->pushViewController(new ChangePsdSuccessViewController, true);
                          });

@@ -14,6 +14,7 @@
 
 #include "screenfixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -183,6 +184,27 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("phoneLabel")->text(), QStringLiteral("当前绑定的号码为159****5678"));
         grabForEyes(&f.window, QStringLiteral("bound-phone-success"));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("15912345678"));
+    }
+
+    void bindingOutsideANavigationStackMakesNoSuccessPage()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(QStringLiteral("(null)"));
+        f.service.setReply(QStringLiteral("send_code_sms"), Reply::json({{"code", 1}}));
+        f.service.setReply(QStringLiteral("bind_phone"), Reply::json({{"code", 1}}));
+        auto *screen = new CheckPhoneViewController;
+        f.window.setRootViewController(screen);
+        f.window.makeKeyAndVisible();
+        screen->findChild<QLineEdit *>(QStringLiteral("phoneTextField"))->setText(QStringLiteral("15912345678"));
+        screen->sendCheckNumBtnClicked();
+        QVERIFY(f.waitFor(QStringLiteral("send_code_sms")));
+        screen->findChild<QLineEdit *>(QStringLiteral("checkNumTextField"))->setText(QStringLiteral("5555"));
+        screen->nextBtnClicked();
+        QVERIFY(f.waitFor(QStringLiteral("bind_phone")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::allWidgets())
+            QVERIFY(!qobject_cast<BundlingSunccessViewController *>(w));
     }
 
     void changePhoneNeedsASentNumberBeforeTheSuccessPage()

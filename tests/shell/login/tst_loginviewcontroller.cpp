@@ -18,6 +18,7 @@
 #include "steps/device/utildevice.h"
 #include "support/testservice.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -456,6 +457,28 @@ private Q_SLOTS:
         f.harness.settle();
         QVERIFY(!Harness::presentedLogin());
         QVERIFY(!Harness::app().userInfo());
+    }
+
+    void aRefusedPresentationLeavesNoScreenBehind()
+    {
+        LoginFixture f;
+        QVERIFY(f.open());
+        QTest::mouseClick(f.button("privacyButton"), Qt::LeftButton);
+        f.harness.settle();
+        QVERIFY(f.login->navigationController()->presentedViewController());
+        // One presentation at a time: these are refused while the page is up.
+        f.login->registerAction();
+        f.login->checkUserPrivary();
+        f.harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int forms = 0;
+        int pages = 0;
+        for (QWidget *w : QApplication::allWidgets()) {
+            forms += qobject_cast<RegisterViewController *>(w) ? 1 : 0;
+            pages += qobject_cast<Html5ShowViewController *>(w) ? 1 : 0;
+        }
+        QCOMPARE(forms, 0);
+        QCOMPARE(pages, 1);
     }
 };
 
