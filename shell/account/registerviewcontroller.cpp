@@ -9,6 +9,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheels.h"
+#include "shell/ui/shellimages.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ RegisterViewController::RegisterViewController(QWidget *parent)
     , m_host(new InputViewHost(this))
 {
     setObjectName(QStringLiteral("RegisterViewController"));
+    ensureShellImages(); // the marks
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("机构申请"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_areaButton->setObjectName(QStringLiteral("areaButton"));

@@ -58,6 +58,7 @@ private Q_SLOTS:
         auto *phoneMark = f.child<QLabel>("phoneImage");
         QVERIFY(phoneMark->isVisible());
         QCOMPARE(phoneMark->property("imageName").toString(), QStringLiteral("register_ok.png"));
+        QVERIFY(!phoneMark->pixmap().isNull());
         // After a submission every end of editing refreshes the marks.
         f.type("contactName", QString());
         f.child<QLineEdit>("contactName")->clearFocus();
@@ -100,6 +101,13 @@ private Q_SLOTS:
         QVERIFY(f.waitFor(QStringLiteral("company_entry")));
         QCOMPARE(f.service.requestsFor("company_entry").first().field("region"), QStringLiteral("130300"));
         QTRY_COMPARE(MyAlertView::onWindow(&f.window).size(), 1);
+        // The accepted submission shows a drawn mark beside every field.
+        for (const char *mark : {"goverImage", "areaImage", "contactImage", "phoneImage"}) {
+            auto *image = f.child<QLabel>(mark);
+            QVERIFY2(image->isVisible(), mark);
+            QCOMPARE(image->property("imageName").toString(), QStringLiteral("register_ok.png"));
+            QVERIFY2(!image->pixmap().isNull(), mark);
+        }
     }
 
     void openingTheChooserAloneSendsTheFirstCity()
