@@ -38,10 +38,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         f.service.setReply(QStringLiteral("company_entry"), Reply::json({{"code", 0}, {"msg", "该机构已申请"}}));
         f.open(new RegisterViewController);
-        f.type("govermentname", QStringLiteral("示例机构"));
-        f.type("area", QStringLiteral("北京"));
-        f.type("contactName", QStringLiteral("张三"));
-        f.type("phone", QStringLiteral("123456789"));
+        f.fillRegisterForm(QStringLiteral("123456789"));
         f.click("commitButton");
         QCOMPARE(f.toast(), QStringLiteral("电话格式不正确"));
         QVERIFY(!f.child<QLabel>("phoneImage")->isVisible()); // marks only after an accepted submission
