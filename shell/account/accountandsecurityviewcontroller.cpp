@@ -3,6 +3,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/account/accountreplies.h"
 #include "shell/account/accountsignout.h"
 #include "shell/account/accountwidgets.h"
@@ -62,7 +63,7 @@ void AccountAndSecurityViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     const auto member = AppDelegate::instance().userInfo();
-    m_accountLabel->setText(member ? member->userName() : QString());
+    m_accountLabel->setText(member ? OutsideText::shortened(member->userName()) : QString());
 }
 
 void AccountAndSecurityViewController::viewWillAppear(bool animated)

@@ -8,6 +8,7 @@
 #include "platform/ui/alertview.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/account/profileform.h"
@@ -272,9 +273,9 @@ void PersonInfoViewController::initUserInfo()
         return;
     initHeaderView();
     m_nicknameField->setText(member->nickName());
-    m_name->setText(member->name());
-    m_company->setText(member->companyName());
-    m_department->setText(member->groupName());
+    m_name->setText(OutsideText::shortened(member->name()));
+    m_company->setText(OutsideText::shortened(member->companyName()));
+    m_department->setText(OutsideText::shortened(member->groupName()));
     if (member->sex() == 1)
         m_sexField->setText(QStringLiteral("男"));
     m_sexTag = member->sex();
