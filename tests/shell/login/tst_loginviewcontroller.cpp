@@ -252,6 +252,8 @@ private Q_SLOTS:
         QTest::newRow("transport failure") << 2 << "网络连接失败，请检查网络稍后重试";
         QTest::newRow("not json") << 3 << "网络连接失败，请检查网络稍后重试";
         QTest::newRow("success without a member") << 4 << "网络连接失败，请检查网络稍后重试";
+        QTest::newRow("a refusal of 10 MB is cut before it is shown")
+            << 5 << QString(199, QLatin1Char('x')) + QChar(0x2026);
     }
     void refusalsAndFailures()
     {
@@ -265,6 +267,7 @@ private Q_SLOTS:
             TestService::Reply::drop(),
             TestService::Reply::garbage(),
             TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("ok")}}),
+            TestService::Reply::json({{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QString(10 * 1024 * 1024, QLatin1Char('x'))}}),
         };
         f.service.setReply(QStringLiteral("login"), replies[kind]);
         QVERIFY(f.open());
