@@ -86,7 +86,6 @@ void Toast::placeOn(Window *window, Position position)
             else if (below + h <= window->height())
                 frame.moveTop(below);
             // else the control fills the window: the notice has nowhere better to go
-
         }
     }
     setGeometry(frame);
