@@ -12,7 +12,7 @@ class Window;
 /// The system alert: a title, a message and a row of buttons in a box over a
 /// dimmed window. The cancel button (when given) has index 0 and the others
 /// follow in order. A press reports the index and closes the alert. Title and
-/// message are plain text.
+/// message are plain text, cut to a few lines' worth (OutsideText).
 class AlertView final : public QWidget
 {
     Q_OBJECT

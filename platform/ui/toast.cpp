@@ -1,14 +1,27 @@
 #include "toast.h"
 
+#include "outsidetext.h"
 #include "platform/timer.h"
 #include "window.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 namespace {
 constexpr int kBottomMargin = 80;
 constexpr int kSideMargin = 30;
 constexpr int kPadding = 12;
+constexpr int kGap = 8;
+constexpr int kTopMargin = 20; // the status strip
+
+/// Where the control with the focus sits on @p window; null when the focus is elsewhere.
+QRect controlInUse(const Window *window)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || !window->isAncestorOf(focus))
+        return {};
+    return QRect(focus->mapTo(window, QPoint(0, 0)), focus->size());
+}
 } // namespace
 
 Toast::Toast(const QString &text, QWidget *parent)
@@ -16,12 +29,12 @@ Toast::Toast(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("toast"));
     setTextFormat(Qt::PlainText);
-    setText(text);
+    setText(OutsideText::shortened(text));
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QLabel#toast { background: rgba(0, 0, 0, 200); color: white;"
+    setStyleSheet(QStringLiteral("QLabel#toast { background: #262626; color: white;"
                                  " border-radius: 8px; padding: %1px; }").arg(kPadding));
 }
 
@@ -61,8 +74,21 @@ void Toast::placeOn(Window *window, Position position)
                                            Qt::TextWordWrap | Qt::AlignCenter, text());
     const int w = qMin(maxWidth, textRect.width() + 2 * kPadding + 4);
     const int h = textRect.height() + 2 * kPadding;
-    const int y = position == Position::Bottom ? window->height() - kBottomMargin - h : (window->height() - h) / 2;
-    setGeometry((window->width() - w) / 2, y, w, h);
+    QRect frame((window->width() - w) / 2, 0, w, h);
+    frame.moveTop(position == Position::Center ? (window->height() - h) / 2 : window->height() - kBottomMargin - h);
+    if (position == Position::Clear) {
+        const QRect used = controlInUse(window);
+        if (used.isValid() && used.intersects(frame)) {
+            const int above = used.top() - kGap - h;
+            const int below = used.bottom() + 1 + kGap;
+            if (above >= kTopMargin)
+                frame.moveTop(above);
+            else if (below + h <= window->height())
+                frame.moveTop(below);
+            // else the control fills the window: the notice has nowhere better to go
+        }
+    }
+    setGeometry(frame);
 }
 
 #include "moc_toast.cpp"

@@ -3,6 +3,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/account/accountreplies.h"
 #include "shell/account/accountsignout.h"
 #include "shell/account/accountwidgets.h"
@@ -23,7 +24,8 @@ QPushButton *row(QWidget *parent, const QString &name, const QString &title, int
 {
     auto *button = new QPushButton(title, parent);
     button->setObjectName(name);
-    button->setGeometry(0, y, 375, 50);
+    button->setGeometry(0, y, Autoresizing::kDesignSize.width(), 50);
+    Autoresizing::stretch(button);
     button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #eeeeee;"
                                          " text-align: left; padding-left: 20px; font-size: 16px; color: #333333; }"));
     return button;
@@ -33,9 +35,9 @@ QPushButton *row(QWidget *parent, const QString &name, const QString &title, int
 
 AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *parent)
     : FQBaseViewController(parent)
-    , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(), QRect(120, 80, 235, 50)))
+    , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(), QRect(120, 80, 235, 50), Autoresizing::FlexibleWidth))
     , m_bundlingLabel(AccountWidgets::label(this, QStringLiteral("bundlingLabel"), QStringLiteral("已绑定"),
-                                            QRect(255, 130, 80, 50)))
+                                            QRect(255, 130, 80, 50), Autoresizing::FlexibleLeftMargin))
 {
     setObjectName(QStringLiteral("AccountAndSecurityViewController"));
     setHidesBottomBarWhenPushed(true);
@@ -61,7 +63,7 @@ void AccountAndSecurityViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     const auto member = AppDelegate::instance().userInfo();
-    m_accountLabel->setText(member ? member->userName() : QString());
+    m_accountLabel->setText(member ? OutsideText::shortened(member->userName()) : QString());
 }
 
 void AccountAndSecurityViewController::viewWillAppear(bool animated)

@@ -13,7 +13,7 @@ namespace AccountWidgets {
 
 namespace {
 constexpr int kMargin = 20;
-constexpr int kWidth = 375 - 2 * kMargin;
+constexpr int kWidth = Autoresizing::kDesignSize.width() - 2 * kMargin;
 } // namespace
 
 QLineEdit *field(QWidget *parent, const QString &objectName, const QString &prompt, int y, bool secret)
@@ -22,7 +22,13 @@ QLineEdit *field(QWidget *parent, const QString &objectName, const QString &prom
     edit->setObjectName(objectName);
     edit->setPlaceholderText(prompt);
     edit->setGeometry(kMargin, y, kWidth, 44);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid #e5e5e5; font-size: 15px; }"));
+    Autoresizing::stretch(edit);
+    // The text sits a margin in from the field's ends. A field locked while a code counts
+    // down keeps its text dark on a tinted ground, so that it does not read as a prompt.
+    edit->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: none; border-bottom: 1px solid #e5e5e5; padding: 0 10px; font-size: 15px;"
+        " background: white; }"
+        "QLineEdit:disabled { color: #333333; background: #f2f2f2; }"));
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
@@ -33,35 +39,48 @@ QPushButton *mainButton(QWidget *parent, const QString &objectName, const QStrin
     auto *button = new QPushButton(title, parent);
     button->setObjectName(objectName);
     button->setGeometry(kMargin, y, kWidth, 44);
+    Autoresizing::stretch(button);
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background: #b7e8ef; color: white; border: none; border-radius: 4px; font-size: 17px; }"
         "QPushButton[selected=\"true\"] { background: #20c1d7; }"));
     return button;
 }
 
-QPushButton *textButton(QWidget *parent, const QString &objectName, const QString &title, const QRect &frame)
+QPushButton *textButton(QWidget *parent, const QString &objectName, const QString &title, const QRect &frame,
+                        Autoresizing::Flags resizing)
 {
     auto *button = new QPushButton(title, parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setGeometry(frame);
+    Autoresizing::setMask(button, resizing);
     button->setStyleSheet(QStringLiteral("QPushButton { color: #20c1d7; border: none; font-size: 14px; }"
                                          "QPushButton:disabled { color: #999999; }"));
     return button;
 }
 
-QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame)
+QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
+              Autoresizing::Flags resizing)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setGeometry(frame);
+    Autoresizing::setMask(l, resizing);
     return l;
+}
+
+QPushButton *sendCodeButton(QLineEdit *codeField)
+{
+    const QRect row = codeField->geometry();
+    codeField->resize(row.width() - 105, row.height());
+    return textButton(codeField->parentWidget(), QStringLiteral("sendCheckNumBtn"), QStringLiteral("发送验证码"),
+                      QRect(row.right() + 1 - 100, row.y(), 100, row.height()), Autoresizing::FlexibleLeftMargin);
 }
 
 QPushButton *header(QWidget *parent, const QString &title)
 {
-    auto *titleLabel = label(parent, QStringLiteral("titleLabel"), title, QRect(60, 20, 255, 44));
+    auto *titleLabel = label(parent, QStringLiteral("titleLabel"), title, QRect(70, 20, 235, 44), Autoresizing::FlexibleWidth);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setStyleSheet(QStringLiteral("font-size: 18px; color: #333333;"));
     return textButton(parent, QStringLiteral("backButton"), QStringLiteral("返回"), QRect(0, 20, 60, 44));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/autoresizing.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -12,16 +14,24 @@ class QPushButton;
 class QWidget;
 
 /// Small builders and state helpers shared by the account screens.
+///
+/// The screens are placed in the coordinates of a 375 × 667 screen; each view says how
+/// it follows other screen sizes (Autoresizing): the fields and main buttons keep
+/// their side margins, and a builder given a frame takes the resizing flags with it.
 namespace AccountWidgets {
 
-/// A text field with a prompt, at @p y in a 375-point-wide form.
+/// A text field with a prompt, at @p y across the form, keeping 20-point margins.
 QLineEdit *field(QWidget *parent, const QString &objectName, const QString &prompt, int y, bool secret = false);
-/// The wide main button of a form.
+/// The wide main button of a form, keeping 20-point margins.
 QPushButton *mainButton(QWidget *parent, const QString &objectName, const QString &title, int y);
 /// A plain text button.
-QPushButton *textButton(QWidget *parent, const QString &objectName, const QString &title, const QRect &frame);
+QPushButton *textButton(QWidget *parent, const QString &objectName, const QString &title, const QRect &frame,
+                        Autoresizing::Flags resizing = Autoresizing::None);
 /// A static label (plain text).
-QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame);
+QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
+              Autoresizing::Flags resizing = Autoresizing::None);
+/// The "发送验证码" button at the right end of @p codeField's row; the field gives it room.
+QPushButton *sendCodeButton(QLineEdit *codeField);
 /// A "back" button at the top left and a title label across the top.
 QPushButton *header(QWidget *parent, const QString &title);
 

@@ -24,11 +24,12 @@ BundlingPhoneViewController::BundlingPhoneViewController(QWidget *parent)
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("绑定手机"));
     m_changePhoneContentView->setObjectName(QStringLiteral("changePhoneContentView"));
-    m_changePhoneContentView->setGeometry(0, 70, 375, 90);
+    m_changePhoneContentView->setGeometry(0, 70, Autoresizing::kDesignSize.width(), 90);
+    Autoresizing::stretch(m_changePhoneContentView);
     m_bundlingLabel = AccountWidgets::label(m_changePhoneContentView, QStringLiteral("bundlingLabel"), QString(),
-                                            QRect(20, 0, 335, 44));
+                                            QRect(20, 0, 335, 44), Autoresizing::FlexibleWidth);
     AccountWidgets::label(m_changePhoneContentView, QStringLiteral("changeHint"),
-                          QStringLiteral("更换手机号需先验证登录密码"), QRect(20, 44, 335, 36));
+                          QStringLiteral("更换手机号需先验证登录密码"), QRect(20, 44, 335, 36), Autoresizing::FlexibleWidth);
     AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_passwordTextField});
     connect(back, &QPushButton::clicked, this, &BundlingPhoneViewController::backBtnClicked);
     connect(m_nextStepBtn, &QPushButton::clicked, this, &BundlingPhoneViewController::nextStepBtnClicked);

@@ -13,7 +13,7 @@
 BundlingSunccessViewController::BundlingSunccessViewController(const QString &phone, QWidget *parent)
     : FQBaseViewController(parent)
     , m_phone(phone)
-    , m_phoneLabel(AccountWidgets::label(this, QStringLiteral("phoneLabel"), QString(), QRect(20, 140, 335, 44)))
+    , m_phoneLabel(AccountWidgets::label(this, QStringLiteral("phoneLabel"), QString(), QRect(20, 140, 335, 44), Autoresizing::FlexibleWidth))
 {
     setObjectName(QStringLiteral("BundlingSunccessViewController"));
     setHidesBottomBarWhenPushed(true);

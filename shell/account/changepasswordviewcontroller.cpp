@@ -26,11 +26,11 @@ ChangePasswordViewController::ChangePasswordViewController(QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         m_fields[i]->resize(290, 44);
         m_eyes[i] = AccountWidgets::textButton(this, QString::fromLatin1(eyeNames[i]), QStringLiteral("显示"),
-                                               QRect(310, m_fields[i]->y(), 50, 44));
+                                               QRect(310, m_fields[i]->y(), 50, 44), Autoresizing::FlexibleLeftMargin);
         connect(m_eyes[i], &QPushButton::clicked, this, [this, i] { lookBtnClicked(i); });
     }
     QPushButton *forgot = AccountWidgets::textButton(this, QStringLiteral("fogetPsdBtn"), QStringLiteral("忘记密码？"),
-                                                     QRect(255, 330, 100, 36));
+                                                     QRect(255, 330, 100, 36), Autoresizing::FlexibleLeftMargin);
     AccountWidgets::enableWhenFilled(m_saveBtn, {m_fields[0], m_fields[1], m_fields[2]});
     connect(back, &QPushButton::clicked, this, &ChangePasswordViewController::backBtnClicked);
     connect(forgot, &QPushButton::clicked, this, &ChangePasswordViewController::fogetPsdBtnClicked);
@@ -79,12 +79,13 @@ void ChangePasswordViewController::saveBtnClicked()
     if (!member || member->vcode().isEmpty() || member->userId() == 0)
         return;
     AccountReplies::send(this, AccountForms::changePasswordFields(member->userId(), member->vcode(), current, password, repeat),
-                         [this](const ReplyValue &reply) {
+                         [this, repeat](const ReplyValue &reply) {
                              if (!AccountReplies::isDone(reply)) {
                                  AccountReplies::showMessage(this, reply);
                                  return;
                              }
-                             AccountForms::rememberPassword(m_fields[2]->text());
+                             // What the service accepted, not what the field reads by now.
+                             AccountForms::rememberPassword(repeat);
                              if (navigationController())
                                  navigationController()->pushViewController(new ChangePsdSuccessViewController, true);
                          });

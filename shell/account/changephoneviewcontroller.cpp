@@ -14,19 +14,17 @@
 
 ChangePhoneViewController::ChangePhoneViewController(QWidget *parent)
     : FQBaseViewController(parent)
-    , m_oldPhoneLabel(AccountWidgets::label(this, QStringLiteral("oldPhoneLabel"), QString(), QRect(20, 70, 335, 44)))
+    , m_oldPhoneLabel(AccountWidgets::label(this, QStringLiteral("oldPhoneLabel"), QString(), QRect(20, 70, 335, 44), Autoresizing::FlexibleWidth))
     , m_changePhoneTextField(
           AccountWidgets::field(this, QStringLiteral("changePhoneTextField"), QStringLiteral("请输入新手机号"), 120))
     , m_checkNumTextField(AccountWidgets::field(this, QStringLiteral("checkNumTextField"), QStringLiteral("请输入验证码"), 174))
-    , m_sendCheckNumBtn(AccountWidgets::textButton(this, QStringLiteral("sendCheckNumBtn"), QStringLiteral("发送验证码"),
-                                                   QRect(255, 174, 100, 44)))
+    , m_sendCheckNumBtn(AccountWidgets::sendCodeButton(m_checkNumTextField))
     , m_nextBtn(AccountWidgets::mainButton(this, QStringLiteral("nextBtn"), QStringLiteral("下一步"), 260))
     , m_countdown(new CodeCountdown(this))
 {
     setObjectName(QStringLiteral("ChangePhoneViewController"));
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("更换手机"));
-    m_checkNumTextField->resize(230, 44);
     AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_changePhoneTextField);
     connect(back, &QPushButton::clicked, this, &ChangePhoneViewController::backBtnClicked);
     connect(m_sendCheckNumBtn, &QPushButton::clicked, this, &ChangePhoneViewController::sendCheckNunBtnClicked);

@@ -14,7 +14,7 @@ ChangePsdSuccessViewController::ChangePsdSuccessViewController(QWidget *parent)
     setObjectName(QStringLiteral("ChangePsdSuccessViewController"));
     AccountWidgets::header(this, QStringLiteral("修改成功"))->hide();
     QLabel *text = AccountWidgets::label(this, QStringLiteral("successLabel"), QStringLiteral("密码修改成功，请牢记新密码"),
-                                         QRect(20, 140, 335, 44));
+                                         QRect(20, 140, 335, 44), Autoresizing::FlexibleWidth);
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("font-size: 17px; color: #333333;"));
     QPushButton *ok = AccountWidgets::mainButton(this, QStringLiteral("okBtn"), QStringLiteral("确定"), 230);

@@ -16,15 +16,13 @@ CheckPhoneViewController::CheckPhoneViewController(QWidget *parent)
     : FQBaseViewController(parent)
     , m_phoneTextField(AccountWidgets::field(this, QStringLiteral("phoneTextField"), QStringLiteral("请输入新手机号"), 90))
     , m_checkNumTextField(AccountWidgets::field(this, QStringLiteral("checkNumTextField"), QStringLiteral("请输入验证码"), 144))
-    , m_sendCheckNumBtn(AccountWidgets::textButton(this, QStringLiteral("sendCheckNumBtn"), QStringLiteral("发送验证码"),
-                                                   QRect(255, 144, 100, 44)))
+    , m_sendCheckNumBtn(AccountWidgets::sendCodeButton(m_checkNumTextField))
     , m_nextStepBtn(AccountWidgets::mainButton(this, QStringLiteral("nextStepBtn"), QStringLiteral("绑定"), 230))
     , m_countdown(new CodeCountdown(this))
 {
     setObjectName(QStringLiteral("CheckPhoneViewController"));
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("绑定手机"));
-    m_checkNumTextField->resize(230, 44);
     AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_checkNumTextField});
     m_checkNumTextField->setEnabled(false);
     AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_phoneTextField);

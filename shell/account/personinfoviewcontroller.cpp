@@ -9,6 +9,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/account/profileform.h"
@@ -65,6 +66,7 @@ QLineEdit *rowField(QWidget *parent, const QString &name, int y)
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setGeometry(120, y + 3, 180, 44);
+    Autoresizing::stretch(field);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; }"));
     return field;
@@ -75,7 +77,8 @@ QPushButton *rowButton(QWidget *parent, const QString &name, int y)
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
     button->setFlat(true);
-    button->setGeometry(0, y, 375, 50);
+    button->setGeometry(0, y, Autoresizing::kDesignSize.width(), 50);
+    Autoresizing::stretch(button);
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid #eeeeee; }"));
     return button;
 }
@@ -102,12 +105,17 @@ PersonInfoViewController::PersonInfoViewController(QWidget *parent)
     setObjectName(QStringLiteral("PersonInfoViewController"));
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("个人资料"));
-    m_saveButton = AccountWidgets::textButton(this, QStringLiteral("saveButton"), QStringLiteral("保存"), QRect(305, 20, 60, 44));
+    m_saveButton = AccountWidgets::textButton(this, QStringLiteral("saveButton"), QStringLiteral("保存"), QRect(305, 20, 60, 44),
+                                              Autoresizing::FlexibleLeftMargin);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
     m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setGeometry(0, 64, 375, 667 - 64);
+    m_scrollView->setGeometry(0, 64, Autoresizing::kDesignSize.width(), Autoresizing::kDesignSize.height() - 64);
+    Autoresizing::setMask(m_scrollView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
+    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form takes the scroll view's width and scrolls up and down.
+    m_scrollView->setWidgetResizable(true);
+    buildForm(m_content); // placed for the design width before the scroll view sizes it
     m_scrollView->setWidget(m_content);
-    buildForm(m_content);
     m_birthdayHost = new InputViewHost(this);
     m_addressHost = new InputViewHost(this);
     m_birthdayHost->setObjectName(QStringLiteral("birthdayInputHost"));
@@ -134,19 +142,21 @@ void PersonInfoViewController::buildForm(QWidget *content)
 {
     content->setObjectName(QStringLiteral("content"));
     QPushButton *headerButton = rowButton(content, QStringLiteral("headerButton"), 0);
-    headerButton->resize(375, 90);
+    headerButton->resize(headerButton->width(), 90);
     rowTitle(content, QStringLiteral("头像"), 20);
     m_headerView = new QLabel(content);
     m_headerView->setObjectName(QStringLiteral("headerView"));
     m_headerView->setGeometry(285, 10, kAvatarSide, kAvatarSide);
-    m_headerLabel = AccountWidgets::label(content, QStringLiteral("headerLabel"), QStringLiteral("设置头像"), QRect(255, 20, 100, 50));
+    Autoresizing::pinRight(m_headerView);
+    m_headerLabel = AccountWidgets::label(content, QStringLiteral("headerLabel"), QStringLiteral("设置头像"),
+                                          QRect(255, 20, 100, 50), Autoresizing::FlexibleLeftMargin);
     m_headerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(headerButton, &QPushButton::clicked, this, &PersonInfoViewController::changeHeaderView);
 
     int y = 90;
     const auto readOnly = [&](const QString &title, const QString &name) {
         rowTitle(content, title, y);
-        QLabel *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50));
+        QLabel *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += 50;
         return value;
@@ -177,8 +187,9 @@ void PersonInfoViewController::buildForm(QWidget *content)
         QLineEdit *field = rowField(content, name, y);
         field->setGeometry(120, y + 3, 200, 44);
         field->installEventFilter(this);
-        *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(322, y, 40, 50));
-        *prompt = AccountWidgets::label(content, name + QStringLiteral("Prompt"), QStringLiteral("去设置"), QRect(255, y, 100, 50));
+        *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(322, y, 40, 50), Autoresizing::FlexibleLeftMargin);
+        *prompt = AccountWidgets::label(content, name + QStringLiteral("Prompt"), QStringLiteral("去设置"),
+                                        QRect(255, y, 100, 50), Autoresizing::FlexibleLeftMargin);
         (*prompt)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         (*prompt)->setAttribute(Qt::WA_TransparentForMouseEvents);
         setColour(*prompt, kAttention);
@@ -196,7 +207,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     m_birthdayField = new QLineEdit(content);
     m_birthdayField->setObjectName(QStringLiteral("birthday"));
     m_birthdayField->setGeometry(0, y, 1, 1);
-    m_birthdayLabel = AccountWidgets::label(content, QStringLiteral("birthdayLabel"), QString(), QRect(120, y, 235, 50));
+    m_birthdayLabel = AccountWidgets::label(content, QStringLiteral("birthdayLabel"), QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
     m_birthdayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_birthdayLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(birthdayButton, &QPushButton::clicked, this, [this] { changeBirthday(true); });
@@ -207,7 +218,8 @@ void PersonInfoViewController::buildForm(QWidget *content)
     m_address = new QLineEdit(content);
     m_address->setObjectName(QStringLiteral("address"));
     m_address->setGeometry(0, y, 1, 1);
-    m_addressLabel = AccountWidgets::label(content, QStringLiteral("addressLabel"), QStringLiteral("去设置"), QRect(120, y, 235, 50));
+    m_addressLabel = AccountWidgets::label(content, QStringLiteral("addressLabel"), QStringLiteral("去设置"),
+                                           QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
     m_addressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_addressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(addressButton, &QPushButton::clicked, this, [this] { changeAddress(true); });
@@ -217,16 +229,17 @@ void PersonInfoViewController::buildForm(QWidget *content)
     m_isrname = new QCheckBox(content);
     m_isrname->setObjectName(QStringLiteral("isrname"));
     m_isrname->setGeometry(320, y + 13, 40, 24);
+    Autoresizing::pinRight(m_isrname);
     y += 50;
-    content->resize(375, std::max(y, 540));
+    content->setMinimumHeight(std::max(y, 540));
 }
 
 void PersonInfoViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     initUserInfo();
-    const QSize screen = Window::logicalScreenSize();
-    m_content->resize(m_scrollView->width(), screen.height() == 480 ? 628 : std::max(540, m_content->height()));
+    if (Window::logicalScreenSize().height() == 480)
+        m_content->setMinimumHeight(628);
     m_isChangePhoto = false;
     m_isNeedShowToast = true;
 }
@@ -257,9 +270,9 @@ void PersonInfoViewController::initUserInfo()
         return;
     initHeaderView();
     m_nicknameField->setText(member->nickName());
-    m_name->setText(member->name());
-    m_company->setText(member->companyName());
-    m_department->setText(member->groupName());
+    m_name->setText(OutsideText::shortened(member->name()));
+    m_company->setText(OutsideText::shortened(member->companyName()));
+    m_department->setText(OutsideText::shortened(member->groupName()));
     if (member->sex() == 1)
         m_sexField->setText(QStringLiteral("男"));
     m_sexTag = member->sex();

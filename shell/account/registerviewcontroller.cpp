@@ -9,6 +9,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheels.h"
+#include "shell/ui/shellimages.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +19,16 @@
 
 namespace {
 
-QLabel *mark(QWidget *parent, const QString &name, int y)
+/// The mark at the right end of @p field's row; the field gives it room.
+QLabel *mark(QLineEdit *field, const QString &name)
 {
-    auto *image = new QLabel(parent);
+    const QRect row = field->geometry();
+    field->resize(row.width() - 30, row.height());
+    auto *image = new QLabel(field->parentWidget());
     image->setObjectName(name);
-    image->setGeometry(330, y + 12, 20, 20);
+    image->setGeometry(row.right() + 1 - 25, row.y() + 12, 20, 20);
     image->setScaledContents(true);
+    Autoresizing::pinRight(image);
     return image;
 }
 
@@ -42,26 +47,29 @@ RegisterViewController::RegisterViewController(QWidget *parent)
     , m_area(AccountWidgets::field(this, QStringLiteral("area"), QStringLiteral("所在地域"), 144))
     , m_contactName(AccountWidgets::field(this, QStringLiteral("contactName"), QStringLiteral("联系人"), 198))
     , m_phone(AccountWidgets::field(this, QStringLiteral("phone"), QStringLiteral("联系电话"), 252))
-    , m_goverImage(mark(this, QStringLiteral("goverImage"), 90))
-    , m_areaImage(mark(this, QStringLiteral("areaImage"), 144))
-    , m_contactImage(mark(this, QStringLiteral("contactImage"), 198))
-    , m_phoneImage(mark(this, QStringLiteral("phoneImage"), 252))
+    , m_goverImage(mark(m_govermentname, QStringLiteral("goverImage")))
+    , m_areaImage(mark(m_area, QStringLiteral("areaImage")))
+    , m_contactImage(mark(m_contactName, QStringLiteral("contactImage")))
+    , m_phoneImage(mark(m_phone, QStringLiteral("phoneImage")))
     , m_textView(new QTextEdit(this))
     , m_areaButton(new QPushButton(this))
     , m_commitButton(AccountWidgets::mainButton(this, QStringLiteral("commitButton"), QStringLiteral("提交"), 420))
     , m_host(new InputViewHost(this))
 {
     setObjectName(QStringLiteral("RegisterViewController"));
+    ensureShellImages(); // the marks
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("机构申请"));
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_areaButton->setObjectName(QStringLiteral("areaButton"));
     m_areaButton->setFlat(true);
     m_areaButton->setGeometry(m_area->geometry());
+    Autoresizing::stretch(m_areaButton);
     m_areaButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     m_textView->setObjectName(QStringLiteral("textView"));
     m_textView->setReadOnly(true);
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->setGeometry(20, 310, 335, 90);
+    Autoresizing::stretch(m_textView);
     m_textView->setPlainText(QStringLiteral("填写贵机构的全称、所在地域和联系方式并提交，我们会在2个工作日内与联系人取得联系，"
                                             "为贵机构开通健步走比赛。"));
     AccountWidgets::setSelected(m_commitButton, true);

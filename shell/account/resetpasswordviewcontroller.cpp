@@ -15,14 +15,12 @@ ResetPasswordViewController::ResetPasswordViewController(QWidget *parent)
     , m_phoneOrEmailTextField(AccountWidgets::field(this, QStringLiteral("phoneOrEmailTextField"),
                                                     QStringLiteral("请输入手机号或邮箱"), 90))
     , m_checkNumTextField(AccountWidgets::field(this, QStringLiteral("checkNumTextField"), QStringLiteral("请输入验证码"), 144))
-    , m_sendCheckNumBtn(AccountWidgets::textButton(this, QStringLiteral("sendCheckNumBtn"), QStringLiteral("发送验证码"),
-                                                   QRect(255, 144, 100, 44)))
+    , m_sendCheckNumBtn(AccountWidgets::sendCodeButton(m_checkNumTextField))
     , m_nextStepBtn(AccountWidgets::mainButton(this, QStringLiteral("nextStepBtn"), QStringLiteral("下一步"), 230))
     , m_countdown(new CodeCountdown(this))
 {
     setObjectName(QStringLiteral("ResetPasswordViewController"));
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("找回密码"));
-    m_checkNumTextField->resize(230, 44);
     AccountWidgets::enableWhenFilled(m_nextStepBtn, {m_checkNumTextField});
     m_checkNumTextField->setEnabled(false);
     AccountWidgets::bindCountdown(m_countdown, m_sendCheckNumBtn, m_phoneOrEmailTextField);

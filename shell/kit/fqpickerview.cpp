@@ -23,6 +23,7 @@ void FQPickerViewDelegate::didSelectAtIndexPath(FQPickerView *, const FQIndexPat
 
 FQPickerView::FQPickerView(const QRect &frame, QWidget *parent)
     : QWidget(parent)
+    , m_fade(new PopoverFade(this, [this] { dismissPopoverAnimated(true); }))
     , m_table1(makeList())
 {
     setGeometry(frame);
@@ -34,9 +35,11 @@ FQPickerView::FQPickerView(const QRect &frame, QWidget *parent)
     hide();
 }
 
-FQPickerView::~FQPickerView()
+FQPickerView::~FQPickerView() = default;
+
+QPushButton *FQPickerView::backgroundButton() const
 {
-    delete m_background.data();
+    return m_fade->background();
 }
 
 void FQPickerView::setIconLoader(IconLoader loader)
@@ -73,10 +76,7 @@ void FQPickerView::presentPopoverFromRect(const QRect &, QWidget *view, bool)
 {
     if (!view)
         return;
-    ++m_fadeGeneration;
-    if (!m_background)
-        m_background = PopoverFade::makeBackground(view, [this] { dismissPopoverAnimated(true); });
-    PopoverFade::show(view, m_background, view->rect(), this);
+    m_fade->show(view, view->rect());
     if (!m_selected)
         m_selected = FQIndexPath{0, 0};
     reloadLeft();
@@ -86,7 +86,7 @@ void FQPickerView::presentPopoverFromRect(const QRect &, QWidget *view, bool)
 
 void FQPickerView::dismissPopoverAnimated(bool)
 {
-    PopoverFade::fadeOut(this, m_background, &m_fadeGeneration);
+    m_fade->fadeOut();
 }
 
 void FQPickerView::reloadLeft()

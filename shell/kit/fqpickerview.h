@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QPointer>
+#include "platform/ui/weakdelegate.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class FQPickerView;
+class PopoverFade;
 class QLabel;
 class QListWidget;
-#include <QPushButton>
+class QPushButton;
 
 /// Where a picker choice stands: section = the left-hand entry, row = the right-hand
 /// row or -1 while none is chosen.
@@ -41,7 +43,9 @@ public:
 
 /// A one- or two-level picker that fades in over a dimmed background inside a view
 /// and goes when the background is touched: the left list chooses an entry, the
-/// right list (two components) one of its rows.
+/// right list (two components) one of its rows. Both fade in and out in 0.35 s;
+/// faded out, both are off the view. The data source and the delegate are held
+/// weakly: one that is a QObject and has gone is no longer asked or told.
 class FQPickerView final : public QWidget
 {
     Q_OBJECT
@@ -59,11 +63,15 @@ public:
     std::optional<FQIndexPath> selectedIndexPath() const { return m_selected; }
     void setSelectedIndexPath(const FQIndexPath &indexPath) { m_selected = indexPath; }
 
-    void setDataSource(FQPickerViewDataSource *dataSource) { m_dataSource = dataSource; }
-    void setDelegate(FQPickerViewDelegate *delegate) { m_delegate = delegate; }
+    FQPickerViewDataSource *dataSource() const { return m_dataSource.get(); }
+    void setDataSource(FQPickerViewDataSource *dataSource) { m_dataSource.set(dataSource); }
+    FQPickerViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(FQPickerViewDelegate *delegate) { m_delegate.set(delegate); }
     static void setIconLoader(IconLoader loader);
 
-    QPushButton *backgroundButton() const { return m_background; }
+    /// Null until the first showing.
+    QPushButton *backgroundButton() const;
+    PopoverFade *fade() const { return m_fade; }
     QListWidget *tableView1() const { return m_table1; }
     QListWidget *tableView2() const { return m_table2; }
 
@@ -82,12 +90,11 @@ private:
     void reloadRight();
     QListWidget *makeList();
 
-    FQPickerViewDataSource *m_dataSource = nullptr;
-    FQPickerViewDelegate *m_delegate = nullptr;
-    QPointer<QPushButton> m_background;
+    WeakDelegate<FQPickerViewDataSource> m_dataSource;
+    WeakDelegate<FQPickerViewDelegate> m_delegate;
+    PopoverFade *m_fade;
     QListWidget *m_table1;
     QListWidget *m_table2 = nullptr;
     std::optional<FQIndexPath> m_selected;
     int m_components = 1;
-    quint64 m_fadeGeneration = 0;
 };

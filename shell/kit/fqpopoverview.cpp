@@ -2,30 +2,30 @@
 
 #include "shell/kit/popoverfade.h"
 
-#include <QPushButton>
-
 FQPopoverView::FQPopoverView(QWidget *parent)
     : QWidget(parent)
+    , m_fade(new PopoverFade(this, [this] { dismissModalView(); }))
 {
 }
 
-FQPopoverView::~FQPopoverView()
+FQPopoverView::~FQPopoverView() = default;
+
+QPushButton *FQPopoverView::backgroundButton() const
 {
-    delete m_background.data();
+    return m_fade->background();
 }
 
 void FQPopoverView::popoverFromView(QWidget *view)
 {
     if (!view)
         return;
-    ++m_fadeGeneration;
-    if (!m_background)
-        m_background = PopoverFade::makeBackground(view, [this] { dismissModalView(); });
     const QRect bounds = view->rect();
-    PopoverFade::show(view, m_background, QRect(bounds.x(), 44, bounds.width(), bounds.height() - 44), this);
+    m_fade->show(view, QRect(bounds.x(), 44, bounds.width(), bounds.height() - 44));
 }
 
 void FQPopoverView::dismissModalView()
 {
-    PopoverFade::fadeOut(this, m_background, &m_fadeGeneration);
+    m_fade->fadeOut();
 }
+
+#include "moc_fqpopoverview.cpp"

@@ -300,7 +300,7 @@ void LoginViewController::fogetPsdBtnClicked()
 void LoginViewController::registerAction()
 {
     AnalyticsKit::instance().event(QStringLiteral("ID_GO_COMPANY_REGISTER"));
-    presentViewController(new RegisterViewController, true);
+    presentOrDiscard(new RegisterViewController);
 }
 
 void LoginViewController::checkUserPrivary()
@@ -308,8 +308,14 @@ void LoginViewController::checkUserPrivary()
     auto *page = new Html5ShowViewController;
     page->setHtmlTitle(QStringLiteral("用户隐私协议"));
     page->setHtmlUrl(Config::instance().webHost() + QStringLiteral("/service.html"));
-    if (!presentViewController(page, true))
-        delete page;
+    presentOrDiscard(page);
+}
+
+void LoginViewController::presentOrDiscard(ViewController *screen)
+{
+    // A refused presentation (another screen is up) leaves the new screen to nobody.
+    if (!presentViewController(screen, true))
+        delete screen;
 }
 
 #include "moc_loginviewcontroller.cpp"

@@ -50,6 +50,7 @@ private:
     void sendLogin(bool force);
     void handleReply(const ReplyValue &reply, bool force, const QString &name, const QString &password);
     void handleFailure();
+    void presentOrDiscard(ViewController *screen);
     void layoutInputs();
     void keyboardWillShow();
     void keyboardWillHide();

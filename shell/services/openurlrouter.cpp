@@ -1,9 +1,9 @@
 #include "openurlrouter.h"
 
 #include "apphost.h"
-#include "pushhandler.h"
 
 #include "platform/kits/sharekit.h"
+#include "platform/ui/outsidetext.h"
 #include "steps/cloud/misfitmanager.h"
 
 #include <QRegularExpression>
@@ -55,7 +55,7 @@ bool openURL(const QString &text)
         return false;
     }
     if (scheme.compare(appScheme(), Qt::CaseInsensitive) == 0) {
-        AppHost::instance().showAlert(QStringLiteral("新消息"), PushHandler::shortened(decodedHost(text)),
+        AppHost::instance().showAlert(QStringLiteral("新消息"), OutsideText::shortened(decodedHost(text)),
                                       QStringLiteral("知道了"), {});
         return true;
     }

@@ -7,6 +7,7 @@
 #include "platform/kits/pushkit.h"
 #include "platform/config.h"
 #include "platform/settings.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
@@ -170,19 +171,9 @@ void PushHandler::showPushMessageAlert(const QVariantMap &payload)
     AppDelegate::instance().setNotificationInfo(payload);
     if (!AppHost::instance().isApplicationActive())
         return;
-    AppHost::instance().showAlert(QStringLiteral("Tessaly健康"), shortened(alertText(payload)), QStringLiteral("确定"), [] {
+    AppHost::instance().showAlert(QStringLiteral("Tessaly健康"), OutsideText::shortened(alertText(payload)), QStringLiteral("确定"), [] {
         PushKit::instance().handleRemoteNotification(AppDelegate::instance().notificationInfo());
     });
-}
-
-QString PushHandler::shortened(const QString &text, int maxLength)
-{
-    if (text.size() <= maxLength)
-        return text;
-    int cut = maxLength - 1;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QChar(0x2026);
 }
 
 #include "moc_pushhandler.cpp"

@@ -18,9 +18,6 @@ class PushHandler final : public QObject
 public:
     /// The standard-settings key of the token the service last accepted.
     static QString pushDeviceTokenKey() { return QStringLiteral("keyPushDeviceToken"); }
-    /// The longest alert text shown; longer texts are cut and end in "…".
-    static constexpr int kMaxAlertLength = 200;
-
     explicit PushHandler(QObject *parent = nullptr);
     ~PushHandler() override;
     /// The app's one handler (its replies live as long as the application object).
@@ -48,7 +45,4 @@ public:
     /// Keeps @p payload as the app delegate's notificationInfo; while the app is active,
     /// shows the alert "Tessaly健康" whose button sends the push kit's click report.
     void showPushMessageAlert(const QVariantMap &payload);
-
-    /// Outside text cut to @p maxLength characters (never inside a surrogate pair).
-    static QString shortened(const QString &text, int maxLength = kMaxAlertLength);
 };

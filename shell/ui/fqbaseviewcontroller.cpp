@@ -59,7 +59,8 @@ QString FQBaseViewController::pageName() const
 
 void FQBaseViewController::showToast(const QString &text, float duration)
 {
-    Toast::showText(text, std::chrono::milliseconds(qRound64(double(duration) * 1000)));
+    Toast::showText(text, std::chrono::milliseconds(qRound64(double(duration) * 1000)), nullptr,
+                    Toast::Position::Bottom);
 }
 
 void FQBaseViewController::showNetworkNotAvailable()

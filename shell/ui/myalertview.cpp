@@ -1,6 +1,7 @@
 #include "myalertview.h"
 
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
 #include "shell/util/util.h"
@@ -53,7 +54,7 @@ MyAlertView::MyAlertView(const QString &message, bool searching)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kMessageGrey);
     label->setPalette(palette);
-    label->setText(message.isEmpty() ? defaultMessage() : message);
+    label->setText(message.isEmpty() ? defaultMessage() : OutsideText::shortened(message));
 
     // The layer darkens from 0.4 to 0.25 as it appears.
     auto *fade = new QVariantAnimation(this);

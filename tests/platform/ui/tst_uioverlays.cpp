@@ -1,11 +1,13 @@
 #include "platform/manualclock.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/progresshud.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/viewcontroller.h"
 #include "platform/ui/window.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +54,104 @@ private Q_SLOTS:
         QCOMPARE(Toast::current(), second);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
+    }
+
+    void outsideTextIsCutBetweenWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString emoji = QStringLiteral("😀");
+        const QString a198(198, QLatin1Char('a'));
+        QTest::newRow("short") << QStringLiteral("短") << QStringLiteral("短");
+        QTest::newRow("exactly 200 units") << QString(200, QLatin1Char('b')) << QString(200, QLatin1Char('b'));
+        QTest::newRow("201 units: 199 and the ellipsis")
+            << QString(201, QLatin1Char('b')) << QString(199, QLatin1Char('b')) + QChar(0x2026);
+        QTest::newRow("a pair across the cut stays whole")
+            << a198 + emoji + emoji << a198 + QChar(0x2026);
+        QTest::newRow("a pair before the cut stays")
+            << QString(197, QLatin1Char('a')) + emoji + emoji << QString(197, QLatin1Char('a')) + emoji + QChar(0x2026);
+        QTest::newRow("a refusal message of 10 MB")
+            << QString(10 * 1024 * 1024, QLatin1Char('x')) << QString(199, QLatin1Char('x')) + QChar(0x2026);
+    }
+
+    void outsideTextIsCutBetweenWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(OutsideText::shortened(text), shown);
+    }
+
+    void noticesAndAlertsShowACutText()
+    {
+        ScopedManualClock clock;
+        Window window;
+        window.makeKeyAndVisible();
+        const QString huge(10 * 1024 * 1024, QChar(0x4e2d));
+        Toast *toast = Toast::showText(huge, 2s);
+        QVERIFY(toast);
+        QCOMPARE(toast->text(), OutsideText::shortened(huge));
+        QVERIFY(toast->height() < window.height()); // a few lines, laid out at once
+        AlertView alert(huge, huge, QStringLiteral("确定"));
+        QCOMPARE(alert.title(), OutsideText::shortened(huge));
+        QCOMPARE(alert.message(), OutsideText::shortened(huge));
+    }
+
+    void toastIsOpaque()
+    {
+        ScopedManualClock clock;
+        Window window;
+        auto *behind = new QWidget(&window);
+        behind->setGeometry(window.rect());
+        behind->setAutoFillBackground(true);
+        QPalette red = behind->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        behind->setPalette(red);
+        window.makeKeyAndVisible();
+        Toast *toast = Toast::showText(QStringLiteral("看得清"), 2s);
+        QVERIFY(toast);
+        // A point of the box's padding, above the text: the box's own colour, nothing of the red.
+        const QPoint inPadding = toast->geometry().topLeft() + QPoint(toast->width() / 2, 3);
+        const QColor seen = window.grab().toImage().pixelColor(inPadding);
+        QCOMPARE(seen.red(), seen.green());
+        QCOMPARE(seen.alpha(), 255);
+    }
+
+    void toastKeepsClearOfTheControlInUse_data()
+    {
+        QTest::addColumn<int>("controlTop");
+        QTest::addColumn<int>("controlHeight");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("a field near the bottom: the notice goes above it") << 540 << 60 << true << true;
+        QTest::newRow("no room above: below it") << 30 << 520 << true << false;
+        QTest::newRow("a field the member is not using is covered as before") << 540 << 60 << false << false;
+    }
+
+    void toastKeepsClearOfTheControlInUse()
+    {
+        QFETCH(int, controlTop);
+        QFETCH(int, controlHeight);
+        QFETCH(bool, focused);
+        QFETCH(bool, above);
+        ScopedManualClock clock;
+        Window window;
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(20, controlTop, window.width() - 40, controlHeight); // under a notice at the bottom
+        window.makeKeyAndVisible();
+        window.activateWindow();
+        if (focused) {
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+        }
+        Toast *toast = Toast::showText(QStringLiteral("提示"), 2s);
+        QVERIFY(toast);
+        QVERIFY(window.rect().contains(toast->geometry()));
+        QCOMPARE(toast->geometry().intersects(field->geometry()), !focused);
+        if (focused)
+            QCOMPARE(toast->geometry().bottom() < field->geometry().top(), above);
+        // The bottom position of the base screen's notices stays where it is.
+        Toast *bottom = Toast::showText(QStringLiteral("提示"), 2s, nullptr, Toast::Position::Bottom);
+        QCOMPARE(bottom->geometry().bottom(), window.height() - 80 - 1);
     }
 
     void hudCoversAndHides()

@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "platform/ui/autoresizing.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tabbarcontroller.h"
 #include "platform/ui/window.h"
@@ -288,6 +289,43 @@ private Q_SLOTS:
         window.setScreenSize(QSize(320, 480));
         QCOMPARE(root->size(), QSize(320, 480));
         Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
+    }
+
+    void viewsFollowTheirScreenByTheirMask_data()
+    {
+        using namespace Autoresizing;
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("frame");
+        const QRect drawn(20, 100, 100, 40); // placed on the 375 x 667 design
+        QTest::newRow("fixed: keeps its place from the top left") << int(None) << QSize(320, 480) << drawn;
+        QTest::newRow("pinned right") << int(FlexibleLeftMargin) << QSize(320, 480) << QRect(-35, 100, 100, 40);
+        QTest::newRow("stretched, narrower") << int(FlexibleWidth) << QSize(320, 480) << QRect(20, 100, 45, 40);
+        QTest::newRow("stretched, wider") << int(FlexibleWidth) << QSize(414, 736) << QRect(20, 100, 139, 40);
+        QTest::newRow("centred") << int(FlexibleLeftMargin | FlexibleRightMargin) << QSize(415, 667)
+                                 << QRect(40, 100, 100, 40);
+        QTest::newRow("taller") << int(FlexibleHeight) << QSize(375, 736) << QRect(20, 100, 100, 109);
+        QTest::newRow("width and bottom margin")
+            << int(FlexibleWidth | FlexibleBottomMargin) << QSize(414, 767) << QRect(20, 100, 139, 40);
+    }
+
+    void viewsFollowTheirScreenByTheirMask()
+    {
+        QFETCH(int, mask);
+        QFETCH(QSize, screen);
+        QFETCH(QRect, frame);
+        Window window;
+        auto *root = new ViewController;
+        auto *view = new QLabel(root);
+        view->setGeometry(20, 100, 100, 40);
+        Autoresizing::setMask(view, Autoresizing::Flags::fromInt(mask));
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        window.setScreenSize(screen);
+        QCOMPARE(view->geometry(), frame);
+        // Back on the design size, every view is where it was drawn.
+        window.setScreenSize(Autoresizing::kDesignSize);
+        QCOMPARE(view->geometry(), QRect(20, 100, 100, 40));
     }
 };
 

@@ -94,6 +94,14 @@ struct ScreenFixture {
         else
             edit->insert(text); // the key simulator types ASCII only
     }
+    /// Fills the organisation application: a name, a region typed by hand, a contact and @p phone.
+    void fillRegisterForm(const QString &phone)
+    {
+        type("govermentname", QStringLiteral("示例机构"));
+        type("area", QStringLiteral("北京"));
+        type("contactName", QStringLiteral("张三"));
+        type("phone", phone);
+    }
     void click(const char *button)
     {
         QAbstractButton *b = child<QAbstractButton>(button);

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         signInWalker();
         QVERIFY(AccountForms::rememberPassword(QStringLiteral("old123")));
-        f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()));
+        f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()).delayed(300ms));
         f.open(new ChangePasswordViewController);
         QVERIFY(!f.child<QPushButton>("saveBtn")->isEnabled());
         f.type("currentPsdTextField", QStringLiteral("wrong1"));
@@ -165,6 +165,9 @@ private Q_SLOTS:
 
         f.type("currentPsdTextField", QStringLiteral("old123"));
         f.click("saveBtn");
+        // An edit while the request runs changes nothing of what was sent, nor what is kept.
+        QTRY_COMPARE(f.service.requestsFor(QStringLiteral("modify_password")).size(), 1);
+        f.type("surePsdTextField", QStringLiteral("edited9"));
         QVERIFY(f.waitFor(QStringLiteral("modify_password")));
         const auto change = f.service.requestsFor("modify_password").first();
         QCOMPARE(change.field("user_id"), QStringLiteral("42"));
@@ -174,6 +177,7 @@ private Q_SLOTS:
         QCOMPARE(decipherField(change.field("password")), passwordDigest(QStringLiteral("new123")));
         QTRY_VERIFY(qobject_cast<ChangePsdSuccessViewController *>(f.top()));
         QVERIFY(AccountForms::isRememberedPassword(QStringLiteral("new123")));
+        QVERIFY(!AccountForms::isRememberedPassword(QStringLiteral("edited9")));
     }
 
     void confirmationReturnsToWhereTheFlowStarted_data()

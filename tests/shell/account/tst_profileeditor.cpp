@@ -3,6 +3,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/datepickerview.h"
@@ -114,6 +115,15 @@ private Q_SLOTS:
         // Leaving without a change does not ask.
         m_screen->goBack();
         QTRY_VERIFY(!m_screen);
+    }
+
+    void longNamesFromTheServiceAreCut()
+    {
+        auto m = member();
+        const QString huge(1024 * 1024, QChar(0x673a));
+        m->setCompanyName(huge);
+        openEditor(m);
+        QCOMPARE(m_f->child<QLabel>("company")->text(), OutsideText::shortened(huge));
     }
 
     void unknownCityShowsGoSet()

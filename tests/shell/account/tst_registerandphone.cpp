@@ -15,6 +15,7 @@
 
 #include "screenfixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,10 +39,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         f.service.setReply(QStringLiteral("company_entry"), Reply::json({{"code", 0}, {"msg", "该机构已申请"}}));
         f.open(new RegisterViewController);
-        f.type("govermentname", QStringLiteral("示例机构"));
-        f.type("area", QStringLiteral("北京"));
-        f.type("contactName", QStringLiteral("张三"));
-        f.type("phone", QStringLiteral("123456789"));
+        f.fillRegisterForm(QStringLiteral("123456789"));
         f.click("commitButton");
         QCOMPARE(f.toast(), QStringLiteral("电话格式不正确"));
         QVERIFY(!f.child<QLabel>("phoneImage")->isVisible()); // marks only after an accepted submission
@@ -58,6 +56,7 @@ private Q_SLOTS:
         auto *phoneMark = f.child<QLabel>("phoneImage");
         QVERIFY(phoneMark->isVisible());
         QCOMPARE(phoneMark->property("imageName").toString(), QStringLiteral("register_ok.png"));
+        QVERIFY(!phoneMark->pixmap().isNull());
         // After a submission every end of editing refreshes the marks.
         f.type("contactName", QString());
         f.child<QLineEdit>("contactName")->clearFocus();
@@ -100,6 +99,13 @@ private Q_SLOTS:
         QVERIFY(f.waitFor(QStringLiteral("company_entry")));
         QCOMPARE(f.service.requestsFor("company_entry").first().field("region"), QStringLiteral("130300"));
         QTRY_COMPARE(MyAlertView::onWindow(&f.window).size(), 1);
+        // The accepted submission shows a drawn mark beside every field.
+        for (const char *mark : {"goverImage", "areaImage", "contactImage", "phoneImage"}) {
+            auto *image = f.child<QLabel>(mark);
+            QVERIFY2(image->isVisible(), mark);
+            QCOMPARE(image->property("imageName").toString(), QStringLiteral("register_ok.png"));
+            QVERIFY2(!image->pixmap().isNull(), mark);
+        }
     }
 
     void openingTheChooserAloneSendsTheFirstCity()
@@ -184,6 +190,27 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("phoneLabel")->text(), QStringLiteral("当前绑定的号码为159****5678"));
         grabForEyes(&f.window, QStringLiteral("bound-phone-success"));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("15912345678"));
+    }
+
+    void bindingOutsideANavigationStackMakesNoSuccessPage()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(QStringLiteral("(null)"));
+        f.service.setReply(QStringLiteral("send_code_sms"), Reply::json({{"code", 1}}));
+        f.service.setReply(QStringLiteral("bind_phone"), Reply::json({{"code", 1}}));
+        auto *screen = new CheckPhoneViewController;
+        f.window.setRootViewController(screen);
+        f.window.makeKeyAndVisible();
+        screen->findChild<QLineEdit *>(QStringLiteral("phoneTextField"))->setText(QStringLiteral("15912345678"));
+        screen->sendCheckNumBtnClicked();
+        QVERIFY(f.waitFor(QStringLiteral("send_code_sms")));
+        screen->findChild<QLineEdit *>(QStringLiteral("checkNumTextField"))->setText(QStringLiteral("5555"));
+        screen->nextBtnClicked();
+        QVERIFY(f.waitFor(QStringLiteral("bind_phone")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::allWidgets())
+            QVERIFY(!qobject_cast<BundlingSunccessViewController *>(w));
     }
 
     void changePhoneNeedsASentNumberBeforeTheSuccessPage()

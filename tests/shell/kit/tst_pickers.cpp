@@ -6,6 +6,7 @@
 #include "shell/kit/fqpopoverview.h"
 #include "shell/kit/imagepicker.h"
 #include "shell/kit/pickerwheels.h"
+#include "shell/kit/popoverfade.h"
 #include "shell/kit/squarecropview.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 /// Entries "A" (2 rows), "B" (none), "C" (3 rows); records what the picker reports.
-class Source final : public FQPickerViewDataSource, public FQPickerViewDelegate
+class Source : public FQPickerViewDataSource, public FQPickerViewDelegate
 {
 public:
     QList<int> rows{2, 0, 3};
@@ -34,6 +35,11 @@ public:
         return QStringLiteral("%1%2").arg(QChar('A' + section)).arg(row);
     }
     void didSelectAtIndexPath(FQPickerView *, const FQIndexPath &indexPath) override { reported << indexPath; }
+};
+
+/// The same, as an object whose going the picker can see.
+class TrackedSource final : public QObject, public Source
+{
 };
 
 void clickRow(QListWidget *list, int row)
@@ -125,11 +131,26 @@ private Q_SLOTS:
         picker.setDataSource(&source);
         picker.presentPopoverFromRect({}, &view, true);
         QVERIFY(picker.isVisible());
+        // Both fade in from nothing.
+        QCOMPARE(picker.fade()->opacity(), 0.0);
+        clock->advance(175ms);
+        QVERIFY(picker.fade()->opacity() > 0.3 && picker.fade()->opacity() < 0.7);
+        QVERIFY(picker.graphicsEffect() && picker.backgroundButton()->graphicsEffect());
+        clock->advance(200ms);
+        QCOMPARE(picker.fade()->opacity(), 1.0);
+        QVERIFY(!picker.graphicsEffect()); // drawn directly once shown
+
         QTest::mousePress(picker.backgroundButton(), Qt::LeftButton, {}, QPoint(10, 600));
+        clock->advance(175ms);
         QVERIFY(picker.isVisible()); // still fading
-        clock->advance(350ms);
+        QVERIFY(picker.fade()->opacity() > 0.3 && picker.fade()->opacity() < 0.7);
+        clock->advance(175ms);
         QVERIFY(!picker.isVisible());
         QVERIFY(!picker.backgroundButton()->isVisible());
+        // Faded out, both are off the view.
+        QVERIFY(!picker.parentWidget());
+        QVERIFY(!picker.backgroundButton()->parentWidget());
+        QVERIFY(view.findChildren<QWidget *>().isEmpty());
 
         // A new showing interrupts a fade: the picker stays.
         picker.presentPopoverFromRect({}, &view, true);
@@ -137,6 +158,30 @@ private Q_SLOTS:
         picker.presentPopoverFromRect({}, &view, true);
         clock->advance(1s);
         QVERIFY(picker.isVisible());
+    }
+
+    void pickerHoldsItsSourceAndDelegateWeakly()
+    {
+        ScopedManualClock clock;
+        QWidget view;
+        view.resize(375, 667);
+        view.show();
+        FQPickerView picker(QRect(0, 100, 375, 300));
+        picker.setNumberOfComponents(2);
+        {
+            TrackedSource source;
+            picker.setDataSource(&source);
+            picker.setDelegate(&source);
+            picker.presentPopoverFromRect({}, &view, true);
+            QCOMPARE(picker.tableView1()->count(), 3);
+        }
+        // The source has gone: neither asked nor told, and nothing breaks.
+        QVERIFY(!picker.dataSource());
+        QVERIFY(!picker.delegate());
+        picker.chooseSection(1);
+        picker.chooseRow(0);
+        picker.presentPopoverFromRect({}, &view, true);
+        QCOMPARE(picker.tableView1()->count(), 0);
     }
 
     void popoverLeavesTheTop44PointsFree()
@@ -150,9 +195,13 @@ private Q_SLOTS:
         popover.popoverFromView(&view);
         QCOMPARE(popover.backgroundButton()->geometry(), QRect(0, 44, 375, 623));
         QCOMPARE(view.childAt(QPoint(10, 20)), nullptr); // a touch there reaches the view below
-        QTest::mousePress(popover.backgroundButton(), Qt::LeftButton, {}, QPoint(10, 10));
         clock->advance(350ms);
+        QTest::mousePress(popover.backgroundButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        clock->advance(175ms);
+        QVERIFY(popover.fade()->opacity() > 0 && popover.fade()->opacity() < 1);
+        clock->advance(175ms);
         QVERIFY(!popover.isVisible());
+        QVERIFY(view.findChildren<QWidget *>().isEmpty()); // both off the view
     }
 
     void wheelsReportOnlyTheMembersPicks()

@@ -18,6 +18,7 @@
 #include "steps/device/utildevice.h"
 #include "support/testservice.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,6 +252,8 @@ private Q_SLOTS:
         QTest::newRow("transport failure") << 2 << "网络连接失败，请检查网络稍后重试";
         QTest::newRow("not json") << 3 << "网络连接失败，请检查网络稍后重试";
         QTest::newRow("success without a member") << 4 << "网络连接失败，请检查网络稍后重试";
+        QTest::newRow("a refusal of 10 MB is cut before it is shown")
+            << 5 << QString(199, QLatin1Char('x')) + QChar(0x2026);
     }
     void refusalsAndFailures()
     {
@@ -264,6 +267,7 @@ private Q_SLOTS:
             TestService::Reply::drop(),
             TestService::Reply::garbage(),
             TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("ok")}}),
+            TestService::Reply::json({{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QString(10 * 1024 * 1024, QLatin1Char('x'))}}),
         };
         f.service.setReply(QStringLiteral("login"), replies[kind]);
         QVERIFY(f.open());
@@ -456,6 +460,28 @@ private Q_SLOTS:
         f.harness.settle();
         QVERIFY(!Harness::presentedLogin());
         QVERIFY(!Harness::app().userInfo());
+    }
+
+    void aRefusedPresentationLeavesNoScreenBehind()
+    {
+        LoginFixture f;
+        QVERIFY(f.open());
+        QTest::mouseClick(f.button("privacyButton"), Qt::LeftButton);
+        f.harness.settle();
+        QVERIFY(f.login->navigationController()->presentedViewController());
+        // One presentation at a time: these are refused while the page is up.
+        f.login->registerAction();
+        f.login->checkUserPrivary();
+        f.harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int forms = 0;
+        int pages = 0;
+        for (QWidget *w : QApplication::allWidgets()) {
+            forms += qobject_cast<RegisterViewController *>(w) ? 1 : 0;
+            pages += qobject_cast<Html5ShowViewController *>(w) ? 1 : 0;
+        }
+        QCOMPARE(forms, 0);
+        QCOMPARE(pages, 1);
     }
 };
 

@@ -243,15 +243,6 @@ private Q_SLOTS:
         QCOMPARE(m_host.alerts.constFirst().message, message);
     }
 
-    void shortenedNeverSplitsACharacter()
-    {
-        const QString emoji = QStringLiteral("😀");
-        const QString text = QString(198, QLatin1Char('a')) + emoji + emoji;
-        const QString cut = PushHandler::shortened(text);
-        QCOMPARE(cut, QString(198, QLatin1Char('a')) + QChar(0x2026));
-        QCOMPARE(PushHandler::shortened(QStringLiteral("短")), QStringLiteral("短"));
-    }
-
     void launchPayloadWaitsForMember()
     {
         const QVariantMap p = payload(QStringLiteral("comment"));
