@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(rig.log.contains(QStringLiteral("Failed to connect peripheral,because of peripheral is nil")));
         rig.connector.disConnectPeripheral(); // nothing held: nothing happens
         auto service = std::make_shared<Service>(uuid16(0x7801), rig.peripheral.get());
-        auto characteristic = std::make_shared<Characteristic>(uuid16(0x8A81), PropertyWrite, service.get());
+        auto characteristic = std::make_shared<Characteristic>(uuid16(0x8A81), PropertyWrite, service);
         rig.connector.writeValue(QByteArray(1, '\x22'), characteristic);
         QVERIFY(rig.log.contains(QStringLiteral("Error! disconnect ,peripheral((null)) connect state is(0)")));
         rig.clock->advance(1s);
