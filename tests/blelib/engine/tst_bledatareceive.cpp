@@ -110,11 +110,20 @@ private Q_SLOTS:
         rig.band.setPackets(halfHourPackets(336));
         rig.band.setAdvertiseAfterSync(false);
         rig.manager.startDataReceiveService(&rig.data);
-        rig.run(3s);
+        rig.run(12s);
         QCOMPARE(rig.data.records.size(), 336);
         for (int i = 0; i < 336; ++i)
             QCOMPARE(rig.data.records.at(i).walkSteps(), 100 + i);
         QCOMPARE(rig.data.states().size(), 2);
+        // The records streamed on around the clock and the disconnect command, and the band
+        // hung up only after the last one.
+        const QList<QByteArray> commands = rig.band.commandsReceived();
+        const QList<int> sentAt = rig.band.recordsSentAtCommands();
+        const qsizetype clock = commands.size() - 2;
+        QCOMPARE(commands.at(clock).at(0), char(0x02));
+        QCOMPARE(commands.at(clock + 1), QByteArray(1, char(0x22)));
+        QVERIFY(sentAt.at(clock) > 0 && sentAt.at(clock + 1) < 336);
+        QCOMPARE(rig.band.syncsCompleted(), 1);
     }
 
     void failedSyncsScanAgain_data()
@@ -128,7 +137,8 @@ private Q_SLOTS:
         // A short random number is ignored; the band hangs up when the link stays silent.
         QTest::newRow("sends short packets") << 3 << 21 << 0;
         QTest::newRow("no command characteristic") << 4 << 21 << 0;
-        QTest::newRow("drops the link on the clock") << 5 << 1 << 2;
+        // Records stream on while the clock is written: as many as were out arrive.
+        QTest::newRow("drops the link on the clock") << 5 << 1 << -1;
         // The stored password is missing: the engine declines the sync.
         QTest::newRow("record without password") << 6 << 1 << 0;
     }
@@ -161,7 +171,9 @@ private Q_SLOTS:
         QCOMPARE(failures, 1);
         band.setAdvertising(false);
         rig.run(100ms);
-        QCOMPARE(rig.data.records.size(), records);
+        QCOMPARE(rig.data.records.size(), band.recordsSent());
+        if (records >= 0)
+            QCOMPARE(rig.data.records.size(), records);
         QCOMPARE(band.syncsCompleted(), 0);
         // The service scans again instead of stopping for good.
         QCOMPARE(rig.manager.currentWorkStatus(), 3);
