@@ -96,7 +96,8 @@ QtCentral::QtCentral(std::unique_ptr<BluetoothStack> stack, QObject *parent)
 QtCentral::~QtCentral()
 {
     for (Link *link : std::as_const(m_links)) {
-        teardown(link);
+        // No signal of the stack runs now: its links go at once, with their services.
+        delete link->stack;
         delete link;
     }
 }
@@ -240,6 +241,7 @@ void QtCentral::connectPeripheral(const PeripheralPtr &peripheral)
     teardown(link);
     peripheral->setState(PeripheralState::Connecting);
     StackLink *stack = m_stack->createLink(link->info).release();
+    stack->setParent(this); // so one whose later deletion never came goes with the central
     link->stack = stack;
 
     // Connected before connectToDevice(): with no adapter the failure comes inside the call.
