@@ -9,13 +9,12 @@ QString shortUuid(const QBluetoothUuid &uuid)
     return ok ? QString::number(value, 16) : uuid.toString();
 }
 
-FakeStackService::FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries, bool *answering,
-                                   QStringList *calls, QObject *parent)
+FakeStackService::FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries,
+                                   FakeBluetoothStack *stack, QObject *parent)
     : StackService(parent)
     , m_uuid(uuid)
     , m_entries(entries)
-    , m_answering(answering)
-    , m_calls(calls)
+    , m_stack(stack)
 {
 }
 
@@ -23,8 +22,8 @@ FakeStackService::~FakeStackService() = default;
 
 void FakeStackService::discoverDetails()
 {
-    *m_calls << QStringLiteral("details ") + shortUuid(m_uuid);
-    if (*m_answering) {
+    m_stack->calls << QStringLiteral("details ") + shortUuid(m_uuid);
+    if (m_stack->isAnswering()) {
         m_discovered = true;
         Q_EMIT detailsDiscovered();
     }
@@ -42,8 +41,8 @@ QList<StackCharacteristic> FakeStackService::characteristics() const
 
 void FakeStackService::read(const QBluetoothUuid &characteristic)
 {
-    *m_calls << QStringLiteral("read ") + shortUuid(characteristic);
-    if (!*m_answering)
+    m_stack->calls << QStringLiteral("read ") + shortUuid(characteristic);
+    if (!m_stack->isAnswering())
         return;
     for (const Entry &e : std::as_const(m_entries)) {
         if (e.characteristic.uuid == characteristic)
@@ -53,24 +52,27 @@ void FakeStackService::read(const QBluetoothUuid &characteristic)
 
 void FakeStackService::write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse)
 {
-    *m_calls << QStringLiteral("write %1 %2 %3")
-                    .arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()),
-                         withResponse ? QStringLiteral("response") : QStringLiteral("no-response"));
-    if (*m_answering && withResponse)
+    m_stack->calls << QStringLiteral("write %1 %2 %3")
+                          .arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()),
+                               withResponse ? QStringLiteral("response") : QStringLiteral("no-response"));
+    if (m_stack->onWrite)
+        m_stack->onWrite(this, characteristic, value);
+    if (m_stack->isAnswering() && withResponse)
         Q_EMIT characteristicWritten(characteristic, value);
 }
 
 void FakeStackService::writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value)
 {
-    *m_calls << QStringLiteral("configure %1 %2").arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()));
-    if (*m_answering)
+    m_stack->calls << QStringLiteral("configure %1 %2").arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()));
+    if (m_stack->onConfigure)
+        m_stack->onConfigure(this, characteristic, value);
+    if (m_stack->isAnswering())
         Q_EMIT configurationWritten(characteristic, value);
 }
 
-FakeStackLink::FakeStackLink(const QList<ServiceEntry> &table, bool *answering, QStringList *calls)
+FakeStackLink::FakeStackLink(const QList<ServiceEntry> &table, FakeBluetoothStack *stack)
     : m_table(table)
-    , m_answering(answering)
-    , m_calls(calls)
+    , m_stack(stack)
 {
 }
 
@@ -78,20 +80,21 @@ FakeStackLink::~FakeStackLink() = default;
 
 void FakeStackLink::connectToDevice()
 {
-    *m_calls << QStringLiteral("connect");
-    if (*m_answering)
+    m_stack->calls << QStringLiteral("connect");
+    if (m_stack->isAnswering())
         Q_EMIT connected();
 }
 
 void FakeStackLink::disconnectFromDevice()
 {
-    *m_calls << QStringLiteral("disconnect");
+    if (m_stack)
+        m_stack->calls << QStringLiteral("disconnect");
 }
 
 void FakeStackLink::discoverServices()
 {
-    *m_calls << QStringLiteral("services");
-    if (*m_answering)
+    m_stack->calls << QStringLiteral("services");
+    if (m_stack->isAnswering())
         Q_EMIT servicesDiscovered();
 }
 
@@ -109,7 +112,7 @@ StackService *FakeStackLink::service(const QBluetoothUuid &uuid)
         return made;
     for (const ServiceEntry &s : std::as_const(m_table)) {
         if (s.uuid == uuid) {
-            auto *made = new FakeStackService(uuid, s.characteristics, m_answering, m_calls, this);
+            auto *made = new FakeStackService(uuid, s.characteristics, m_stack, this);
             m_made.insert(uuid, made);
             return made;
         }
@@ -142,7 +145,7 @@ void FakeBluetoothStack::stopScan()
 
 std::unique_ptr<StackLink> FakeBluetoothStack::createLink(const QBluetoothDeviceInfo &)
 {
-    auto link = std::make_unique<FakeStackLink>(m_table, &m_answering, &calls);
+    auto link = std::make_unique<FakeStackLink>(m_table, this);
     m_link = link.get();
     return link;
 }

@@ -6,13 +6,18 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 /// A scripted Bluetooth stack for the real central backend. It records every call as a
 /// line of text ("connect", "write 8a81 2201 response", "configure 8a82 0100", ...);
 /// a test plays the device by emitting the stack objects' signals itself.
 ///
 /// By default the stack answers like a device that always agrees: a connection comes up,
 /// discoveries, reads, writes with response and subscriptions are answered inside the
-/// call. setAnswering(false) leaves every answer to the test.
+/// call. setAnswering(false) leaves every answer to the test. A test can also play the
+/// device's part through the hooks, which see every write and subscription first.
+class FakeBluetoothStack;
+
 class FakeStackService final : public ble::StackService
 {
     Q_OBJECT
@@ -23,7 +28,7 @@ public:
         ble::StackCharacteristic characteristic;
         QByteArray value; // what a read answers
     };
-    FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries, bool *answering, QStringList *calls,
+    FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries, FakeBluetoothStack *stack,
                      QObject *parent);
     ~FakeStackService() override;
 
@@ -39,8 +44,7 @@ private:
     QBluetoothUuid m_uuid;
     QList<Entry> m_entries;
     bool m_discovered = false;
-    bool *m_answering;
-    QStringList *m_calls;
+    FakeBluetoothStack *m_stack;
 };
 
 class FakeStackLink final : public ble::StackLink
@@ -53,7 +57,7 @@ public:
         QBluetoothUuid uuid;
         QList<FakeStackService::Entry> characteristics;
     };
-    FakeStackLink(const QList<ServiceEntry> &table, bool *answering, QStringList *calls);
+    FakeStackLink(const QList<ServiceEntry> &table, FakeBluetoothStack *stack);
     ~FakeStackLink() override;
 
     void connectToDevice() override;
@@ -67,8 +71,7 @@ public:
 private:
     QList<ServiceEntry> m_table;
     QHash<QBluetoothUuid, FakeStackService *> m_made;
-    bool *m_answering;
-    QStringList *m_calls;
+    QPointer<FakeBluetoothStack> m_stack;
 };
 
 class FakeBluetoothStack final : public ble::BluetoothStack
@@ -81,12 +84,16 @@ public:
 
     void setAdapter(bool present, bool poweredOn);
     void setAnswering(bool on) { m_answering = on; }
+    bool isAnswering() const { return m_answering; }
     /// The GATT table every link made from now on serves.
     void setGattTable(const QList<FakeStackLink::ServiceEntry> &table) { m_table = table; }
     /// Every call the central made, in order.
     QStringList calls;
     /// The last link made (nullptr once the central dropped it).
     FakeStackLink *link() const { return m_link; }
+    /// The device's part: called on every write and subscription, before the stack answers.
+    std::function<void(FakeStackService *service, const QBluetoothUuid &characteristic, const QByteArray &value)>
+        onWrite, onConfigure;
 
     bool hasAdapter() const override { return m_present; }
     bool isPoweredOn() const override { return m_poweredOn; }
