@@ -253,6 +253,32 @@ private Q_SLOTS:
                                                  QStringLiteral("state 3 401A0")}));
     }
 
+    void aConnectionThatComesUpAfterItsTaskEndedIsLetGo_data()
+    {
+        QTest::addColumn<bool>("searchAfterStop");
+        QTest::newRow("the engine keeps the events") << false;
+        QTest::newRow("a search took the events") << true;
+    }
+
+    void aConnectionThatComesUpAfterItsTaskEndedIsLetGo()
+    {
+        QFETCH(bool, searchAfterStop);
+        PairedRig rig;
+        rig.band.setIdleTimeout(0ms); // only the central ends the link
+        rig.central.setLatency(2s);   // a slow radio: the connection comes up late
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(3s, 100ms); // the band is seen and a connection is asked for
+        QCOMPARE(rig.manager.protocolHandleCenter()->currentWorkingStatus(), int(VDProtocolHandleCenter::Syncing));
+        QVERIFY(!rig.band.isConnected());
+        rig.manager.stopDataReceiveService();
+        if (searchAfterStop)
+            rig.manager.searchVdBleDevice(QList<int>{4}, 2, [](const VDDeviceInfoPtr &) {});
+        rig.run(3s, 100ms);
+        QCOMPARE(rig.band.connectionCount(), 2); // the pairing's and the late one
+        rig.run(3s, 100ms);
+        QVERIFY(!rig.band.isConnected());
+    }
+
     void stoppingAtTheFinalWaitReportsNoFailure()
     {
         PairedRig rig;
