@@ -1,6 +1,8 @@
 #pragma once
 
 #include "blelib/codec/vdformatconverter.h"
+#include "blelib/commands/vdpedometeralarmclock.h"
+#include "blelib/commands/vdpedometeruserinfo.h"
 #include "blelib/connector/vdbleconnector.h"
 #include "blelib/engine/vdprotocolhandlecenter.h"
 #include "blelib/log/blelogcapture.h"

@@ -279,6 +279,54 @@ private Q_SLOTS:
         QVERIFY(!rig.band.isConnected());
     }
 
+    void settingRecordsReachTheirDevice()
+    {
+        PairedRig rig;
+        QVERIFY(rig.device);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        QVERIFY(!rig.manager.setPedometerUserInfo(std::nullopt));
+        QVERIFY(!rig.manager.setPedometerAlarmClock(std::nullopt));
+        QVERIFY(!rig.manager.setProductUserInfo(std::nullopt));
+        QVERIFY(!rig.manager.setVibrationVoice(std::nullopt));
+        for (const char *line : {"Failed to set pedometer user info...", "Failed to set pedometer alarm clock...",
+                                 "Failed to set product user info...", "Failed to set vibration voice..."})
+            QVERIFY2(rig.log.contains(QString::fromLatin1(line)), line);
+
+        // Kept for their device (its id in any case), the latest one wins; another device's stays out.
+        VDPedometerUserInfo old;
+        old.setDeviceId(rig.device->deviceId());
+        old.setUserNo(1);
+        old.setWeekStart(2);
+        VDPedometerUserInfo forBand = old;
+        forBand.setDeviceId(rig.device->deviceId().toLower());
+        forBand.setWeekStart(1);
+        VDPedometerAlarmClock forOther;
+        forOther.setDeviceId(QStringLiteral("FFFFFFFFFFFF"));
+        QVERIFY(rig.manager.setPedometerUserInfo(old));
+        QVERIFY(rig.manager.setPedometerUserInfo(forBand));
+        QVERIFY(rig.manager.setPedometerAlarmClock(forOther));
+        QVERIFY(!engine->pedometerUserInfo() && !engine->alarmClock());
+
+        rig.band.setPackets(halfHourPackets(1));
+        rig.band.setAdvertiseAfterSync(false);
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(2s);
+        QCOMPARE(rig.band.syncsCompleted(), 1);
+        const QList<QByteArray> commands = rig.band.commandsReceived();
+        QVERIFY(commands.contains(forBand.userMessageCommandData()));
+        QVERIFY(!commands.contains(old.userMessageCommandData()));
+        QVERIFY(std::none_of(commands.cbegin(), commands.cend(),
+                             [&forOther](const QByteArray &c) { return c == forOther.getData(); }));
+        QVERIFY(!engine->pedometerUserInfo()); // a successful task drops what it wrote
+
+        // Without a device id a record goes to the engine at once, for whichever device is next.
+        VDPedometerUserInfo anyDevice;
+        anyDevice.setWeekStart(2);
+        QVERIFY(rig.manager.setPedometerUserInfo(anyDevice));
+        QVERIFY(engine->pedometerUserInfo());
+        QCOMPARE(engine->pedometerUserInfo()->weekStart(), 2);
+    }
+
     void stoppingAtTheFinalWaitReportsNoFailure()
     {
         PairedRig rig;
