@@ -12,12 +12,11 @@
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
 #include "support/fakebluetoothstack.h"
+#include "support/scriptedband.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 
-#include <QBluetoothAddress>
 #include <QCoreApplication>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -107,81 +106,6 @@ void BM_SyncWeekOfHalfHours(benchmark::State &state)
 }
 BENCHMARK(BM_SyncWeekOfHalfHours)->Unit(benchmark::kMillisecond);
 
-/// A paired band played on the scripted stack: it answers the subscription with its
-/// random number, streams its records after the answer, and hangs up after the last
-/// record once the disconnect command came.
-class StreamingBand
-{
-public:
-    explicit StreamingBand(FakeBluetoothStack *stack)
-        : m_stack(stack)
-    {
-        m_stack->setGattTable({{ble::uuid16(0x7801),
-                                {{{ble::uuid16(0x8A81), ble::PropertyWrite, false}, {}},
-                                 {{kNotify, ble::PropertyNotify, true}, {}}}}});
-        QObject::connect(&m_stream, &Timer::timeout, [this] { sendNext(); });
-        m_stack->onConfigure = [this](FakeStackService *service, const QBluetoothUuid &c, const QByteArray &) {
-            if (c != kNotify)
-                return;
-            m_vendor = service;
-            Timer::singleShot(std::chrono::milliseconds(1), nullptr, [this] {
-                Q_EMIT m_vendor->characteristicChanged(kNotify, QByteArray::fromHex("a178563412"));
-            });
-        };
-        m_stack->onWrite = [this](FakeStackService *, const QBluetoothUuid &, const QByteArray &command) {
-            if (command.startsWith('\x20')) {
-                m_next = 0;
-                m_stream.start(interval(), false);
-            } else if (command.startsWith('\x22')) {
-                m_hangUp = true;
-                if (m_next < 0)
-                    hangUp();
-            }
-        };
-    }
-
-    void setRecords(const QList<QByteArray> &records) { m_records = records; }
-    /// The advertisement of the paired band in normal mode.
-    void advertise()
-    {
-        QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:01")), QString(), 0);
-        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-        m_hangUp = false;
-        Q_EMIT m_stack->advertisementSeen(
-            ble::AdvertisementReport{info, QStringLiteral("0401A01A2B3C4D"), QList<QBluetoothUuid>{ble::uuid16(0x7801)}, {}});
-    }
-
-private:
-    std::chrono::milliseconds interval() { return std::chrono::milliseconds(8 + m_rng.bounded(23)); }
-    void sendNext()
-    {
-        Q_EMIT m_vendor->characteristicChanged(kNotify, m_records.at(m_next));
-        if (++m_next < m_records.size()) {
-            m_stream.start(interval(), false);
-            return;
-        }
-        m_next = -1;
-        if (m_hangUp)
-            hangUp();
-    }
-    void hangUp()
-    {
-        Timer::singleShot(std::chrono::milliseconds(20), nullptr, [this] {
-            if (FakeStackLink *link = m_stack->link())
-                Q_EMIT link->disconnected();
-        });
-    }
-
-    const QBluetoothUuid kNotify = ble::uuid16(0x8A82);
-    FakeBluetoothStack *m_stack;
-    QPointer<FakeStackService> m_vendor;
-    QList<QByteArray> m_records;
-    qsizetype m_next = -1;
-    bool m_hangUp = false;
-    Timer m_stream;
-    QRandomGenerator m_rng{20261214};
-};
-
 void BM_StreamingSyncThroughTheRealBackend(benchmark::State &state)
 {
     TestEnv env;
@@ -191,17 +115,10 @@ void BM_StreamingSyncThroughTheRealBackend(benchmark::State &state)
     auto *stack = new FakeBluetoothStack;
     ble::QtCentral central{std::unique_ptr<ble::BluetoothStack>(stack)};
     VDBLEDeviceManager manager(&central);
-    StreamingBand band(stack);
+    ScriptedBand band(stack);
     Counter client;
 
-    // The record its pairing left: the password, the broadcast id.
-    auto device = std::make_shared<VDDeviceInfo>();
-    device->setDeviceType(4);
-    device->setProtocolType(QStringLiteral("A2"));
-    device->setDeviceId(QStringLiteral("A1B2C3D4E5F6"));
-    device->setBroadcastId(QStringLiteral("1A2B3C4D"));
-    device->setPassword(QStringLiteral("1A2B3C4D"));
-    manager.addMeasureDevice(device);
+    manager.addMeasureDevice(ScriptedBand::pairedRecord());
     clock->advance(5ms);
     manager.startDataReceiveService(&client);
     band.setRecords(weekOfPackets());

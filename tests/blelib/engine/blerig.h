@@ -9,8 +9,11 @@
 #include "blelib/manager/vdbledevicemanager.h"
 #include "blelib/workflow/vdprotocolclassifier.h"
 #include "blelib/workflow/vdprotocolworkflow.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
+#include "support/fakebluetoothstack.h"
+#include "support/scriptedband.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 

@@ -126,6 +126,41 @@ private Q_SLOTS:
         QCOMPARE(rig.band.syncsCompleted(), 1);
     }
 
+    void aWeekOfRecordsThroughTheRealBackend_data()
+    {
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::newRow("one per connection interval") << 8 << 30;
+        QTest::newRow("all within one pass of the event loop") << 0 << 0;
+    }
+
+    void aWeekOfRecordsThroughTheRealBackend()
+    {
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        TestEnv env;
+        ScopedManualClock clock;
+        BleLogCapture log;
+        auto *stack = new FakeBluetoothStack;
+        ScriptedBand band(stack);
+        ble::QtCentral central{std::unique_ptr<ble::BluetoothStack>(stack)};
+        VDBLEDeviceManager manager{&central};
+        DataRecorder data;
+        band.setConnectionInterval(std::chrono::milliseconds(shortest), std::chrono::milliseconds(longest));
+        band.setRecords(halfHourPackets(336));
+        manager.addMeasureDevice(ScriptedBand::pairedRecord());
+        clock->advance(5ms);
+        manager.startDataReceiveService(&data);
+        band.advertise();
+        for (int i = 0; i < 3000 && data.states().size() < 2; ++i)
+            clock->advance(5ms);
+        QCOMPARE(data.records.size(), 336);
+        for (int i = 0; i < 336; ++i)
+            QCOMPARE(data.records.at(i).walkSteps(), 100 + i);
+        QCOMPARE(data.states(), (QStringList{QStringLiteral("state 1 1A2B3C4D"), QStringLiteral("state 3 1A2B3C4D")}));
+        QVERIFY(!log.contains(QStringLiteral("Failed to upload data...")));
+    }
+
     void failedSyncsScanAgain_data()
     {
         QTest::addColumn<int>("failure");
