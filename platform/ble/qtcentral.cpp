@@ -180,7 +180,8 @@ void QtCentral::advertisementSeen(const AdvertisementReport &report)
     for (const QBluetoothUuid &uuid : ad.serviceUuids)
         wanted = wanted || m_filter.contains(uuid);
     const QUuid id = identifierOf(report.device);
-    if (!wanted || m_reported.value(id) == ad)
+    const auto reported = m_reported.constFind(id);
+    if (!wanted || (reported != m_reported.cend() && *reported == ad))
         return;
     m_reported.insert(id, ad);
 

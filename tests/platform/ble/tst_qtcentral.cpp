@@ -245,6 +245,15 @@ private Q_SLOTS:
         QCOMPARE(seam.d.events, (QStringList{QStringLiteral("discover 1401A0"), QStringLiteral("discover 0401A01A2B3C4D"),
                                              QStringLiteral("discover 0401A01A2B3C4D")}));
         QVERIFY(seam.d.discovered.first() == seam.p); // the handle of the known address
+        // A scan for everything reports even an advertisement that carries nothing, once.
+        const AdvertisementReport nothing{bandInfo(QStringLiteral("11:00:00:00:00:03"), QString()), {},
+                                          QList<QBluetoothUuid>{}, {}};
+        seam.central.scanForPeripherals({});
+        for (int i = 0; i < 2; ++i)
+            Q_EMIT seam.stack->advertisementSeen(nothing);
+        Q_EMIT seam.stack->advertisementSeen(band);
+        QTRY_COMPARE(seam.d.advertisements.size(), 5);
+        QCOMPARE(seam.d.events.at(3), QStringLiteral("discover "));
         seam.central.stopScan();
         QVERIFY(!seam.stack->isScanning());
     }
