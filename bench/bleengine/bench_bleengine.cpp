@@ -1,13 +1,18 @@
 // A simulated sync of a band holding 7 days of half-hourly records (336 packets), end to
 // end: advertisement, match, connect, discovery, subscription, handshake, every packet
 // through the engine and the manager to the data delegate, the clock, the disconnect.
-// Virtual time; the figure is the CPU time of one whole sync.
+// Virtual time; the figure is the CPU time of one whole sync. Once on the simulated
+// central, once on the real backend over the scripted stack, the band streaming its
+// records one per connection interval.
 
 #include "blelib/codec/vdformatconverter.h"
 #include "blelib/log/bledebuglogger.h"
 #include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
+#include "support/fakebluetoothstack.h"
+#include "support/scriptedband.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 
@@ -100,6 +105,39 @@ void BM_SyncWeekOfHalfHours(benchmark::State &state)
     BleDebugLogger::setSink({});
 }
 BENCHMARK(BM_SyncWeekOfHalfHours)->Unit(benchmark::kMillisecond);
+
+void BM_StreamingSyncThroughTheRealBackend(benchmark::State &state)
+{
+    TestEnv env;
+    ScopedManualClock clock;
+    int lines = 0;
+    BleDebugLogger::setSink([&lines](const QString &) { ++lines; });
+    auto *stack = new FakeBluetoothStack;
+    ble::QtCentral central{std::unique_ptr<ble::BluetoothStack>(stack)};
+    VDBLEDeviceManager manager(&central);
+    ScriptedBand band(stack);
+    Counter client;
+
+    manager.addMeasureDevice(ScriptedBand::pairedRecord());
+    clock->advance(5ms);
+    manager.startDataReceiveService(&client);
+    band.setRecords(weekOfPackets());
+
+    for (auto _ : state) {
+        const int before = client.records;
+        const int disconnectsBefore = client.disconnects;
+        band.advertise();
+        for (int i = 0; i < 4000 && client.disconnects == disconnectsBefore; ++i)
+            clock->advance(5ms);
+        if (client.records - before != 336) {
+            state.SkipWithError("sync incomplete");
+            break;
+        }
+    }
+    state.counters["packets"] = 336;
+    BleDebugLogger::setSink({});
+}
+BENCHMARK(BM_StreamingSyncThroughTheRealBackend)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -47,9 +47,8 @@ QByteArray VDBleCommandProfiles::getBroadcastIdCommand(const QString &broadcastI
 
 QByteArray VDBleCommandProfiles::getXorResultsCommand(const QString &password, quint32 randomNumber)
 {
-    // A malformed password would give a wrong answer; refuse instead of sending one.
-    if (password.size() != 8 || std::any_of(password.begin(), password.end(), [](QChar c) { return HexDigit::value(c) < 0; }))
-        return {};
+    // Whatever the text, the answer goes out: a wrong one is the device's to refuse, and
+    // it then hangs up, which ends the task like any other refusal.
     const quint32 value = quint32(VDFormatConverter::hexStringUnsignedInteger(password));
     QByteArray command(1, char(XorResultsCode));
     CommandBytes::appendLittleEndian(command, value ^ randomNumber, 4);

@@ -30,8 +30,9 @@ public:
     /// The id's bytes as above without the command byte; @p command is not used.
     static QByteArray getBroadcastIdCommand(const QString &broadcastId, const QVariant &command);
     /// 20 and (password XOR randomNumber) as 4 bytes: the answer to the device's random
-    /// number. @p password is the little-endian hex text the device sent at pairing;
-    /// refused unless it is 8 hex digits. Never log the result: the password follows from it.
+    /// number. @p password is the little-endian hex text the device sent at pairing, read
+    /// as hexStringUnsignedInteger() reads it (a shorter text is 0; reading stops at a
+    /// character that is not a hex digit). Never log the result: the password follows from it.
     static QByteArray getXorResultsCommand(const QString &password, quint32 randomNumber);
     /// 03, the user number and the name in UTF-8 in a 16-byte field padded with spaces
     /// (18 bytes); a longer name is cut at a character boundary. Refused for user number

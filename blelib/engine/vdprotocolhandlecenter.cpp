@@ -90,8 +90,10 @@ void VDProtocolHandleCenter::uploadingWithDevice(const VDDeviceInfoPtr &device, 
 {
     if (m_currentWorkingStatus != Idle) {
         debugMessage(QStringLiteral("Error,failed to uploading for working status...."), 1);
+        // The refusal names the device of the running task, the one a sync result is always about.
         if (m_delegate)
-            m_delegate->bleProtocolDidDataReceiveComplete(2, device ? device->deviceId() : QString());
+            m_delegate->bleProtocolDidDataReceiveComplete(
+                2, m_currentConnectedDevice ? m_currentConnectedDevice->deviceId() : QString());
         return;
     }
     if (!device || !peripheral || !protocolProcesses) {
@@ -421,12 +423,18 @@ void VDProtocolHandleCenter::bindingDeviceUsers(quint64 userNumber, const QStrin
 {
     m_localUesrNumber = userNumber;
     m_localUserName = userName;
-    if (m_currentWorkingStatus == Pairing && m_currentWorkingflow == OPERATING_WRITE_BIND_USER_NUMBER)
+    if (m_currentWorkingStatus == Pairing && m_currentWorkingflow == OPERATING_WRITE_BIND_USER_NUMBER) {
         handleProtocolWorkingflow(OPERATING_WRITE_BIND_USER_NUMBER);
-    else if (m_currentWorkingStatus == Pairing)
-        cancelDeviceConnected(); // not waiting for a user: the pairing fails, and drops its link
-    else
+    } else if (m_currentWorkingStatus == Syncing) {
+        // A sync is no pairing to fail: failing one here would leave the sync without its end.
         debugMessage(QStringLiteral("Error,failed to pair device on step=%1").arg(currentStepName()), 1);
+    } else {
+        // Not waiting for a user: the pairing fails (also when none runs, so the caller
+        // hears an answer); the link is left as it is.
+        if (m_currentWorkingStatus == Idle)
+            m_resultReported = false;
+        cancelPairingProcess();
+    }
 }
 
 bool VDProtocolHandleCenter::writeCommandToStartMeasuring()

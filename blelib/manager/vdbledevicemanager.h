@@ -98,6 +98,10 @@ public:
     // --- connector and engine reports ----------------------------------------------------
     void bleConnectorDidScanResults(const ble::PeripheralPtr &peripheral, const QString &broadcastName,
                                     const QList<QUuid> &serviceLists, const QString &manufacturerData) override;
+    /// A connection came up while the manager holds the connector's events: every task of
+    /// the engine takes them when it starts, so this one outlived the task that asked for
+    /// it (a sync stopped while it connected, then a search began). It is let go.
+    void bleConnectorDidConnectedPeripheralGatt() override;
     void bleConnectorDidBluetoothStatusChange(int state) override;
     void bleProtocolDidWorkStatusChange(qint64 status) override;
     void bleProtocolDidDiscoverdUserlist(const QMap<quint64, QString> &users) override;

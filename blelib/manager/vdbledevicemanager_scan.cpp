@@ -91,6 +91,12 @@ ble::PeripheralPtr VDBLEDeviceManager::getVdPeripheralWithKey(const QString &key
     return peripheral;
 }
 
+void VDBLEDeviceManager::bleConnectorDidConnectedPeripheralGatt()
+{
+    managerDebugMessage(QStringLiteral("drop a connection no task waits for"), 1);
+    m_bleConnector->disConnectPeripheral();
+}
+
 void VDBLEDeviceManager::bleConnectorDidScanResults(const ble::PeripheralPtr &peripheral, const QString &broadcastName,
                                                     const QList<QUuid> &serviceLists, const QString &manufacturerData)
 {

@@ -48,7 +48,7 @@ class Peripheral;
 class Characteristic
 {
 public:
-    Characteristic(const QBluetoothUuid &uuid, quint8 properties, Service *service)
+    Characteristic(const QBluetoothUuid &uuid, quint8 properties, const std::shared_ptr<Service> &service)
         : m_uuid(uuid), m_properties(properties), m_service(service) {}
 
     QBluetoothUuid uuid() const { return m_uuid; }
@@ -56,7 +56,8 @@ public:
     /// The last value read or notified.
     QByteArray value() const { return m_value; }
     bool isNotifying() const { return m_notifying; }
-    Service *service() const { return m_service; }
+    /// Its service; null once a new discovery (after a reconnection) has replaced it.
+    std::shared_ptr<Service> service() const { return m_service.lock(); }
 
     void setValue(const QByteArray &value) { m_value = value; }
     void setNotifying(bool on) { m_notifying = on; }
@@ -66,7 +67,7 @@ private:
     quint8 m_properties;
     QByteArray m_value;
     bool m_notifying = false;
-    Service *m_service;
+    std::weak_ptr<Service> m_service;
 };
 using CharacteristicPtr = std::shared_ptr<Characteristic>;
 
@@ -120,6 +121,8 @@ struct Advertisement
     QList<QBluetoothUuid> serviceUuids;
     /// Manufacturer-specific data as sent: the 16-bit company id (little-endian), then its data.
     QByteArray manufacturerData;
+
+    bool operator==(const Advertisement &) const = default;
 };
 
 /// Receiver of a central's events. Every method has an empty default body.

@@ -2,11 +2,11 @@
 
 #include "platform/mainqueue.h"
 
-#include <QBluetoothDeviceDiscoveryAgent>
-#include <QBluetoothLocalDevice>
-#include <QLowEnergyController>
-#include <QLowEnergyService>
+#include <QBluetoothAddress>
+#include <QLoggingCategory>
 #include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcCentral, "korvane.ble.central", QtWarningMsg)
 
 namespace ble {
 
@@ -15,6 +15,11 @@ namespace {
 // A fixed namespace, so the same adapter address always gives the same identifier.
 const QUuid kAddressNamespace(QStringLiteral("{6a0e3f4e-52d9-4c38-9d0b-3f8c2b1d7a11}"));
 
+// Client characteristic configuration values.
+const QByteArray kNotifyOn = QByteArray::fromHex("0100");
+const QByteArray kIndicateOn = QByteArray::fromHex("0200");
+const QByteArray kConfigurationOff = QByteArray::fromHex("0000");
+
 QUuid identifierOf(const QBluetoothDeviceInfo &info)
 {
     if (!info.deviceUuid().isNull())
@@ -22,6 +27,7 @@ QUuid identifierOf(const QBluetoothDeviceInfo &info)
     return QUuid::createUuidV5(kAddressNamespace, info.address().toString());
 }
 
+// The data of the first company the stack has seen in the device's advertisements.
 QByteArray manufacturerBytes(const QBluetoothDeviceInfo &info)
 {
     const QList<quint16> ids = info.manufacturerIds();
@@ -32,54 +38,56 @@ QByteArray manufacturerBytes(const QBluetoothDeviceInfo &info)
     return out + info.manufacturerData(ids.first());
 }
 
+// The services the stack has gathered for a device, those the scan looks for first: the
+// stack keeps them sorted, so a band seen connected once lists the generic services
+// (0x1800, 0x180A) ahead of its own, and the first service is the one that identifies it.
+QList<QBluetoothUuid> filterFirst(const QList<QBluetoothUuid> &gathered, const QList<QBluetoothUuid> &filter)
+{
+    QList<QBluetoothUuid> out;
+    for (const QBluetoothUuid &uuid : filter) {
+        if (gathered.contains(uuid) && !out.contains(uuid))
+            out.append(uuid);
+    }
+    for (const QBluetoothUuid &uuid : gathered) {
+        if (!out.contains(uuid))
+            out.append(uuid);
+    }
+    return out;
+}
+
 QString errorText(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("Bluetooth error") : text;
 }
 
-// The characteristic handle of @p peripheral's service @p service, as its last discovery made it.
-CharacteristicPtr findCharacteristic(const PeripheralPtr &peripheral, const QBluetoothUuid &service,
-                                     const QBluetoothUuid &uuid)
-{
-    for (const ServicePtr &s : peripheral->services()) {
-        if (s->uuid() != service)
-            continue;
-        for (const CharacteristicPtr &c : s->characteristics()) {
-            if (c->uuid() == uuid)
-                return c;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 QtCentral::QtCentral(QObject *parent)
-    : Central(parent)
-    , m_local(new QBluetoothLocalDevice(this))
-    , m_agent(new QBluetoothDeviceDiscoveryAgent(this))
+    : QtCentral(makeQtBluetoothStack(), parent)
 {
-    connect(m_local, &QBluetoothLocalDevice::errorOccurred, this, [this] { updateState(); });
-    connect(m_local, &QBluetoothLocalDevice::hostModeStateChanged, this, [this] { updateState(); });
+}
 
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this, [this] {
-        m_lastScanError = errorText(m_agent->errorString());
-        m_scanning = false;
-        if (m_agent->error() == QBluetoothDeviceDiscoveryAgent::PoweredOffError)
-            setState(ManagerState::PoweredOff);
-        else if (m_agent->error() == QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError)
-            setState(ManagerState::Unsupported);
-    });
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
-            [this](const QBluetoothDeviceInfo &info) { deviceSeen(info); });
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this,
-            [this](const QBluetoothDeviceInfo &info) { deviceSeen(info); });
-    // The agent stops on its own after a while; the phone's scan runs until stopped.
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] {
+QtCentral::QtCentral(std::unique_ptr<BluetoothStack> stack, QObject *parent)
+    : Central(parent)
+    , m_stack(std::move(stack))
+{
+    connect(m_stack.get(), &BluetoothStack::adapterChanged, this, [this] { updateState(); });
+    connect(m_stack.get(), &BluetoothStack::scanFailed, this,
+            [this](BluetoothStack::ScanFailure failure, const QString &text) {
+                m_lastScanError = errorText(text);
+                m_scanning = false;
+                if (failure == BluetoothStack::ScanFailure::PoweredOff)
+                    setState(ManagerState::PoweredOff);
+                else if (failure == BluetoothStack::ScanFailure::NoAdapter)
+                    setState(ManagerState::Unsupported);
+            });
+    connect(m_stack.get(), &BluetoothStack::advertisementSeen, this,
+            [this](const AdvertisementReport &report) { advertisementSeen(report); });
+    // The stack's scan stops on its own after a while; the phone's scan runs until stopped.
+    connect(m_stack.get(), &BluetoothStack::scanFinished, this, [this] {
         if (m_scanning)
-            m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+            m_stack->startScan();
     });
-    m_agent->setLowEnergyDiscoveryTimeout(0);
 
     // The first state report comes after creation, like the phone's.
     MainQueue::async(this, [this] { updateState(); });
@@ -88,7 +96,8 @@ QtCentral::QtCentral(QObject *parent)
 QtCentral::~QtCentral()
 {
     for (Link *link : std::as_const(m_links)) {
-        teardown(link);
+        // No signal of the stack runs now: its links go at once, with their services.
+        delete link->stack;
         delete link;
     }
 }
@@ -96,9 +105,8 @@ QtCentral::~QtCentral()
 void QtCentral::updateState()
 {
     ManagerState state = ManagerState::Unsupported;
-    if (m_local->isValid())
-        state = m_local->hostMode() == QBluetoothLocalDevice::HostPoweredOff ? ManagerState::PoweredOff
-                                                                             : ManagerState::PoweredOn;
+    if (m_stack->hasAdapter())
+        state = m_stack->isPoweredOn() ? ManagerState::PoweredOn : ManagerState::PoweredOff;
     // Always reported once, then only on change.
     if (state != m_state || m_state == ManagerState::Unknown)
         setState(state);
@@ -110,8 +118,7 @@ void QtCentral::setState(ManagerState state)
     m_state = state;
     if (state != ManagerState::PoweredOn) {
         m_scanning = false;
-        if (m_agent->isActive())
-            m_agent->stop();
+        m_stack->stopScan();
     }
     if (changed)
         post([state](CentralDelegate *d) { d->centralDidUpdateState(state); });
@@ -127,7 +134,8 @@ void QtCentral::post(std::function<void(CentralDelegate *)> fn)
 
 bool QtCentral::usable(const PeripheralPtr &peripheral) const
 {
-    return peripheral && peripheral->state() == PeripheralState::Connected && m_links.contains(peripheral->identifier());
+    const Link *link = linkFor(peripheral);
+    return link && link->stack && peripheral->state() == PeripheralState::Connected;
 }
 
 void QtCentral::scanForPeripherals(const QList<QBluetoothUuid> &services)
@@ -136,35 +144,49 @@ void QtCentral::scanForPeripherals(const QList<QBluetoothUuid> &services)
     m_reported.clear();
     m_lastScanError.clear();
     m_scanning = true;
-    if (m_agent->isActive())
-        m_agent->stop();
-    // The error signal is already connected: without an adapter it fires inside start().
-    m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    m_stack->stopScan();
+    // The failure signal is already connected: without an adapter it fires inside startScan().
+    m_stack->startScan();
 }
 
 void QtCentral::stopScan()
 {
     m_scanning = false;
-    if (m_agent->isActive())
-        m_agent->stop();
+    m_stack->stopScan();
 }
 
-void QtCentral::deviceSeen(const QBluetoothDeviceInfo &info)
+Advertisement QtCentral::advertisementOf(const AdvertisementReport &report) const
 {
-    if (!m_scanning || !(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration))
-        return;
-    const QList<QBluetoothUuid> uuids = info.serviceUuids();
-    bool wanted = m_filter.isEmpty();
-    for (const QBluetoothUuid &uuid : uuids)
-        wanted = wanted || m_filter.contains(uuid);
-    const QUuid id = identifierOf(info);
-    if (!wanted || m_reported.contains(id))
-        return;
-    m_reported.insert(id);
+    Advertisement ad;
+    // Where the stack gives only the name it has cached for the device (which can be the
+    // name of another mode, from an earlier connection), that is all there is; the
+    // advertised local name is taken whenever the stack gives it.
+    ad.localName = report.localName.value_or(report.device.name());
+    ad.serviceUuids = report.serviceUuids ? *report.serviceUuids : filterFirst(report.device.serviceUuids(), m_filter);
+    const QByteArray manufacturer = report.manufacturerData ? *report.manufacturerData : manufacturerBytes(report.device);
+    if (manufacturer.size() >= 2)
+        ad.manufacturerData = manufacturer;
+    else if (!manufacturer.isEmpty())
+        qCWarning(lcCentral) << "manufacturer data without a company id ignored";
+    return ad;
+}
 
-    const PeripheralPtr handle = retrievePeripheral(info);
-    const Advertisement ad{info.name(), uuids, manufacturerBytes(info)};
-    const int rssi = info.rssi();
+void QtCentral::advertisementSeen(const AdvertisementReport &report)
+{
+    if (!m_scanning)
+        return;
+    const Advertisement ad = advertisementOf(report);
+    bool wanted = m_filter.isEmpty();
+    for (const QBluetoothUuid &uuid : ad.serviceUuids)
+        wanted = wanted || m_filter.contains(uuid);
+    const QUuid id = identifierOf(report.device);
+    const auto reported = m_reported.constFind(id);
+    if (!wanted || (reported != m_reported.cend() && *reported == ad))
+        return;
+    m_reported.insert(id, ad);
+
+    const PeripheralPtr handle = retrievePeripheral(report.device);
+    const int rssi = report.device.rssi();
     post([handle, ad, rssi](CentralDelegate *d) { d->centralDidDiscover(handle, ad, rssi); });
 }
 
@@ -182,23 +204,33 @@ PeripheralPtr QtCentral::retrievePeripheral(const QBluetoothDeviceInfo &info)
     return link->handle;
 }
 
-QtCentral::Link *QtCentral::linkFor(const PeripheralPtr &peripheral)
+QtCentral::Link *QtCentral::linkFor(const PeripheralPtr &peripheral) const
 {
     return peripheral ? m_links.value(peripheral->identifier()) : nullptr;
 }
 
+QtCentral::Link *QtCentral::linkOf(const StackLink *stack) const
+{
+    for (Link *link : m_links) {
+        if (link->stack == stack)
+            return link;
+    }
+    return nullptr;
+}
+
 void QtCentral::teardown(Link *link)
 {
-    for (QLowEnergyService *service : std::as_const(link->services)) {
+    for (StackService *service : std::as_const(link->watched))
         service->disconnect(this);
-        service->deleteLater();
-    }
-    link->services.clear();
-    if (link->controller) {
-        link->controller->disconnect(this);
-        link->controller->disconnectFromDevice();
-        link->controller->deleteLater();
-        link->controller = nullptr;
+    link->watched.clear();
+    link->reads.clear();
+    link->writes.clear();
+    link->subscriptions.clear();
+    if (link->stack) {
+        link->stack->disconnect(this);
+        link->stack->disconnectFromDevice();
+        link->stack->deleteLater();
+        link->stack = nullptr;
     }
 }
 
@@ -209,45 +241,41 @@ void QtCentral::connectPeripheral(const PeripheralPtr &peripheral)
         return;
     teardown(link);
     peripheral->setState(PeripheralState::Connecting);
-    auto *controller = QLowEnergyController::createCentral(link->info, this);
-    link->controller = controller;
-    const PeripheralPtr handle = link->handle;
+    StackLink *stack = m_stack->createLink(link->info).release();
+    stack->setParent(this); // so one whose later deletion never came goes with the central
+    link->stack = stack;
 
-    // Connected before connectToDevice(): with no adapter the error comes inside the call.
-    connect(controller, &QLowEnergyController::errorOccurred, this, [this, handle, controller] {
-        Link *l = linkFor(handle);
-        if (!l || l->controller != controller)
+    // Connected before connectToDevice(): with no adapter the failure comes inside the call.
+    connect(stack, &StackLink::failed, this, [this, stack](const QString &text) { linkLost(stack, errorText(text)); });
+    connect(stack, &StackLink::disconnected, this, [this, stack] { linkLost(stack, QString()); });
+    connect(stack, &StackLink::connected, this, [this, stack] {
+        const Link *l = linkOf(stack);
+        if (!l || l->handle->state() != PeripheralState::Connecting)
             return;
-        const QString error = errorText(controller->errorString());
-        const PeripheralState was = handle->state();
-        handle->setState(PeripheralState::Disconnected);
-        teardown(l);
-        if (was == PeripheralState::Connecting)
-            post([handle, error](CentralDelegate *d) { d->centralDidFailToConnect(handle, error); });
-        else if (was != PeripheralState::Disconnected)
-            post([handle, error](CentralDelegate *d) { d->centralDidDisconnect(handle, error); });
-    });
-    connect(controller, &QLowEnergyController::connected, this, [this, handle] {
+        const PeripheralPtr handle = l->handle;
         handle->setState(PeripheralState::Connected);
         handle->setServices({});
         post([handle](CentralDelegate *d) { d->centralDidConnect(handle); });
     });
-    connect(controller, &QLowEnergyController::disconnected, this, [this, handle, controller] {
-        Link *l = linkFor(handle);
-        if (!l || l->controller != controller)
-            return;
-        handle->setState(PeripheralState::Disconnected);
-        teardown(l);
-        post([handle](CentralDelegate *d) { d->centralDidDisconnect(handle, QString()); });
-    });
-    connect(controller, &QLowEnergyController::discoveryFinished, this, [this, handle, controller] {
-        QList<ServicePtr> services;
-        for (const QBluetoothUuid &uuid : controller->services())
-            services.append(std::make_shared<Service>(uuid, handle.get()));
-        handle->setServices(services);
-        post([handle](CentralDelegate *d) { d->peripheralDidDiscoverServices(handle, QString()); });
-    });
-    controller->connectToDevice();
+    connect(stack, &StackLink::servicesDiscovered, this, [this, stack] { servicesDiscovered(stack); });
+    stack->connectToDevice();
+}
+
+void QtCentral::linkLost(StackLink *stack, const QString &error)
+{
+    Link *link = linkOf(stack);
+    if (!link)
+        return;
+    const PeripheralPtr handle = link->handle;
+    const PeripheralState was = handle->state();
+    handle->setState(PeripheralState::Disconnected);
+    teardown(link);
+    if (was == PeripheralState::Connecting) {
+        const QString text = error.isEmpty() ? QStringLiteral("The connection failed.") : error;
+        post([handle, text](CentralDelegate *d) { d->centralDidFailToConnect(handle, text); });
+    } else if (was != PeripheralState::Disconnected) {
+        post([handle, error](CentralDelegate *d) { d->centralDidDisconnect(handle, error); });
+    }
 }
 
 void QtCentral::cancelPeripheralConnection(const PeripheralPtr &peripheral)
@@ -264,143 +292,276 @@ void QtCentral::cancelPeripheralConnection(const PeripheralPtr &peripheral)
 
 void QtCentral::discoverServices(const PeripheralPtr &peripheral)
 {
-    Link *link = linkFor(peripheral);
-    if (usable(peripheral) && link->controller)
-        link->controller->discoverServices();
+    if (usable(peripheral))
+        linkFor(peripheral)->stack->discoverServices();
 }
 
-QLowEnergyService *QtCentral::serviceObject(Link *link, const QBluetoothUuid &uuid)
+void QtCentral::servicesDiscovered(StackLink *stack)
 {
-    if (QLowEnergyService *service = link->services.value(uuid))
-        return service;
-    if (!link->controller)
-        return nullptr;
-    QLowEnergyService *service = link->controller->createServiceObject(uuid, this);
-    if (service) {
-        link->services.insert(uuid, service);
-        watchService(link, service);
-    }
-    return service;
-}
-
-void QtCentral::watchService(Link *link, QLowEnergyService *service)
-{
+    const Link *link = linkOf(stack);
+    if (!link || link->handle->state() != PeripheralState::Connected)
+        return;
     const PeripheralPtr handle = link->handle;
-    const QBluetoothUuid serviceUuid = service->serviceUuid();
-    connect(service, &QLowEnergyService::errorOccurred, this, [this, handle, service](QLowEnergyService::ServiceError e) {
-        const QString error = QStringLiteral("service error %1").arg(int(e));
-        if (e == QLowEnergyService::DescriptorWriteError) {
-            // A failed subscription is still reported, as the phone does.
-            for (const ServicePtr &s : handle->services()) {
-                if (s->uuid() != service->serviceUuid())
-                    continue;
-                for (const CharacteristicPtr &c : s->characteristics())
-                    post([handle, c, error](CentralDelegate *d) {
-                        d->peripheralDidUpdateNotificationState(handle, c, error);
-                    });
-            }
-        }
-    });
-    connect(service, &QLowEnergyService::stateChanged, this,
-            [this, handle, service, serviceUuid](QLowEnergyService::ServiceState state) {
-                if (state != QLowEnergyService::RemoteServiceDiscovered)
-                    return;
-                for (const ServicePtr &s : handle->services()) {
-                    if (s->uuid() != serviceUuid)
-                        continue;
-                    QList<CharacteristicPtr> list;
-                    for (const QLowEnergyCharacteristic &c : service->characteristics())
-                        list.append(std::make_shared<Characteristic>(c.uuid(), quint8(c.properties()), s.get()));
-                    s->setCharacteristics(list);
-                    post([handle, s](CentralDelegate *d) { d->peripheralDidDiscoverCharacteristics(handle, s, QString()); });
-                }
-            });
-    auto valueEvent = [this, handle, serviceUuid](const QLowEnergyCharacteristic &c, const QByteArray &value) {
-        const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid());
-        if (!ch)
-            return;
-        ch->setValue(value);
-        post([handle, ch](CentralDelegate *d) { d->peripheralDidUpdateValue(handle, ch, QString()); });
-    };
-    connect(service, &QLowEnergyService::characteristicRead, this, valueEvent);
-    connect(service, &QLowEnergyService::characteristicChanged, this, valueEvent);
-    connect(service, &QLowEnergyService::characteristicWritten, this,
-            [this, handle, serviceUuid](const QLowEnergyCharacteristic &c, const QByteArray &) {
-                if (const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid()))
-                    post([handle, ch](CentralDelegate *d) { d->peripheralDidWriteValue(handle, ch, QString()); });
-            });
-    connect(service, &QLowEnergyService::descriptorWritten, this,
-            [this, handle, serviceUuid, service](const QLowEnergyDescriptor &desc, const QByteArray &value) {
-                for (const QLowEnergyCharacteristic &c : service->characteristics()) {
-                    if (!(c.descriptor(desc.uuid()) == desc))
-                        continue;
-                    if (const CharacteristicPtr ch = findCharacteristic(handle, serviceUuid, c.uuid())) {
-                        ch->setNotifying(value != QByteArray::fromHex("0000"));
-                        post([handle, ch](CentralDelegate *d) {
-                            d->peripheralDidUpdateNotificationState(handle, ch, QString());
-                        });
-                    }
-                }
-            });
+    QList<ServicePtr> services;
+    for (const QBluetoothUuid &uuid : stack->services())
+        services.append(std::make_shared<Service>(uuid, handle.get()));
+    handle->setServices(services);
+    post([handle](CentralDelegate *d) { d->peripheralDidDiscoverServices(handle, QString()); });
 }
 
 void QtCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const ServicePtr &service)
 {
-    Link *link = linkFor(peripheral);
     if (!usable(peripheral) || !service)
         return;
-    QLowEnergyService *object = serviceObject(link, service->uuid());
+    Link *link = linkFor(peripheral);
+    StackService *object = link->stack->service(service->uuid());
     if (!object) {
         post([peripheral, service](CentralDelegate *d) {
             d->peripheralDidDiscoverCharacteristics(peripheral, service, QStringLiteral("unknown service"));
         });
         return;
     }
-    if (object->state() == QLowEnergyService::RemoteService)
-        object->discoverDetails();
-    else if (object->state() == QLowEnergyService::RemoteServiceDiscovered)
-        Q_EMIT object->stateChanged(QLowEnergyService::RemoteServiceDiscovered);
+    watch(link, object);
+    object->discoverDetails();
 }
 
-QLowEnergyService *QtCentral::serviceObjectOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+void QtCentral::watch(Link *link, StackService *service)
 {
-    Link *link = linkFor(peripheral);
-    if (!usable(peripheral) || !characteristic || !characteristic->service())
+    if (link->watched.contains(service))
+        return;
+    link->watched.append(service);
+    StackLink *stack = link->stack;
+    connect(service, &StackService::detailsDiscovered, this, [this, stack, service] { detailsDiscovered(stack, service); });
+    connect(service, &StackService::characteristicRead, this,
+            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+                valueArrived(stack, service, uuid, value, true);
+            });
+    connect(service, &StackService::characteristicChanged, this,
+            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+                valueArrived(stack, service, uuid, value, false);
+            });
+    connect(service, &StackService::characteristicWritten, this,
+            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &) { written(stack, service, uuid); });
+    connect(service, &StackService::configurationWritten, this,
+            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+                configurationWritten(stack, service, uuid, value);
+            });
+    connect(service, &StackService::failed, this,
+            [this, stack, service](StackService::Failure failure, const QString &text) {
+                operationFailed(stack, service, failure, text);
+            });
+}
+
+void QtCentral::detailsDiscovered(StackLink *stack, StackService *object)
+{
+    const Link *link = linkOf(stack);
+    if (!link)
+        return;
+    const PeripheralPtr handle = link->handle;
+    for (const ServicePtr &service : handle->services()) {
+        if (service->uuid() != object->uuid())
+            continue;
+        QList<CharacteristicPtr> list;
+        for (const StackCharacteristic &c : object->characteristics())
+            list.append(std::make_shared<Characteristic>(c.uuid, c.properties, service));
+        service->setCharacteristics(list);
+        post([handle, service](CentralDelegate *d) { d->peripheralDidDiscoverCharacteristics(handle, service, QString()); });
+    }
+}
+
+CharacteristicPtr QtCentral::characteristicOf(const Link *link, StackService *object, const QBluetoothUuid &uuid) const
+{
+    for (const ServicePtr &service : link->handle->services()) {
+        if (service->uuid() != object->uuid())
+            continue;
+        for (const CharacteristicPtr &c : service->characteristics()) {
+            if (c->uuid() == uuid)
+                return c;
+        }
+    }
+    return {};
+}
+
+std::optional<QtCentral::Pending> QtCentral::takePending(QList<Pending> &queue, StackService *object,
+                                                         const QBluetoothUuid *uuid)
+{
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        const Pending &p = queue.at(i);
+        if (p.service == object && (!uuid || p.characteristic->uuid() == *uuid))
+            return queue.takeAt(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<QtCentral::Pending> QtCentral::answered(QList<Pending> &queue, StackService *object,
+                                                      const QBluetoothUuid &uuid)
+{
+    std::optional<Pending> p = takePending(queue, object, &uuid);
+    if (!p)
+        qCWarning(lcCentral) << "answer of the stack for" << uuid << "that no operation waits for ignored";
+    return p;
+}
+
+void QtCentral::valueArrived(StackLink *stack, StackService *object, const QBluetoothUuid &uuid,
+                             const QByteArray &value, bool read)
+{
+    Link *link = linkOf(stack);
+    if (!link)
+        return;
+    CharacteristicPtr characteristic;
+    if (read) {
+        if (const std::optional<Pending> p = answered(link->reads, object, uuid))
+            characteristic = p->characteristic;
+    } else {
+        characteristic = characteristicOf(link, object, uuid);
+        if (!characteristic)
+            qCWarning(lcCentral) << "notification of" << uuid << "that is not known ignored";
+    }
+    if (!characteristic)
+        return;
+    // The value travels with the call: a burst of notifications in one pass of the event
+    // loop must reach the delegate one by one, each with its own bytes.
+    const PeripheralPtr handle = link->handle;
+    post([handle, characteristic, value](CentralDelegate *d) {
+        characteristic->setValue(value);
+        d->peripheralDidUpdateValue(handle, characteristic, QString());
+    });
+}
+
+void QtCentral::written(StackLink *stack, StackService *object, const QBluetoothUuid &uuid)
+{
+    Link *link = linkOf(stack);
+    if (!link)
+        return;
+    if (const std::optional<Pending> p = answered(link->writes, object, uuid))
+        answer(link->handle, p->characteristic, Operation::Write, QString());
+}
+
+void QtCentral::configurationWritten(StackLink *stack, StackService *object, const QBluetoothUuid &uuid,
+                                     const QByteArray &value)
+{
+    Link *link = linkOf(stack);
+    if (!link)
+        return;
+    const std::optional<Pending> p = answered(link->subscriptions, object, uuid);
+    if (!p)
+        return;
+    const PeripheralPtr handle = link->handle;
+    const CharacteristicPtr characteristic = p->characteristic;
+    const bool on = value != kConfigurationOff;
+    post([handle, characteristic, on](CentralDelegate *d) {
+        characteristic->setNotifying(on);
+        d->peripheralDidUpdateNotificationState(handle, characteristic, QString());
+    });
+}
+
+void QtCentral::operationFailed(StackLink *stack, StackService *object, StackService::Failure failure,
+                                const QString &text)
+{
+    Link *link = linkOf(stack);
+    if (!link)
+        return;
+    QList<Pending> *queue = nullptr;
+    if (failure == StackService::Failure::Read)
+        queue = &link->reads;
+    else if (failure == StackService::Failure::Write)
+        queue = &link->writes;
+    else if (failure == StackService::Failure::ConfigurationWrite)
+        queue = &link->subscriptions;
+    // The stack names no characteristic: the failed one is the oldest of its kind on that service.
+    const std::optional<Pending> p = queue ? takePending(*queue, object, nullptr) : std::nullopt;
+    if (!p) {
+        qCWarning(lcCentral) << "stack error that no operation waits for ignored:" << text;
+        return;
+    }
+    const Operation operation = failure == StackService::Failure::Read    ? Operation::Read
+                                : failure == StackService::Failure::Write ? Operation::Write
+                                                                          : Operation::Subscribe;
+    answer(link->handle, p->characteristic, operation, errorText(text));
+}
+
+StackService *QtCentral::stackServiceOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
+{
+    if (!usable(peripheral) || !characteristic)
         return nullptr;
-    return link->services.value(characteristic->service()->uuid());
+    // A characteristic of an earlier connection has lost its service.
+    const ServicePtr service = characteristic->service();
+    if (!service || !peripheral->services().contains(service)) {
+        qCWarning(lcCentral) << "operation on a characteristic of a service that is gone ignored";
+        return nullptr;
+    }
+    Link *link = linkFor(peripheral);
+    StackService *object = link->stack->service(service->uuid());
+    return link->watched.contains(object) ? object : nullptr;
+}
+
+void QtCentral::answer(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic, Operation operation,
+                       const QString &error)
+{
+    post([=](CentralDelegate *d) {
+        switch (operation) {
+        case Operation::Read:
+            d->peripheralDidUpdateValue(peripheral, characteristic, error);
+            break;
+        case Operation::Write:
+            d->peripheralDidWriteValue(peripheral, characteristic, error);
+            break;
+        case Operation::Subscribe:
+            d->peripheralDidUpdateNotificationState(peripheral, characteristic, error);
+            break;
+        }
+    });
 }
 
 void QtCentral::readValue(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic)
 {
-    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
-        object->readCharacteristic(object->characteristic(characteristic->uuid()));
+    StackService *object = stackServiceOf(peripheral, characteristic);
+    if (!object)
+        return;
+    if (!(characteristic->properties() & PropertyRead)) {
+        answer(peripheral, characteristic, Operation::Read, QStringLiteral("Reading is not permitted."));
+        return;
+    }
+    linkFor(peripheral)->reads.append({characteristic, object});
+    object->read(characteristic->uuid());
 }
 
 void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, const CharacteristicPtr &characteristic)
 {
-    QLowEnergyService *object = serviceObjectOf(peripheral, characteristic);
+    StackService *object = stackServiceOf(peripheral, characteristic);
     if (!object)
         return;
-    const QLowEnergyCharacteristic c = object->characteristic(characteristic->uuid());
-    const QLowEnergyDescriptor cccd = c.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
-    if (!cccd.isValid()) {
-        post([peripheral, characteristic](CentralDelegate *d) {
-            d->peripheralDidUpdateNotificationState(peripheral, characteristic, QStringLiteral("no configuration descriptor"));
-        });
+    bool configurable = false;
+    for (const StackCharacteristic &c : object->characteristics())
+        configurable = configurable || (c.uuid == characteristic->uuid() && c.configurable);
+    const quint8 properties = characteristic->properties();
+    if (!configurable || !(properties & (PropertyNotify | PropertyIndicate))) {
+        answer(peripheral, characteristic, Operation::Subscribe, QStringLiteral("no configuration descriptor"));
         return;
     }
-    QByteArray value = QByteArray::fromHex("0000");
+    QByteArray value = kConfigurationOff;
     if (enabled)
-        value = (characteristic->properties() & PropertyNotify) ? QByteArray::fromHex("0100") : QByteArray::fromHex("0200");
-    object->writeDescriptor(cccd, value);
+        value = (properties & PropertyNotify) ? kNotifyOn : kIndicateOn;
+    linkFor(peripheral)->subscriptions.append({characteristic, object});
+    object->writeConfiguration(characteristic->uuid(), value);
 }
 
 void QtCentral::writeValue(const PeripheralPtr &peripheral, const QByteArray &data,
                            const CharacteristicPtr &characteristic)
 {
-    if (QLowEnergyService *object = serviceObjectOf(peripheral, characteristic))
-        object->writeCharacteristic(object->characteristic(characteristic->uuid()), data,
-                                    QLowEnergyService::WriteWithResponse);
+    StackService *object = stackServiceOf(peripheral, characteristic);
+    if (!object)
+        return;
+    const quint8 properties = characteristic->properties();
+    if (properties & PropertyWrite) {
+        linkFor(peripheral)->writes.append({characteristic, object});
+        object->write(characteristic->uuid(), data, true);
+    } else if (properties & PropertyWriteWithoutResponse) {
+        object->write(characteristic->uuid(), data, false);
+        answer(peripheral, characteristic, Operation::Write, QString());
+    } else {
+        answer(peripheral, characteristic, Operation::Write, QStringLiteral("Writing is not permitted."));
+    }
 }
 
 } // namespace ble

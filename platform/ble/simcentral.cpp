@@ -375,7 +375,7 @@ void SimCentral::discoverCharacteristics(const PeripheralPtr &peripheral, const 
             if (entry.uuid != service->uuid())
                 continue;
             for (const SimPeripheral::CharacteristicEntry &c : entry.characteristics)
-                list.append(std::make_shared<Characteristic>(c.uuid, c.properties, service.get()));
+                list.append(std::make_shared<Characteristic>(c.uuid, c.properties, service));
         }
         service->setCharacteristics(list);
         const PeripheralPtr handle = l->handle;

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace ble;
 
 namespace {
@@ -29,6 +31,7 @@ SimPedometerBand::SimPedometerBand(const QString &name, QObject *parent)
     , m_name(name)
 {
     connect(&m_idle, &Timer::timeout, this, [this] { dropConnection(); });
+    connect(&m_stream, &Timer::timeout, this, [this] { streamNext(); });
     rebuildGatt();
     advertise();
 }
@@ -133,6 +136,9 @@ void SimPedometerBand::connected()
 void SimPedometerBand::disconnected()
 {
     m_idle.stop();
+    m_stream.stop();
+    m_nextRecord = -1;
+    m_finishAfterStream = false;
     m_randomSent = false;
     m_answered = false;
     advertise();
@@ -175,6 +181,7 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
     if (characteristic != uuid16(kCommand) || data.isEmpty())
         return;
     m_commands.append(data);
+    m_recordsAtCommands.append(m_nextRecord < 0 ? 0 : int(m_nextRecord));
     if (m_dropOnNextWrite) {
         m_dropOnNextWrite = false;
         dropConnection();
@@ -201,16 +208,12 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
         }
         ++m_answersAccepted;
         m_answered = true;
-        if (isPaired()) {
-            for (int i = 0; i < m_packets.size(); ++i) {
-                send(m_shortPackets ? m_packets.at(i).left(10) : m_packets.at(i));
-                if (i == 0 && m_dropAt == Step::Packets && m_dropsLeft > 0) {
-                    // The first packet goes out; the band hangs up at the central's next write.
-                    --m_dropsLeft;
-                    m_dropOnNextWrite = true;
-                    return;
-                }
-            }
+        if (isPaired() && !m_packets.isEmpty()) {
+            // The first record goes out with the acceptance, the rest one per interval.
+            m_nextRecord = 0;
+            streamNext();
+            while (m_nextRecord >= 0 && m_longestInterval.count() == 0)
+                streamNext();
         }
         return;
     }
@@ -228,8 +231,46 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
     }
 }
 
+std::chrono::milliseconds SimPedometerBand::nextInterval()
+{
+    const qint64 shortest = m_shortestInterval.count();
+    const qint64 longest = std::max<qint64>(shortest, m_longestInterval.count());
+    return std::chrono::milliseconds(shortest + qint64(m_rng.bounded(quint32(longest - shortest + 1))));
+}
+
+void SimPedometerBand::streamNext()
+{
+    if (m_nextRecord < 0 || !isConnected())
+        return;
+    const QByteArray &record = m_packets.at(m_nextRecord);
+    send(m_shortPackets ? record.left(10) : record);
+    ++m_recordsSent;
+    touch();
+    const bool dropLater = m_nextRecord == 0 && m_dropAt == Step::Packets && m_dropsLeft > 0;
+    if (dropLater) {
+        // The first record goes out; the band hangs up at the central's next write.
+        --m_dropsLeft;
+        m_dropOnNextWrite = true;
+    }
+    if (dropLater || ++m_nextRecord >= m_packets.size()) {
+        m_nextRecord = -1;
+        if (m_finishAfterStream) {
+            m_finishAfterStream = false;
+            finishAfterDisconnectCommand();
+        }
+        return;
+    }
+    if (m_longestInterval.count() > 0)
+        m_stream.start(nextInterval(), false);
+}
+
 void SimPedometerBand::finishAfterDisconnectCommand()
 {
+    if (m_nextRecord >= 0) {
+        // Records are still going out: the band hangs up after the last one.
+        m_finishAfterStream = true;
+        return;
+    }
     if (m_answered) {
         if (isPaired()) {
             m_packets.clear();

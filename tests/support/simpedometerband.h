@@ -10,7 +10,10 @@
 /// A simulated pedometer band that speaks the vendor protocol as a peer: it advertises,
 /// serves Device Information (0x180A) and the vendor service 0x7801 (command
 /// characteristic 0x8A81, notify characteristic 0x8A82), and plays the pairing and the
-/// sync conversation. Switches make it fail in the ways real bands do.
+/// sync conversation. Like a real band it streams a sync's records, one per connection
+/// interval, so they arrive around the central's clock write and disconnect command; it
+/// hangs up only once the last record is out. Switches make it fail in the ways real
+/// bands do.
 ///
 /// It builds its own bytes and never uses the library's builders or parsers.
 class SimPedometerBand final : public ble::SimPeripheral
@@ -27,7 +30,7 @@ public:
         BroadcastId,      // on the 0x21 write, before answering
         Answer,           // on the 0x20 write, before answering
         Clock,            // on the 0x02 write, before answering
-        Packets,          // after the first packet of a sync, at the next write
+        Packets,          // after the first record of a sync, at the next write
     };
 
     static const quint16 kVendorService = 0x7801;
@@ -57,6 +60,17 @@ public:
     static QByteArray pedometerPacket(quint32 steps, quint32 deviceClock, quint16 exerciseTime = 0,
                                       quint16 distance = 0, quint8 status = 0x07);
 
+    /// The time between two records of a sync: each interval is drawn from [@p shortest,
+    /// @p longest] (default 8 to 30 ms: the connection intervals bands ask for, 7.5 ms on
+    /// the millisecond clock being 8). Zero sends every record at once.
+    void setConnectionInterval(std::chrono::milliseconds shortest, std::chrono::milliseconds longest)
+    {
+        m_shortestInterval = shortest;
+        m_longestInterval = longest;
+    }
+    /// Records sent in the syncs so far.
+    int recordsSent() const { return m_recordsSent; }
+
     // --- switches for the failure paths ---------------------------------------------
     void setDropAt(Step step, int times = 1) { m_dropAt = step; m_dropsLeft = times; }
     void setOmitDeviceInformation(bool on) { m_omitDeviceInfo = on; rebuildGatt(); }
@@ -83,6 +97,8 @@ public:
     int syncsCompleted() const { return m_syncsCompleted; }
     int pairingsCompleted() const { return m_pairingsCompleted; }
     QList<QByteArray> commandsReceived() const { return m_commands; }
+    /// For each command received, how many records of the sync had gone out by then.
+    QList<int> recordsSentAtCommands() const { return m_recordsAtCommands; }
 
 protected:
     void connected() override;
@@ -99,6 +115,8 @@ private:
     void send(const QByteArray &packet);
     void sendRandomNumber();
     void finishAfterDisconnectCommand();
+    void streamNext();
+    std::chrono::milliseconds nextInterval();
     static QByteArray le32(quint32 value);
 
     QString m_name;
@@ -126,6 +144,12 @@ private:
     QByteArray m_firmware = QByteArrayLiteral("FW1.2.0");
     std::chrono::milliseconds m_idleTimeout{20000};
     Timer m_idle;
+    std::chrono::milliseconds m_shortestInterval{8};
+    std::chrono::milliseconds m_longestInterval{30};
+    Timer m_stream;
+    qsizetype m_nextRecord = -1; // the record the stream sends next; -1 when not streaming
+    bool m_finishAfterStream = false; // the disconnect command came while records were still going out
+    int m_recordsSent = 0;
 
     std::optional<quint32> m_lastClock;
     int m_answersAccepted = 0;
@@ -133,4 +157,5 @@ private:
     int m_syncsCompleted = 0;
     int m_pairingsCompleted = 0;
     QList<QByteArray> m_commands;
+    QList<int> m_recordsAtCommands;
 };

@@ -108,13 +108,23 @@ private Q_SLOTS:
             QCOMPARE(quint8(answer[1 + i]), quint8((password >> (8 * i)) ^ (random >> (8 * i))));
     }
 
-    void answerRefusesAMalformedPassword()
+    void answerOfAnyPasswordText_data()
     {
-        BleLogCapture capture; // a refusal does not print the password it refused either
-        QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QString(), 1).isEmpty());
-        QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2A"), 1).isEmpty());
-        QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2AZ"), 1).isEmpty());
-        QVERIFY(VDBleCommandProfiles::getXorResultsCommand(QStringLiteral("D4C3B2A1F"), 1).isEmpty());
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("answer");
+        // The random number 0x04030201 goes out as 01 02 03 04 when the password reads as 0.
+        QTest::newRow("empty") << QString() << hex("2001020304");
+        QTest::newRow("seven digits") << QStringLiteral("D4C3B2A") << hex("2001020304");
+        QTest::newRow("stops at a letter that is no digit") << QStringLiteral("D4C3B2AZ") << hex("200b020304");
+        QTest::newRow("nine digits: the first eight count") << QStringLiteral("D4C3B2A1F") << hex("20d5c1b1a5");
+    }
+
+    void answerOfAnyPasswordText()
+    {
+        QFETCH(QString, password);
+        QFETCH(QByteArray, answer);
+        BleLogCapture capture;
+        QCOMPARE(VDBleCommandProfiles::getXorResultsCommand(password, 0x04030201), answer);
         QVERIFY(capture.lines().isEmpty());
     }
 

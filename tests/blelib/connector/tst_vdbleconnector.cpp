@@ -1,9 +1,12 @@
 #include "blelib/connector/vdbleconnector.h"
 #include "blelib/log/bledebuglogger.h"
 #include "blelib/log/blelogcapture.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
+#include "support/fakebluetoothstack.h"
 
+#include <QBluetoothAddress>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -164,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(rig.log.contains(QStringLiteral("Failed to connect peripheral,because of peripheral is nil")));
         rig.connector.disConnectPeripheral(); // nothing held: nothing happens
         auto service = std::make_shared<Service>(uuid16(0x7801), rig.peripheral.get());
-        auto characteristic = std::make_shared<Characteristic>(uuid16(0x8A81), PropertyWrite, service.get());
+        auto characteristic = std::make_shared<Characteristic>(uuid16(0x8A81), PropertyWrite, service);
         rig.connector.writeValue(QByteArray(1, '\x22'), characteristic);
         QVERIFY(rig.log.contains(QStringLiteral("Error! disconnect ,peripheral((null)) connect state is(0)")));
         rig.clock->advance(1s);
@@ -212,6 +215,42 @@ private Q_SLOTS:
         rig.clock->advance(10ms);
         QCOMPARE(rig.recorder.states, (QList<int>{5, 1, 4}));
         QCOMPARE(rig.log.lines(), QStringList{QStringLiteral("message = Bluetooth is poweredoff now.")});
+    }
+
+    // On the real backend the stack's errors reach the connector's failure paths and their
+    // log lines, and the subscription is passed on whatever its outcome.
+    void stackErrorsReachTheFailurePaths()
+    {
+        auto *stack = new FakeBluetoothStack;
+        stack->setGattTable({{uuid16(0x7801),
+                              {{{uuid16(0x8A81), quint8(PropertyWrite | PropertyRead), false}, {}},
+                               {{uuid16(0x8A82), PropertyNotify, true}, {}}}}});
+        QtCentral central{std::unique_ptr<BluetoothStack>(stack)};
+        VDBleConnector connector(&central);
+        Recorder recorder;
+        connector.setBleConnectorDelegate(&recorder);
+        BleLogCapture log;
+        QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:02")), QString(), 0);
+        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+        connector.connectPeripheral(central.retrievePeripheral(info));
+        QTRY_VERIFY(recorder.events.contains(QStringLiteral("services 1")));
+        connector.discoverCharacteristicsForService(connector.connectedPeripheral()->services().first());
+        QTRY_VERIFY(recorder.events.contains(QStringLiteral("characteristics")));
+        recorder.events.clear();
+
+        stack->setAnswering(false);
+        const QList<CharacteristicPtr> chars = connector.connectedPeripheral()->services().first()->characteristics();
+        connector.readValueForCharacteristic(chars.at(0));
+        connector.writeValue(QByteArray::fromHex("22"), chars.at(0));
+        connector.setNotifyValue(true, chars.at(1));
+        FakeStackService *vendor = stack->link()->madeService(uuid16(0x7801));
+        Q_EMIT vendor->failed(StackService::Failure::Read, QStringLiteral("read refused"));
+        Q_EMIT vendor->failed(StackService::Failure::Write, QStringLiteral("write refused"));
+        Q_EMIT vendor->failed(StackService::Failure::ConfigurationWrite, QStringLiteral("descriptor refused"));
+        QTRY_COMPARE(recorder.events, QStringList{QStringLiteral("notifying")});
+        QVERIFY(log.contains(QStringLiteral("Failed to get value from characteristic")));
+        QVERIFY(log.contains(QStringLiteral("Error! failed to writed value to characteristic(")));
+        connector.setBleConnectorDelegate(nullptr);
     }
 };
 

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "blelib/codec/vdformatconverter.h"
+#include "blelib/commands/vdpedometeralarmclock.h"
+#include "blelib/commands/vdpedometeruserinfo.h"
 #include "blelib/connector/vdbleconnector.h"
 #include "blelib/engine/vdprotocolhandlecenter.h"
 #include "blelib/log/blelogcapture.h"
 #include "blelib/manager/vdbledevicemanager.h"
 #include "blelib/workflow/vdprotocolclassifier.h"
 #include "blelib/workflow/vdprotocolworkflow.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
+#include "support/fakebluetoothstack.h"
+#include "support/scriptedband.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 

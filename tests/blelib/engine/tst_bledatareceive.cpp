@@ -110,11 +110,55 @@ private Q_SLOTS:
         rig.band.setPackets(halfHourPackets(336));
         rig.band.setAdvertiseAfterSync(false);
         rig.manager.startDataReceiveService(&rig.data);
-        rig.run(3s);
+        rig.run(12s);
         QCOMPARE(rig.data.records.size(), 336);
         for (int i = 0; i < 336; ++i)
             QCOMPARE(rig.data.records.at(i).walkSteps(), 100 + i);
         QCOMPARE(rig.data.states().size(), 2);
+        // The records streamed on around the clock and the disconnect command, and the band
+        // hung up only after the last one.
+        const QList<QByteArray> commands = rig.band.commandsReceived();
+        const QList<int> sentAt = rig.band.recordsSentAtCommands();
+        const qsizetype clock = commands.size() - 2;
+        QCOMPARE(commands.at(clock).at(0), char(0x02));
+        QCOMPARE(commands.at(clock + 1), QByteArray(1, char(0x22)));
+        QVERIFY(sentAt.at(clock) > 0 && sentAt.at(clock + 1) < 336);
+        QCOMPARE(rig.band.syncsCompleted(), 1);
+    }
+
+    void aWeekOfRecordsThroughTheRealBackend_data()
+    {
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QTest::newRow("one per connection interval") << 8 << 30;
+        QTest::newRow("all within one pass of the event loop") << 0 << 0;
+    }
+
+    void aWeekOfRecordsThroughTheRealBackend()
+    {
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        TestEnv env;
+        ScopedManualClock clock;
+        BleLogCapture log;
+        auto *stack = new FakeBluetoothStack;
+        ScriptedBand band(stack);
+        ble::QtCentral central{std::unique_ptr<ble::BluetoothStack>(stack)};
+        VDBLEDeviceManager manager{&central};
+        DataRecorder data;
+        band.setConnectionInterval(std::chrono::milliseconds(shortest), std::chrono::milliseconds(longest));
+        band.setRecords(halfHourPackets(336));
+        manager.addMeasureDevice(ScriptedBand::pairedRecord());
+        clock->advance(5ms);
+        manager.startDataReceiveService(&data);
+        band.advertise();
+        for (int i = 0; i < 3000 && data.states().size() < 2; ++i)
+            clock->advance(5ms);
+        QCOMPARE(data.records.size(), 336);
+        for (int i = 0; i < 336; ++i)
+            QCOMPARE(data.records.at(i).walkSteps(), 100 + i);
+        QCOMPARE(data.states(), (QStringList{QStringLiteral("state 1 1A2B3C4D"), QStringLiteral("state 3 1A2B3C4D")}));
+        QVERIFY(!log.contains(QStringLiteral("Failed to upload data...")));
     }
 
     void failedSyncsScanAgain_data()
@@ -128,7 +172,8 @@ private Q_SLOTS:
         // A short random number is ignored; the band hangs up when the link stays silent.
         QTest::newRow("sends short packets") << 3 << 21 << 0;
         QTest::newRow("no command characteristic") << 4 << 21 << 0;
-        QTest::newRow("drops the link on the clock") << 5 << 1 << 2;
+        // Records stream on while the clock is written: as many as were out arrive.
+        QTest::newRow("drops the link on the clock") << 5 << 1 << -1;
         // The stored password is missing: the engine declines the sync.
         QTest::newRow("record without password") << 6 << 1 << 0;
     }
@@ -161,7 +206,9 @@ private Q_SLOTS:
         QCOMPARE(failures, 1);
         band.setAdvertising(false);
         rig.run(100ms);
-        QCOMPARE(rig.data.records.size(), records);
+        QCOMPARE(rig.data.records.size(), band.recordsSent());
+        if (records >= 0)
+            QCOMPARE(rig.data.records.size(), records);
         QCOMPARE(band.syncsCompleted(), 0);
         // The service scans again instead of stopping for good.
         QCOMPARE(rig.manager.currentWorkStatus(), 3);
@@ -239,6 +286,80 @@ private Q_SLOTS:
         // The task had ended when the link went: the state carries the device name.
         QCOMPARE(rig.data.states(), (QStringList{QStringLiteral("state 1 ") + rig.device->broadcastId(),
                                                  QStringLiteral("state 3 401A0")}));
+    }
+
+    void aConnectionThatComesUpAfterItsTaskEndedIsLetGo_data()
+    {
+        QTest::addColumn<bool>("searchAfterStop");
+        QTest::newRow("the engine keeps the events") << false;
+        QTest::newRow("a search took the events") << true;
+    }
+
+    void aConnectionThatComesUpAfterItsTaskEndedIsLetGo()
+    {
+        QFETCH(bool, searchAfterStop);
+        PairedRig rig;
+        rig.band.setIdleTimeout(0ms); // only the central ends the link
+        rig.central.setLatency(2s);   // a slow radio: the connection comes up late
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(3s, 100ms); // the band is seen and a connection is asked for
+        QCOMPARE(rig.manager.protocolHandleCenter()->currentWorkingStatus(), int(VDProtocolHandleCenter::Syncing));
+        QVERIFY(!rig.band.isConnected());
+        rig.manager.stopDataReceiveService();
+        if (searchAfterStop)
+            rig.manager.searchVdBleDevice(QList<int>{4}, 2, [](const VDDeviceInfoPtr &) {});
+        rig.run(3s, 100ms);
+        QCOMPARE(rig.band.connectionCount(), 2); // the pairing's and the late one
+        rig.run(3s, 100ms);
+        QVERIFY(!rig.band.isConnected());
+    }
+
+    void settingRecordsReachTheirDevice()
+    {
+        PairedRig rig;
+        QVERIFY(rig.device);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        QVERIFY(!rig.manager.setPedometerUserInfo(std::nullopt));
+        QVERIFY(!rig.manager.setPedometerAlarmClock(std::nullopt));
+        QVERIFY(!rig.manager.setProductUserInfo(std::nullopt));
+        QVERIFY(!rig.manager.setVibrationVoice(std::nullopt));
+        for (const char *line : {"Failed to set pedometer user info...", "Failed to set pedometer alarm clock...",
+                                 "Failed to set product user info...", "Failed to set vibration voice..."})
+            QVERIFY2(rig.log.contains(QString::fromLatin1(line)), line);
+
+        // Kept for their device (its id in any case), the latest one wins; another device's stays out.
+        VDPedometerUserInfo old;
+        old.setDeviceId(rig.device->deviceId());
+        old.setUserNo(1);
+        old.setWeekStart(2);
+        VDPedometerUserInfo forBand = old;
+        forBand.setDeviceId(rig.device->deviceId().toLower());
+        forBand.setWeekStart(1);
+        VDPedometerAlarmClock forOther;
+        forOther.setDeviceId(QStringLiteral("FFFFFFFFFFFF"));
+        QVERIFY(rig.manager.setPedometerUserInfo(old));
+        QVERIFY(rig.manager.setPedometerUserInfo(forBand));
+        QVERIFY(rig.manager.setPedometerAlarmClock(forOther));
+        QVERIFY(!engine->pedometerUserInfo() && !engine->alarmClock());
+
+        rig.band.setPackets(halfHourPackets(1));
+        rig.band.setAdvertiseAfterSync(false);
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(2s);
+        QCOMPARE(rig.band.syncsCompleted(), 1);
+        const QList<QByteArray> commands = rig.band.commandsReceived();
+        QVERIFY(commands.contains(forBand.userMessageCommandData()));
+        QVERIFY(!commands.contains(old.userMessageCommandData()));
+        QVERIFY(std::none_of(commands.cbegin(), commands.cend(),
+                             [&forOther](const QByteArray &c) { return c == forOther.getData(); }));
+        QVERIFY(!engine->pedometerUserInfo()); // a successful task drops what it wrote
+
+        // Without a device id a record goes to the engine at once, for whichever device is next.
+        VDPedometerUserInfo anyDevice;
+        anyDevice.setWeekStart(2);
+        QVERIFY(rig.manager.setPedometerUserInfo(anyDevice));
+        QVERIFY(engine->pedometerUserInfo());
+        QCOMPARE(engine->pedometerUserInfo()->weekStart(), 2);
     }
 
     void stoppingAtTheFinalWaitReportsNoFailure()

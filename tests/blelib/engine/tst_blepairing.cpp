@@ -255,6 +255,56 @@ private Q_SLOTS:
         QCOMPARE(rig.pairing.statuses, (QList<int>{2, 1}));
         QCOMPARE(rig.band.pairingsCompleted(), 1);
     }
+
+    void bindingAUserOutsideTheBindingStepFailsThePairingAndKeepsTheLink()
+    {
+        BleRig rig;
+        rig.band.setNeverSendPassword(true); // the pairing waits for the band at the notify step
+        const VDDeviceInfoPtr found = rig.search();
+        rig.manager.pairWithVdDeviceInfo(found, &rig.pairing);
+        rig.run(200ms);
+        QVERIFY(rig.band.isConnected());
+        QVERIFY(rig.manager.bindingDeviceUsers(1, QStringLiteral("Ann")));
+        rig.run(10ms);
+        QCOMPARE(rig.pairing.statuses, QList<int>{2});
+        QVERIFY(rig.band.isConnected()); // the link is left as it is
+        QVERIFY(!rig.manager.protocolHandleCenter()->isPairingTimeoutArmed());
+
+        // With no task at all the caller still hears the failure.
+        QVERIFY(rig.manager.bindingDeviceUsers(1, QStringLiteral("Ann")));
+        rig.run(10ms);
+        QCOMPARE(rig.pairing.statuses, (QList<int>{2, 2}));
+        QCOMPARE(rig.log.lines().filter(QStringLiteral("Error,failed to pair device on step=")).size(), 2);
+    }
+
+    void aRefusedSyncNamesTheRunningTasksDevice()
+    {
+        struct SyncResults : VDProtocolHandleCenterDelegate
+        {
+            QStringList results;
+            void bleProtocolDidDataReceiveComplete(quint64 result, const QString &deviceId) override
+            {
+                results << QStringLiteral("%1 %2").arg(result).arg(deviceId);
+            }
+        } recorder;
+        BleRig rig;
+        const VDDeviceInfoPtr device = rig.pair();
+        QVERIFY(device);
+        VDProtocolHandleCenter *engine = rig.manager.protocolHandleCenter();
+        engine->setBleProtocolDelegate(&recorder);
+        rig.band.setPackets({SimPedometerBand::pedometerPacket(10, 0)});
+        const ble::PeripheralPtr peripheral = rig.central.handleFor(&rig.band);
+        const auto queue = VDProtocolClassifier::protocolProcesses(device, VDProtocolClassifier::Syncing, {});
+        engine->uploadingWithDevice(device, peripheral, queue, 0);
+        auto other = std::make_shared<VDDeviceInfo>(*device);
+        other->setDeviceId(QStringLiteral("0123456789AB"));
+        engine->uploadingWithDevice(other, peripheral, queue, 0);
+        QCOMPARE(recorder.results, QStringList{QStringLiteral("2 ") + device->deviceId()});
+        rig.run(2s);
+        QCOMPARE(recorder.results, (QStringList{QStringLiteral("2 ") + device->deviceId(),
+                                                QStringLiteral("1 ") + device->deviceId()}));
+        engine->setBleProtocolDelegate(&rig.manager);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBlePairing)

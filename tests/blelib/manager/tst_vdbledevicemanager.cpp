@@ -56,6 +56,7 @@ struct Client : VDBlePairingDelegate, VDBleDataReceiveDelegate, VDDeviceConnectD
     QMap<quint64, QString> users;
     QList<VDWeightData> weights;
     QList<VDKitchenScaleData> kitchen;
+    QList<VDProductUserInfo> userInfos;
     std::function<void()> onUsers;
     void bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int status) override
     {
@@ -85,6 +86,11 @@ struct Client : VDBlePairingDelegate, VDBleDataReceiveDelegate, VDDeviceConnectD
     void bleManagerDidReceiveSphygmometerMeasuredData(const VDSphygmometerData &d) override
     {
         events << QStringLiteral("pressure %1").arg(d.systolic());
+    }
+    void bleManagerDidReceiveProductUserInfo(const VDProductUserInfo &info) override
+    {
+        userInfos << info;
+        events << QStringLiteral("user info");
     }
     void bleManagerDidReceiveKitchenScaleMeasuredData(const VDKitchenScaleData &d) override
     {
@@ -117,6 +123,24 @@ struct Rig
     {
         for (auto t = 0ms; t < total; t += 5ms)
             clock->advance(5ms);
+    }
+    /// Puts @p device in the measure-device list and lets the data-receive service run.
+    void syncRecord(const VDDeviceInfoPtr &device, std::chrono::milliseconds total = std::chrono::milliseconds(500))
+    {
+        QVERIFY(manager.addMeasureDevice(device));
+        manager.startDataReceiveService(&client);
+        run(total);
+    }
+    /// A paired device's record: what its pairing stored.
+    static VDDeviceInfoPtr record(int type, const QString &protocol, const QString &broadcastId,
+                                  const QString &password = QString())
+    {
+        auto device = std::make_shared<VDDeviceInfo>();
+        device->setDeviceType(type);
+        device->setProtocolType(protocol);
+        device->setBroadcastId(broadcastId);
+        device->setPassword(password);
+        return device;
     }
     bool search(const QList<int> &types, int broadcastType)
     {
@@ -320,13 +344,9 @@ private Q_SLOTS:
             });
         };
         rig.central.addPeripheral(&peer);
-        auto device = std::make_shared<VDDeviceInfo>();
-        device->setDeviceType(9);
+        const VDDeviceInfoPtr device = Rig::record(9, QString(), QStringLiteral("KSCALE1"));
         device->setDeviceName(QStringLiteral("KSCALE1"));
-        device->setBroadcastId(QStringLiteral("KSCALE1"));
-        QVERIFY(rig.manager.addMeasureDevice(device));
-        rig.manager.startDataReceiveService(&rig.client);
-        rig.run(300ms);
+        rig.syncRecord(device, 300ms);
         QCOMPARE(rig.client.events, (QStringList{QStringLiteral("state 1 KSCALE1"), QStringLiteral("kitchen"),
                                                  QStringLiteral("state 3 KSCALE1")}));
         QCOMPARE(rig.client.kitchen.first().sectionWeight(), 2);
@@ -426,6 +446,139 @@ private Q_SLOTS:
         QCOMPARE(peer.writes.at(3), QByteArray::fromHex("510002"));
         QCOMPARE(quint8(peer.writes.at(4).at(0)), quint8(0x02));
         QCOMPARE(peer.writes.at(5), QByteArray::fromHex("22"));
+        rig.central.removePeripheral(&peer);
+    }
+
+    void bodyComposition_data()
+    {
+        QTest::addColumn<double>("resistance");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("sex");
+        QTest::addColumn<QList<double>>("expected"); // water, fat, muscle, bone, basal metabolism
+        // The resistance is cut toward zero to whole ohms before the formulas see it.
+        QTest::newRow("man") << 500.9 << 1.75 << 70.0 << 30 << 1 << QList<double>{54.88, 17.90, 54.47, 2.98, 1658};
+        QTest::newRow("woman") << 500.0 << 1.65 << 60.0 << 30 << 2 << QList<double>{50.34, 27.83, 40.71, 2.62, 1310};
+        QTest::newRow("unknown sex") << 500.0 << 1.75 << 70.0 << 30 << 3 << QList<double>{0, 0, 0, 0, 0};
+    }
+
+    void bodyComposition()
+    {
+        QFETCH(double, resistance);
+        QFETCH(double, height);
+        QFETCH(double, weight);
+        QFETCH(int, age);
+        QFETCH(int, sex);
+        QFETCH(QList<double>, expected);
+        Rig rig;
+        const VDWeightAppendData data = rig.manager.parseAdiposeDataWithResistance(resistance, height, weight, age, sex);
+        const QList<double> got{data.bodywaterRatio(), data.bodyFatRatio(), data.muscleMassRatio(), data.boneDensity(),
+                                data.basalMetabolism()};
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(qAbs(got.at(i) - expected.at(i)) < (i == 4 ? 1.0 : 0.01),
+                     qPrintable(QStringLiteral("%1: %2").arg(i).arg(got.at(i))));
+    }
+
+    void genericFatSyncWritesTheClockFirstAndEndsWithTheScalesDisconnect()
+    {
+        Rig rig;
+        ScriptedPeer peer(QStringLiteral("0FATS01"), 0x78A2,
+                          {{uuid16(0x8A81), PropertyWrite, {}}, {uuid16(0x8A21), PropertyIndicate, {}}});
+        QStringList order;
+        peer.onWrite = [&order](const QByteArray &data) { order << QStringLiteral("write %1").arg(quint8(data.at(0)), 2, 16, QLatin1Char('0')); };
+        peer.onSubscribed = [&peer, &order] {
+            order << QStringLiteral("subscribed");
+            peer.notify(uuid16(0x8A21), QByteArray::fromHex("40581b00fe")); // 70 kg
+            Timer::singleShot(50ms, &peer, [&peer] {
+                peer.setAdvertising(false);
+                peer.dropConnection();
+            });
+        };
+        rig.central.addPeripheral(&peer);
+        // No password: this scale needs none.
+        const VDDeviceInfoPtr device = Rig::record(2, QString(), QStringLiteral("FATS01"));
+        rig.syncRecord(device);
+        QCOMPARE(order, (QStringList{QStringLiteral("write 02"), QStringLiteral("subscribed")}));
+        QCOMPARE(rig.client.events, (QStringList{QStringLiteral("state 1 FATS01"), QStringLiteral("weight"),
+                                                 QStringLiteral("state 3 FATS01")}));
+        QCOMPARE(rig.client.weights.first().weight(), 70.0);
+        QCOMPARE(device->protocolType(), QStringLiteral("GENERIC_FAT"));
+        QVERIFY(!rig.log.contains(QStringLiteral("Failed to upload data...")));
+        rig.central.removePeripheral(&peer);
+    }
+
+    void a3SyncHandsOverTheScalesUserInfo()
+    {
+        Rig rig;
+        ScriptedPeer peer(QStringLiteral("0FAT0011A2B3C4D"), 0x7892,
+                          {{uuid16(0x8A81), PropertyWrite, {}}, {uuid16(0x8A21), PropertyIndicate, {}}});
+        peer.onSubscribed = [&peer] { peer.notify(uuid16(0x8A21), QByteArray::fromHex("a10a0b0c0d")); };
+        peer.onWrite = [&peer](const QByteArray &data) {
+            if (quint8(data.at(0)) == 0x20) {
+                // User 1: sex 1, height 1.75 m; then one cut short of what its flags announce.
+                peer.notify(uuid16(0x8A21), QByteArray::fromHex("c0050101afe0"));
+                peer.notify(uuid16(0x8A21), QByteArray::fromHex("c0070101af"));
+            } else if (quint8(data.at(0)) == 0x22) {
+                Timer::singleShot(20ms, &peer, [&peer] {
+                    peer.setAdvertising(false);
+                    peer.dropConnection();
+                });
+            }
+        };
+        rig.central.addPeripheral(&peer);
+        rig.syncRecord(Rig::record(2, QStringLiteral("A3"), QStringLiteral("1A2B3C4D"), QStringLiteral("01020304")));
+        QCOMPARE(rig.client.events, (QStringList{QStringLiteral("state 1 1A2B3C4D"), QStringLiteral("user info"),
+                                                 QStringLiteral("state 3 1A2B3C4D")}));
+        const VDProductUserInfo info = rig.client.userInfos.first();
+        QCOMPARE(info.userNumber(), 1u);
+        QCOMPARE(info.sex(), 1);
+        QCOMPARE(info.height(), 1.75f);
+        QCOMPARE(info.age(), 0u);
+        QCOMPARE(info.athleteLevel(), 0u);
+        QCOMPARE(info.unit(), VDProductUserInfo().unit()); // left unset
+        QCOMPARE(peer.writes.first(), QByteArray::fromHex("200b090f09"));
+        QVERIFY(!rig.log.contains(QStringLiteral("Failed to upload data...")));
+        rig.central.removePeripheral(&peer);
+    }
+
+    void a3_1SyncWritesTheStoredBroadcastIdAfterTheAnswer_data()
+    {
+        QTest::addColumn<QString>("broadcastId");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("stored id") << QStringLiteral("1A2B3C4D")
+                                   << QStringList{QStringLiteral("20"), QStringLiteral("21"), QStringLiteral("02"),
+                                                  QStringLiteral("22")};
+        QTest::newRow("no stored id: the sync ends") << QString() << QStringList{QStringLiteral("20")};
+    }
+
+    void a3_1SyncWritesTheStoredBroadcastIdAfterTheAnswer()
+    {
+        QFETCH(QString, broadcastId);
+        QFETCH(QStringList, commands);
+        Rig rig;
+        ScriptedPeer peer(QStringLiteral("0BAND01"), 0x78D2,
+                          {{uuid16(0x8A81), PropertyWrite, {}}, {uuid16(0x8A21), PropertyIndicate, {}}});
+        peer.onSubscribed = [&peer] {
+            peer.setAdvertising(false); // one sync only
+            peer.notify(uuid16(0x8A21), QByteArray::fromHex("a10a0b0c0d"));
+        };
+        peer.onWrite = [&peer](const QByteArray &data) {
+            if (quint8(data.at(0)) == 0x22)
+                Timer::singleShot(20ms, &peer, [&peer] { peer.dropConnection(); });
+        };
+        rig.central.addPeripheral(&peer);
+        const VDDeviceInfoPtr device = Rig::record(2, QStringLiteral("A3_1"), broadcastId, QStringLiteral("01020304"));
+        // An A3_1 device is known by the platform's identifier of the peripheral.
+        device->setPeripheralIdentifier(rig.central.handleFor(&peer)->identifier().toString(QUuid::WithoutBraces).toUpper());
+        rig.syncRecord(device);
+        QStringList written;
+        for (const QByteArray &w : std::as_const(peer.writes))
+            written << QString::fromLatin1(w.left(1).toHex());
+        QCOMPARE(written, commands);
+        if (!broadcastId.isEmpty())
+            QCOMPARE(peer.writes.at(1), QByteArray::fromHex("211a2b3c4d"));
+        QCOMPARE(rig.log.contains(QStringLiteral("Failed to upload data...")), broadcastId.isEmpty());
         rig.central.removePeripheral(&peer);
     }
 };
