@@ -35,9 +35,9 @@ void moveAside(const QString &filePath, const char *why)
 {
     const QString aside = filePath + QStringLiteral(".refused");
     if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) == 0)
-        qCWarning(lcFiles).noquote() << "moved" << filePath << "aside to" << aside << "and read it as absent:" << why;
+        qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
     else
-        qCWarning(lcFiles).noquote() << "read" << filePath << "as absent (" << why << "), and could not move it aside";
+        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
 }
 
 // False when something other than a usable file stood at @p filePath (it is moved aside).
