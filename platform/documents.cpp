@@ -4,7 +4,86 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcFiles, "korvane.files", QtWarningMsg)
+
+namespace {
+
+// Why an inode is no file of ours, or null when it is one.
+const char *refusal(const struct stat &st, qint64 maxSize)
+{
+    if (S_ISLNK(st.st_mode))
+        return "a symbolic link";
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    if (st.st_size > maxSize)
+        return "larger than its cap";
+    return nullptr;
+}
+
+// Renames whatever stands at @p filePath out of the way (a link is renamed, never
+// followed) so that the next read finds nothing and the next write a free place.
+void moveAside(const QString &filePath, const char *why)
+{
+    const QString aside = filePath + QStringLiteral(".refused");
+    if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) == 0)
+        qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
+    else
+        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
+}
+
+// False when something other than a usable file stood at @p filePath (it is moved aside).
+bool inspect(const QString &filePath, qint64 maxSize)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(filePath).constData(), &st) != 0)
+        return true;
+    const char *why = refusal(st, maxSize);
+    if (why)
+        moveAside(filePath, why);
+    return !why;
+}
+
+// Reads an open regular file; nothing when a read fails, or when it holds more than
+// @p maxSize bytes (it grew while being read: @p tooLarge is set).
+std::optional<QByteArray> readAll(int fd, qint64 size, qint64 maxSize, bool *tooLarge)
+{
+    QByteArray data;
+    data.reserve(qsizetype(size) + 1);
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return data;
+        if (data.size() + n > maxSize) {
+            *tooLarge = true;
+            return std::nullopt;
+        }
+        data.append(buffer, qsizetype(n));
+    }
+}
+
+std::optional<QByteArray> readResource(const QString &filePath, qint64 maxSize)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxSize)
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
 
 namespace Documents {
 
@@ -43,6 +122,11 @@ std::optional<QByteArray> read(const QString &name, qint64 maxSize)
 
 bool writeFileAtomic(const QString &filePath, const QByteArray &data)
 {
+    // QSaveFile writes to a link's target; the link itself has to go first.
+    struct stat st{};
+    const QByteArray native = QFile::encodeName(filePath);
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(native.constData()) != 0)
+        return false;
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -56,15 +140,36 @@ bool writeFileAtomic(const QString &filePath, const QByteArray &data)
 
 std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (filePath.startsWith(QLatin1Char(':')))
+        return readResource(filePath, maxSize);
+    // Not following a link, and not waiting for a FIFO's writer; what was opened is
+    // checked again, so nothing swapped in after a look is read.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            inspect(filePath, maxSize);
         return std::nullopt;
-    if (file.size() > maxSize)
-        return std::nullopt;
-    QByteArray data = file.readAll();
-    if (file.error() != QFile::NoError)
-        return std::nullopt;
+    }
+    struct stat st{};
+    std::optional<QByteArray> data;
+    const char *why = nullptr;
+    if (::fstat(fd, &st) == 0) {
+        why = refusal(st, maxSize);
+        bool tooLarge = false;
+        if (!why)
+            data = readAll(fd, st.st_size, maxSize, &tooLarge);
+        if (tooLarge)
+            why = "larger than its cap";
+    }
+    ::close(fd);
+    if (why)
+        moveAside(filePath, why);
     return data;
+}
+
+bool checkFile(const QString &filePath, qint64 maxSize)
+{
+    return inspect(filePath, maxSize);
 }
 
 } // namespace Documents

@@ -6,7 +6,16 @@
 #include <optional>
 
 /// The app's Documents folder: small files written atomically and owner-only.
+///
+/// Every file the app reads back goes through readFile() or checkFile(): only a
+/// regular file (not a symbolic link, FIFO, device or folder) no larger than the
+/// reader's cap is read. Anything else in its place is renamed to "<name>.refused",
+/// with one log line, and reads as absent, so a tampered data folder can neither
+/// block a start nor exhaust memory.
 namespace Documents {
+
+/// The largest file read when the caller names no cap.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 /// The folder itself.
 QString dir();
@@ -17,12 +26,17 @@ bool exists(const QString &name);
 bool remove(const QString &name);
 /// Writes @p data atomically (all or nothing), readable by the owner only.
 bool write(const QString &name, const QByteArray &data);
-/// Reads the whole file; nothing when it is absent, unreadable or larger than @p maxSize.
-std::optional<QByteArray> read(const QString &name, qint64 maxSize = 64 * 1024 * 1024);
+/// Reads the whole file; nothing when it is absent, unreadable or refused (see above).
+std::optional<QByteArray> read(const QString &name, qint64 maxSize = kMaxFileSize);
 
 /// Atomic, owner-only write of any path (used by the pieces that keep files elsewhere).
+/// A symbolic link in the file's place is replaced by the new file, never written through.
 bool writeFileAtomic(const QString &filePath, const QByteArray &data);
-/// Capped read of any path.
-std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize = 64 * 1024 * 1024);
+/// Checked, capped read of any path (or of a Qt resource, ":/...").
+std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize = kMaxFileSize);
+/// For readers that open the file themselves (QSettings): true when @p filePath is
+/// absent or a regular file of at most @p maxSize bytes; otherwise it is moved aside
+/// and the result is false.
+bool checkFile(const QString &filePath, qint64 maxSize);
 
 } // namespace Documents

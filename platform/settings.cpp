@@ -1,7 +1,9 @@
 #include "settings.h"
 
 #include "datapaths.h"
+#include "documents.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QSettings>
 
@@ -12,6 +14,17 @@
 namespace {
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
+
+// Far above any settings file of the app; a larger one is no file of ours.
+constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
+
+// QSettings reads its file as it is made: only a checked one (anything else in its
+// place is moved aside, and the settings start with their defaults).
+std::unique_ptr<QSettings> openSettings(const QString &filePath)
+{
+    Documents::checkFile(filePath, kMaxSettingsSize);
+    return std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
 
 // QSettings treats '/' as a group separator and '\\' specially; keys of the app
 // are plain texts, so those two characters are escaped.
@@ -25,12 +38,40 @@ QString storedKey(const QString &key)
 }
 } // namespace
 
-Settings::Settings(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+// QSettings writes on its own when the event loop next runs; that write takes the
+// checked path of Settings::sync() instead.
+class Settings::SyncGuard final : public QObject
 {
+public:
+    explicit SyncGuard(Settings *owner)
+        : m_owner(owner)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QObject::eventFilter(watched, event);
+        m_owner->sync();
+        return true;
+    }
+
+private:
+    Settings *m_owner;
+};
+
+Settings::Settings(const QString &filePath)
+    : m_settings(openSettings(filePath))
+    , m_guard(std::make_unique<SyncGuard>(this))
+{
+    m_settings->installEventFilter(m_guard.get());
 }
 
-Settings::~Settings() = default;
+Settings::~Settings()
+{
+    sync();
+}
 
 Settings &Settings::standard()
 {
@@ -173,6 +214,14 @@ void Settings::remove(const QString &key)
 
 bool Settings::sync()
 {
+    // QSettings would write through a link in the file's place, and block on a FIFO
+    // when it reads the file again. What the file held is in memory: every value is
+    // set again, so the new file keeps them all.
+    if (!Documents::checkFile(m_settings->fileName(), kMaxSettingsSize)) {
+        const QStringList keys = m_settings->allKeys();
+        for (const QString &key : keys)
+            m_settings->setValue(key, m_settings->value(key));
+    }
     m_settings->sync();
     const bool ok = m_settings->status() == QSettings::NoError;
     QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);

@@ -48,5 +48,8 @@ public:
     QString filePath() const;
 
 private:
+    class SyncGuard;
+
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SyncGuard> m_guard;
 };

@@ -12,6 +12,9 @@ namespace {
 
 // A blocking wait for a local peer: the running instance answers at once or not at all.
 constexpr int kConnectWaitMs = 1000;
+// Connection attempts on a socket whose holder does not take them (its queue is full)
+// before the start gives up: about kBusyAttempts * kConnectWaitMs.
+constexpr int kBusyAttempts = 4;
 
 } // namespace
 
@@ -45,31 +48,45 @@ QString SingleInstance::defaultName()
     return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
 }
 
-bool SingleInstance::claim(const QStringList &urls)
+std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList &urls) const
 {
-    {
-        QLocalSocket peer;
-        peer.connectToServer(m_name);
-        if (peer.waitForConnected(kConnectWaitMs)) {
-            QByteArray message;
-            for (const QString &url : urls.mid(0, kMaxUrls))
-                message += url.toUtf8().left(kMaxLineLength).replace('\n', ' ') + '\n';
-            peer.write(message);
-            peer.waitForBytesWritten(kConnectWaitMs);
-            peer.disconnectFromServer();
-            if (peer.state() != QLocalSocket::UnconnectedState)
-                peer.waitForDisconnected(kConnectWaitMs);
-            return false;
-        }
+    QLocalSocket peer;
+    peer.connectToServer(m_name);
+    if (!peer.waitForConnected(kConnectWaitMs)) {
+        // Refused or absent: nobody listens (a socket file left by a crashed run is
+        // stale). Anything else, a full queue above all, means somebody may.
+        const auto error = peer.error();
+        if (error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError)
+            return std::nullopt;
+        return Claim::Busy;
     }
-    // Nobody answers: a socket file left by a crashed run is stale.
+    QByteArray message;
+    for (const QString &url : urls.mid(0, kMaxUrls))
+        message += url.toUtf8().left(kMaxLineLength).replace('\n', ' ') + '\n';
+    peer.write(message);
+    peer.waitForBytesWritten(kConnectWaitMs);
+    peer.disconnectFromServer();
+    if (peer.state() != QLocalSocket::UnconnectedState)
+        peer.waitForDisconnected(kConnectWaitMs);
+    return Claim::HandedOver;
+}
+
+SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
+{
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<Claim> answer = handOver(urls);
+        if (!answer)
+            break;
+        if (*answer == Claim::HandedOver || attempt == kBusyAttempts)
+            return *answer;
+    }
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     // Without the socket the app still runs, only without the hand-over.
     m_server->listen(m_name);
-    return true;
+    return Claim::First;
 }
 
 bool SingleInstance::isListening() const

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -27,9 +29,17 @@ public:
     /// The name for the app's data folder (DataPaths::root()).
     static QString defaultName();
 
-    /// True when this process is the first one (it listens from now on); false
-    /// when another one runs, after @p urls were handed to it.
-    bool claim(const QStringList &urls = {});
+    enum class Claim {
+        First,      ///< this process is the first one: it listens from now on
+        HandedOver, ///< another one runs and has been handed the URLs
+        Busy,       ///< another one holds the socket but took no connection in time
+    };
+    Q_ENUM(Claim)
+
+    /// Claims the name, or hands @p urls to the process that holds it. A socket whose
+    /// queue is full (a flood of connections) is tried again for a few seconds, then
+    /// reported Busy: never taken over while its holder may still run.
+    Claim claim(const QStringList &urls = {});
     bool isListening() const;
 
 Q_SIGNALS:
@@ -37,6 +47,8 @@ Q_SIGNALS:
 
 private:
     void accept();
+    /// Busy when the holder did not take the connection; nothing when nobody holds the name.
+    std::optional<Claim> handOver(const QStringList &urls) const;
     void readFrom(QLocalSocket *socket);
 
     QString m_name;

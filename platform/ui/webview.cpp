@@ -71,9 +71,7 @@ WebView::~WebView() = default;
 
 bool WebView::isAllowed(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-           && !url.host().isEmpty();
+    return WebNavigation::isWebAddress(url);
 }
 
 bool WebView::load(const QUrl &url)

@@ -11,8 +11,36 @@ public:
     virtual ~WebViewEngine() = default;
     /// A new page view; it emits loadFinished(bool) when a load ends.
     virtual QWidget *createView(QWidget *parent) = 0;
+    /// Opens @p url; from then on the view keeps to WebNavigation::isAllowed() for it.
     virtual void load(QWidget *view, const QUrl &url) = 0;
 };
+
+/// Where a page shown in a WebView may go. Only http and https, so nothing is handed
+/// to the desktop; the page itself stays on the origin of the address the app opened
+/// (scheme, host and port), while frames inside it may come from elsewhere.
+/// Header-only: the engine plugin applies it.
+namespace WebNavigation {
+
+inline bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+inline bool isAllowed(const QUrl &opened, const QUrl &target, bool mainFrame)
+{
+    if (!isWebAddress(target))
+        return false;
+    if (!mainFrame)
+        return true;
+    const QString scheme = target.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return isWebAddress(opened) && scheme == opened.scheme().toLower()
+           && target.host().compare(opened.host(), Qt::CaseInsensitive) == 0
+           && target.port(defaultPort) == opened.port(defaultPort);
+}
+
+} // namespace WebNavigation
 
 #define WebViewEngine_iid "com.tessaly.korvane.WebViewEngine/1.0"
 Q_DECLARE_INTERFACE(WebViewEngine, WebViewEngine_iid)

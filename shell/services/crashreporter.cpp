@@ -162,7 +162,10 @@ void writeSignalReport(int sig)
     const PreparedReport &report = s_reports[slot];
     if (!report.valid)
         return;
-    const int fd = ::open(s_tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A fresh file: whatever stands in the temporary file's place (a planted link) is
+    // removed, never written through.
+    ::unlink(s_tempPath);
+    const int fd = ::open(s_tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     auto piece = [&](int i) { writeAll(fd, report.text + report.offset[i], report.length[i]); };

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
+
 UrlEntry::UrlEntry(QObject *parent)
     : QObject(parent)
 {
@@ -28,8 +30,16 @@ bool UrlEntry::start(const QStringList &arguments, const QString &instanceName)
 {
     m_launchUrls = urlsFromArguments(arguments);
     m_instance = new SingleInstance(instanceName.isEmpty() ? SingleInstance::defaultName() : instanceName, this);
-    if (!m_instance->claim(m_launchUrls))
+    switch (m_instance->claim(m_launchUrls)) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::HandedOver:
         return false;
+    case SingleInstance::Claim::Busy:
+        std::fprintf(stderr, "korvane: another korvane runs with this data folder but does not answer; "
+                             "not starting a second one beside it\n");
+        return false;
+    }
     connect(m_instance, &SingleInstance::urlReceived, this, [](const QString &url) { OpenUrlRouter::openURL(url); });
     return true;
 }

@@ -23,7 +23,8 @@ public:
     static QStringList urlsFromArguments(const QStringList &arguments);
 
     /// Claims the single instance of this data folder. False when another instance
-    /// runs: it has been handed this start's URLs and this process should end.
+    /// runs: it has been handed this start's URLs, or it does not answer (a message
+    /// says so on stderr); either way this process should end.
     bool start(const QStringList &arguments, const QString &instanceName = {});
     /// Routes the URLs this process was started with (once; later ones come from
     /// second starts as they arrive).

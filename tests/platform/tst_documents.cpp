@@ -1,10 +1,12 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "support/hostilefile.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -73,11 +75,48 @@ private Q_SLOTS:
     void readsAreCapped()
     {
         QVERIFY(Documents::write(QStringLiteral("big.json"), QByteArray(1000, 'x')));
-        QVERIFY(!Documents::read(QStringLiteral("big.json"), 999).has_value());
         QCOMPARE(Documents::read(QStringLiteral("big.json"), 1000)->size(), 1000);
+        // Over the cap it is no file of ours: moved aside, and absent from then on.
+        QVERIFY(!Documents::read(QStringLiteral("big.json"), 999).has_value());
+        QVERIFY(!Documents::exists(QStringLiteral("big.json")));
+        QCOMPARE(QFileInfo(Documents::path(QStringLiteral("big.json.refused"))).size(), 1000);
         QVERIFY(!Documents::read(QStringLiteral("absent.json")).has_value());
         QVERIFY(Documents::write(QStringLiteral("empty.json"), QByteArray()));
         QCOMPARE(Documents::read(QStringLiteral("empty.json")), std::optional<QByteArray>(QByteArray()));
+    }
+
+    void hostileFileReadsAsAbsent_data()
+    {
+        HostileFile::addRows();
+    }
+    void hostileFileReadsAsAbsent()
+    {
+        QFETCH(HostileFile::Kind, kind);
+        const QString target = m_env->root() + QStringLiteral("/elsewhere.txt");
+        const QString path = Documents::path(QStringLiteral("threeDays.plist"));
+        QVERIFY(HostileFile::plant(kind, path, target));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*threeDays.plist aside")));
+        QVERIFY(!Documents::read(QStringLiteral("threeDays.plist")).has_value());
+        QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+        QVERIFY(QFileInfo(path + QStringLiteral(".refused")).exists() || QFileInfo(path + QStringLiteral(".refused")).isSymLink());
+        // The place is free again for the app's own file.
+        QVERIFY(Documents::write(QStringLiteral("threeDays.plist"), "ours"));
+        QCOMPARE(*Documents::read(QStringLiteral("threeDays.plist")), QByteArray("ours"));
+        if (kind == HostileFile::Kind::LinkToFile)
+            QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
+    }
+
+    void writeReplacesAPlantedLink()
+    {
+        const QString target = m_env->root() + QStringLiteral("/elsewhere.txt");
+        const QString path = Documents::path(QStringLiteral("user_info.plist"));
+        QVERIFY(HostileFile::plant(HostileFile::Kind::LinkToFile, path, target));
+        QVERIFY(Documents::write(QStringLiteral("user_info.plist"), "member"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(othersAndGroup(path), QFile::Permissions());
+        QCOMPARE(*Documents::read(QStringLiteral("user_info.plist")), QByteArray("member"));
+        QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
     }
 
     void removal()

@@ -1,12 +1,16 @@
 #include "platform/datapaths.h"
+#include "platform/documents.h"
 #include "platform/settings.h"
+#include "support/hostilefile.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -156,6 +160,58 @@ private Q_SLOTS:
         QVERIFY(Settings::group().filePath() != Settings::standard().filePath());
         QCOMPARE(Settings::group().filePath(), DataPaths::groupSettingsFile(QStringLiteral("group.com.tessaly.korvane")));
         QVERIFY(!Settings::standard().contains(QStringLiteral("deviceType")));
+    }
+
+    void hostileFileStartsWithDefaults_data()
+    {
+        HostileFile::addRows();
+    }
+    void hostileFileStartsWithDefaults()
+    {
+        QFETCH(HostileFile::Kind, kind);
+        const QString path = DataPaths::root() + QStringLiteral("/settings.ini");
+        const QString target = m_env->root() + QStringLiteral("/elsewhere.ini");
+        QVERIFY(HostileFile::plant(kind, path, target));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*settings.ini aside")));
+        Settings &settings = Settings::standard();
+        QCOMPARE(settings.intValue(QStringLiteral("deviceType"), -1), -1);
+        settings.setInt(QStringLiteral("deviceType"), 6);
+        QVERIFY(settings.sync());
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(Settings(path).intValue(QStringLiteral("deviceType")), 6);
+        if (kind == HostileFile::Kind::LinkToFile)
+            QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
+    }
+
+    // A link planted while the app runs: the next write, explicit or the one QSettings
+    // makes on its own from the event loop, replaces it and keeps every value.
+    void writeReplacesAPlantedLink_data()
+    {
+        QTest::addColumn<bool>("explicitSync");
+        QTest::newRow("sync()") << true;
+        QTest::newRow("from the event loop") << false;
+    }
+    void writeReplacesAPlantedLink()
+    {
+        QFETCH(bool, explicitSync);
+        Settings &settings = Settings::standard();
+        settings.setInt(QStringLiteral("getTodayDate"), 20160513);
+        QVERIFY(settings.sync());
+        const QString path = settings.filePath();
+        const QString target = m_env->root() + QStringLiteral("/elsewhere.ini");
+        QVERIFY(QFile::remove(path));
+        QVERIFY(HostileFile::plant(HostileFile::Kind::LinkToFile, path, target));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*settings.ini aside")));
+        settings.setInt(QStringLiteral("deviceType"), 6);
+        if (explicitSync)
+            QVERIFY(settings.sync());
+        QTRY_VERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
+        Settings reread(path);
+        QCOMPARE(reread.intValue(QStringLiteral("getTodayDate")), 20160513);
+        QCOMPARE(reread.intValue(QStringLiteral("deviceType")), 6);
     }
 
 private:

@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,20 +32,20 @@ private Q_SLOTS:
     {
         const QString name = SingleInstance::defaultName();
         SingleInstance first(name);
-        QVERIFY(first.claim());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QVERIFY(first.isListening());
         QSignalSpy received(&first, &SingleInstance::urlReceived);
 
         SingleInstance second(name);
         const QStringList urls{QStringLiteral("zrt605768292://%E6%96%B0"), QStringLiteral("iOSWidgetApp://action=GotoHomePage")};
-        QVERIFY(!second.claim(urls));
+        QCOMPARE(second.claim(urls), SingleInstance::Claim::HandedOver);
         QVERIFY(!second.isListening());
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(received.at(0).at(0).toString(), urls.at(0));
         QCOMPARE(received.at(1).at(0).toString(), urls.at(1));
 
         // A second start without a URL only wakes the first.
-        QVERIFY(!SingleInstance(name).claim());
+        QCOMPARE(SingleInstance(name).claim(), SingleInstance::Claim::HandedOver);
     }
 
     void defaultNameIsPrivateToTheUser()
@@ -60,11 +63,38 @@ private Q_SLOTS:
         const QString name = QStringLiteral("korvane-test-stale");
         {
             SingleInstance crashed(name);
-            QVERIFY(crashed.claim());
+            QCOMPARE(crashed.claim(), SingleInstance::Claim::First);
         } // the server goes; a socket file may stay behind
         SingleInstance next(name);
-        QVERIFY(next.claim());
+        QCOMPARE(next.claim(), SingleInstance::Claim::First);
         QVERIFY(next.isListening());
+    }
+
+    void floodedSocketIsNotTakenOver()
+    {
+        const QString name = QStringLiteral("korvane-test-flood");
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        // More connections than the first, busy elsewhere, lets queue up.
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        for (int i = 0; i < 200; ++i) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            flood.back()->connectToServer(name);
+        }
+        SingleInstance second(name);
+        QCOMPARE(second.claim({QStringLiteral("zrt605768292://second")}), SingleInstance::Claim::Busy);
+        QVERIFY(!second.isListening());
+        flood.clear();
+
+        // The first still holds the name: a start after the flood reaches it.
+        QLocalSocket late;
+        late.connectToServer(name);
+        QTRY_COMPARE(late.state(), QLocalSocket::ConnectedState);
+        late.write("zrt605768292://late\n");
+        late.disconnectFromServer();
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://late"));
     }
 
     void hostilePeerIsCutOff_data()
@@ -86,11 +116,11 @@ private Q_SLOTS:
         QFETCH(int, delivered);
         const QString name = QStringLiteral("korvane-test-hostile");
         SingleInstance first(name);
-        QVERIFY(first.claim());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QSignalSpy received(&first, &SingleInstance::urlReceived);
         sendRaw(name, bytes);
         // A well-formed hand-over afterwards still arrives: the server survived.
-        QVERIFY(!SingleInstance(name).claim({QStringLiteral("zrt605768292://after")}));
+        QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://after")}), SingleInstance::Claim::HandedOver);
         QTRY_VERIFY(!received.isEmpty() && received.constLast().at(0).toString() == QLatin1String("zrt605768292://after"));
         QCOMPARE(received.size(), delivered + 1);
     }

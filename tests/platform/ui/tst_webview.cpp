@@ -4,16 +4,28 @@
 #include "support/testservice.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 /// The real web engine, loaded from its plugin by the first page.
 class TestWebView : public QObject
 {
     Q_OBJECT
+
+    QStringList m_handedToDesktop;
+
+    static bool requested(const TestService &service, const QString &path)
+    {
+        const auto requests = service.requests();
+        return std::any_of(requests.cbegin(), requests.cend(), [&](const TestService::Request &r) { return r.path == path; });
+    }
 
     static bool mapped(const QByteArray &library)
     {
@@ -21,6 +33,10 @@ class TestWebView : public QObject
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
     }
     static bool engineMapped() { return mapped("libQt6WebEngineCore"); }
+
+public Q_SLOTS:
+    // Stands in for the desktop's opener of the schemes a page might hand over.
+    void openOnDesktop(const QUrl &url) { m_handedToDesktop << url.toString(); }
 
 private Q_SLOTS:
     // First: what the app's start pays before any page (under a display, OpenGL is a
@@ -43,6 +59,31 @@ private Q_SLOTS:
         QVERIFY(!WebView::isEngineLoaded());
         QVERIFY(!engineMapped());
         QVERIFY(!view.pageView());
+    }
+
+    void navigationRule_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("same origin, other page") << "http://web.example.test:8080/match.php?user_id=7" << true << true;
+        QTest::newRow("host in capitals") << "http://WEB.example.test:8080/a" << true << true;
+        QTest::newRow("other host") << "http://other.example.test:8080/" << true << false;
+        QTest::newRow("other port") << "http://web.example.test:8081/" << true << false;
+        QTest::newRow("https of the same host") << "https://web.example.test:8080/" << true << false;
+        QTest::newRow("mailto") << "mailto:someone@example.test" << true << false;
+        QTest::newRow("ssh") << "ssh://web.example.test/" << true << false;
+        QTest::newRow("file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("frame from another origin") << "https://maps.example.test/tile" << false << true;
+        QTest::newRow("frame of data") << "data:text/html,<p>x</p>" << false << false;
+    }
+    void navigationRule()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, allowed);
+        const QUrl opened(QStringLiteral("http://web.example.test:8080/service.html"));
+        QCOMPARE(WebNavigation::isAllowed(opened, QUrl(target), mainFrame), allowed);
     }
 
     void firstPageLoadsTheEngine()
@@ -70,6 +111,58 @@ private Q_SLOTS:
         QCOMPARE(service.requests().last().path, QStringLiteral("/service.html"));
         QTest::qWait(300); // the first frame comes after loadFinished
         grabForEyes(&view, QStringLiteral("web-page-") + QGuiApplication::platformName());
+    }
+
+    // A page's links to another scheme and to another origin go nowhere; a link on
+    // its own origin still works.
+    void pageStaysOnItsOrigin()
+    {
+        TestService service;
+        TestService other;
+        QVERIFY(service.start() && other.start());
+        other.setStaticFile(QStringLiteral("/away.html"), QByteArrayLiteral("<html><body>away</body></html>"),
+                            QByteArrayLiteral("text/html"));
+        service.setStaticFile(QStringLiteral("/stay.html"), QByteArrayLiteral("<html><body>stay</body></html>"),
+                              QByteArrayLiteral("text/html"));
+        service.setStaticFile(QStringLiteral("/ping"), QByteArrayLiteral("{}"), QByteArrayLiteral("application/json"));
+        // Links one above the other, 100 px high each, and a button that only calls home:
+        // it shows when the clicks before it have been dealt with, without leaving the page.
+        const QString link = QStringLiteral("<a href=\"%1\" style=\"display:block;height:100px\">%1</a>");
+        const QString page = QStringLiteral("<html><body style=\"margin:0\">%1%2%3"
+                                            "<div onclick=\"fetch('/ping')\" style=\"height:100px\">ping</div>%4</body></html>")
+                                 .arg(link.arg(QStringLiteral("mailto:someone@example.test")),
+                                      link.arg(QStringLiteral("ssh://host.example.test/")),
+                                      link.arg(other.baseUrl() + QStringLiteral("/away.html")),
+                                      link.arg(QStringLiteral("/stay.html")));
+        service.setStaticFile(QStringLiteral("/links.html"), page.toUtf8(), QByteArrayLiteral("text/html"));
+        static constexpr const char *kSchemes[] = {"mailto", "ssh", "http", "https"};
+        for (const char *scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openOnDesktop");
+        const auto unsetHandlers = qScopeGuard([] {
+            for (const char *scheme : kSchemes)
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        });
+
+        WebView view;
+        view.resize(375, 600);
+        view.show();
+        QSignalSpy finished(&view, &WebView::loadFinished);
+        QVERIFY(view.load(QUrl(service.baseUrl() + QStringLiteral("/links.html"))));
+        QVERIFY(finished.wait(30000));
+        QWidget *input = view.pageView()->focusProxy();
+        QVERIFY(input);
+        QTRY_VERIFY(input->isVisible());
+        // Clicks before the page's first frame go nowhere: they are repeated until one lands.
+        const auto clickUntil = [&](std::initializer_list<int> ys, const QString &path) {
+            for (int y : ys)
+                QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(20, y));
+            return requested(service, path);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clickUntil({50, 150, 250, 350}, QStringLiteral("/ping")), 30000);
+        // A link on the page's own origin still opens.
+        QTRY_VERIFY_WITH_TIMEOUT(clickUntil({450}, QStringLiteral("/stay.html")), 30000);
+        QVERIFY(!requested(other, QStringLiteral("/away.html")));
+        QCOMPARE(m_handedToDesktop, QStringList());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/services/crashreporter.h"
 
+#include "support/hostilefile.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -135,6 +136,28 @@ private Q_SLOTS:
         QVERIFY2(content.startsWith(head), qPrintable(content));
         QVERIFY2(content.endsWith(QStringLiteral("\n)")), qPrintable(content));
         QVERIFY(!QFile::exists(Documents::path(CrashReporter::fileName()) + QStringLiteral(".crash")));
+    }
+
+    // Links planted in place of the report and of its temporary file are replaced by
+    // the report, never written through.
+    void plantedLinksAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QByteArray>("how");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("uncaught exception") << QByteArray("exception") << "std::runtime_error";
+        QTest::newRow("raised SIGSEGV") << QByteArray("segv") << "SIGSEGV";
+    }
+    void plantedLinksAreNotWrittenThrough()
+    {
+        QFETCH(QByteArray, how);
+        QFETCH(QString, type);
+        const QString target = m_env.root() + QStringLiteral("/elsewhere.txt");
+        const QString path = Documents::path(CrashReporter::fileName());
+        QVERIFY(HostileFile::plant(HostileFile::Kind::LinkToFile, path + QStringLiteral(".crash"), target));
+        QVERIFY(QFile::link(target, path));
+        const QString content = runChild(how);
+        QVERIFY2(content.contains(QStringLiteral("__exception type:") + type), qPrintable(content));
+        QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
     }
 
     void signalReportNamesTheMemberSignedInLater()
