@@ -110,8 +110,16 @@ int main(int argc, char **argv)
     }
     // One running app per data folder: a second start hands its URLs to the first and ends.
     UrlEntry urls;
-    if (!benchmark && !urls.start(app.arguments()))
-        return 0;
+    if (!benchmark) {
+        switch (urls.start(app.arguments())) {
+        case UrlEntry::Start::Run:
+            break;
+        case UrlEntry::Start::HandedOver:
+            return 0;
+        case UrlEntry::Start::Busy:
+            return 75; // temporary failure: the running app may answer on a later try
+        }
+    }
     // The one network manager of the app lives in the shared service client.
     APIClient::sharedClient();
 

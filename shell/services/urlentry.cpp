@@ -26,7 +26,7 @@ QStringList UrlEntry::urlsFromArguments(const QStringList &arguments)
     return urls;
 }
 
-bool UrlEntry::start(const QStringList &arguments, const QString &instanceName)
+UrlEntry::Start UrlEntry::start(const QStringList &arguments, const QString &instanceName)
 {
     m_launchUrls = urlsFromArguments(arguments);
     m_instance = new SingleInstance(instanceName.isEmpty() ? SingleInstance::defaultName() : instanceName, this);
@@ -34,14 +34,14 @@ bool UrlEntry::start(const QStringList &arguments, const QString &instanceName)
     case SingleInstance::Claim::First:
         break;
     case SingleInstance::Claim::HandedOver:
-        return false;
+        return Start::HandedOver;
     case SingleInstance::Claim::Busy:
         std::fprintf(stderr, "korvane: another korvane runs with this data folder but does not answer; "
                              "not starting a second one beside it\n");
-        return false;
+        return Start::Busy;
     }
     connect(m_instance, &SingleInstance::urlReceived, this, [](const QString &url) { OpenUrlRouter::openURL(url); });
-    return true;
+    return Start::Run;
 }
 
 void UrlEntry::deliverLaunchUrls()

@@ -122,7 +122,8 @@ private Q_SLOTS:
     {
         const QString name = QStringLiteral("korvane-test-urlentry");
         UrlEntry running;
-        QVERIFY(running.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://first")}, name));
+        QCOMPARE(running.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://first")}, name),
+                 UrlEntry::Start::Run);
         QVERIFY(m_host.alerts.isEmpty()); // launch URLs wait for the launch
         running.deliverLaunchUrls();
         running.deliverLaunchUrls();
@@ -130,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(m_host.alerts.constFirst().message, QStringLiteral("first"));
 
         UrlEntry second;
-        QVERIFY(!second.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://%E7%AC%AC%E4%BA%8C")}, name));
+        QCOMPARE(second.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://%E7%AC%AC%E4%BA%8C")}, name),
+                 UrlEntry::Start::HandedOver);
         QTRY_COMPARE(m_host.alerts.size(), 2);
         QCOMPARE(m_host.alerts.constLast().message, QStringLiteral("第二"));
     }
