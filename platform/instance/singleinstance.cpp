@@ -1,6 +1,7 @@
 #include "singleinstance.h"
 
 #include "platform/datapaths.h"
+#include "platform/timer.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
@@ -15,6 +16,9 @@ constexpr int kConnectWaitMs = 1000;
 // Connection attempts on a socket whose holder does not take them (its queue is full)
 // before the start gives up: about kBusyAttempts * kConnectWaitMs.
 constexpr int kBusyAttempts = 4;
+// A second start writes its URLs at once and hangs up; a peer still connected after this
+// is not one, and each one kept would hold a descriptor for the life of the app.
+constexpr std::chrono::seconds kPeerLifetime{3};
 
 } // namespace
 
@@ -103,6 +107,7 @@ void SingleInstance::accept()
             readFrom(socket);
             socket->deleteLater();
         });
+        Timer::singleShot(kPeerLifetime, socket, [socket] { socket->abort(); });
         readFrom(socket);
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/instance/singleinstance.h"
+#include "platform/manualclock.h"
 
 #include "support/testenv.h"
 
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,28 @@ private Q_SLOTS:
         late.disconnectFromServer();
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://late"));
+    }
+
+    // Connections that never hang up would pile up in the running app, one descriptor each.
+    void idlePeersAreLetGo()
+    {
+        ScopedManualClock clock;
+        const QString name = QStringLiteral("korvane-test-idle");
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 20; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(name);
+            QVERIFY(idle.back()->waitForConnected(1000));
+        }
+        QTest::qWait(50); // the first takes them in
+        clock->advanceSeconds(2);
+        QVERIFY(std::all_of(idle.cbegin(), idle.cend(),
+                            [](const auto &s) { return s->state() == QLocalSocket::ConnectedState; }));
+        clock->advanceSeconds(2);
+        for (const auto &socket : idle)
+            QTRY_COMPARE(socket->state(), QLocalSocket::UnconnectedState);
     }
 
     void hostilePeerIsCutOff_data()
