@@ -345,8 +345,8 @@ void PersonInfoViewController::updateHeightWightLabelShow()
     const auto member = AppDelegate::instance().userInfo();
     const float height = member ? member->height() : 0;
     const float weight = member ? member->weight() : 0;
-    m_heightField->setText(height != 0 ? QString::asprintf("%.0f", double(height)) : QString());
-    m_weightField->setText(weight != 0 ? QString::asprintf("%.1f", double(weight)) : QString());
+    m_heightField->setText(ProfileForm::shownHeight(height));
+    m_weightField->setText(ProfileForm::shownWeight(weight));
     showUnit(m_heightField, false);
     showUnit(m_weightField, false);
 }

@@ -65,6 +65,16 @@ QVariantMap saveFields(int userId, const QString &vcode, const Values &values)
             {QStringLiteral("location"), QString::number(values.cityCode)}};
 }
 
+QString shownHeight(float height)
+{
+    return height != 0 ? QString::asprintf("%.0f", double(height)) : QString();
+}
+
+QString shownWeight(float weight)
+{
+    return weight != 0 ? QString::asprintf("%.1f", double(weight)) : QString();
+}
+
 LeaveCheck leaveCheck(const UserInfo &member, bool avatarPicked, const Values &values, const QString &addressText)
 {
     if (avatarPicked || values.nickname != member.nickName())
@@ -73,8 +83,8 @@ LeaveCheck leaveCheck(const UserInfo &member, bool avatarPicked, const Values &v
     if (sex < 0)
         return LeaveCheck::BadSex;
     if (sex != member.sex()
-        || float(leadingNumber(values.heightText)) != member.height()
-        || float(leadingNumber(values.weightText)) != member.weight()
+        || float(leadingNumber(values.heightText)) != float(leadingNumber(shownHeight(member.height())))
+        || float(leadingNumber(values.weightText)) != float(leadingNumber(shownWeight(member.weight())))
         || values.birthday != member.birthDay()
         || addressText != member.locationName())
         return LeaveCheck::Changed;

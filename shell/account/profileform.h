@@ -34,9 +34,15 @@ struct Values {
 /// The multipart fields of "update_userInfo" (the file part is added by the sender).
 QVariantMap saveFields(int userId, const QString &vcode, const Values &values);
 
+/// The height field's text for a stored height ("%.0f" cm), empty for 0.
+QString shownHeight(float height);
+/// The weight field's text for a stored weight ("%.1f" kg), empty for 0.
+QString shownWeight(float weight);
+
 enum class LeaveCheck { Unchanged, Changed, BadSex };
 /// The leave check, in the order the editor compares: avatar, nickname, sex,
-/// height, weight, birthday, address.
+/// height, weight, birthday, address. Height and weight are compared with what the
+/// form showed for them, so a stored 172.5 shown as "173" and left alone is unchanged.
 LeaveCheck leaveCheck(const UserInfo &member, bool avatarPicked, const Values &values, const QString &addressText);
 
 enum class SaveOutcome { Saved, Refused, ForcedRelogin, Unusable };

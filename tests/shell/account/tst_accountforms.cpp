@@ -248,6 +248,16 @@ private Q_SLOTS:
         v.weightText = QStringLiteral("60.50");
         QCOMPARE(ProfileForm::leaveCheck(member, false, v, QStringLiteral("去设置")), L::Unchanged);
         QCOMPARE(ProfileForm::leaveCheck(member, false, same, QStringLiteral("北京市 北京市")), L::Changed);
+
+        // Stored values finer than the fields show them: left alone, nothing changed.
+        member.setHeight(172.5f);
+        member.setWeight(65.25f);
+        v = same;
+        v.heightText = ProfileForm::shownHeight(member.height());
+        v.weightText = ProfileForm::shownWeight(member.weight());
+        QCOMPARE(ProfileForm::leaveCheck(member, false, v, QStringLiteral("去设置")), L::Unchanged);
+        v.heightText = QStringLiteral("174");
+        QCOMPARE(ProfileForm::leaveCheck(member, false, v, QStringLiteral("去设置")), L::Changed);
     }
 
     void regionChoiceKeepsOneBlank()
