@@ -15,12 +15,15 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -61,6 +64,24 @@ HTTPClient::Failure recordFailure(const std::shared_ptr<Outcome> &outcome)
         ++outcome->failures;
         outcome->error = error;
     };
+}
+
+// The child: the app's own set-up (the shared client and its manager, children of the
+// application object) quits while a request waits on a service that never answers.
+int quitWithRequestInFlight(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTcpServer silent;
+    if (!silent.listen(QHostAddress::LocalHost, 0))
+        return 2;
+    setTestConfig(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    QObject::connect(&silent, &QTcpServer::newConnection, &app, [&silent] {
+        QTcpSocket *socket = silent.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, QCoreApplication::instance(), &QCoreApplication::quit);
+    });
+    APIClient::sharedClient()->requestPath(QString(), {{"func", "ping"}}, [](const ReplyValue &) { std::exit(3); },
+                                           [](const APIError &) { std::exit(4); });
+    return app.exec();
 }
 
 } // namespace
@@ -527,6 +548,15 @@ private Q_SLOTS:
             QCOMPARE(outcome->total(), 0);
     }
 
+    void quittingWithRequestInFlightExitsCleanly()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quit-with-request-in-flight")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().right(2000).constData());
+    }
+
     void multipartCarriesOnlyItsFieldsAndFile()
     {
         signIn(QStringLiteral("T-123"), QStringLiteral("13800138000"));
@@ -608,5 +638,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAPIClient)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "quit-with-request-in-flight") == 0)
+        return quitWithRequestInFlight(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestAPIClient test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_apiclient.moc"
