@@ -551,6 +551,13 @@ private Q_SLOTS:
     void quittingWithRequestInFlightExitsCleanly()
     {
         QProcess child;
+        // Under the sanitizers every use of freed memory still fails the child. Leaks are not
+        // looked for there: Qt's network thread, stopped at exit, leaves the objects of a
+        // transfer still in flight behind (a bare manager with one GET does the same).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quit-with-request-in-flight")});
         QVERIFY(child.waitForFinished(30000));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
