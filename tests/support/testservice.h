@@ -21,7 +21,8 @@ class QTcpSocket;
 /// scripts (or, for the dev service, from a folder of JSON fixtures); other paths
 /// answer from scripted path replies or static files. Every request is recorded with
 /// its path, headers, raw body, decoded form fields and multipart parts. A reply can
-/// be delayed, dropped, left hanging, or be HTML, garbage or an HTTP error.
+/// be delayed, dropped, left hanging, dripped a byte at a time, or be HTML, garbage,
+/// a redirect or an HTTP error.
 class TestService final : public QAbstractHttpServer
 {
     Q_OBJECT
