@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -36,6 +37,12 @@ bool parseIni(const QByteArray &data, QHash<QString, QString> &values)
         values.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key, value);
     }
     return true;
+}
+
+// This machine: 127.0.0.0/8, ::1 or "localhost" (the dev service and the tests).
+bool isLoopbackHost(const QString &host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 QString trimmedHost(QString host)
@@ -117,12 +124,23 @@ bool Config::validate(QString *error) const
             *error = QStringLiteral("cipher/fieldKey must be exactly 32 ASCII characters (it has %1)").arg(key.size());
         return false;
     }
+    const QString plainHttp = value(QStringLiteral("service/allowPlainHttp"));
+    const bool plainHttpAllowed = plainHttp.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                  || plainHttp == QLatin1String("1");
     for (const QString &hostKey : {QStringLiteral("service/webHost"), QStringLiteral("service/secondHost")}) {
         const QUrl url(value(hostKey));
         if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
             || url.host().isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 must be an http or https address").arg(hostKey);
+            return false;
+        }
+        // The login fields and the member's token would cross the network unencrypted.
+        if (url.scheme() == QLatin1String("http") && !isLoopbackHost(url.host()) && !plainHttpAllowed) {
+            if (error)
+                *error = QStringLiteral("%1 is a plain http address of another machine (%2): use https, or set "
+                                        "service/allowPlainHttp=true to send the login and token unencrypted")
+                             .arg(hostKey, url.host());
             return false;
         }
     }

@@ -32,6 +32,8 @@ public:
     QString fieldCipherKey() const;
 
     /// Checks the values that must have a shape (the cipher key's length, the hosts' scheme).
+    /// A plain http host is taken only on this machine (loopback) or with
+    /// "service/allowPlainHttp" set to true.
     bool validate(QString *error) const;
 
 private:

@@ -164,7 +164,7 @@ void WalkingViewController::loadTodayRankData()
         [this](const ReplyValue &reply) {
             if (ResponseState::responseStateWithDic(reply).isSuccess()) {
                 m_todayRankRequestCount = 0;
-                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info"));
+                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info")).toJsonValue();
             } else if (m_todayRankRequestCount < kRankRetries) {
                 ++m_todayRankRequestCount;
                 loadTodayRankData();

@@ -2,7 +2,7 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
-#include "shell/client/replyvalue.h"
+#include <QJsonValue>
 
 class Timer;
 
@@ -36,8 +36,9 @@ public:
     /// The refresh timer (fires updateDataInTime) and the counter-switch timer (fires timerHandle).
     Timer *refreshTimer() const { return m_refreshTimer; }
     Timer *counterTimer() const { return m_timer; }
-    /// Today's rank reply ("info" of "today_rank"); empty until one arrives.
-    ReplyValue todayRank() const { return m_todayRank; }
+    /// Today's rank reply ("info" of "today_rank"); undefined until one arrives. A copy of
+    /// its own: keeping a view into the reply would keep the whole parsed reply alive.
+    QJsonValue todayRank() const { return m_todayRank; }
 
 Q_SIGNALS:
     /// The vendor-cloud refresh chose what to do for the member's device type (3, 7 or 10).
@@ -57,6 +58,6 @@ private:
 
     Timer *m_refreshTimer = nullptr;
     Timer *m_timer = nullptr;
-    ReplyValue m_todayRank;
+    QJsonValue m_todayRank{QJsonValue::Undefined};
     int m_todayRankRequestCount = 0;
 };

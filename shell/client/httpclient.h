@@ -21,7 +21,8 @@ class JSONRequestOperation;
 struct APIError {
     enum class Kind {
         InvalidAddress, ///< the path did not give an http or https address
-        Transport,      ///< refused connection, dropped connection, name lookup, ...
+        Transport,      ///< refused or dropped connection, name lookup, a redirect to another origin,
+                        ///< a reply over the size cap or not whole by the deadline, ...
         Timeout,        ///< nothing moved for the whole timeout
         HttpStatus,     ///< a status outside 200-299
         ContentType,    ///< a reply type the client does not accept
@@ -45,8 +46,11 @@ struct URLRequest {
 /// requests, sends them through a QNetworkAccessManager and hands back the reply (a JSON object).
 ///
 /// Every request ends in exactly one callback, on the main thread and never inside the
-/// call that started it; none when the request's context object is gone by then.
-/// Nothing is retried or queued for later, and no request body is ever logged.
+/// call that started it; none when the request's context object is gone by then, nor
+/// when the client or its network manager is destroyed first (the transfer just ends).
+/// Nothing is retried or queued for later: a request that is not idempotent (POST)
+/// reaches the service at most once. Redirects are followed only within the same origin,
+/// and no request body is ever logged.
 class HTTPClient : public QObject
 {
     Q_OBJECT
@@ -68,6 +72,11 @@ public:
 
     /// A request with no progress for this long fails as a timeout.
     static constexpr std::chrono::seconds kTimeout{60};
+    /// A request not finished this long after it was sent fails as a transport failure,
+    /// however steadily its reply trickles in.
+    static constexpr std::chrono::seconds kDeadline{120};
+    /// A reply larger than this is not read on: the request fails as a transport failure.
+    static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
     explicit HTTPClient(QNetworkAccessManager *manager, QObject *parent = nullptr);
     ~HTTPClient() override;

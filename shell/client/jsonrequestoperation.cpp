@@ -5,6 +5,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 bool isWebAddress(const QUrl &url)
@@ -20,6 +23,62 @@ QString mediaType(const QByteArray &contentType)
     return QString::fromLatin1(semicolon >= 0 ? contentType.left(semicolon) : contentType).trimmed().toLower();
 }
 
+// Safe and idempotent methods: sending one again does no harm.
+bool isIdempotent(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
+}
+
+// A request body that can be read through only once.
+//
+// Qt's HTTP stack sends a request again, POST included, when the connection closes
+// before any reply; it first rewinds the body, and when the body cannot be rewound it
+// fails the request instead. A service operation is not idempotent (a text message, a
+// post, a sign-out), so its body goes this way and reaches the service at most once.
+// Not a QBuffer on purpose: Qt reads a QBuffer's bytes directly and rewinds them itself.
+class OnceReadBody final : public QIODevice
+{
+public:
+    OnceReadBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_data.size(); }
+    bool atEnd() const override { return pos() >= m_data.size(); }
+    /// The next rewind is for a redirect about to be followed: the body goes to the new address.
+    void allowRewind() { m_rewindAllowed = true; }
+
+    // Before the first byte went out a rewind is harmless; after, it would be a second send.
+    bool reset() override
+    {
+        if (pos() != 0 && !std::exchange(m_rewindAllowed, false))
+            return false;
+        return QIODevice::seek(0);
+    }
+    bool seek(qint64 position) override
+    {
+        return position == pos() ? QIODevice::seek(position) : position == 0 && reset();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count == 0 ? 0 : -1;
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+    bool m_rewindAllowed = false;
+};
+
 } // namespace
 
 JSONRequestOperation::JSONRequestOperation(const URLRequest &request, HTTPClient::Success success,
@@ -30,14 +89,17 @@ JSONRequestOperation::JSONRequestOperation(const URLRequest &request, HTTPClient
     , m_failure(std::move(failure))
     , m_context(context)
     , m_hasContext(context != nullptr)
-    , m_timer(new Timer(this))
+    , m_idleTimer(new Timer(this))
+    , m_deadlineTimer(new Timer(this))
 {
-    connect(m_timer, &Timer::timeout, this, &JSONRequestOperation::onTimeout);
+    connect(m_idleTimer, &Timer::timeout, this, [this] { cut(Cut::Idle); });
+    connect(m_deadlineTimer, &Timer::timeout, this, [this] { cut(Cut::Deadline); });
 }
 
 JSONRequestOperation::~JSONRequestOperation()
 {
     // Going away early (the client is destroyed): end the transfer without any callback.
+    // The reply may already be gone with its manager; the pointer then reads null.
     m_done = true;
     if (m_reply) {
         m_reply->disconnect(this);
@@ -55,39 +117,96 @@ void JSONRequestOperation::start(QNetworkAccessManager *manager)
             Qt::QueuedConnection);
         return;
     }
-    m_reply = manager->sendCustomRequest(m_request.request, m_request.method, m_request.body);
+    QNetworkRequest request = m_request.request;
+    // A redirect elsewhere would carry the member's token and the login fields to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (isIdempotent(m_request.method)) {
+        m_reply = manager->sendCustomRequest(request, m_request.method, m_request.body);
+    } else {
+        auto *body = new OnceReadBody(std::move(m_request.body), nullptr);
+        m_reply = manager->sendCustomRequest(request, m_request.method, body);
+        body->setParent(m_reply); // read until the reply ends, deleted with it
+        // A 307 or 308 the policy lets through sends the body again, to the new address;
+        // Qt rewinds the body right after the reply's head has come.
+        QNetworkReply *reply = m_reply;
+        connect(reply, &QNetworkReply::metaDataChanged, body, [reply, body] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 307 || status == 308)
+                body->allowRewind();
+        });
+    }
     m_request.body.clear();
     connect(m_reply, &QNetworkReply::finished, this, &JSONRequestOperation::onFinished);
+    connect(m_reply, &QObject::destroyed, this, &JSONRequestOperation::onReplyGone);
+    // A declared length over the cap ends the request before its body is read.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     // The timeout is for a transfer that stops moving, so any progress starts it again.
-    const auto restart = [this] { m_timer->start(HTTPClient::kTimeout, false); };
+    const auto restart = [this] { m_idleTimer->start(HTTPClient::kTimeout, false); };
     connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, restart);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this, restart](qint64 received) {
+        restart();
+        checkSize(received);
+    });
     restart();
+    m_deadlineTimer->start(HTTPClient::kDeadline, false);
 }
 
-void JSONRequestOperation::onTimeout()
+void JSONRequestOperation::checkSize(qint64 bytes)
 {
-    if (m_done || !m_reply)
+    if (bytes > HTTPClient::kMaxReplyBytes)
+        cut(Cut::TooLarge);
+}
+
+void JSONRequestOperation::cut(Cut reason)
+{
+    if (m_done || !m_reply || m_cut != Cut::None)
         return;
-    m_timedOut = true;
-    m_reply->abort(); // finishes as OperationCanceledError, reported as the timeout
+    m_cut = reason;
+    m_reply->abort(); // finishes as OperationCanceledError, reported for the reason
+}
+
+void JSONRequestOperation::onReplyGone()
+{
+    // The manager was destroyed with the request in flight (the app is quitting).
+    if (m_done)
+        return;
+    m_done = true;
+    m_idleTimer->stop();
+    m_deadlineTimer->stop();
+    deleteLater();
 }
 
 void JSONRequestOperation::onFinished()
 {
     if (m_done)
         return;
-    m_timer->stop();
+    m_idleTimer->stop();
+    m_deadlineTimer->stop();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
+    reply->disconnect(this);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_timedOut) {
+    switch (m_cut) {
+    case Cut::Idle:
         fail({APIError::Kind::Timeout, status, QStringLiteral("no progress for %1 s").arg(HTTPClient::kTimeout.count())});
         return;
+    case Cut::Deadline:
+        fail({APIError::Kind::Transport, status,
+              QStringLiteral("no whole reply within %1 s").arg(HTTPClient::kDeadline.count())});
+        return;
+    case Cut::TooLarge:
+        fail({APIError::Kind::Transport, status,
+              QStringLiteral("reply larger than %1 bytes").arg(HTTPClient::kMaxReplyBytes)});
+        return;
+    case Cut::None:
+        break;
     }
-    if (reply->error() != QNetworkReply::NoError && (status == 0 || (status >= 200 && status <= 299))) {
-        // Refused, dropped mid-reply, cancelled or a lookup failure: whatever arrived is not a reply.
+    if (reply->error() != QNetworkReply::NoError && status < 400) {
+        // Refused, dropped (and not sent again), cancelled, a lookup failure or a redirect
+        // not followed: whatever arrived is not a reply.
         fail({APIError::Kind::Transport, status, reply->errorString()});
         return;
     }

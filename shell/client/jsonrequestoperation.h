@@ -7,8 +7,13 @@
 class QNetworkReply;
 class Timer;
 
-/// One request in flight: sends it, arms the idle timeout, checks the reply's status,
-/// type and JSON, and calls exactly one of its callbacks. Deletes itself when done.
+/// One request in flight: sends it, arms the idle timeout and the overall deadline, caps
+/// the reply's size, checks its status, type and JSON, and calls exactly one of its
+/// callbacks. Deletes itself when done.
+///
+/// The network manager owns the reply; the operation only watches it. Destroying the
+/// operation aborts the transfer; the manager destroying the reply first ends the
+/// operation without a callback.
 class JSONRequestOperation final : public QObject
 {
     Q_OBJECT
@@ -26,8 +31,13 @@ public:
                             ReplyValue *object, APIError *error);
 
 private:
+    /// Why the operation cut its own transfer short.
+    enum class Cut { None, Idle, Deadline, TooLarge };
+
     void onFinished();
-    void onTimeout();
+    void onReplyGone();
+    void checkSize(qint64 bytes);
+    void cut(Cut reason);
     void fail(const APIError &error);
     void succeed(const ReplyValue &reply);
     bool contextGone() const;
@@ -37,8 +47,9 @@ private:
     HTTPClient::Failure m_failure;
     QPointer<QObject> m_context;
     bool m_hasContext;
-    QNetworkReply *m_reply = nullptr;
-    Timer *m_timer;
-    bool m_timedOut = false;
+    QPointer<QNetworkReply> m_reply;
+    Timer *m_idleTimer;
+    Timer *m_deadlineTimer;
+    Cut m_cut = Cut::None;
     bool m_done = false;
 };

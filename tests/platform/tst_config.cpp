@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("32 characters, more bytes") << configText("密" + kGoodKey.left(31)) << "cipher/fieldKey";
         QTest::newRow("ftp host") << configText(kGoodKey, "ftp://files.example.invalid") << "service/webHost";
         QTest::newRow("host without scheme") << configText(kGoodKey, "127.0.0.1:8080") << "service/webHost";
-        QTest::newRow("script host") << configText(kGoodKey, "http://a", "javascript:alert(1)") << "service/secondHost";
+        QTest::newRow("script host") << configText(kGoodKey, "http://localhost", "javascript:alert(1)")
+                                     << "service/secondHost";
         QTest::newRow("line without a value") << configText(kGoodKey) + "not an ini line\n" << "malformed";
         QTest::newRow("windows line ends") << configText(kGoodKey).replace("\n", "\r\n") << QString();
         QTest::newRow("file host") << configText(kGoodKey, "file:///etc/passwd") << "service/webHost";
@@ -69,6 +70,47 @@ private Q_SLOTS:
             // The error never carries the key itself.
             QVERIFY(!error.contains(QString::fromLatin1(kGoodKey.left(31))));
         }
+    }
+
+    void plainHttpHosts_data()
+    {
+        QTest::addColumn<QByteArray>("webHost");
+        QTest::addColumn<QByteArray>("secondHost");
+        QTest::addColumn<QByteArray>("allow"); // service/allowPlainHttp; null: not in the file
+        QTest::addColumn<QString>("errorPart"); // empty: loads
+        const QByteArray https = "https://second.example.invalid";
+        QTest::newRow("http to another machine") << QByteArray("http://service.example.invalid") << https
+                                                 << QByteArray() << "service/webHost";
+        QTest::newRow("second host in http") << QByteArray("https://a.example.invalid")
+                                             << QByteArray("http://10.0.0.2:8080") << QByteArray() << "service/secondHost";
+        QTest::newRow("http to another machine, allowed") << QByteArray("http://service.example.invalid") << https
+                                                          << QByteArray("true") << QString();
+        QTest::newRow("allowed is off") << QByteArray("http://service.example.invalid") << https << QByteArray("false")
+                                        << "service/allowPlainHttp";
+        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:8080") << https << QByteArray() << QString();
+        QTest::newRow("elsewhere in 127/8") << QByteArray("http://127.3.2.1") << https << QByteArray() << QString();
+        QTest::newRow("::1") << QByteArray("http://[::1]:8080") << https << QByteArray() << QString();
+        QTest::newRow("localhost") << QByteArray("http://LocalHost:8080/") << https << QByteArray() << QString();
+        QTest::newRow("a name starting with 127") << QByteArray("http://127.0.0.1.example.invalid") << https
+                                                  << QByteArray() << "service/webHost";
+    }
+    void plainHttpHosts()
+    {
+        QFETCH(QByteArray, webHost);
+        QFETCH(QByteArray, secondHost);
+        QFETCH(QByteArray, allow);
+        QFETCH(QString, errorPart);
+        QTemporaryDir dir;
+        QByteArray text = configText(kGoodKey, webHost, secondHost);
+        if (!allow.isNull())
+            text.replace("[cipher]", "allowPlainHttp=" + allow + "\n[cipher]");
+        const QString path = writeIni(dir, text);
+        QVERIFY(!path.isEmpty());
+        Config config;
+        QString error;
+        QCOMPARE(config.loadFile(path, &error), errorPart.isEmpty());
+        if (!errorPart.isEmpty())
+            QVERIFY2(error.contains(errorPart), qPrintable(error));
     }
 
     void missingFileSaysWhich()

@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -75,6 +77,10 @@ QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -132,10 +138,36 @@ TestService::Reply TestService::Reply::hang()
     return r;
 }
 
+TestService::Reply TestService::Reply::redirect(int status, const QByteArray &location)
+{
+    return text({}, "text/html", status).withHeader("Location", location);
+}
+
 TestService::Reply TestService::Reply::delayed(std::chrono::milliseconds ms) const
 {
     Reply r = *this;
     r.delay = ms;
+    return r;
+}
+
+TestService::Reply TestService::Reply::withHeader(const QByteArray &name, const QByteArray &value) const
+{
+    Reply r = *this;
+    r.headers.append({name, value});
+    return r;
+}
+
+TestService::Reply TestService::Reply::dripped(std::chrono::milliseconds interval) const
+{
+    Reply r = *this;
+    r.drip = interval;
+    return r;
+}
+
+TestService::Reply TestService::Reply::closingConnection() const
+{
+    Reply r = *this;
+    r.closeDelimited = true;
     return r;
 }
 
@@ -400,8 +432,34 @@ void TestService::send(QTcpSocket *socket, const Reply &reply)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    socket->write(head + reply.body);
+    bool lengthGiven = reply.closeDelimited;
+    for (const auto &[name, value] : reply.headers) {
+        head += name + ": " + value + "\r\n";
+        lengthGiven = lengthGiven || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!lengthGiven)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "\r\n";
+    if (reply.drip.count() == 0) {
+        socket->write(head + reply.body);
+        if (reply.closeDelimited)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    // The drip uses real time, like the delays; it stops with the connection.
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply] {
+        if (*sent >= reply.body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->deleteLater();
+            if (reply.closeDelimited)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(reply.body.mid((*sent)++, 1));
+    });
+    timer->start(reply.drip);
 }
 
 #include "moc_testservice.cpp"

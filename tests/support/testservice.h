@@ -22,7 +22,8 @@ class QTcpSocket;
 /// scripts (or, for the dev service, from a folder of JSON fixtures); other paths
 /// answer from scripted path replies or static files. Every request is recorded with
 /// its path, headers, raw body, decoded form fields and multipart parts. A reply can
-/// be delayed, dropped, left hanging, or be HTML, garbage or an HTTP error.
+/// be delayed, dropped, left hanging, dripped a byte at a time, or be HTML, garbage,
+/// a redirect or an HTTP error.
 class TestService final : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -38,6 +39,12 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         std::chrono::milliseconds delay{0};
+        /// Headers sent besides Content-Type and Content-Length (a Content-Length here replaces the true one).
+        QList<QPair<QByteArray, QByteArray>> headers;
+        /// Sends the body a byte at a time at this interval (0: all at once).
+        std::chrono::milliseconds drip{0};
+        /// No Content-Length: the body ends when the service closes the connection.
+        bool closeDelimited = false;
 
         static Reply json(const QJsonObject &object, int status = 200);
         static Reply text(const QByteArray &body, const QByteArray &contentType, int status = 200);
@@ -48,8 +55,16 @@ public:
         static Reply drop();
         /// Never answers (for timeouts).
         static Reply hang();
+        /// A redirect to @p location with an empty body.
+        static Reply redirect(int status, const QByteArray &location);
         /// The same reply after @p ms.
         Reply delayed(std::chrono::milliseconds ms) const;
+        /// The same reply with one more header.
+        Reply withHeader(const QByteArray &name, const QByteArray &value) const;
+        /// The same reply, its body sent one byte every @p interval.
+        Reply dripped(std::chrono::milliseconds interval) const;
+        /// The same reply without a Content-Length, ended by closing the connection.
+        Reply closingConnection() const;
     };
 
     /// One part of a multipart request.

@@ -150,7 +150,7 @@ private Q_SLOTS:
                            TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), info}}));
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QVERIFY(waitForRequests(QStringLiteral("today_rank"), 1));
-        QVERIFY(QTest::qWaitFor([&] { return screen->todayRank().toJsonValue() == info; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return screen->todayRank() == info; }, 2000));
     }
 
     void stepSourceCheck_data()

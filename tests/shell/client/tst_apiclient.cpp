@@ -1,6 +1,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/formencoder.h"
+#include "shell/client/jsonrequestoperation.h"
 #include "shell/models/userinfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -13,12 +14,16 @@
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -43,6 +48,41 @@ struct Outcome {
 };
 
 using Kind = APIError::Kind;
+
+// Callbacks that count into @p outcome and keep what they were given.
+HTTPClient::Success recordSuccess(const std::shared_ptr<Outcome> &outcome)
+{
+    return [outcome](const ReplyValue &reply) {
+        ++outcome->successes;
+        outcome->reply = reply;
+    };
+}
+
+HTTPClient::Failure recordFailure(const std::shared_ptr<Outcome> &outcome)
+{
+    return [outcome](const APIError &error) {
+        ++outcome->failures;
+        outcome->error = error;
+    };
+}
+
+// The child: the app's own set-up (the shared client and its manager, children of the
+// application object) quits while a request waits on a service that never answers.
+int quitWithRequestInFlight(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTcpServer silent;
+    if (!silent.listen(QHostAddress::LocalHost, 0))
+        return 2;
+    setTestConfig(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    QObject::connect(&silent, &QTcpServer::newConnection, &app, [&silent] {
+        QTcpSocket *socket = silent.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, QCoreApplication::instance(), &QCoreApplication::quit);
+    });
+    APIClient::sharedClient()->requestPath(QString(), {{"func", "ping"}}, [](const ReplyValue &) { std::exit(3); },
+                                           [](const APIError &) { std::exit(4); });
+    return app.exec();
+}
 
 } // namespace
 
@@ -70,21 +110,30 @@ private:
     std::shared_ptr<Outcome> send(const QString &path, const QVariantMap &parameters)
     {
         auto outcome = std::make_shared<Outcome>();
-        APIClient::sharedClient()->requestPath(
-            path, parameters,
-            [outcome](const ReplyValue &reply) {
-                ++outcome->successes;
-                outcome->reply = reply;
-            },
-            [outcome](const APIError &error) {
-                ++outcome->failures;
-                outcome->error = error;
-            });
+        APIClient::sharedClient()->requestPath(path, parameters, recordSuccess(outcome), recordFailure(outcome));
         // Never inside the call that started it.
         if (outcome->total() != 0)
             return outcome;
         if (QTest::qWaitFor([&outcome] { return outcome->total() > 0; }, 10000))
             QTest::qWait(30);
+        return outcome;
+    }
+
+    // The shared client's transfer still in flight, if any.
+    static QNetworkReply *replyInFlight()
+    {
+        const auto replies = APIClient::sharedClient()->networkManager()->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies)
+            if (!reply->isFinished())
+                return reply;
+        return nullptr;
+    }
+
+    // Starts one request and hands back its outcome, filled in later.
+    static std::shared_ptr<Outcome> start(HTTPClient *client, const URLRequest &request)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        client->enqueue(request, recordSuccess(outcome), recordFailure(outcome));
         return outcome;
     }
 
@@ -285,13 +334,40 @@ private Q_SLOTS:
         QFETCH(TestService::Reply, reply);
         QFETCH(bool, succeeds);
         QFETCH(Kind, kind);
-        // Standing, not one-time: the network layer may resend once after a dropped connection.
+        // Standing, not one-time: a second send, were there one, would be answered the same.
         m_service.setReply(QStringLiteral("probe"), reply);
         const auto outcome = send(QString(), {{"func", "probe"}});
         QCOMPARE(outcome->total(), 1);
         QCOMPARE(outcome->successes, succeeds ? 1 : 0);
         if (!succeeds)
             QVERIFY2(outcome->error.kind == kind, qPrintable(outcome->error.description));
+    }
+
+    void droppedConnectionSendsOnce_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("form POST") << false;
+        QTest::newRow("multipart POST") << true;
+    }
+
+    void droppedConnectionSendsOnce()
+    {
+        // Qt's HTTP stack would send it again over a new connection: "send_code_sms" would
+        // send two text messages.
+        QFETCH(bool, multipart);
+        m_service.setReply(QStringLiteral("send_code_sms"), TestService::Reply::drop());
+        const QVariantMap fields{{"func", "send_code_sms"}, {"phone", "13800138000"}};
+        // A manager of its own: Qt's resends are counted per connection it keeps.
+        QNetworkAccessManager manager;
+        APIClient client(&manager);
+        const auto outcome = start(&client, multipart ? client.multipartFormRequest(QString(), fields, {})
+                                                      : client.requestForPath(QString(), fields));
+        QTRY_COMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::Transport);
+        QTest::qWait(100);
+        QCOMPARE(m_service.requestsFor(QStringLiteral("send_code_sms")).size(), 1);
+        QCOMPARE(outcome->total(), 1);
     }
 
     void refusedConnectionFailsOnce()
@@ -311,12 +387,8 @@ private Q_SLOTS:
         ScopedManualClock clock;
         m_service.enqueueReply(QStringLiteral("slow"), TestService::Reply::hang());
         auto outcome = std::make_shared<Outcome>();
-        APIClient::sharedClient()->requestPath(
-            QString(), {{"func", "slow"}}, [outcome](const ReplyValue &) { ++outcome->successes; },
-            [outcome](const APIError &e) {
-                ++outcome->failures;
-                outcome->error = e;
-            });
+        APIClient::sharedClient()->requestPath(QString(), {{"func", "slow"}}, recordSuccess(outcome),
+                                               recordFailure(outcome));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
         QTest::qWait(50); // let the upload progress reach the client (it restarts the idle timeout)
         clock->advance(59s);
@@ -326,6 +398,107 @@ private Q_SLOTS:
         QCOMPARE(outcome->error.kind, Kind::Timeout);
         QTest::qWait(50);
         QCOMPARE(outcome->total(), 1);
+    }
+
+    void drippingReplyFailsAtTheDeadline()
+    {
+        // One byte every 20 ms keeps the idle timeout from ever running out.
+        ScopedManualClock clock;
+        m_service.enqueueReply(QStringLiteral("drip"),
+                               TestService::Reply::json({{"info", QString(400, QLatin1Char('x'))}}).dripped(20ms));
+        const auto outcome = start(APIClient::sharedClient(),
+                                   APIClient::sharedClient()->requestForPath(QString(), {{"func", "drip"}}));
+        QNetworkReply *reply = nullptr;
+        QTRY_VERIFY((reply = replyInFlight()));
+        QSignalSpy progress(reply, &QNetworkReply::downloadProgress);
+        // Virtual time moves 30 s between bytes, up to just short of the deadline.
+        for (const auto step : {30s, 30s, 30s, 29s}) {
+            QVERIFY(progress.wait(5000));
+            clock->advance(step);
+            QCOMPARE(outcome->total(), 0);
+        }
+        QVERIFY(progress.wait(5000));
+        clock->advance(1s);
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::Transport);
+        QTest::qWait(50);
+        QCOMPARE(outcome->total(), 1);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addColumn<QByteArray>("method"); // the method the target sees; empty: nothing reaches it
+        QTest::newRow("307 elsewhere (would replay the login POST)") << 307 << false << QByteArray();
+        QTest::newRow("302 elsewhere") << 302 << false << QByteArray();
+        QTest::newRow("308 elsewhere") << 308 << false << QByteArray();
+        QTest::newRow("307 on the same origin") << 307 << true << QByteArray("POST");
+        QTest::newRow("302 on the same origin") << 302 << true << QByteArray("GET");
+    }
+
+    void redirects()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sameOrigin);
+        QFETCH(QByteArray, method);
+        signIn(QStringLiteral("TOKEN-5f3a"));
+        TestService elsewhere;
+        QVERIFY(elsewhere.start());
+        TestService &target = sameOrigin ? m_service : elsewhere;
+        const QString movedPath = QStringLiteral("/api/mobile1.0/moved.php");
+        target.setPathReply(movedPath, TestService::Reply::json({{"code", 1}}));
+        m_service.setReply(QStringLiteral("login"),
+                           TestService::Reply::redirect(status, (target.baseUrl() + movedPath).toLatin1()));
+
+        const auto outcome = send(QString(), {{"func", "login"}, {"password", "PASS-9c1e"}});
+        QCOMPARE(outcome->total(), 1);
+        QList<TestService::Request> moved;
+        for (const TestService::Request &r : target.requests())
+            if (r.path == movedPath)
+                moved.append(r);
+        if (method.isEmpty()) {
+            QCOMPARE(outcome->failures, 1);
+            QCOMPARE(outcome->error.kind, Kind::Transport);
+            QVERIFY(elsewhere.requests().isEmpty());
+        } else {
+            QCOMPARE(outcome->successes, 1);
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved.first().method, method);
+            // A 307 sends the body on; a 302 turns it into a GET without one.
+            QCOMPARE(moved.first().field(QStringLiteral("func")), method == "POST" ? QStringLiteral("login") : QString());
+        }
+    }
+
+    void replySizeIsCapped_data()
+    {
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<bool>("succeeds");
+        // A JSON object of exactly @p size bytes.
+        const auto jsonOfSize = [](qint64 size) {
+            const QByteArray frame = "{\"info\":\"\"}";
+            return QByteArray("{\"info\":\"") + QByteArray(size - frame.size(), 'x') + "\"}";
+        };
+        const qint64 cap = HTTPClient::kMaxReplyBytes;
+        using R = TestService::Reply;
+        QTest::newRow("at the cap") << R::text(jsonOfSize(cap), "application/json") << true;
+        QTest::newRow("over the cap, no length given")
+            << R::text(jsonOfSize(cap + 1), "application/json").closingConnection() << false;
+        // The length alone is enough: the body never comes.
+        QTest::newRow("over the cap by its length")
+            << R::text("{", "application/json").withHeader("Content-Length", QByteArray::number(cap + 1)) << false;
+    }
+
+    void replySizeIsCapped()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(bool, succeeds);
+        m_service.setReply(QStringLiteral("big"), reply);
+        const auto outcome = send(QString(), {{"func", "big"}});
+        QCOMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->successes, succeeds ? 1 : 0);
+        if (!succeeds)
+            QCOMPARE(outcome->error.kind, Kind::Transport);
     }
 
     void goneContextGetsNoCallback()
@@ -339,6 +512,56 @@ private Q_SLOTS:
         context.reset();
         QTest::qWait(200);
         QCOMPARE(calls, 0);
+    }
+
+    void endsQuietlyWithRequestsInFlight_data()
+    {
+        QTest::addColumn<QByteArray>("destroyFirst");
+        // The app's client and manager are children of the application object, the manager
+        // made first: at exit the manager goes first, and its replies with it.
+        QTest::newRow("app exit") << QByteArray("app");
+        QTest::newRow("client destroyed") << QByteArray("client");
+        QTest::newRow("manager destroyed, client stays") << QByteArray("manager");
+    }
+
+    void endsQuietlyWithRequestsInFlight()
+    {
+        QFETCH(QByteArray, destroyFirst);
+        m_service.setReply(QStringLiteral("slow"), TestService::Reply::hang());
+        auto app = std::make_unique<QObject>();
+        auto *manager = new QNetworkAccessManager(app.get());
+        auto *client = new APIClient(manager, app.get());
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < 3; ++i)
+            outcomes.append(start(client, client->requestForPath(QString(), {{"func", "slow"}, {"n", i}})));
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 3);
+
+        if (destroyFirst == "client") {
+            delete client;
+        } else if (destroyFirst == "manager") {
+            delete manager;
+            QTRY_VERIFY(client->findChildren<JSONRequestOperation *>().isEmpty());
+        }
+        app.reset();
+        QTest::qWait(50);
+        for (const auto &outcome : std::as_const(outcomes))
+            QCOMPARE(outcome->total(), 0);
+    }
+
+    void quittingWithRequestInFlightExitsCleanly()
+    {
+        QProcess child;
+        // Under the sanitizers every use of freed memory still fails the child. Leaks are not
+        // looked for there: Qt's network thread, stopped at exit, leaves the objects of a
+        // transfer still in flight behind (a bare manager with one GET does the same).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quit-with-request-in-flight")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().right(2000).constData());
     }
 
     void multipartCarriesOnlyItsFieldsAndFile()
@@ -422,5 +645,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAPIClient)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "quit-with-request-in-flight") == 0)
+        return quitWithRequestInFlight(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestAPIClient test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_apiclient.moc"

@@ -205,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(content.startsWith(QStringLiteral("iOS__")));
         uploadAndSettle();
 
-        // The network layer itself resends once over a connection closed unanswered.
-        QCOMPARE(m_service.requests().size(), reply == "drop" ? 2 : 1);
+        // Once, a connection closed unanswered included.
+        QCOMPARE(m_service.requests().size(), 1);
         const TestService::Request request = m_service.requests().constLast();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, m_crashPath);
