@@ -1,18 +1,18 @@
 #include "utildevice.h"
 
+#include "platform/device.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 
-#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 const QString kDeviceFile = QStringLiteral("DeviceInfo.plist");
-const QString kStoreFile = QStringLiteral("pedometerInfo.plist");
 const QString kCrashFile = QStringLiteral("crashLog.plist");
 
 std::function<QObject *()> &vandryManagerFactory()
@@ -95,60 +95,117 @@ void UtilDevice::setVandryManagerFactory(std::function<QObject *()> factory)
     sharedUtilDevice().m_vdDeviceManager = nullptr;
 }
 
-void UtilDevice::deletePedometerDataFile()
+UtilDevice::UtilDevice()
 {
-    Documents::remove(kDeviceFile);
-    Documents::remove(kStoreFile);
+    m_store.load();
+}
+
+void UtilDevice::initPedometerData()
+{
+    m_store.load();
 }
 
 void UtilDevice::savePedometerDataFile()
 {
-    if (!m_pedometerData)
-        return;
-    writePrettyJson(kStoreFile, *m_pedometerData);
+    m_store.save();
 }
 
-QVariantMap UtilDevice::pedometerData()
+void UtilDevice::clearPedometerInfoData()
 {
-    if (!m_pedometerData) {
-        const auto doc = readJson(kStoreFile);
-        m_pedometerData = doc && doc->isObject() ? doc->object().toVariantMap() : QVariantMap();
+    PedometerStore::removeFile();
+}
+
+void UtilDevice::deletePedometerDataFile()
+{
+    Documents::remove(kDeviceFile);
+    PedometerStore::removeFile();
+    m_store.clear();
+    AppDelegate::instance().setUpDataString(QString());
+}
+
+void UtilDevice::addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag)
+{
+    m_store.addStepPeriod(start, end, steps, tag);
+}
+
+void UtilDevice::handlePedometerDataForAndroidstytle(const QVariantList &records, const QString &tag)
+{
+    QList<RunningTotal> totals;
+    totals.reserve(records.size());
+    for (const QVariant &record : records) {
+        const QJsonObject fields = QJsonObject::fromVariantMap(record.toMap());
+        totals.append({textForKey(fields, QLatin1StringView("date")), int64ValueOf(fields.value(QLatin1StringView("walkSteps")))});
     }
-    return *m_pedometerData;
+    m_store.mergeRunningTotals(totals, tag);
+    m_store.save();
+}
+
+void UtilDevice::getHealthKitData(const QVariantList &records)
+{
+    if (records.isEmpty())
+        return;
+    handlePedometerDataForAndroidstytle(records, QStringLiteral("IH-370D9C01BAD9-") + Device::uniqueGlobalDeviceIdentifier());
+    NotificationCenter::defaultCenter().post(QStringLiteral("healthkitDataWorkingDone"));
+}
+
+QString UtilDevice::getDataSourceByDate(const QDateTime &date) const
+{
+    return m_store.sourceForDate(date);
+}
+
+qint64 UtilDevice::getDateCurrentNumber(const QDateTime &date) const
+{
+    return m_store.totalForDate(date);
+}
+
+qint64 UtilDevice::getTodayTotalNumber() const
+{
+    return m_store.todayTotal();
+}
+
+qint64 UtilDevice::getTotalNumberByDate(const QDateTime &date) const
+{
+    return m_store.totalNumberByDate(date);
+}
+
+QString UtilDevice::getPedometerDataForServer() const
+{
+    return m_store.dayMapText();
+}
+
+void UtilDevice::clearThreeDayBeforeDataAfterUpload()
+{
+    m_store.keepThreeDays();
+    m_store.save();
+}
+
+void UtilDevice::clearTodayDataAfterUnbindingDevice()
+{
+    m_store.dropToday();
+    m_store.save();
+}
+
+void UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
+{
+    PedometerStore::removeFile();
+    const auto member = AppDelegate::instance().userInfo();
+    m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
+    m_store.save();
+}
+
+bool UtilDevice::isUploadNewData() const
+{
+    return getPedometerDataForServer() == AppDelegate::instance().upDataString();
+}
+
+QVariantMap UtilDevice::pedometerData() const
+{
+    return m_store.toVariantMap();
 }
 
 void UtilDevice::setPedometerData(const QVariantMap &data)
 {
-    m_pedometerData = data;
-}
-
-QString UtilDevice::getPedometerDataForServer()
-{
-    QJsonObject days;
-    const QVariantList entries = pedometerData().value(QStringLiteral("steps")).toList();
-    for (const QVariant &item : entries) {
-        const QVariantMap day = item.toMap();
-        const QString source = day.value(QStringLiteral("source")).toString();
-        const QDate date = QDate::fromString(day.value(QStringLiteral("date")).toString(), QStringLiteral("yyyyMMdd"));
-        if (source.isEmpty() || !date.isValid() || day.value(QStringLiteral("total")).toInt() <= 0)
-            continue;
-        QJsonObject hours;
-        for (const QVariant &periodItem : day.value(QStringLiteral("period")).toList()) {
-            const QVariantMap period = periodItem.toMap();
-            hours.insert(QStringLiteral("%1").arg(period.value(QStringLiteral("section")).toInt(), 4, 10, QLatin1Char('0')),
-                         period.value(QStringLiteral("number")).toInt());
-        }
-        days.insert(date.toString(QStringLiteral("yyyy-MM-dd")),
-                    QJsonObject{{QStringLiteral("hours"), hours}, {QStringLiteral("ds"), source}});
-    }
-    if (days.isEmpty())
-        return QStringLiteral("[]");
-    return QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact));
-}
-
-bool UtilDevice::isUploadNewData()
-{
-    return getPedometerDataForServer() == AppDelegate::instance().upDataString();
+    m_store.setVariantMap(data);
 }
 
 void UtilDevice::saveCrashLog(const std::optional<QVariantMap> &log)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceinfo.h"
+#include "steps/store/pedometerstore.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+
+class ReplyValue;
 #include <variant>
 
 /// The device link and step period store: the one process-wide object that keeps the
@@ -42,17 +45,43 @@ public:
     /// How the BLE library's manager is reached; unset until that library is linked in.
     static void setVandryManagerFactory(std::function<QObject *()> factory);
 
-    /// Deletes the bound-device record and the step period store file (memory is kept).
-    void deletePedometerDataFile();
-    /// Writes the store held in memory to "pedometerInfo.plist" (nothing when there is none).
+    // The step period store (its rules live in PedometerStore).
+    /// Reloads the store from its file (an empty store when there is none).
+    void initPedometerData();
+    /// Writes the store held in memory to "pedometerInfo.plist".
     void savePedometerDataFile();
-    /// The step period store held in memory (read from its file on first use).
-    QVariantMap pedometerData();
+    /// Deletes the store file; memory is kept.
+    void clearPedometerInfoData();
+    /// At logout and forced re-login: deletes the bound-device record and the store file, and
+    /// forgets the store in memory and the text the service accepted last, so that one member's
+    /// steps are never uploaded under the next member's id nor written back at termination.
+    void deletePedometerDataFile();
+    /// One period record between two "yyyy-MM-dd HH:mm:ss" texts; kept in memory only.
+    void addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag);
+    /// Merges running-total records ({"date", "walkSteps"}) under @p tag, then writes the file.
+    void handlePedometerDataForAndroidstytle(const QVariantList &records, const QString &tag);
+    /// A coprocessor batch: merged under the coprocessor's tag, then "healthkitDataWorkingDone".
+    void getHealthKitData(const QVariantList &records);
+    QString getDataSourceByDate(const QDateTime &date) const;
+    qint64 getDateCurrentNumber(const QDateTime &date) const;
+    qint64 getTodayTotalNumber() const;
+    /// The total of the day holding @p date less 28800 s.
+    qint64 getTotalNumberByDate(const QDateTime &date) const;
+    /// The day map's compact JSON text ("{}" when no day has steps to upload).
+    QString getPedometerDataForServer() const;
+    /// Keeps today and the two days before, then writes the file.
+    void clearThreeDayBeforeDataAfterUpload();
+    /// Drops today, then writes the file.
+    void clearTodayDataAfterUnbindingDevice();
+    /// Replaces the store with a "summary_day" reply and writes the file.
+    void saveThreeDaysInfoFromServer(const ReplyValue &reply);
+    /// True when the day map equals the text the service accepted last (nothing waits for upload).
+    bool isUploadNewData() const;
+
+    /// The store in its dictionary form, and its replacement (tests, the shell's checks).
+    QVariantMap pedometerData() const;
     void setPedometerData(const QVariantMap &data);
-    /// The day map's compact JSON text ("[]" when no day has steps to upload).
-    QString getPedometerDataForServer();
-    /// True when the day map equals the one the service last accepted (nothing waits for upload).
-    bool isUploadNewData();
+    const PedometerStore &store() const { return m_store; }
 
     void saveCrashLog(const std::optional<QVariantMap> &log);
     /// The stored crash report; nothing when absent or not JSON.
@@ -61,9 +90,9 @@ public:
     bool isExsitCrashLog() const;
 
 private:
-    UtilDevice() = default;
+    UtilDevice();
     ~UtilDevice() override = default;
 
     QObject *m_vdDeviceManager = nullptr;
-    std::optional<QVariantMap> m_pedometerData;
+    PedometerStore m_store;
 };
