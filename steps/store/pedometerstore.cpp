@@ -8,7 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTimeZone>
+
+#include <charconv>
 
 namespace {
 const QString kSteps = QStringLiteral("steps");
@@ -53,10 +56,81 @@ QString sectionKey(int section)
     return QStringLiteral("%1").arg(section, 4, 10, QLatin1Char('0'));
 }
 
+bool inFourDigits(int section)
+{
+    return section >= 0 && section <= 9999;
+}
+
+/// sectionKey() in quotes, without a temporary text for the usual four-digit section.
+void appendSectionKey(QString &out, int section)
+{
+    if (!inFourDigits(section)) {
+        out += QLatin1Char('"') + sectionKey(section) + QLatin1Char('"');
+        return;
+    }
+    const char digits[] = {'"', char('0' + section / 1000), char('0' + section / 100 % 10), char('0' + section / 10 % 10),
+                           char('0' + section % 10), '"'};
+    out += QLatin1StringView(digits, sizeof digits);
+}
+
+void appendNumber(QString &out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out += QLatin1StringView(buffer, result.ptr - buffer);
+}
+
 /// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
 QString dashedDay(const QString &day)
 {
     return day.mid(0, 4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
+}
+
+/// Unix seconds of a wall-clock reading in the device's zone. A band sync brings hundreds of
+/// readings of a few days: the zone's offset is looked up once per day, unless the day has a
+/// transition.
+qint64 localToUnix(const QDate &date, const QTime &time)
+{
+    struct DayOffset
+    {
+        QTimeZone zone;
+        QDate date;
+        std::optional<int> offset; // none when the offset changes during the day
+    };
+    static thread_local DayOffset cache;
+    const QTimeZone zone = Clock::current()->timeZone();
+    if (cache.date != date || cache.zone != zone) {
+        const int atStart = QDateTime(date, QTime(0, 0), zone).offsetFromUtc();
+        const int atEnd = QDateTime(date, QTime(23, 59, 59), zone).offsetFromUtc();
+        cache = {zone, date, atStart == atEnd ? std::optional<int>(atStart) : std::nullopt};
+    }
+    if (!cache.offset)
+        return QDateTime(date, time, zone).toSecsSinceEpoch();
+    return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000
+        - *cache.offset;
+}
+
+/// A JSON string as the compact writer spells it.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
 }
 
 StepPeriod periodFromJson(const QJsonObject &object)
@@ -68,6 +142,7 @@ StepDay dayFromJson(const QJsonObject &object)
 {
     StepDay day;
     day.date = textValueOf(object.value(kDate));
+    day.dayNumber = day.date.toInt();
     const QJsonValue source = object.value(kSource);
     day.hasSource = !source.isUndefined() && !source.isNull();
     day.source = textValueOf(source);
@@ -124,8 +199,7 @@ struct PedometerStore::Moment
         const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
         if (!ok || !date.isValid() || !time.isValid())
             return std::nullopt;
-        const QDateTime moment(date, time, Clock::current()->timeZone());
-        return Moment{dayValue(date), time.hour(), time.minute(), moment.toSecsSinceEpoch()};
+        return Moment{dayValue(date), time.hour(), time.minute(), localToUnix(date, time)};
     }
 };
 
@@ -204,7 +278,7 @@ QList<StepDay> &PedometerStore::stepsList()
 const StepDay *PedometerStore::findDay(int day) const
 {
     for (const StepDay &entry : m_days) {
-        if (entry.date.toInt() == day)
+        if (entry.dayNumber == day)
             return &entry;
     }
     return nullptr;
@@ -245,6 +319,7 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
         }
         StepDay fresh;
         fresh.date = QString::number(start.day);
+        fresh.dayNumber = start.day;
         fresh.source = tag;
         fresh.total = steps;
         if (split)
@@ -322,30 +397,74 @@ qint64 PedometerStore::totalNumberByDate(const QDateTime &moment) const
     return totalForDate(moment.addSecs(-28800));
 }
 
-QJsonObject PedometerStore::dayMap() const
+bool PedometerStore::SectionOrder::operator()(int a, int b) const
 {
-    QJsonObject map;
+    // Four-digit sections sort by number as their texts do; anything else by its text.
+    if (inFourDigits(a) && inFourDigits(b))
+        return a < b;
+    return sectionKey(a) < sectionKey(b);
+}
+
+QMap<QString, PedometerStore::MapDay> PedometerStore::mapDays() const
+{
+    QMap<QString, MapDay> days; // a later day of the same date replaces an earlier one
     for (const StepDay &day : m_days) {
         if (day.source.isEmpty() || day.periods.isEmpty())
             continue;
         qint64 sum = 0;
-        QJsonObject hours;
+        MapDay mapped{day.source, {}};
         for (const StepPeriod &period : day.periods) {
             sum += period.number;
-            if (period.number < 1)
-                continue;
-            const QString key = sectionKey(period.section);
-            hours.insert(key, hours.value(key).toInteger() + period.number);
+            if (period.number >= 1)
+                mapped.hours[period.section] += period.number;
         }
         if (sum > 0)
-            map.insert(dashedDay(day.date), QJsonObject{{QStringLiteral("hours"), hours}, {QStringLiteral("ds"), day.source}});
+            days.insert(dashedDay(day.date), mapped);
+    }
+    return days;
+}
+
+QJsonObject PedometerStore::dayMap() const
+{
+    QJsonObject map;
+    const QMap<QString, MapDay> days = mapDays();
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        QJsonObject hours;
+        for (const auto &[section, steps] : day->hours)
+            hours.insert(sectionKey(section), steps);
+        map.insert(day.key(), QJsonObject{{QStringLiteral("hours"), hours}, {QStringLiteral("ds"), day->source}});
     }
     return map;
 }
 
 QString PedometerStore::dayMapText() const
 {
-    return QString::fromUtf8(QJsonDocument(dayMap()).toJson(QJsonDocument::Compact));
+    // Written directly, keys sorted as the JSON writer sorts them: the same text as
+    // QJsonDocument(dayMap()) in a fraction of its time.
+    const QMap<QString, MapDay> days = mapDays();
+    QString text;
+    text.reserve(64 + days.size() * 48 * 14);
+    text += QLatin1Char('{');
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        if (day != days.begin())
+            text += QLatin1Char(',');
+        appendJsonString(text, day.key());
+        text += QLatin1String(":{\"ds\":");
+        appendJsonString(text, day->source);
+        text += QLatin1String(",\"hours\":{");
+        bool first = true;
+        for (const auto &[section, steps] : day->hours) {
+            if (!first)
+                text += QLatin1Char(',');
+            first = false;
+            appendSectionKey(text, section);
+            text += QLatin1Char(':');
+            appendNumber(text, steps);
+        }
+        text += QLatin1String("}}");
+    }
+    text += QLatin1Char('}');
+    return text;
 }
 
 void PedometerStore::keepThreeDays()
@@ -387,6 +506,7 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
             continue;
         StepDay day;
         day.date = *dayIt;
+        day.dayNumber = day.date.toInt();
         day.total = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("pace")));
         const ReplyValue ds = objectForKeyNotNull(value, QLatin1StringView("ds"));
         day.hasSource = !ds.isUndefined();

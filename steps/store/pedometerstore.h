@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
+#include <map>
 #include <optional>
 
 class QJsonObject;
@@ -25,6 +27,8 @@ struct StepDay
 {
     /// "yyyyMMdd" in the device's calendar.
     QString date;
+    /// The integer value of date, by which merges and totals find a day.
+    int dayNumber = 0;
     /// The step source tag; empty (or absent) means nobody owns the day yet.
     QString source;
     bool hasSource = true;
@@ -103,6 +107,18 @@ public:
 
 private:
     struct Moment;
+    /// One day of the day map: its source and steps by four-digit section.
+    /// Sections in the order of their four-digit texts.
+    struct SectionOrder
+    {
+        bool operator()(int a, int b) const;
+    };
+    struct MapDay
+    {
+        QString source;
+        std::map<int, qint64, SectionOrder> hours;
+    };
+    QMap<QString, MapDay> mapDays() const;
     void addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today);
     StepDay *findDay(int day);
     QList<StepDay> &stepsList();

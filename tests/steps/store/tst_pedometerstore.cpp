@@ -199,6 +199,12 @@ private Q_SLOTS:
         QTest::newRow("a day without a source is left out")
             << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"\",\"total\":5,\"period\":[{\"section\":930,\"number\":5,\"time\":1}]}]}")
             << QStringLiteral("{}");
+        QTest::newRow("a tag with quotes, a backslash, a control character and Han")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"a\\\"b\\\\c\\u0001\\t\u6b65\",\"total\":5,\"period\":[{\"section\":2400,\"number\":5,\"time\":1}]}]}")
+            << QStringLiteral("{\"2026-12-14\":{\"ds\":\"a\\\"b\\\\c\\u0001\\t\u6b65\",\"hours\":{\"2400\":5}}}");
+        QTest::newRow("sections beyond four digits sort as texts")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":3,\"period\":[{\"section\":9999,\"number\":1,\"time\":1},{\"section\":10000,\"number\":2,\"time\":1}]}]}")
+            << QStringLiteral("{\"2026-12-14\":{\"ds\":\"A\",\"hours\":{\"10000\":2,\"9999\":1}}}");
         QTest::newRow("a later day of the same date wins, keys sorted")
             << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":5,\"period\":[{\"section\":1030,\"number\":5,\"time\":1}]}, {\"date\":\"20261213\",\"source\":\"B\",\"total\":1,\"period\":[{\"section\":2400,\"number\":1,\"time\":1}]}, {\"date\":\"20261214\",\"source\":\"C\",\"total\":9,\"period\":[{\"section\":930,\"number\":9,\"time\":1}]}]}")
             << QStringLiteral("{\"2026-12-13\":{\"ds\":\"B\",\"hours\":{\"2400\":1}},\"2026-12-14\":{\"ds\":\"C\",\"hours\":{\"0930\":9}}}");
@@ -210,6 +216,8 @@ private Q_SLOTS:
         PedometerStore s;
         s.setJson(QJsonDocument::fromJson(store).object());
         QCOMPARE(s.dayMapText(), expected);
+        // The text is written by hand for speed: it must stay what the JSON writer makes of the map.
+        QCOMPARE(s.dayMapText(), QString::fromUtf8(QJsonDocument(s.dayMap()).toJson(QJsonDocument::Compact)));
     }
 
     void rebuildFromService_data()
@@ -253,6 +261,19 @@ private Q_SLOTS:
         store.rebuildFromService(*ReplyValue::parse(reply), deviceType);
         QCOMPARE(describe(store, zone), expected);
         QVERIFY(store.toJson().contains(QStringLiteral("steps")));
+    }
+
+    void recordsOnAClockChangeDayKeepTheirTimes()
+    {
+        // New York springs forward at 02:00 on 2026-03-08: an hour of the day does not exist.
+        EveningIn f("America/New_York", {});
+        f.store.addStepPeriod(QStringLiteral("2026-03-07 12:00:00"), QStringLiteral("2026-03-07 12:00:00"), 1, kPhone);
+        f.store.addStepPeriod(QStringLiteral("2026-03-08 01:30:00"), QStringLiteral("2026-03-08 01:30:00"), 2, kPhone);
+        f.store.addStepPeriod(QStringLiteral("2026-03-08 03:30:00"), QStringLiteral("2026-03-08 03:30:00"), 3, kPhone);
+        QCOMPARE(describe(f.store, "America/New_York"),
+                 "20260307|" + kPhone + "|1|1230:1@12:00:00;20260308|" + kPhone + "|5|200:2@01:30:00,400:3@03:30:00");
+        const QList<StepPeriod> &periods = f.store.days().last().periods;
+        QCOMPARE(periods.last().time - periods.first().time, 3600);
     }
 
     void phoneRecordBeforeTheServiceUploadIsDropped()
