@@ -1,8 +1,10 @@
 #include "utildevice.h"
 
+#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
+#include "platform/settings.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
@@ -12,8 +14,18 @@
 #include <QJsonObject>
 
 namespace {
-const QString kDeviceFile = QStringLiteral("DeviceInfo.plist");
 const QString kCrashFile = QStringLiteral("crashLog.plist");
+
+/// Writes now as "MM-dd HH:mm" under @p key and tells the equipment screen.
+void stampSync(const QString &key)
+{
+    Clock *clock = Clock::current();
+    const QString stamp = clock->now().toTimeZone(clock->timeZone()).toString(QStringLiteral("MM-dd HH:mm"));
+    Settings &settings = Settings::standard();
+    settings.setString(key, stamp);
+    settings.sync();
+    NotificationCenter::defaultCenter().post(QStringLiteral("updateDeviceTime"), stamp);
+}
 
 std::function<QObject *()> &vandryManagerFactory()
 {
@@ -50,26 +62,14 @@ UtilDevice &UtilDevice::sharedUtilDevice()
 
 QList<UtilDevice::PairDevice> UtilDevice::getPairDevices()
 {
-    QList<PairDevice> devices;
-    const auto doc = readJson(kDeviceFile);
-    if (!doc || !doc->isArray())
-        return devices;
-    for (const QJsonValue &value : doc->array()) {
-        if (!value.isObject())
-            continue;
-        const QVariantMap entry = value.toObject().toVariantMap();
-        const int productType = entry.value(QStringLiteral("productType")).toInt();
-        if (productType == 1)
-            devices.append(OwnDeviceFields(entry));
-        else if (productType >= 2 && productType <= 5)
-            devices.append(DeviceInfo::fromDictionary(entry));
-    }
-    return devices;
+    return BoundDeviceRecord::read();
 }
 
-bool UtilDevice::savePairDevice(const DeviceInfo &device)
+bool UtilDevice::removeDevicePlist()
 {
-    return writePrettyJson(kDeviceFile, QVariantList{device.toDictionary()});
+    // Records of a band connection belong to the band that was bound.
+    sharedUtilDevice().m_vandryPedometerArray.clear();
+    return BoundDeviceRecord::remove();
 }
 
 void UtilDevice::saveCloudDeviceLogin(int productType, const QString &brodcastName)
@@ -117,7 +117,7 @@ void UtilDevice::clearPedometerInfoData()
 
 void UtilDevice::deletePedometerDataFile()
 {
-    Documents::remove(kDeviceFile);
+    removeDevicePlist();
     PedometerStore::removeFile();
     m_store.clear();
     AppDelegate::instance().setUpDataString(QString());
@@ -191,6 +191,79 @@ void UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
     const auto member = AppDelegate::instance().userInfo();
     m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
     m_store.save();
+    saveXiaomiUpdateDeviceTime();
+}
+
+void UtilDevice::bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (pairStatus != 1 || !device) {
+        center.post(QStringLiteral("pairBluetoothDevice"), 0);
+        return;
+    }
+    // Records collected from another band must not be booked under this one's tag.
+    if (!m_deviceInfo || m_deviceInfo->deviceId() != device->deviceId())
+        m_vandryPedometerArray.clear();
+    m_deviceInfo = device;
+    writeObject(device);
+    center.post(QStringLiteral("pairBluetoothDevice"), 1);
+}
+
+void UtilDevice::bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data)
+{
+    m_vandryPedometerArray.append({data.date(), data.walkSteps()});
+}
+
+void UtilDevice::bleManagerDidConnectStateChange(int state, const QString &deviceName)
+{
+    Q_UNUSED(deviceName)
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    switch (state) {
+    case 1:
+        center.post(QStringLiteral("pedometerDataWorkingBegin"));
+        break;
+    case 2:
+        center.post(QStringLiteral("pedometerDataWorkingFailed"));
+        break;
+    case 3:
+        if (m_vandryPedometerArray.isEmpty())
+            break;
+        m_store.mergeRunningTotals(m_vandryPedometerArray,
+                                   QStringLiteral("VX-") + (m_deviceInfo ? m_deviceInfo->deviceId() : QString()));
+        m_store.save();
+        m_vandryPedometerArray.clear();
+        center.post(QStringLiteral("pedometerDataWorkingDone"));
+        updateDeviceTime();
+        break;
+    default:
+        break;
+    }
+}
+
+void UtilDevice::updateDeviceTime()
+{
+    stampSync(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY"));
+}
+
+void UtilDevice::saveXiaomiUpdateDeviceTime()
+{
+    const auto devices = getPairDevices();
+    const DeviceInfo *account = devices.isEmpty() ? nullptr : std::get_if<DeviceInfo>(&devices.first());
+    if (!account)
+        return;
+    switch (account->productType()) {
+    case 3:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_XIAOMI"));
+        break;
+    case 4:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_MISFIT"));
+        break;
+    case 5:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_JIBUQI"));
+        break;
+    default:
+        break;
+    }
 }
 
 bool UtilDevice::isUploadNewData() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "blelib/manager/vdbledelegates.h"
+#include "bounddevicerecord.h"
 #include "deviceinfo.h"
 #include "steps/store/pedometerstore.h"
 
@@ -17,24 +19,24 @@ class ReplyValue;
 /// The device link and step period store: the one process-wide object that keeps the
 /// bound-device record ("DeviceInfo.plist"), the step period store ("pedometerInfo.plist")
 /// and the crash-report file ("crashLog.plist"), and starts the BLE device library.
-class UtilDevice final : public QObject
+class UtilDevice final : public QObject, public VDBlePairingDelegate, public VDBleDataReceiveDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UtilDevice)
 public:
-    /// Every stored field of an own BLE device (productType 1), as the BLE library's
-    /// device record is rebuilt from them.
-    using OwnDeviceFields = QVariantMap;
-    /// One entry of the bound-device record.
-    using PairDevice = std::variant<OwnDeviceFields, DeviceInfo>;
+    /// One entry of the bound-device record: an own BLE band or an account.
+    using PairDevice = BoundDeviceRecord::PairDevice;
 
     static UtilDevice &sharedUtilDevice();
 
     /// The bound devices (at most one); empty when there is no record or it is unreadable.
     static QList<PairDevice> getPairDevices();
-    static bool isOwnBleDevice(const PairDevice &device) { return std::holds_alternative<OwnDeviceFields>(device); }
-    /// Replaces the bound-device record with @p device.
-    static bool savePairDevice(const DeviceInfo &device);
+    static bool isOwnBleDevice(const PairDevice &device) { return std::holds_alternative<VDDeviceInfoPtr>(device); }
+    /// Replaces the bound-device record with @p device; false (the old record kept) when nothing was written.
+    static bool writeObject(const PairDevice &device) { return BoundDeviceRecord::write(device); }
+    static bool savePairDevice(const DeviceInfo &device) { return writeObject(device); }
+    /// Deletes the record and its secrets (and drops a band sync's collected records).
+    static bool removeDevicePlist();
     /// Binds a cloud account of the signed-in member (the record's uuid is the member's
     /// user id) and posts "pedometerDeviceBandingSuccess". Nothing happens without a member.
     static void saveCloudDeviceLogin(int productType, const QString &brodcastName);
@@ -83,6 +85,23 @@ public:
     void setPedometerData(const QVariantMap &data);
     const PedometerStore &store() const { return m_store; }
 
+    // The band in hand and its sync.
+    /// The last band found by a search, the one just paired, or the bound band being synced.
+    VDDeviceInfoPtr deviceInfo() const { return m_deviceInfo; }
+    /// The running totals of the current band connection.
+    const QList<RunningTotal> &vandryPedometerArray() const { return m_vandryPedometerArray; }
+    /// Status 1: the band is recorded and "pairBluetoothDevice" posted with 1; else with 0.
+    void bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus) override;
+    void bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data) override;
+    /// 1 connected ("pedometerDataWorkingBegin"), 2 failed ("pedometerDataWorkingFailed", the
+    /// records stay), 3 disconnected: the records are merged under "VX-" + deviceId, then
+    /// "pedometerDataWorkingDone" and the band's stamp.
+    void bleManagerDidConnectStateChange(int state, const QString &deviceName) override;
+    /// Stamps the band's last sync ("UPDATE_DEVICE_TIME_VANDRY") and posts "updateDeviceTime".
+    void updateDeviceTime();
+    /// Stamps the bound account's last rebuild from the service.
+    void saveXiaomiUpdateDeviceTime();
+
     void saveCrashLog(const std::optional<QVariantMap> &log);
     /// The stored crash report; nothing when absent or not JSON.
     std::optional<QVariantMap> getCrashLog() const;
@@ -95,4 +114,6 @@ private:
 
     QObject *m_vdDeviceManager = nullptr;
     PedometerStore m_store;
+    VDDeviceInfoPtr m_deviceInfo;
+    QList<RunningTotal> m_vandryPedometerArray;
 };

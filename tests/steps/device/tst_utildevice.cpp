@@ -52,8 +52,8 @@ private Q_SLOTS:
                                  "[{\"productType\":\"1\",\"deviceId\":\"A1\",\"broadcastId\":\"B2\"}]"));
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        const auto fields = std::get<UtilDevice::OwnDeviceFields>(devices.first());
-        QCOMPARE(fields.value(QStringLiteral("broadcastId")).toString(), QStringLiteral("B2"));
+        const VDDeviceInfoPtr band = std::get<VDDeviceInfoPtr>(devices.first());
+        QCOMPARE(band->broadcastId(), QStringLiteral("B2"));
     }
 
     void cloudLinksBindTheSignedInMember_data()
