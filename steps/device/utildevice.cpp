@@ -1,5 +1,6 @@
 #include "utildevice.h"
 
+#include "blelib/manager/vdbledevicemanager.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/documents.h"
@@ -85,8 +86,56 @@ void UtilDevice::initVandrySDK()
 {
     if (m_vdDeviceManager)
         return;
-    if (const auto &factory = vandryManagerFactory())
-        m_vdDeviceManager = factory();
+    const auto &factory = vandryManagerFactory();
+    m_vdDeviceManager = factory ? factory() : VDBLEDeviceManager::defaultVdBleManager();
+}
+
+VDBLEDeviceManager *UtilDevice::bleManager() const
+{
+    return qobject_cast<VDBLEDeviceManager *>(m_vdDeviceManager);
+}
+
+void UtilDevice::searchBluetoothDevice(int broadcastType)
+{
+    if (VDBLEDeviceManager *manager = bleManager()) {
+        manager->searchVdBleDevice(QList<int>{4}, broadcastType, [this](const VDDeviceInfoPtr &device) {
+            m_deviceInfo = device;
+            pairWithVdDeviceInfo(device);
+        });
+    }
+}
+
+void UtilDevice::pairWithVdDeviceInfo(const VDDeviceInfoPtr &device)
+{
+    VDBLEDeviceManager *manager = bleManager();
+    // A band not ready to pair is left at that: the search goes on and the next one replaces it.
+    if (!manager || !device || !device->preparePair())
+        return;
+    manager->stopSearch();
+    manager->pairWithVdDeviceInfo(device, this);
+}
+
+void UtilDevice::stopSearch()
+{
+    if (VDBLEDeviceManager *manager = bleManager())
+        manager->stopSearch();
+}
+
+void UtilDevice::startDataReceive()
+{
+    VDBLEDeviceManager *manager = bleManager();
+    const auto devices = getPairDevices();
+    if (!manager || devices.isEmpty() || !isOwnBleDevice(devices.first()))
+        return;
+    m_deviceInfo = std::get<VDDeviceInfoPtr>(devices.first());
+    manager->addMeasureDevice(m_deviceInfo);
+    manager->startDataReceiveService(this);
+}
+
+void UtilDevice::stopDataReceive()
+{
+    if (VDBLEDeviceManager *manager = bleManager())
+        manager->stopDataReceiveService();
 }
 
 void UtilDevice::setVandryManagerFactory(std::function<QObject *()> factory)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class ReplyValue;
+class VDBLEDeviceManager;
 #include <variant>
 
 /// The device link and step period store: the one process-wide object that keeps the
@@ -41,9 +42,19 @@ public:
     /// user id) and posts "pedometerDeviceBandingSuccess". Nothing happens without a member.
     static void saveCloudDeviceLogin(int productType, const QString &brodcastName);
 
-    /// Starts the BLE device library once (keeps its manager as vdDeviceManager()).
+    /// Starts the BLE device library once (keeps its manager as vdDeviceManager()): the
+    /// library's one manager, unless a factory says otherwise.
     void initVandrySDK();
     QObject *vdDeviceManager() const { return m_vdDeviceManager; }
+    /// Searches for pedometers with @p broadcastType and pairs the first one ready to pair.
+    /// Nothing happens before initVandrySDK().
+    void searchBluetoothDevice(int broadcastType);
+    /// Pairs @p device when it is ready to pair; otherwise the search goes on.
+    void pairWithVdDeviceInfo(const VDDeviceInfoPtr &device);
+    void stopSearch();
+    /// Syncs the bound band whenever it is in reach; nothing when no band is bound.
+    void startDataReceive();
+    void stopDataReceive();
     /// How the BLE library's manager is reached; unset until that library is linked in.
     static void setVandryManagerFactory(std::function<QObject *()> factory);
 
@@ -111,6 +122,7 @@ public:
 private:
     UtilDevice();
     ~UtilDevice() override = default;
+    VDBLEDeviceManager *bleManager() const;
 
     QObject *m_vdDeviceManager = nullptr;
     PedometerStore m_store;

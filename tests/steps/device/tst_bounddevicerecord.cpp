@@ -1,3 +1,6 @@
+#include "blelib/codec/vdformatconverter.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/simcentral.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
@@ -5,6 +8,7 @@
 #include "platform/settings.h"
 #include "shell/client/replyvalue.h"
 #include "steps/device/utildevice.h"
+#include "support/simpedometerband.h"
 #include "support/testenv.h"
 
 #include <QJsonArray>
@@ -227,6 +231,52 @@ private Q_SLOTS:
         link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 08:10:00", 300));
         UtilDevice::removeDevicePlist();
         QVERIFY(link.vandryPedometerArray().isEmpty());
+    }
+
+    void aBandFoundBySearchIsPairedAndSynced()
+    {
+        ScopedManualClock clock;
+        ble::SimCentral central;
+        VDBLEDeviceManager manager(&central);
+        SimPedometerBand band;
+        central.addPeripheral(&band);
+        UtilDevice::setVandryManagerFactory([&manager]() -> QObject * { return &manager; });
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        const auto run = [&clock](std::chrono::milliseconds total) {
+            for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
+                clock->advance(std::chrono::milliseconds(5));
+        };
+        Posted posted;
+        link.searchBluetoothDevice(2); // no manager yet: nothing
+        run(std::chrono::milliseconds(100));
+        QVERIFY(posted.log.isEmpty());
+        link.initVandrySDK();
+        link.searchBluetoothDevice(2);
+        run(std::chrono::seconds(2));
+        QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        const VDDeviceInfoPtr bound = std::get<VDDeviceInfoPtr>(devices.first());
+        QCOMPARE(bound->deviceId(), link.deviceInfo()->deviceId());
+        QVERIFY(!bound->password().isEmpty());
+        QVERIFY(!Documents::read(kFile)->contains(bound->password().toUtf8()));
+
+        // The band's day so far: three half-hourly running totals.
+        const auto at = [](int minutes) {
+            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
+        };
+        band.setPackets({SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
+                         SimPedometerBand::pedometerPacket(250, at(60))});
+        band.setAdvertiseAfterSync(false);
+        link.startDataReceive();
+        run(std::chrono::seconds(1));
+        link.stopDataReceive();
+        QCOMPARE(posted.log, (QStringList{"pairBluetoothDevice 1", "pedometerDataWorkingBegin", "pedometerDataWorkingDone",
+                                          "updateDeviceTime 12-14 09:00"}));
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        QCOMPARE(link.getDataSourceByDate(clock->now()), "VX-" + bound->deviceId());
+        central.removePeripheral(&band);
+        UtilDevice::setVandryManagerFactory({});
     }
 
     void accountStampsFollowTheBoundKind_data()
