@@ -1,6 +1,8 @@
 #include "utildevice.h"
 
+#include "blelib/connector/vdbleconnector.h"
 #include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/documents.h"
@@ -86,8 +88,16 @@ void UtilDevice::initVandrySDK()
 {
     if (m_vdDeviceManager)
         return;
-    const auto &factory = vandryManagerFactory();
-    m_vdDeviceManager = factory ? factory() : VDBLEDeviceManager::defaultVdBleManager();
+    if (const auto &factory = vandryManagerFactory()) {
+        m_vdDeviceManager = factory();
+        return;
+    }
+    VDBLEDeviceManager *manager = VDBLEDeviceManager::defaultVdBleManager();
+    // The running app speaks through the machine's adapter; without one the central reports
+    // that and every scan fails cleanly.
+    if (!manager->bleConnector()->central())
+        manager->setCentral(new ble::QtCentral(manager));
+    m_vdDeviceManager = manager;
 }
 
 VDBLEDeviceManager *UtilDevice::bleManager() const
