@@ -286,7 +286,12 @@ const StepDay *PedometerStore::findDay(int day) const
 
 StepDay *PedometerStore::findDay(int day)
 {
-    return const_cast<StepDay *>(std::as_const(*this).findDay(day));
+    // Iterating the list as non-const detaches it first: a copy of the store keeps its days.
+    for (StepDay &entry : m_days) {
+        if (entry.dayNumber == day)
+            return &entry;
+    }
+    return nullptr;
 }
 
 void PedometerStore::addStepPeriod(const QString &start, const QString &end, qint64 steps, const QString &tag)

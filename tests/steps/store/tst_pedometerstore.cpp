@@ -313,8 +313,10 @@ private Q_SLOTS:
         QCOMPARE(store.totalForDate(now.addDays(-9)), 0);
 
         PedometerStore dropped = store;
+        dropped.addStepPeriod(QStringLiteral("2026-12-13 10:00:00"), QStringLiteral("2026-12-13 10:00:00"), 5, QStringLiteral("C"));
+        QCOMPARE(store.totalForDate(now.addDays(-1)), 13); // a copy changes alone
         dropped.dropToday();
-        QCOMPARE(describe(dropped, zone), QStringLiteral("20261210|A|10|;20261211|B|11|;20261213|C|13|;20261212||12|"));
+        QCOMPARE(describe(dropped, zone), QStringLiteral("20261210|A|10|;20261211|B|11|;20261213|C|18|1030:5@10:00:00;20261212||12|"));
         store.keepThreeDays();
         QCOMPARE(describe(store, zone), QStringLiteral("20261214|A|14|;20261213|C|13|;20261212||12|"));
     }
