@@ -2,11 +2,13 @@
 #include "platform/applifecycle.h"
 #include "platform/config.h"
 #include "platform/mainqueue.h"
+#include "platform/sensors/accelerometer.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/services/urlentry.h"
+#include "steps/counter/stepmanager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,6 +124,9 @@ int main(int argc, char **argv)
     }
     // The one network manager of the app lives in the shared service client.
     APIClient::sharedClient();
+    // The step counter's sensor: the device's own, or a recorded walk where there is none.
+    const std::unique_ptr<Accelerometer> accelerometer = Accelerometer::fromConfig(Config::instance());
+    Accelerometer::setInstance(accelerometer.get());
 
     AppDelegate &delegate = AppDelegate::instance();
     AppLifecycle &lifecycle = AppLifecycle::instance();
@@ -146,5 +151,7 @@ int main(int argc, char **argv)
     lifecycle.terminate();
     lifecycle.setDelegate(nullptr);
     delegate.resetLifecycle();
+    StepManager::sharedManager().stopCounting();
+    Accelerometer::setInstance(nullptr);
     return status;
 }

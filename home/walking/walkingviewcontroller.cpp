@@ -13,6 +13,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
 using namespace std::chrono_literals;
@@ -59,11 +60,17 @@ WalkingViewController::~WalkingViewController() = default;
 void WalkingViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
+    const bool coprocessor = Pedometer::instance().isStepCountingAvailable();
+    if (coprocessor)
+        StepManager::sharedManager().stopCounting();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notification_login_success"), [this](const Notification &) { loginSuccess(); });
     center.addObserver(this, QStringLiteral("healthKitAuthorized"), [this](const Notification &) { queryMotionStepData(); });
     center.addObserver(this, QStringLiteral("notification_upload_pedometer_data"),
                        [this](const Notification &) { uploadPedometerData(); });
+
+    if (AppDelegate::instance().userInfo() && !coprocessor)
+        makeSureCount();
 
     m_refreshTimer = new Timer(this);
     connect(m_refreshTimer, &Timer::timeout, this, &WalkingViewController::updateDataInTime);
@@ -113,6 +120,21 @@ void WalkingViewController::uploadAction()
 void WalkingViewController::uploadPedometerData()
 {
     uploadAction();
+}
+
+void WalkingViewController::startMobileStepCounting()
+{
+    if (Pedometer::instance().isStepCountingAvailable())
+        return;
+    if (Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")))
+        StepManager::sharedManager().stopCounting();
+    else
+        StepManager::sharedManager().startCounting();
+}
+
+void WalkingViewController::makeSureCount()
+{
+    startMobileStepCounting();
 }
 
 void WalkingViewController::checkEquipmentStepCount()
@@ -192,6 +214,8 @@ void WalkingViewController::queryMotionStepData()
 
 void WalkingViewController::loginSuccess()
 {
+    if (!Pedometer::instance().isStepCountingAvailable())
+        makeSureCount();
     m_todayRankRequestCount = 0;
     loadTodayRankData();
 }

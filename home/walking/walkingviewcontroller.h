@@ -24,6 +24,10 @@ public:
     virtual void uploadAction();
     /// The observer of "notification_upload_pedometer_data".
     void uploadPedometerData();
+    /// Without a motion coprocessor: the phone counter runs unless "mobileStepCounterOff" is set.
+    void startMobileStepCounting();
+    /// Phone counting for a signed-in member (at load and after login).
+    void makeSureCount();
     /// Without a motion coprocessor, a bound device or the phone counter, tells the member steps cannot be counted.
     virtual void checkEquipmentStepCount();
     /// The vendor-cloud refresh, at most once per 5 s.

@@ -1,22 +1,62 @@
 #pragma once
 
-#include <QObject>
+#include "fqstepcounter.h"
 
-/// The phone step counter: holds today's phone step count.
-class StepManager final : public QObject
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+/// The phone step counter: turns the crest counter's crests into steps once a run of ten
+/// has been seen, books them into the step period store under the phone's source tag,
+/// keeps today's count and notices the change of day ("notification_step_change",
+/// "notification_date_change"). Also the live activity figures of today's count.
+class StepManager final : public QObject, public FQStepCounterDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StepManager)
 public:
+    /// The phone counter's step source tag.
+    static QString sourceTag() { return QStringLiteral("ZRT-370D9C01BAD9"); }
+    /// A run needs this many crests, each at most kRunGapSeconds after the one before.
+    static constexpr int kRunLength = 10;
+    static constexpr double kRunGapSeconds = 2.0;
+
     static StepManager &sharedManager();
+    /// A manager of its own (tests, the benchmark); the app uses sharedManager().
+    explicit StepManager(QObject *parent = nullptr);
+    ~StepManager() override;
+
+    void startCounting();
+    /// Stops the crest counter and writes the store file.
+    void stopCounting();
+    bool isCounting() const { return m_stepCounter->isCounting(); }
+    FQStepCounter &stepCounter() { return *m_stepCounter; }
+
+    /// Books one crest.
+    void addStepCount();
+    /// "yyyy-MM-dd" of @p date in the device's zone.
+    static QString keyForDate(const QDateTime &date);
 
     int todayStep() const { return m_todayStep; }
     /// Sets today's count; nobody is notified.
     void setTodayStep(int steps) { m_todayStep = steps; }
+    int tempStep() const { return m_tempStep; }
+    QString todayDate() const { return m_todayDate; }
+
+    /// Live figures of todayStep(): the member's step length (70 cm without a member), the
+    /// distance in cm, the calories (0.031997 kcal a step without a member) and the active
+    /// time as "%d时%d分" (0 without a member, whose step length it takes directly).
+    float stepSize() const;
+    float totalLength() const;
+    float burnCalarie() const;
+    QString formatedTotalTime() const;
+
+    void stepCounterCrestChanged(FQStepCounter *counter, int crestCount) override;
 
 private:
-    StepManager() = default;
-    ~StepManager() override = default;
-
     int m_todayStep = 0;
+    int m_tempStep = 0;
+    FQStepCounter *m_stepCounter;
+    QString m_todayDate;
+    double m_lastTime = 0;
 };

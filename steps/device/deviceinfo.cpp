@@ -8,7 +8,9 @@ DeviceInfo DeviceInfo::fromDictionary(const QVariantMap &entry)
 
 QVariantMap DeviceInfo::toDictionary() const
 {
-    return {{QStringLiteral("productType"), QString::number(m_productType)},
+    // The record knows the kinds 3 to 5; anything else is "another device".
+    const int productType = m_productType >= 3 && m_productType <= 5 ? m_productType : 2;
+    return {{QStringLiteral("productType"), QString::number(productType)},
             {QStringLiteral("uuid"), m_uuid},
             {QStringLiteral("brodcastName"), m_brodcastName}};
 }

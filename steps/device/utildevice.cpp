@@ -1,19 +1,34 @@
 #include "utildevice.h"
 
+#include "blelib/connector/vdbleconnector.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/qtcentral.h"
+#include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
+#include "platform/settings.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 
-#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-const QString kDeviceFile = QStringLiteral("DeviceInfo.plist");
-const QString kStoreFile = QStringLiteral("pedometerInfo.plist");
 const QString kCrashFile = QStringLiteral("crashLog.plist");
+
+/// Writes now as "MM-dd HH:mm" under @p key and tells the equipment screen.
+void stampSync(const QString &key)
+{
+    Clock *clock = Clock::current();
+    const QString stamp = clock->now().toTimeZone(clock->timeZone()).toString(QStringLiteral("MM-dd HH:mm"));
+    Settings &settings = Settings::standard();
+    settings.setString(key, stamp);
+    settings.sync();
+    NotificationCenter::defaultCenter().post(QStringLiteral("updateDeviceTime"), stamp);
+}
 
 std::function<QObject *()> &vandryManagerFactory()
 {
@@ -50,26 +65,14 @@ UtilDevice &UtilDevice::sharedUtilDevice()
 
 QList<UtilDevice::PairDevice> UtilDevice::getPairDevices()
 {
-    QList<PairDevice> devices;
-    const auto doc = readJson(kDeviceFile);
-    if (!doc || !doc->isArray())
-        return devices;
-    for (const QJsonValue &value : doc->array()) {
-        if (!value.isObject())
-            continue;
-        const QVariantMap entry = value.toObject().toVariantMap();
-        const int productType = entry.value(QStringLiteral("productType")).toInt();
-        if (productType == 1)
-            devices.append(OwnDeviceFields(entry));
-        else if (productType >= 2 && productType <= 5)
-            devices.append(DeviceInfo::fromDictionary(entry));
-    }
-    return devices;
+    return BoundDeviceRecord::read();
 }
 
-bool UtilDevice::savePairDevice(const DeviceInfo &device)
+bool UtilDevice::removeDevicePlist()
 {
-    return writePrettyJson(kDeviceFile, QVariantList{device.toDictionary()});
+    // Records of a band connection belong to the band that was bound.
+    sharedUtilDevice().m_vandryPedometerArray.clear();
+    return BoundDeviceRecord::remove();
 }
 
 void UtilDevice::saveCloudDeviceLogin(int productType, const QString &brodcastName)
@@ -85,8 +88,64 @@ void UtilDevice::initVandrySDK()
 {
     if (m_vdDeviceManager)
         return;
-    if (const auto &factory = vandryManagerFactory())
+    if (const auto &factory = vandryManagerFactory()) {
         m_vdDeviceManager = factory();
+        return;
+    }
+    VDBLEDeviceManager *manager = VDBLEDeviceManager::defaultVdBleManager();
+    // The running app speaks through the machine's adapter; without one the central reports
+    // that and every scan fails cleanly.
+    if (!manager->bleConnector()->central())
+        manager->setCentral(new ble::QtCentral(manager));
+    m_vdDeviceManager = manager;
+}
+
+VDBLEDeviceManager *UtilDevice::bleManager() const
+{
+    return qobject_cast<VDBLEDeviceManager *>(m_vdDeviceManager);
+}
+
+void UtilDevice::searchBluetoothDevice(int broadcastType)
+{
+    if (VDBLEDeviceManager *manager = bleManager()) {
+        manager->searchVdBleDevice(QList<int>{4}, broadcastType, [this](const VDDeviceInfoPtr &device) {
+            m_deviceInfo = device;
+            pairWithVdDeviceInfo(device);
+        });
+    }
+}
+
+void UtilDevice::pairWithVdDeviceInfo(const VDDeviceInfoPtr &device)
+{
+    VDBLEDeviceManager *manager = bleManager();
+    // A band not ready to pair is left at that: the search goes on and the next one replaces it.
+    if (!manager || !device || !device->preparePair())
+        return;
+    manager->stopSearch();
+    manager->pairWithVdDeviceInfo(device, this);
+}
+
+void UtilDevice::stopSearch()
+{
+    if (VDBLEDeviceManager *manager = bleManager())
+        manager->stopSearch();
+}
+
+void UtilDevice::startDataReceive()
+{
+    VDBLEDeviceManager *manager = bleManager();
+    const auto devices = getPairDevices();
+    if (!manager || devices.isEmpty() || !isOwnBleDevice(devices.first()))
+        return;
+    m_deviceInfo = std::get<VDDeviceInfoPtr>(devices.first());
+    manager->addMeasureDevice(m_deviceInfo);
+    manager->startDataReceiveService(this);
+}
+
+void UtilDevice::stopDataReceive()
+{
+    if (VDBLEDeviceManager *manager = bleManager())
+        manager->stopDataReceiveService();
 }
 
 void UtilDevice::setVandryManagerFactory(std::function<QObject *()> factory)
@@ -95,60 +154,190 @@ void UtilDevice::setVandryManagerFactory(std::function<QObject *()> factory)
     sharedUtilDevice().m_vdDeviceManager = nullptr;
 }
 
-void UtilDevice::deletePedometerDataFile()
+UtilDevice::UtilDevice()
 {
-    Documents::remove(kDeviceFile);
-    Documents::remove(kStoreFile);
+    m_store.load();
+}
+
+void UtilDevice::initPedometerData()
+{
+    m_store.load();
 }
 
 void UtilDevice::savePedometerDataFile()
 {
-    if (!m_pedometerData)
-        return;
-    writePrettyJson(kStoreFile, *m_pedometerData);
+    m_store.save();
 }
 
-QVariantMap UtilDevice::pedometerData()
+void UtilDevice::clearPedometerInfoData()
 {
-    if (!m_pedometerData) {
-        const auto doc = readJson(kStoreFile);
-        m_pedometerData = doc && doc->isObject() ? doc->object().toVariantMap() : QVariantMap();
+    PedometerStore::removeFile();
+}
+
+void UtilDevice::deletePedometerDataFile()
+{
+    removeDevicePlist();
+    PedometerStore::removeFile();
+    m_store.clear();
+    AppDelegate::instance().setUpDataString(QString());
+}
+
+void UtilDevice::addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag)
+{
+    m_store.addStepPeriod(start, end, steps, tag);
+}
+
+void UtilDevice::handlePedometerDataForAndroidstytle(const QVariantList &records, const QString &tag)
+{
+    QList<RunningTotal> totals;
+    totals.reserve(records.size());
+    for (const QVariant &record : records) {
+        const QJsonObject fields = QJsonObject::fromVariantMap(record.toMap());
+        totals.append({textForKey(fields, QLatin1StringView("date")), int64ValueOf(fields.value(QLatin1StringView("walkSteps")))});
     }
-    return *m_pedometerData;
+    m_store.mergeRunningTotals(totals, tag);
+    m_store.save();
+}
+
+void UtilDevice::getHealthKitData(const QVariantList &records)
+{
+    if (records.isEmpty())
+        return;
+    handlePedometerDataForAndroidstytle(records, QStringLiteral("IH-370D9C01BAD9-") + Device::uniqueGlobalDeviceIdentifier());
+    NotificationCenter::defaultCenter().post(QStringLiteral("healthkitDataWorkingDone"));
+}
+
+QString UtilDevice::getDataSourceByDate(const QDateTime &date) const
+{
+    return m_store.sourceForDate(date);
+}
+
+qint64 UtilDevice::getDateCurrentNumber(const QDateTime &date) const
+{
+    return m_store.totalForDate(date);
+}
+
+qint64 UtilDevice::getTodayTotalNumber() const
+{
+    return m_store.todayTotal();
+}
+
+qint64 UtilDevice::getTotalNumberByDate(const QDateTime &date) const
+{
+    return m_store.totalNumberByDate(date);
+}
+
+QString UtilDevice::getPedometerDataForServer() const
+{
+    return m_store.dayMapText();
+}
+
+void UtilDevice::clearThreeDayBeforeDataAfterUpload()
+{
+    m_store.keepThreeDays();
+    m_store.save();
+}
+
+void UtilDevice::clearTodayDataAfterUnbindingDevice()
+{
+    m_store.dropToday();
+    m_store.save();
+}
+
+void UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
+{
+    PedometerStore::removeFile();
+    const auto member = AppDelegate::instance().userInfo();
+    m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
+    m_store.save();
+    saveXiaomiUpdateDeviceTime();
+}
+
+void UtilDevice::bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus)
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    if (pairStatus != 1 || !device) {
+        center.post(QStringLiteral("pairBluetoothDevice"), 0);
+        return;
+    }
+    // Records collected from another band must not be booked under this one's tag.
+    if (!m_deviceInfo || m_deviceInfo->deviceId() != device->deviceId())
+        m_vandryPedometerArray.clear();
+    m_deviceInfo = device;
+    writeObject(device);
+    center.post(QStringLiteral("pairBluetoothDevice"), 1);
+}
+
+void UtilDevice::bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data)
+{
+    m_vandryPedometerArray.append({data.date(), data.walkSteps()});
+}
+
+void UtilDevice::bleManagerDidConnectStateChange(int state, const QString &deviceName)
+{
+    Q_UNUSED(deviceName)
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    switch (state) {
+    case 1:
+        center.post(QStringLiteral("pedometerDataWorkingBegin"));
+        break;
+    case 2:
+        center.post(QStringLiteral("pedometerDataWorkingFailed"));
+        break;
+    case 3:
+        if (m_vandryPedometerArray.isEmpty())
+            break;
+        m_store.mergeRunningTotals(m_vandryPedometerArray,
+                                   QStringLiteral("VX-") + (m_deviceInfo ? m_deviceInfo->deviceId() : QString()));
+        m_store.save();
+        m_vandryPedometerArray.clear();
+        center.post(QStringLiteral("pedometerDataWorkingDone"));
+        updateDeviceTime();
+        break;
+    default:
+        break;
+    }
+}
+
+void UtilDevice::updateDeviceTime()
+{
+    stampSync(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY"));
+}
+
+void UtilDevice::saveXiaomiUpdateDeviceTime()
+{
+    const auto devices = getPairDevices();
+    const DeviceInfo *account = devices.isEmpty() ? nullptr : std::get_if<DeviceInfo>(&devices.first());
+    if (!account)
+        return;
+    switch (account->productType()) {
+    case 3:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_XIAOMI"));
+        break;
+    case 4:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_MISFIT"));
+        break;
+    case 5:
+        stampSync(QStringLiteral("UPDATE_DEVICE_TIME_JIBUQI"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool UtilDevice::isUploadNewData() const
+{
+    return getPedometerDataForServer() == AppDelegate::instance().upDataString();
+}
+
+QVariantMap UtilDevice::pedometerData() const
+{
+    return m_store.toVariantMap();
 }
 
 void UtilDevice::setPedometerData(const QVariantMap &data)
 {
-    m_pedometerData = data;
-}
-
-QString UtilDevice::getPedometerDataForServer()
-{
-    QJsonObject days;
-    const QVariantList entries = pedometerData().value(QStringLiteral("steps")).toList();
-    for (const QVariant &item : entries) {
-        const QVariantMap day = item.toMap();
-        const QString source = day.value(QStringLiteral("source")).toString();
-        const QDate date = QDate::fromString(day.value(QStringLiteral("date")).toString(), QStringLiteral("yyyyMMdd"));
-        if (source.isEmpty() || !date.isValid() || day.value(QStringLiteral("total")).toInt() <= 0)
-            continue;
-        QJsonObject hours;
-        for (const QVariant &periodItem : day.value(QStringLiteral("period")).toList()) {
-            const QVariantMap period = periodItem.toMap();
-            hours.insert(QStringLiteral("%1").arg(period.value(QStringLiteral("section")).toInt(), 4, 10, QLatin1Char('0')),
-                         period.value(QStringLiteral("number")).toInt());
-        }
-        days.insert(date.toString(QStringLiteral("yyyy-MM-dd")),
-                    QJsonObject{{QStringLiteral("hours"), hours}, {QStringLiteral("ds"), source}});
-    }
-    if (days.isEmpty())
-        return QStringLiteral("[]");
-    return QString::fromUtf8(QJsonDocument(days).toJson(QJsonDocument::Compact));
-}
-
-bool UtilDevice::isUploadNewData()
-{
-    return getPedometerDataForServer() == AppDelegate::instance().upDataString();
+    m_store.setVariantMap(data);
 }
 
 void UtilDevice::saveCrashLog(const std::optional<QVariantMap> &log)

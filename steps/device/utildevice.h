@@ -1,6 +1,9 @@
 #pragma once
 
+#include "blelib/manager/vdbledelegates.h"
+#include "bounddevicerecord.h"
 #include "deviceinfo.h"
+#include "steps/store/pedometerstore.h"
 
 #include <QList>
 #include <QObject>
@@ -9,50 +12,106 @@
 
 #include <functional>
 #include <optional>
+
+class ReplyValue;
+class VDBLEDeviceManager;
 #include <variant>
 
 /// The device link and step period store: the one process-wide object that keeps the
 /// bound-device record ("DeviceInfo.plist"), the step period store ("pedometerInfo.plist")
 /// and the crash-report file ("crashLog.plist"), and starts the BLE device library.
-class UtilDevice final : public QObject
+class UtilDevice final : public QObject, public VDBlePairingDelegate, public VDBleDataReceiveDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UtilDevice)
 public:
-    /// Every stored field of an own BLE device (productType 1), as the BLE library's
-    /// device record is rebuilt from them.
-    using OwnDeviceFields = QVariantMap;
-    /// One entry of the bound-device record.
-    using PairDevice = std::variant<OwnDeviceFields, DeviceInfo>;
+    /// One entry of the bound-device record: an own BLE band or an account.
+    using PairDevice = BoundDeviceRecord::PairDevice;
 
     static UtilDevice &sharedUtilDevice();
 
     /// The bound devices (at most one); empty when there is no record or it is unreadable.
     static QList<PairDevice> getPairDevices();
-    static bool isOwnBleDevice(const PairDevice &device) { return std::holds_alternative<OwnDeviceFields>(device); }
-    /// Replaces the bound-device record with @p device.
-    static bool savePairDevice(const DeviceInfo &device);
+    static bool isOwnBleDevice(const PairDevice &device) { return std::holds_alternative<VDDeviceInfoPtr>(device); }
+    /// Replaces the bound-device record with @p device; false (the old record kept) when nothing was written.
+    static bool writeObject(const PairDevice &device) { return BoundDeviceRecord::write(device); }
+    static bool savePairDevice(const DeviceInfo &device) { return writeObject(device); }
+    /// Deletes the record and its secrets (and drops a band sync's collected records).
+    static bool removeDevicePlist();
     /// Binds a cloud account of the signed-in member (the record's uuid is the member's
     /// user id) and posts "pedometerDeviceBandingSuccess". Nothing happens without a member.
     static void saveCloudDeviceLogin(int productType, const QString &brodcastName);
 
-    /// Starts the BLE device library once (keeps its manager as vdDeviceManager()).
+    /// Starts the BLE device library once (keeps its manager as vdDeviceManager()): the
+    /// library's one manager, unless a factory says otherwise.
     void initVandrySDK();
     QObject *vdDeviceManager() const { return m_vdDeviceManager; }
+    /// Searches for pedometers with @p broadcastType and pairs the first one ready to pair.
+    /// Nothing happens before initVandrySDK().
+    void searchBluetoothDevice(int broadcastType);
+    /// Pairs @p device when it is ready to pair; otherwise the search goes on.
+    void pairWithVdDeviceInfo(const VDDeviceInfoPtr &device);
+    void stopSearch();
+    /// Syncs the bound band whenever it is in reach; nothing when no band is bound.
+    void startDataReceive();
+    void stopDataReceive();
     /// How the BLE library's manager is reached; unset until that library is linked in.
     static void setVandryManagerFactory(std::function<QObject *()> factory);
 
-    /// Deletes the bound-device record and the step period store file (memory is kept).
-    void deletePedometerDataFile();
-    /// Writes the store held in memory to "pedometerInfo.plist" (nothing when there is none).
+    // The step period store (its rules live in PedometerStore).
+    /// Reloads the store from its file (an empty store when there is none).
+    void initPedometerData();
+    /// Writes the store held in memory to "pedometerInfo.plist".
     void savePedometerDataFile();
-    /// The step period store held in memory (read from its file on first use).
-    QVariantMap pedometerData();
+    /// Deletes the store file; memory is kept.
+    void clearPedometerInfoData();
+    /// At logout and forced re-login: deletes the bound-device record and the store file, and
+    /// forgets the store in memory and the text the service accepted last, so that one member's
+    /// steps are never uploaded under the next member's id nor written back at termination.
+    void deletePedometerDataFile();
+    /// One period record between two "yyyy-MM-dd HH:mm:ss" texts; kept in memory only.
+    void addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag);
+    /// Merges running-total records ({"date", "walkSteps"}) under @p tag, then writes the file.
+    void handlePedometerDataForAndroidstytle(const QVariantList &records, const QString &tag);
+    /// A coprocessor batch: merged under the coprocessor's tag, then "healthkitDataWorkingDone".
+    void getHealthKitData(const QVariantList &records);
+    QString getDataSourceByDate(const QDateTime &date) const;
+    qint64 getDateCurrentNumber(const QDateTime &date) const;
+    qint64 getTodayTotalNumber() const;
+    /// The total of the day holding @p date less 28800 s.
+    qint64 getTotalNumberByDate(const QDateTime &date) const;
+    /// The day map's compact JSON text ("{}" when no day has steps to upload).
+    QString getPedometerDataForServer() const;
+    /// Keeps today and the two days before, then writes the file.
+    void clearThreeDayBeforeDataAfterUpload();
+    /// Drops today, then writes the file.
+    void clearTodayDataAfterUnbindingDevice();
+    /// Replaces the store with a "summary_day" reply and writes the file.
+    void saveThreeDaysInfoFromServer(const ReplyValue &reply);
+    /// True when the day map equals the text the service accepted last (nothing waits for upload).
+    bool isUploadNewData() const;
+
+    /// The store in its dictionary form, and its replacement (tests, the shell's checks).
+    QVariantMap pedometerData() const;
     void setPedometerData(const QVariantMap &data);
-    /// The day map's compact JSON text ("[]" when no day has steps to upload).
-    QString getPedometerDataForServer();
-    /// True when the day map equals the one the service last accepted (nothing waits for upload).
-    bool isUploadNewData();
+    const PedometerStore &store() const { return m_store; }
+
+    // The band in hand and its sync.
+    /// The last band found by a search, the one just paired, or the bound band being synced.
+    VDDeviceInfoPtr deviceInfo() const { return m_deviceInfo; }
+    /// The running totals of the current band connection.
+    const QList<RunningTotal> &vandryPedometerArray() const { return m_vandryPedometerArray; }
+    /// Status 1: the band is recorded and "pairBluetoothDevice" posted with 1; else with 0.
+    void bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus) override;
+    void bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data) override;
+    /// 1 connected ("pedometerDataWorkingBegin"), 2 failed ("pedometerDataWorkingFailed", the
+    /// records stay), 3 disconnected: the records are merged under "VX-" + deviceId, then
+    /// "pedometerDataWorkingDone" and the band's stamp.
+    void bleManagerDidConnectStateChange(int state, const QString &deviceName) override;
+    /// Stamps the band's last sync ("UPDATE_DEVICE_TIME_VANDRY") and posts "updateDeviceTime".
+    void updateDeviceTime();
+    /// Stamps the bound account's last rebuild from the service.
+    void saveXiaomiUpdateDeviceTime();
 
     void saveCrashLog(const std::optional<QVariantMap> &log);
     /// The stored crash report; nothing when absent or not JSON.
@@ -61,9 +120,12 @@ public:
     bool isExsitCrashLog() const;
 
 private:
-    UtilDevice() = default;
+    UtilDevice();
     ~UtilDevice() override = default;
+    VDBLEDeviceManager *bleManager() const;
 
     QObject *m_vdDeviceManager = nullptr;
-    std::optional<QVariantMap> m_pedometerData;
+    PedometerStore m_store;
+    VDDeviceInfoPtr m_deviceInfo;
+    QList<RunningTotal> m_vandryPedometerArray;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -89,6 +90,39 @@ private Q_SLOTS:
         QCOMPARE(AppDelegate::instance().refreshTimer(), screen->refreshTimer());
         QCOMPARE(AppDelegate::instance().timer(), screen->counterTimer());
         QVERIFY(AppDelegate::instance().isShowToash());
+    }
+
+    void phoneCountingFollowsMemberSwitchAndCoprocessor_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::addColumn<bool>("coprocessor");
+        QTest::addColumn<bool>("atLoad");
+        QTest::addColumn<bool>("afterLogin");
+        QTest::newRow("a member, no coprocessor") << true << false << false << true << true;
+        QTest::newRow("nobody signed in: from the login on") << false << false << false << false << true;
+        QTest::newRow("the phone counter switched off") << true << true << false << false << false;
+        QTest::newRow("a coprocessor counts instead") << true << false << true << false << false;
+    }
+    void phoneCountingFollowsMemberSwitchAndCoprocessor()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, switchedOff);
+        QFETCH(bool, coprocessor);
+        QFETCH(bool, atLoad);
+        QFETCH(bool, afterLogin);
+        StepManager &manager = StepManager::sharedManager();
+        manager.stopCounting();
+        Pedometer::instance().setStepCountingAvailable(coprocessor);
+        Settings::standard().setBool(QStringLiteral("mobileStepCounterOff"), switchedOff);
+        if (signedIn)
+            signIn();
+        m_window->setRootViewController(new WalkingViewController);
+        QCOMPARE(manager.isCounting(), atLoad);
+        signIn();
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
+        QCOMPARE(manager.isCounting(), afterLogin);
+        manager.stopCounting();
     }
 
     void launchPushIsHandedOnWhenTheViewLoads_data()

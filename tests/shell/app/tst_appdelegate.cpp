@@ -2,6 +2,7 @@
 
 #include "platform/applifecycle.h"
 #include "platform/audiosession.h"
+#include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
@@ -515,6 +516,10 @@ private Q_SLOTS:
         QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("1"), QStringLiteral("xiaomi"))));
         QVERIFY(Documents::write(QStringLiteral("pedometerInfo.plist"), "{}"));
         StepManager::sharedManager().setTodayStep(1234);
+        const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 10, QStringLiteral("ZRT-370D9C01BAD9"));
+        QVERIFY(UtilDevice::sharedUtilDevice().getPedometerDataForServer() != QStringLiteral("{}"));
+        h.app().setUpDataString(QStringLiteral("{\"2026-12-14\":{}}"));
 
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"), message);
         QVERIFY(h.walking()->refreshTimer.isPaused());
@@ -524,6 +529,8 @@ private Q_SLOTS:
         QCOMPARE(Settings::group().intValue(QStringLiteral("deviceType"), -1), 0);
         QVERIFY(!Documents::exists(QStringLiteral("DeviceInfo.plist")));
         QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        QCOMPARE(UtilDevice::sharedUtilDevice().getPedometerDataForServer(), QStringLiteral("{}"));
+        QVERIFY(h.app().upDataString().isNull());
         QCOMPARE(StepManager::sharedManager().todayStep(), 0);
         Toast *toast = Toast::current(h.app().window());
         QCOMPARE(toast ? toast->text() : QString(), notice);

@@ -1,4 +1,6 @@
+#include "platform/device.h"
 #include "platform/documents.h"
+#include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -50,8 +52,8 @@ private Q_SLOTS:
                                  "[{\"productType\":\"1\",\"deviceId\":\"A1\",\"broadcastId\":\"B2\"}]"));
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        const auto fields = std::get<UtilDevice::OwnDeviceFields>(devices.first());
-        QCOMPARE(fields.value(QStringLiteral("broadcastId")).toString(), QStringLiteral("B2"));
+        const VDDeviceInfoPtr band = std::get<VDDeviceInfoPtr>(devices.first());
+        QCOMPARE(band->broadcastId(), QStringLiteral("B2"));
     }
 
     void cloudLinksBindTheSignedInMember_data()
@@ -93,20 +95,50 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(nullptr);
     }
 
-    void deleteRemovesBothFilesAndKeepsMemory()
+    // Logout and forced re-login: the next member must neither upload nor get back the last one's steps.
+    void deleteForgetsTheStoreAndTheAcceptedText()
     {
         TestEnv env;
+        ScopedManualClock clock;
         UtilDevice &device = UtilDevice::sharedUtilDevice();
         QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("1"), QStringLiteral("xiaomi"))));
-        const QVariantMap store{{QStringLiteral("steps"), QVariantList{}}};
-        device.setPedometerData(store);
+        device.addStepPeriodWithStartTime(QStringLiteral("2026-12-14 08:00:00"), QStringLiteral("2026-12-14 08:00:00"), 10,
+                                          QStringLiteral("ZRT-370D9C01BAD9"));
         device.savePedometerDataFile();
+        AppDelegate::instance().setUpDataString(device.getPedometerDataForServer());
         QVERIFY(Documents::exists(QStringLiteral("pedometerInfo.plist")));
         device.deletePedometerDataFile();
         QVERIFY(!Documents::exists(QStringLiteral("DeviceInfo.plist")));
         QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
-        QCOMPARE(device.pedometerData(), store);
+        QCOMPARE(device.getTodayTotalNumber(), 0);
+        QCOMPARE(device.getPedometerDataForServer(), QStringLiteral("{}"));
+        QVERIFY(AppDelegate::instance().upDataString().isNull());
+        device.savePedometerDataFile(); // termination writes nothing of the last member back
+        QCOMPARE(*Documents::read(QStringLiteral("pedometerInfo.plist")), QByteArray("{\n}\n"));
         device.deletePedometerDataFile(); // nothing there: no failure
+    }
+
+    void runningTotalsAreWrittenAndCoprocessorBatchesAnnounced()
+    {
+        TestEnv env;
+        ScopedManualClock clock;
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        device.initPedometerData();
+        int done = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("healthkitDataWorkingDone"),
+                                                        [&](const Notification &) { ++done; });
+        device.getHealthKitData({});
+        QCOMPARE(done, 0);
+        QVERIFY(!Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        const QVariantMap record{{QStringLiteral("date"), QStringLiteral("2026-12-14 08:10:00")}, {QStringLiteral("walkSteps"), 321}};
+        device.getHealthKitData({record});
+        QCOMPARE(done, 1);
+        QCOMPARE(device.getTodayTotalNumber(), 321);
+        QCOMPARE(device.getDataSourceByDate(clock->now()), QStringLiteral("IH-370D9C01BAD9-") + Device::uniqueGlobalDeviceIdentifier());
+        device.initPedometerData();
+        QCOMPARE(device.getTodayTotalNumber(), 321); // it reached the file
+        device.deletePedometerDataFile();
     }
 
     void uploadCheckComparesDayMapWithAcceptedText()
@@ -115,9 +147,10 @@ private Q_SLOTS:
         UtilDevice &device = UtilDevice::sharedUtilDevice();
         device.setPedometerData({});
         AppDelegate::instance().setUpDataString(QString());
-        QCOMPARE(device.getPedometerDataForServer(), QStringLiteral("[]"));
+        // Right after launch nothing was accepted yet: even an empty store counts as waiting.
+        QCOMPARE(device.getPedometerDataForServer(), QStringLiteral("{}"));
         QVERIFY(!device.isUploadNewData());
-        AppDelegate::instance().setUpDataString(QStringLiteral("[]"));
+        AppDelegate::instance().setUpDataString(QStringLiteral("{}"));
         QVERIFY(device.isUploadNewData());
 
         const QVariantMap period{{QStringLiteral("section"), 930}, {QStringLiteral("number"), 120}, {QStringLiteral("time"), 1}};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/replaceableinstance.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class Config;
+
+/// One accelerometer reading: the acceleration in g per axis and when it was taken
+/// (seconds on the source's own time line).
+struct AccelerationSample
+{
+    double timestamp = 0;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+Q_DECLARE_TYPEINFO(AccelerationSample, Q_PRIMITIVE_TYPE);
+
+/// The phone's accelerometer. Readings arrive through sampled() on the main thread, at
+/// about the rate asked for. The default instance has no sensor and never reads.
+class Accelerometer : public QObject, public ReplaceableInstance<Accelerometer>
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Accelerometer)
+public:
+    explicit Accelerometer(QObject *parent = nullptr);
+    ~Accelerometer() override;
+
+    /// The backend named by the configuration's [sensors] section: "accelerometer" is
+    /// "qtsensors" (the default) or "replay", which plays "replayFile" (looping when
+    /// "replayLoop" is true).
+    static std::unique_ptr<Accelerometer> fromConfig(const Config &config);
+
+    virtual bool isAvailable() const { return false; }
+    /// The time between two readings; applies from the next start().
+    void setUpdateInterval(std::chrono::microseconds interval) { m_interval = interval; }
+    std::chrono::microseconds updateInterval() const { return m_interval; }
+    /// Starts readings (again: a running source restarts).
+    virtual void start() {}
+    virtual void stop() {}
+    virtual bool isActive() const { return false; }
+
+Q_SIGNALS:
+    void sampled(const AccelerationSample &sample);
+
+private:
+    std::chrono::microseconds m_interval{16667};
+};

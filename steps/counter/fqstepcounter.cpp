@@ -1,0 +1,126 @@
+#include "fqstepcounter.h"
+
+#include "crestdetector.h"
+#include "platform/audio/backgroundaudio.h"
+#include "platform/audiosession.h"
+#include "platform/mainqueue.h"
+#include "platform/pedometer.h"
+#include "platform/sensors/accelerometer.h"
+
+#include <chrono>
+#include <cmath>
+
+QString FQStepCounter::silentSound()
+{
+    return QStringLiteral(":/sounds/ringtone_long.wav");
+}
+
+FQStepCounter::FQStepCounter(double sampleRate, double cutOffFrequency, QObject *parent)
+    : QObject(parent)
+    , m_updateFrequency(sampleRate)
+    , m_cutOffFrequency(cutOffFrequency)
+    , m_filter(sampleRate, cutOffFrequency)
+{
+}
+
+FQStepCounter::~FQStepCounter()
+{
+    pause();
+}
+
+void FQStepCounter::start()
+{
+    if (!Pedometer::instance().isStepCountingAvailable())
+        startSilentSound();
+    // A restart replaces the running hand-off rather than adding a second one.
+    disconnect(m_sampleConnection);
+    if (m_source)
+        m_source->stop();
+    m_source = &Accelerometer::instance();
+    m_source->setUpdateInterval(std::chrono::microseconds(std::llround(1e6 / m_updateFrequency)));
+    m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, [this](const AccelerationSample &sample) {
+        MainQueue::async(this, [this, sample] { handleSample(sample); });
+    });
+    m_source->start();
+    m_state = 1;
+}
+
+void FQStepCounter::pause()
+{
+    // Also a sound held by an interruption goes: its end must not bring it back.
+    if (m_player) {
+        m_player->stop();
+        m_player.reset();
+    }
+    m_playing = false;
+    m_interruptedOnPlayback = false;
+    disconnect(m_sampleConnection);
+    if (m_source)
+        m_source->stop();
+    m_state = 0;
+}
+
+void FQStepCounter::startSilentSound()
+{
+    BackgroundAudio &audio = BackgroundAudio::instance();
+    m_player.reset();
+    m_playing = false;
+    m_player = audio.makePlayer(silentSound());
+    if (!m_player)
+        m_player = audio.makePlayer(silentSound());
+    if (!m_player)
+        return; // counting goes on without the sound (the system may then suspend the app)
+    m_player->setVolume(0.0);
+    m_player->setNumberOfLoops(-1);
+    disconnect(m_interruptionConnection);
+    m_interruptionConnection = connect(&audio, &BackgroundAudio::interruption, this, &FQStepCounter::onInterruption);
+    // Errors of the session are ignored, as the sound is only a keep-alive.
+    AudioSession &session = AudioSession::instance();
+    session.setActive(true);
+    session.setCategory(QStringLiteral("playback"));
+    session.setMixWithOthers(true);
+    m_player->prepareAndPlay();
+    m_playing = true;
+}
+
+void FQStepCounter::onInterruption(bool began)
+{
+    if (began) {
+        if (m_playing) {
+            m_player->pause();
+            m_playing = false;
+            m_interruptedOnPlayback = true;
+        }
+    } else if (m_interruptedOnPlayback && m_player) {
+        m_player->prepareAndPlay();
+        m_playing = true;
+        m_interruptedOnPlayback = false;
+    }
+}
+
+void FQStepCounter::handleSample(const AccelerationSample &sample)
+{
+    if (m_state != 1)
+        return; // queued before counting stopped
+    m_filter.addXYZ(sample.x, sample.y, sample.z);
+    const double x = m_filter.x();
+    const double y = m_filter.y();
+    const double z = m_filter.z();
+    m_level = x * x + y * y + z * z;
+    if (const auto crest = CrestDetector::addLevel(m_level, m_updateFrequency, &m_average)) {
+        if (m_shouldRectifyShaking && m_levelArray.addCrest(*crest, m_average, m_updateFrequency))
+            countCrest();
+        countCrest();
+    }
+    if (FQStepCounterDelegate *delegate = m_delegate.get())
+        delegate->stepCounterAppendXYZ(this, x, y, z);
+}
+
+void FQStepCounter::countCrest()
+{
+    ++m_crestCount;
+    if (FQStepCounterDelegate *delegate = m_delegate.get())
+        delegate->stepCounterCrestChanged(this, m_crestCount);
+}
+
+#include "moc_fqstepcounter.cpp"

@@ -1,0 +1,532 @@
+#include "pedometerstore.h"
+
+#include "platform/clock.h"
+#include "platform/documents.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/replyvalue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTimeZone>
+
+#include <charconv>
+
+namespace {
+const QString kSteps = QStringLiteral("steps");
+const QString kDate = QStringLiteral("date");
+const QString kSource = QStringLiteral("source");
+const QString kTotal = QStringLiteral("total");
+const QString kPeriod = QStringLiteral("period");
+const QString kUploadTime = QStringLiteral("uploadTime");
+const QString kSection = QStringLiteral("section");
+const QString kNumber = QStringLiteral("number");
+const QString kTime = QStringLiteral("time");
+const QString kCoprocessorTagPrefix = QStringLiteral("IH-370D9C01BAD9-");
+constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kLongestRecord = 1800;
+
+int dayValue(const QDate &date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+/// The device-calendar day of @p moment as yyyyMMdd.
+int dayOf(const QDateTime &moment)
+{
+    return dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
+}
+
+/// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
+QString dayTextBack(qint64 secondsBack)
+{
+    const qint64 now = Clock::current()->now().toSecsSinceEpoch();
+    return QString::number(dayOf(QDateTime::fromSecsSinceEpoch(now - secondsBack)));
+}
+
+int sectionOf(int hour, int minute)
+{
+    return hour * 100 + (minute < 30 ? 30 : 100);
+}
+
+/// The day-map form of a section: four digits.
+QString sectionKey(int section)
+{
+    return QStringLiteral("%1").arg(section, 4, 10, QLatin1Char('0'));
+}
+
+bool inFourDigits(int section)
+{
+    return section >= 0 && section <= 9999;
+}
+
+/// sectionKey() in quotes, without a temporary text for the usual four-digit section.
+void appendSectionKey(QString &out, int section)
+{
+    if (!inFourDigits(section)) {
+        out += QLatin1Char('"') + sectionKey(section) + QLatin1Char('"');
+        return;
+    }
+    const char digits[] = {'"', char('0' + section / 1000), char('0' + section / 100 % 10), char('0' + section / 10 % 10),
+                           char('0' + section % 10), '"'};
+    out += QLatin1StringView(digits, sizeof digits);
+}
+
+void appendNumber(QString &out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out += QLatin1StringView(buffer, result.ptr - buffer);
+}
+
+/// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
+QString dashedDay(const QString &day)
+{
+    return day.mid(0, 4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
+}
+
+/// Unix seconds of a wall-clock reading in the device's zone. A band sync brings hundreds of
+/// readings of a few days: the zone's offset is looked up once per day, unless the day has a
+/// transition.
+qint64 localToUnix(const QDate &date, const QTime &time)
+{
+    struct DayOffset
+    {
+        QTimeZone zone;
+        QDate date;
+        std::optional<int> offset; // none when the offset changes during the day
+    };
+    static thread_local DayOffset cache;
+    const QTimeZone zone = Clock::current()->timeZone();
+    if (cache.date != date || cache.zone != zone) {
+        const int atStart = QDateTime(date, QTime(0, 0), zone).offsetFromUtc();
+        const int atEnd = QDateTime(date, QTime(23, 59, 59), zone).offsetFromUtc();
+        cache = {zone, date, atStart == atEnd ? std::optional<int>(atStart) : std::nullopt};
+    }
+    if (!cache.offset)
+        return QDateTime(date, time, zone).toSecsSinceEpoch();
+    return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000
+        - *cache.offset;
+}
+
+/// A JSON string as the compact writer spells it.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+StepPeriod periodFromJson(const QJsonObject &object)
+{
+    return {intValueOf(object.value(kSection)), int64ValueOf(object.value(kNumber)), int64ValueOf(object.value(kTime))};
+}
+
+StepDay dayFromJson(const QJsonObject &object)
+{
+    StepDay day;
+    day.date = textValueOf(object.value(kDate));
+    day.dayNumber = day.date.toInt();
+    const QJsonValue source = object.value(kSource);
+    day.hasSource = !source.isUndefined() && !source.isNull();
+    day.source = textValueOf(source);
+    day.total = int64ValueOf(object.value(kTotal));
+    for (const QJsonValue &period : object.value(kPeriod).toArray()) {
+        if (period.isObject())
+            day.periods.append(periodFromJson(period.toObject()));
+    }
+    if (object.contains(kUploadTime))
+        day.uploadTime = int64ValueOf(object.value(kUploadTime));
+    return day;
+}
+
+QJsonObject dayToJson(const StepDay &day)
+{
+    QJsonArray periods;
+    for (const StepPeriod &period : day.periods)
+        periods.append(QJsonObject{{kSection, period.section}, {kNumber, period.number}, {kTime, period.time}});
+    QJsonObject object{{kDate, day.date}, {kTotal, day.total}, {kPeriod, periods}};
+    if (day.hasSource)
+        object.insert(kSource, day.source);
+    if (day.uploadTime)
+        object.insert(kUploadTime, *day.uploadTime);
+    return object;
+}
+} // namespace
+
+/// A "yyyy-MM-dd HH:mm:ss" text read in the device's zone.
+struct PedometerStore::Moment
+{
+    int day = 0; // yyyyMMdd
+    int hour = 0;
+    int minute = 0;
+    qint64 seconds = 0; // Unix seconds
+
+    /// Nothing when @p text is not exactly of that shape or not a real moment.
+    static std::optional<Moment> parse(QStringView text)
+    {
+        if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+            || text[16] != u':')
+            return std::nullopt;
+        bool ok = true;
+        const auto digits = [&](int from, int count) {
+            int value = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    ok = false;
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+        const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+        if (!ok || !date.isValid() || !time.isValid())
+            return std::nullopt;
+        return Moment{dayValue(date), time.hour(), time.minute(), localToUnix(date, time)};
+    }
+};
+
+QString PedometerStore::fileName()
+{
+    return QStringLiteral("pedometerInfo.plist");
+}
+
+void PedometerStore::load()
+{
+    clear();
+    const auto data = Documents::read(fileName());
+    if (!data)
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        setJson(doc.object());
+}
+
+bool PedometerStore::save() const
+{
+    return Documents::write(fileName(), QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+}
+
+void PedometerStore::removeFile()
+{
+    Documents::remove(fileName());
+}
+
+void PedometerStore::clear()
+{
+    m_days.clear();
+    m_hasSteps = false;
+}
+
+QJsonObject PedometerStore::toJson() const
+{
+    if (!m_hasSteps)
+        return {};
+    QJsonArray days;
+    for (const StepDay &day : m_days)
+        days.append(dayToJson(day));
+    return QJsonObject{{kSteps, days}};
+}
+
+void PedometerStore::setJson(const QJsonObject &store)
+{
+    clear();
+    const QJsonValue steps = store.value(kSteps);
+    if (!steps.isArray())
+        return;
+    m_hasSteps = true;
+    for (const QJsonValue &day : steps.toArray()) {
+        if (day.isObject())
+            m_days.append(dayFromJson(day.toObject()));
+    }
+}
+
+QVariantMap PedometerStore::toVariantMap() const
+{
+    return toJson().toVariantMap();
+}
+
+void PedometerStore::setVariantMap(const QVariantMap &store)
+{
+    setJson(QJsonObject::fromVariantMap(store));
+}
+
+QList<StepDay> &PedometerStore::stepsList()
+{
+    m_hasSteps = true;
+    return m_days;
+}
+
+const StepDay *PedometerStore::findDay(int day) const
+{
+    for (const StepDay &entry : m_days) {
+        if (entry.dayNumber == day)
+            return &entry;
+    }
+    return nullptr;
+}
+
+StepDay *PedometerStore::findDay(int day)
+{
+    // Iterating the list as non-const detaches it first: a copy of the store keeps its days.
+    for (StepDay &entry : m_days) {
+        if (entry.dayNumber == day)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void PedometerStore::addStepPeriod(const QString &start, const QString &end, qint64 steps, const QString &tag)
+{
+    const auto s = Moment::parse(start);
+    const auto e = Moment::parse(end);
+    if (s && e)
+        addPeriod(*s, *e, steps, tag, dayOf(Clock::current()->now()));
+}
+
+void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today)
+{
+    if (steps < 0 || end.seconds - start.seconds > kLongestRecord || start.day != end.day)
+        return;
+    const int qs = sectionOf(start.hour, start.minute);
+    const int qe = sectionOf(end.hour, end.minute);
+    // The two ends in different halves of the hour: the first half of the steps goes to the start's section.
+    const bool split = (start.minute < 30) != (end.minute < 30);
+    const qint64 first = steps / 2;
+
+    StepDay *day = findDay(start.day);
+    const bool owned = day && day->hasSource && !day->source.isEmpty() && day->source != tag;
+    if (owned && start.day != today)
+        return; // a past day of another source is left alone
+    if (!day || owned) {
+        // Today belongs to the source that wrote last: the other source's day goes.
+        if (day) {
+            const int index = int(day - m_days.data());
+            m_days.removeAt(index);
+        }
+        StepDay fresh;
+        fresh.date = QString::number(start.day);
+        fresh.dayNumber = start.day;
+        fresh.source = tag;
+        fresh.total = steps;
+        if (split)
+            fresh.periods = {{qs, first, start.seconds}, {qe, steps - first, end.seconds}};
+        else
+            fresh.periods = {{qs, steps, end.seconds}};
+        stepsList().append(fresh);
+        return;
+    }
+
+    StepPeriod *last = day->periods.isEmpty() ? nullptr : &day->periods.last();
+    if (start.seconds < (last ? last->time : 0))
+        return;
+    if (split) {
+        if (last && last->section == qs) {
+            last->number += first;
+            last->time = start.seconds;
+        } else {
+            day->periods.append({qs, first, start.seconds});
+        }
+        day->periods.append({qe, steps - first, end.seconds});
+    } else if (last && last->section == qs) {
+        last->number += steps;
+        last->time = end.seconds;
+    } else {
+        day->periods.append({qe, steps, end.seconds});
+    }
+    day->total += steps;
+    day->source = tag;
+    day->hasSource = true;
+}
+
+void PedometerStore::mergeRunningTotals(const QList<RunningTotal> &records, const QString &tag)
+{
+    bool skipping = !tag.contains(kCoprocessorTagPrefix);
+    const int today = dayOf(Clock::current()->now());
+    for (const RunningTotal &record : records) {
+        if (skipping && record.date.contains(QLatin1String("23:59:59")))
+            continue;
+        skipping = false;
+        const auto moment = Moment::parse(record.date);
+        if (!moment)
+            continue;
+        const StepDay *day = findDay(moment->day);
+        const QString owner = day ? day->source : QString();
+        if (owner == tag) {
+            const qint64 growth = record.walkSteps - (day ? day->total : 0);
+            if (growth >= 1)
+                addPeriod(*moment, *moment, growth, tag, today);
+        } else if (record.walkSteps >= 0) {
+            addPeriod(*moment, *moment, record.walkSteps, tag, today);
+        }
+    }
+}
+
+QString PedometerStore::sourceForDate(const QDateTime &moment) const
+{
+    const StepDay *day = findDay(dayOf(moment));
+    return day ? day->source : QString();
+}
+
+qint64 PedometerStore::totalForDate(const QDateTime &moment) const
+{
+    const StepDay *day = findDay(dayOf(moment));
+    return day ? day->total : 0;
+}
+
+qint64 PedometerStore::todayTotal() const
+{
+    return totalForDate(Clock::current()->now());
+}
+
+qint64 PedometerStore::totalNumberByDate(const QDateTime &moment) const
+{
+    return totalForDate(moment.addSecs(-28800));
+}
+
+bool PedometerStore::SectionOrder::operator()(int a, int b) const
+{
+    // Four-digit sections sort by number as their texts do; anything else by its text.
+    if (inFourDigits(a) && inFourDigits(b))
+        return a < b;
+    return sectionKey(a) < sectionKey(b);
+}
+
+QMap<QString, PedometerStore::MapDay> PedometerStore::mapDays() const
+{
+    QMap<QString, MapDay> days; // a later day of the same date replaces an earlier one
+    for (const StepDay &day : m_days) {
+        if (day.source.isEmpty() || day.periods.isEmpty())
+            continue;
+        qint64 sum = 0;
+        MapDay mapped{day.source, {}};
+        for (const StepPeriod &period : day.periods) {
+            sum += period.number;
+            if (period.number >= 1)
+                mapped.hours[period.section] += period.number;
+        }
+        if (sum > 0)
+            days.insert(dashedDay(day.date), mapped);
+    }
+    return days;
+}
+
+QJsonObject PedometerStore::dayMap() const
+{
+    QJsonObject map;
+    const QMap<QString, MapDay> days = mapDays();
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        QJsonObject hours;
+        for (const auto &[section, steps] : day->hours)
+            hours.insert(sectionKey(section), steps);
+        map.insert(day.key(), QJsonObject{{QStringLiteral("hours"), hours}, {QStringLiteral("ds"), day->source}});
+    }
+    return map;
+}
+
+QString PedometerStore::dayMapText() const
+{
+    // Written directly, keys sorted as the JSON writer sorts them: the same text as
+    // QJsonDocument(dayMap()) in a fraction of its time.
+    const QMap<QString, MapDay> days = mapDays();
+    QString text;
+    text.reserve(64 + days.size() * 48 * 14);
+    text += QLatin1Char('{');
+    for (auto day = days.begin(); day != days.end(); ++day) {
+        if (day != days.begin())
+            text += QLatin1Char(',');
+        appendJsonString(text, day.key());
+        text += QLatin1String(":{\"ds\":");
+        appendJsonString(text, day->source);
+        text += QLatin1String(",\"hours\":{");
+        bool first = true;
+        for (const auto &[section, steps] : day->hours) {
+            if (!first)
+                text += QLatin1Char(',');
+            first = false;
+            appendSectionKey(text, section);
+            text += QLatin1Char(':');
+            appendNumber(text, steps);
+        }
+        text += QLatin1String("}}");
+    }
+    text += QLatin1Char('}');
+    return text;
+}
+
+void PedometerStore::keepThreeDays()
+{
+    const QStringList keep{dayTextBack(0), dayTextBack(kDaySeconds), dayTextBack(2 * kDaySeconds)};
+    m_days.removeIf([&](const StepDay &day) { return !keep.contains(day.date); });
+}
+
+void PedometerStore::dropToday()
+{
+    const QString today = dayTextBack(0);
+    m_days.removeIf([&](const StepDay &day) { return day.date == today; });
+}
+
+void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
+{
+    clear();
+    stepsList();
+    const ReplyValue info = objectForKeyNotNull(reply, QLatin1StringView("info"));
+    if (!info.isObject())
+        return;
+    QString ownTag; // the only source today's day may have for a cloud-account member
+    if (deviceType == 3)
+        ownTag = QStringLiteral("JBQ-370D9C01BAD9");
+    else if (deviceType == 7)
+        ownTag = QStringLiteral("XM-370D9C01BAD9");
+    else if (deviceType == 10)
+        ownTag = QStringLiteral("MS-370D9C01BAD9");
+    const QString days[3] = {dayTextBack(0), dayTextBack(kDaySeconds), dayTextBack(2 * kDaySeconds)};
+    for (const auto &member : info.members()) {
+        const ReplyValue value = member.value();
+        if (!value.isObject())
+            continue;
+        const QString key = QString::fromUtf8(member.key().data(), member.key().size());
+        // A key that is none of the three days names no day of ours (off UTC+8 the service's
+        // days do not line up with the device's): it is skipped.
+        const auto dayIt = std::find_if(std::begin(days), std::end(days), [&](const QString &d) { return dashedDay(d) == key; });
+        if (dayIt == std::end(days))
+            continue;
+        StepDay day;
+        day.date = *dayIt;
+        day.dayNumber = day.date.toInt();
+        day.total = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("pace")));
+        const ReplyValue ds = objectForKeyNotNull(value, QLatin1StringView("ds"));
+        day.hasSource = !ds.isUndefined();
+        day.source = textValueOf(ds);
+        const qint64 uploadTime = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("upload_time")));
+        day.uploadTime = uploadTime;
+        for (const auto &hour : objectForKeyNotNull(value, QLatin1StringView("hours")).members()) {
+            bool ok = false;
+            const int section = QString::fromUtf8(hour.key().data(), hour.key().size()).toInt(&ok);
+            if (!ok || section < 1 || section > 2400)
+                continue;
+            day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
+        }
+        if (dayIt == std::begin(days) && !ownTag.isEmpty() && day.source != ownTag)
+            continue;
+        m_days.append(day);
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <map>
+#include <optional>
+
+class QJsonObject;
+class ReplyValue;
+
+/// One half hour of a day: named by its end as HHMM (30, 100, ..., 2400).
+struct StepPeriod
+{
+    int section = 0;
+    qint64 number = 0;
+    /// Unix seconds of the last addition (the service's upload time in a rebuilt day).
+    qint64 time = 0;
+};
+
+/// One calendar day of the store, owned by one step source.
+struct StepDay
+{
+    /// "yyyyMMdd" in the device's calendar.
+    QString date;
+    /// The integer value of date, by which merges and totals find a day.
+    int dayNumber = 0;
+    /// The step source tag; empty (or absent) means nobody owns the day yet.
+    QString source;
+    bool hasSource = true;
+    /// The sum of everything added, or the service's figure; never recomputed from the periods.
+    qint64 total = 0;
+    QList<StepPeriod> periods;
+    /// Only in a day rebuilt from the service.
+    std::optional<qint64> uploadTime;
+};
+
+/// A band sync's or a coprocessor collection's record: the day's running step count at a moment.
+struct RunningTotal
+{
+    /// "yyyy-MM-dd HH:mm:ss", device time.
+    QString date;
+    qint64 walkSteps = 0;
+};
+
+/// The step period store: the member's steps of the last few days in half-hour sections,
+/// each day owned by one step source, kept in "pedometerInfo.plist" (pretty JSON).
+///
+/// Days are the device's calendar days through Clock. Nothing here is thread-safe: the
+/// store lives on the main thread.
+class PedometerStore final
+{
+public:
+    static QString fileName();
+
+    /// Reloads from the file; a missing, unreadable or wrongly shaped file gives an empty store.
+    void load();
+    /// Writes the store atomically; false when it could not be written.
+    bool save() const;
+    /// Deletes the file; the store in memory is kept.
+    static void removeFile();
+    /// Empties the store in memory (no "steps" at all).
+    void clear();
+
+    /// The store in Qt's JSON types, as the file holds it.
+    QJsonObject toJson() const;
+    void setJson(const QJsonObject &store);
+    QVariantMap toVariantMap() const;
+    void setVariantMap(const QVariantMap &store);
+
+    const QList<StepDay> &days() const { return m_days; }
+
+    /// Adds one period record of @p steps between two "yyyy-MM-dd HH:mm:ss" texts; records that
+    /// are negative, longer than 1800 s, cross midnight, are older than the day's last period or
+    /// fall on a past day of another source are dropped.
+    void addStepPeriod(const QString &start, const QString &end, qint64 steps, const QString &tag);
+    /// Books running totals: a day's owner adds the growth, any other source the whole count.
+    /// A band sync (a tag other than the coprocessor's) ignores its leading "23:59:59" records.
+    void mergeRunningTotals(const QList<RunningTotal> &records, const QString &tag);
+
+    /// The first day whose date has the integer value @p day (yyyyMMdd); nullptr when none.
+    const StepDay *findDay(int day) const;
+    /// The owner of @p moment's day; empty without a day.
+    QString sourceForDate(const QDateTime &moment) const;
+    /// The total of @p moment's day; 0 without a day.
+    qint64 totalForDate(const QDateTime &moment) const;
+    qint64 todayTotal() const;
+    /// The total of the day holding @p moment less 28800 s (the home screen's day pages).
+    qint64 totalNumberByDate(const QDateTime &moment) const;
+
+    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}.
+    QJsonObject dayMap() const;
+    /// The day map's compact JSON text, keys sorted ("{}" when empty).
+    QString dayMapText() const;
+
+    /// Keeps only today, yesterday and the day before.
+    void keepThreeDays();
+    /// Drops today's day.
+    void dropToday();
+    /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
+    /// step source code (0 without a member), which decides whether today's day is kept.
+    void rebuildFromService(const ReplyValue &reply, int deviceType);
+
+private:
+    struct Moment;
+    /// One day of the day map: its source and steps by four-digit section.
+    /// Sections in the order of their four-digit texts.
+    struct SectionOrder
+    {
+        bool operator()(int a, int b) const;
+    };
+    struct MapDay
+    {
+        QString source;
+        std::map<int, qint64, SectionOrder> hours;
+    };
+    QMap<QString, MapDay> mapDays() const;
+    void addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today);
+    StepDay *findDay(int day);
+    QList<StepDay> &stepsList();
+
+    QList<StepDay> m_days;
+    /// A store without "steps" is written back without it.
+    bool m_hasSteps = false;
+};

@@ -1,0 +1,194 @@
+#include "platform/documents.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/sensors/replayaccelerometer.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "steps/counter/activityfigures.h"
+#include "steps/counter/crestdetector.h"
+#include "steps/counter/stepmanager.h"
+#include "steps/device/utildevice.h"
+#include "support/fakebackgroundaudio.h"
+#include "support/testenv.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+/// A fresh store and data folder, a virtual clock and a manager of its own.
+struct Rig
+{
+    explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")))
+        : clock(start)
+    {
+        UtilDevice::sharedUtilDevice().initPedometerData();
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_step_change"),
+                                                        [this](const Notification &) { posted << QStringLiteral("step"); });
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_date_change"),
+                                                        [this](const Notification &) { posted << QStringLiteral("date"); });
+    }
+    ~Rig() { UtilDevice::sharedUtilDevice().deletePedometerDataFile(); }
+
+    /// @p count crests, @p gap apart (the first after @p gap too).
+    void crests(int count, std::chrono::milliseconds gap = 1s)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock->advance(gap);
+            manager.addStepCount();
+        }
+    }
+    qint64 stored() const
+    {
+        PedometerStore file;
+        file.load();
+        return file.todayTotal();
+    }
+    qint64 booked() const { return UtilDevice::sharedUtilDevice().getTodayTotalNumber(); }
+
+    TestEnv env;
+    ScopedManualClock clock;
+    QObject observer;
+    QStringList posted;
+    StepManager manager;
+};
+
+std::shared_ptr<UserInfo> walker(float height, float weight)
+{
+    auto member = std::make_shared<UserInfo>();
+    member->setUserId(7);
+    member->setSex(1);
+    member->setHeight(height);
+    member->setWeight(weight);
+    return member;
+}
+} // namespace
+
+class TestStepManager : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void aRunBooksFromItsTenthCrest()
+    {
+        Rig rig;
+        rig.crests(9);
+        QCOMPARE(rig.booked(), 0);
+        QVERIFY(rig.posted.isEmpty());
+        rig.crests(1);
+        QCOMPARE(rig.booked(), 10);
+        QCOMPARE(rig.stored(), 10); // the run's first ten are written at once
+        QCOMPARE(rig.manager.todayStep(), 10);
+        rig.crests(1);
+        QCOMPARE(rig.booked(), 11);
+        QCOMPARE(rig.stored(), 10); // single steps wait for the next write
+        QCOMPARE(rig.posted, (QStringList{"step", "step"}));
+        QCOMPARE(UtilDevice::sharedUtilDevice().getDataSourceByDate(rig.clock->now()), StepManager::sourceTag());
+    }
+
+    void aLongerPauseOpensANewRun()
+    {
+        Rig rig;
+        rig.crests(30);
+        QCOMPARE(rig.booked(), 30);
+        rig.crests(1, 2500ms);
+        QCOMPARE(rig.manager.tempStep(), 1);
+        rig.crests(8);
+        QCOMPARE(rig.booked(), 30);
+        rig.crests(1);
+        QCOMPARE(rig.booked(), 40);
+        rig.crests(1, 2000ms); // exactly 2 s still continues the run
+        QCOMPARE(rig.booked(), 41);
+    }
+
+    void everyHundredthStepIsWritten()
+    {
+        Rig rig;
+        rig.crests(199);
+        QCOMPARE(rig.booked(), 199);
+        QCOMPARE(rig.stored(), 100);
+        rig.crests(1);
+        QCOMPARE(rig.booked(), 200);
+        QCOMPARE(rig.stored(), 200);
+    }
+
+    void midnightStartsTheNewDayWithoutBooking()
+    {
+        Rig rig(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 50), QTimeZone("Asia/Shanghai")));
+        rig.crests(9); // up to 23:59:59
+        rig.posted.clear();
+        rig.crests(1); // the tenth crest, the first of the new day
+        QCOMPARE(rig.manager.todayStep(), 1);
+        QCOMPARE(rig.posted, (QStringList{"step", "date"}));
+        QCOMPARE(rig.manager.todayDate(), QStringLiteral("2026-12-15"));
+        QCOMPARE(rig.booked(), 0);
+        rig.crests(1);
+        QCOMPARE(rig.booked(), 1);
+        QCOMPARE(rig.manager.todayStep(), 1);
+    }
+
+    void replayedWalkIsBooked()
+    {
+        Rig rig;
+        FakeBackgroundAudio audio;
+        ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), false);
+        Accelerometer::setInstance(&walk);
+        CrestDetector::resetForTests();
+        rig.manager.startCounting();
+        QVERIFY(rig.manager.isCounting());
+        rig.clock->advance(30s);
+        rig.manager.stopCounting();
+        Accelerometer::setInstance(nullptr);
+        QCOMPARE(rig.booked(), 40);
+        QCOMPARE(rig.stored(), 40);
+        QVERIFY(!rig.manager.isCounting());
+    }
+
+    void liveFigures_data()
+    {
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<float>("stepSize");
+        QTest::addColumn<float>("totalLength");
+        QTest::addColumn<float>("burnCalarie");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("nobody signed in") << false << 1000 << 70.0f << 70000.0f << float(1000 * 0.031997) << "0时0分";
+        // 170 cm, sex 1: 70 cm a step. 70 × (2000 × 2.9 / 66.67) = 6089.7 s.
+        QTest::newRow("a member, weight kept whole") << true << 10000 << 70.0f << 700000.0f
+                                                     << float(float(70 * 60.5f) * 6.53e-6 * 10000) << "1时41分";
+        QTest::newRow("under an hour") << true << 500 << 70.0f << 35000.0f << float(float(70 * 60.5f) * 6.53e-6 * 500)
+                                       << "0时5分";
+    }
+    void liveFigures()
+    {
+        QFETCH(bool, member);
+        QFETCH(int, steps);
+        QFETCH(float, stepSize);
+        QFETCH(float, totalLength);
+        QFETCH(float, burnCalarie);
+        QFETCH(QString, time);
+        Rig rig;
+        AppDelegate::instance().setUserInfo(member ? walker(170, 60.5f) : nullptr);
+        rig.manager.setTodayStep(steps);
+        QCOMPARE(rig.manager.stepSize(), stepSize);
+        QCOMPARE(rig.manager.totalLength(), totalLength);
+        QCOMPARE(rig.manager.burnCalarie(), burnCalarie);
+        QCOMPARE(rig.manager.formatedTotalTime(), time);
+        AppDelegate::instance().setUserInfo(nullptr);
+    }
+
+    void dayFiguresTruncateTheWeight()
+    {
+        const auto member = walker(170, 60.9f);
+        const ActivityFigures::Figures day = ActivityFigures::forDay(10000, member.get());
+        QCOMPARE(day.distanceCm, 700000.0);
+        QCOMPARE(day.calories, 70 * 60 * 6.53e-6 * 10000);
+        QVERIFY(qAbs(day.activeSeconds - 6089.7) < 0.05);
+        const ActivityFigures::Figures visitor = ActivityFigures::forDay(10000, nullptr);
+        QCOMPARE(visitor.distanceCm, 0.0);
+        QCOMPARE(visitor.calories, 0.0);
+        QCOMPARE(visitor.activeSeconds, 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStepManager)
+#include "tst_stepmanager.moc"

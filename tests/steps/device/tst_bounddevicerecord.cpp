@@ -1,0 +1,312 @@
+#include "blelib/codec/vdformatconverter.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/simcentral.h"
+#include "platform/documents.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/secretstore.h"
+#include "platform/settings.h"
+#include "shell/client/replyvalue.h"
+#include "steps/device/utildevice.h"
+#include "support/simpedometerband.h"
+#include "support/testenv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+
+namespace {
+const QString kFile = QStringLiteral("DeviceInfo.plist");
+
+VDDeviceInfoPtr band(const QString &id = QStringLiteral("A1B2C3"))
+{
+    auto device = std::make_shared<VDDeviceInfo>();
+    device->setDeviceId(id);
+    device->setDeviceName(QStringLiteral("VX-Band"));
+    device->setBroadcastId(QStringLiteral("0A1B2C3D"));
+    device->setPreparePair(true);
+    device->setDeviceType(4);
+    device->setSupportDownloadInfoFeature(3);
+    device->setMaxUserQuantity(1);
+    device->setDeviceUserNumber(2);
+    device->setPassword(QStringLiteral("D4C3B2A1"));
+    return device;
+}
+
+QJsonObject fileEntry()
+{
+    return QJsonDocument::fromJson(Documents::read(kFile).value_or(QByteArray())).array().first().toObject();
+}
+
+/// Everything the device link posts, as "name object".
+struct Posted
+{
+    Posted()
+    {
+        for (const char *name : {"pairBluetoothDevice", "pedometerDataWorkingBegin", "pedometerDataWorkingFailed",
+                                 "pedometerDataWorkingDone", "updateDeviceTime"}) {
+            NotificationCenter::defaultCenter().addObserver(&observer, QString::fromLatin1(name), [this](const Notification &n) {
+                log << (n.name + QLatin1Char(' ') + n.object.toString()).trimmed();
+            });
+        }
+    }
+    QObject observer;
+    QStringList log;
+};
+
+VDPedometerData measurement(const char *date, qint64 steps)
+{
+    VDPedometerData data;
+    data.setDate(QString::fromLatin1(date));
+    data.setWalkSteps(steps);
+    return data;
+}
+} // namespace
+
+class TestBoundDeviceRecord : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_env.resetData();
+        UtilDevice::sharedUtilDevice().initPedometerData();
+    }
+
+    void bandKeepsEveryFieldAndItsPasswordApart()
+    {
+        QVERIFY(UtilDevice::writeObject(band()));
+        const QByteArray raw = *Documents::read(kFile);
+        QVERIFY(!raw.contains("D4C3B2A1"));
+        const QJsonObject entry = fileEntry();
+        QCOMPARE(entry.size(), 18); // the nineteen keys but the password
+        QCOMPARE(entry.value(QStringLiteral("deviceSn")), QJsonValue(QStringLiteral("(null)")));
+        QCOMPARE(entry.value(QStringLiteral("preparePair")), QJsonValue(QStringLiteral("1")));
+        QCOMPARE(entry.value(QStringLiteral("deviceUserNumber")), QJsonValue(QStringLiteral("2")));
+        QCOMPARE(entry.value(QStringLiteral("productType")), QJsonValue(QStringLiteral("1")));
+        for (const QJsonValue &value : entry)
+            QVERIFY(value.isString());
+
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        const VDDeviceInfoPtr read = std::get<VDDeviceInfoPtr>(devices.first());
+        QCOMPARE(read->propertyDictionary().value(QStringLiteral("deviceSn")).toString(), QStringLiteral("(null)"));
+        QVariantMap expected = band()->propertyDictionary();
+        expected[QStringLiteral("deviceSn")] = QStringLiteral("(null)");
+        for (const QString &key : {QStringLiteral("modelNumber"), QStringLiteral("protocolType"), QStringLiteral("softwareVersion"),
+                                   QStringLiteral("hardwareVersion"), QStringLiteral("firmwareVersion"),
+                                   QStringLiteral("manufactureName"), QStringLiteral("systemId"),
+                                   QStringLiteral("peripheralIdentifier")})
+            expected[key] = QStringLiteral("(null)");
+        QCOMPARE(read->propertyDictionary(), expected);
+        QCOMPARE(read->password(), QStringLiteral("D4C3B2A1"));
+    }
+
+    void accounts_data()
+    {
+        QTest::addColumn<int>("productType");
+        QTest::addColumn<int>("readBack");
+        QTest::newRow("xiaomi") << 3 << 3;
+        QTest::newRow("misfit") << 4 << 4;
+        QTest::newRow("pedometer app") << 5 << 5;
+        QTest::newRow("any other kind is another device") << 9 << 2;
+    }
+    void accounts()
+    {
+        QFETCH(int, productType);
+        QFETCH(int, readBack);
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("token-123"), QStringLiteral("xiaomi"))));
+        QVERIFY(!Documents::read(kFile)->contains("token-123"));
+        QCOMPARE(fileEntry().value(QStringLiteral("productType")), QJsonValue(QString::number(readBack)));
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(readBack, QStringLiteral("token-123"), QStringLiteral("xiaomi")));
+    }
+
+    void anAccountReplacesABandAndItsPassword()
+    {
+        QVERIFY(UtilDevice::writeObject(band()));
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(3, QStringLiteral("code"), QStringLiteral("xiaomi"))));
+        QCOMPARE(QJsonDocument::fromJson(*Documents::read(kFile)).array().size(), 1);
+        QCOMPARE(fileEntry().value(QStringLiteral("brodcastName")), QJsonValue(QStringLiteral("xiaomi")));
+        // The band's password went with its record: a band file found now has none.
+        QVERIFY(Documents::write(kFile, "[{\"productType\":\"1\",\"deviceId\":\"A1\"}]"));
+        QVERIFY(std::get<VDDeviceInfoPtr>(UtilDevice::getPairDevices().first())->password().isEmpty());
+        QVERIFY(UtilDevice::removeDevicePlist());
+        QVERIFY(UtilDevice::getPairDevices().isEmpty());
+        QVERIFY(!UtilDevice::removeDevicePlist());
+    }
+
+    void clearTextSecretsMoveIntoTheSecretStore_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("a band's password") << QByteArray("[{\"productType\":\"1\",\"deviceId\":\"A1\",\"password\":\"0A0B0C0D\"}]")
+                                           << QStringLiteral("0A0B0C0D");
+        QTest::newRow("an account's uuid") << QByteArray("[{\"productType\":\"4\",\"brodcastName\":\"misfit\",\"uuid\":\"tok\"}]")
+                                           << QStringLiteral("tok");
+    }
+    void clearTextSecretsMoveIntoTheSecretStore()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, secret);
+        QVERIFY(Documents::write(kFile, file));
+        for (int pass = 0; pass < 2; ++pass) { // the second read finds the secret where the first put it
+            const auto devices = UtilDevice::getPairDevices();
+            QCOMPARE(devices.size(), 1);
+            const QString read = UtilDevice::isOwnBleDevice(devices.first())
+                ? std::get<VDDeviceInfoPtr>(devices.first())->password()
+                : std::get<DeviceInfo>(devices.first()).uuid();
+            QCOMPARE(read, secret);
+            QVERIFY(!Documents::read(kFile)->contains(secret.toUtf8()));
+        }
+    }
+
+    void noDeviceKeepsTheOldRecord()
+    {
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit"))));
+        QVERIFY(!UtilDevice::writeObject(noBand())); // no device: nothing is touched
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit")));
+    }
+
+    void pairingResults()
+    {
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        Posted posted;
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(3, QStringLiteral("code"), QStringLiteral("xiaomi"))));
+        const VDDeviceInfoPtr before = link.deviceInfo();
+        link.bleManagerDidPairedResults(nullptr, 2); // failed or timed out
+        QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 0"});
+        QCOMPARE(link.deviceInfo(), before);
+        QVERIFY(std::holds_alternative<DeviceInfo>(UtilDevice::getPairDevices().first()));
+
+        const VDDeviceInfoPtr paired = band();
+        link.bleManagerDidPairedResults(paired, 1);
+        link.bleManagerDidPairedResults(paired, 1); // the band already bound: written again
+        QCOMPARE(posted.log, (QStringList{"pairBluetoothDevice 0", "pairBluetoothDevice 1", "pairBluetoothDevice 1"}));
+        QCOMPARE(link.deviceInfo(), paired);
+        QCOMPARE(std::get<VDDeviceInfoPtr>(UtilDevice::getPairDevices().first())->deviceId(), paired->deviceId());
+    }
+
+    void aBandSyncIsMergedWhenTheBandDisconnects()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(21, 5), QTimeZone("Asia/Shanghai")));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.bleManagerDidPairedResults(band(), 1);
+        Posted posted;
+        link.bleManagerDidConnectStateChange(1, QStringLiteral("0A1B2C3D"));
+        link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 08:10:00", 300));
+        link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 09:10:00", 900));
+        link.bleManagerDidConnectStateChange(2, QStringLiteral("0A1B2C3D")); // a failed connection keeps them
+        link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 10:10:00", 1000));
+        QCOMPARE(link.vandryPedometerArray().size(), 3);
+        QCOMPARE(link.getTodayTotalNumber(), 0);
+        link.bleManagerDidConnectStateChange(3, QStringLiteral("0A1B2C3D"));
+        QCOMPARE(link.getTodayTotalNumber(), 1000);
+        QCOMPARE(link.getDataSourceByDate(clock->now()), QStringLiteral("VX-A1B2C3"));
+        QVERIFY(link.vandryPedometerArray().isEmpty());
+        QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingFailed", "pedometerDataWorkingDone",
+                                          "updateDeviceTime 12-14 21:05"}));
+        QCOMPARE(Settings::standard().stringValue(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY")), QStringLiteral("12-14 21:05"));
+        PedometerStore file;
+        file.load();
+        QCOMPARE(file.todayTotal(), 1000);
+        link.bleManagerDidConnectStateChange(3, QStringLiteral("0A1B2C3D"));
+        QCOMPARE(posted.log.size(), 4); // nothing new: nothing posted
+    }
+
+    void collectedRecordsGoWithTheirBand()
+    {
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.bleManagerDidPairedResults(band(QStringLiteral("FIRST")), 1);
+        link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 08:10:00", 300));
+        link.bleManagerDidPairedResults(band(QStringLiteral("FIRST")), 1);
+        QCOMPARE(link.vandryPedometerArray().size(), 1);
+        link.bleManagerDidPairedResults(band(QStringLiteral("SECOND")), 1);
+        QVERIFY(link.vandryPedometerArray().isEmpty());
+        link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 08:10:00", 300));
+        UtilDevice::removeDevicePlist();
+        QVERIFY(link.vandryPedometerArray().isEmpty());
+    }
+
+    void aBandFoundBySearchIsPairedAndSynced()
+    {
+        ScopedManualClock clock;
+        ble::SimCentral central;
+        VDBLEDeviceManager manager(&central);
+        SimPedometerBand band;
+        central.addPeripheral(&band);
+        UtilDevice::setVandryManagerFactory([&manager]() -> QObject * { return &manager; });
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        const auto run = [&clock](std::chrono::milliseconds total) {
+            for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
+                clock->advance(std::chrono::milliseconds(5));
+        };
+        Posted posted;
+        link.searchBluetoothDevice(2); // no manager yet: nothing
+        run(std::chrono::milliseconds(100));
+        QVERIFY(posted.log.isEmpty());
+        link.initVandrySDK();
+        link.searchBluetoothDevice(2);
+        run(std::chrono::seconds(2));
+        QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
+        const auto devices = UtilDevice::getPairDevices();
+        QCOMPARE(devices.size(), 1);
+        const VDDeviceInfoPtr bound = std::get<VDDeviceInfoPtr>(devices.first());
+        QCOMPARE(bound->deviceId(), link.deviceInfo()->deviceId());
+        QVERIFY(!bound->password().isEmpty());
+        QVERIFY(!Documents::read(kFile)->contains(bound->password().toUtf8()));
+
+        // The band's day so far: three half-hourly running totals.
+        const auto at = [](int minutes) {
+            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
+        };
+        band.setPackets({SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
+                         SimPedometerBand::pedometerPacket(250, at(60))});
+        band.setAdvertiseAfterSync(false);
+        link.startDataReceive();
+        run(std::chrono::seconds(1));
+        link.stopDataReceive();
+        QCOMPARE(posted.log, (QStringList{"pairBluetoothDevice 1", "pedometerDataWorkingBegin", "pedometerDataWorkingDone",
+                                          "updateDeviceTime 12-14 09:00"}));
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        QCOMPARE(link.getDataSourceByDate(clock->now()), "VX-" + bound->deviceId());
+        central.removePeripheral(&band);
+        UtilDevice::setVandryManagerFactory({});
+    }
+
+    void accountStampsFollowTheBoundKind_data()
+    {
+        QTest::addColumn<int>("productType");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("xiaomi") << 3 << "UPDATE_DEVICE_TIME_XIAOMI";
+        QTest::newRow("misfit") << 4 << "UPDATE_DEVICE_TIME_MISFIT";
+        QTest::newRow("pedometer app") << 5 << "UPDATE_DEVICE_TIME_JIBUQI";
+        QTest::newRow("another device") << 2 << QString();
+        QTest::newRow("nothing bound") << 0 << QString();
+    }
+    void accountStampsFollowTheBoundKind()
+    {
+        QFETCH(int, productType);
+        QFETCH(QString, key);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(7, 30), QTimeZone("Asia/Shanghai")));
+        if (productType)
+            QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("u"), QStringLiteral("x"))));
+        Posted posted;
+        UtilDevice::sharedUtilDevice().saveThreeDaysInfoFromServer(*ReplyValue::parse("{\"info\":{}}"));
+        QCOMPARE(posted.log, key.isEmpty() ? QStringList() : QStringList{"updateDeviceTime 12-14 07:30"});
+        if (!key.isEmpty())
+            QCOMPARE(Settings::standard().stringValue(key), QStringLiteral("12-14 07:30"));
+    }
+
+private:
+    static VDDeviceInfoPtr noBand() { return nullptr; }
+    TestEnv m_env;
+};
+
+QTEST_GUILESS_MAIN(TestBoundDeviceRecord)
+#include "tst_bounddevicerecord.moc"

@@ -1,0 +1,370 @@
+#include "platform/documents.h"
+#include "platform/manualclock.h"
+#include "shell/client/replyvalue.h"
+#include "steps/store/pedometerstore.h"
+#include "support/testenv.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+const QString kPhone = QStringLiteral("ZRT-370D9C01BAD9");
+const QString kBand = QStringLiteral("VX-A1B2C3");
+const QString kCoprocessor = QStringLiteral("IH-370D9C01BAD9-PHONE");
+// The device's zone is the app's reference; one row set runs in the service's zone and one far off it.
+const QByteArray kZones[] = {"Asia/Shanghai", "America/New_York"};
+
+/// Today is 2026-12-14 in the device's zone, late in the evening.
+QDateTime evening(const QByteArray &zone)
+{
+    return QDateTime(QDate(2026, 12, 14), QTime(23, 0), QTimeZone(zone));
+}
+
+/// The store as one line: days joined by ';', each "date|source|total|section:number@HH:mm:ss,...".
+QString describe(const PedometerStore &store, const QByteArray &zone)
+{
+    QStringList days;
+    for (const StepDay &day : store.days()) {
+        QStringList periods;
+        for (const StepPeriod &p : day.periods) {
+            const QString at = QDateTime::fromSecsSinceEpoch(p.time, QTimeZone(zone)).toString(QStringLiteral("HH:mm:ss"));
+            periods << QStringLiteral("%1:%2@%3").arg(p.section).arg(p.number).arg(at);
+        }
+        days << QStringLiteral("%1|%2|%3|%4").arg(day.date, day.source).arg(day.total).arg(periods.join(QLatin1Char(',')));
+    }
+    return days.join(QLatin1Char(';'));
+}
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+/// A day map key of the device's day @p daysBack before now.
+QString serviceKey(const QDateTime &now, int daysBack)
+{
+    return now.addSecs(-86400 * daysBack).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+struct Record
+{
+    QString start;
+    QString end;
+    qint64 steps;
+    QString tag;
+};
+using Records = QList<Record>;
+
+/// A store at 23:00 on 2026-12-14 in @p zone, filled from a JSON text.
+struct EveningIn
+{
+    EveningIn(const QByteArray &zone, const QByteArray &initial)
+        : env(zone), clock(evening(zone), QTimeZone(zone))
+    {
+        store.setJson(QJsonDocument::fromJson(initial).object());
+    }
+    TestEnv env;
+    ScopedManualClock clock;
+    PedometerStore store;
+};
+using Totals = QList<RunningTotal>;
+} // namespace
+
+Q_DECLARE_METATYPE(Records)
+Q_DECLARE_METATYPE(Totals)
+
+class TestPedometerStore : public QObject
+{
+    Q_OBJECT
+private:
+    template<typename Rows>
+    static void addForEachZone(const Rows &rows)
+    {
+        for (const QByteArray &zone : kZones)
+            rows(zone);
+    }
+
+private Q_SLOTS:
+    void periodRecords_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<QString>("expected");
+        const QString today = QStringLiteral("2026-12-14 ");
+        const QString yesterday = QStringLiteral("2026-12-13 ");
+        addForEachZone([&](const QByteArray &zone) {
+            const auto row = [&](const char *name) { return &QTest::addRow("%s, %s", zone.constData(), name); };
+            const auto at = [](const QString &day, const char *time, qint64 n, const QString &tag) {
+                return Record{day + QLatin1String(time), day + QLatin1String(time), n, tag};
+            };
+            *row("half-hour boundaries") << zone << QByteArray()
+                << Records{at(today, "10:29:59", 1, kPhone), at(today, "10:30:00", 1, kPhone), at(today, "23:45:00", 1, kPhone)}
+                << "20261214|" + kPhone + "|3|1030:1@10:29:59,1100:1@10:30:00,2400:1@23:45:00";
+            *row("a record across the half hour is split") << zone << QByteArray()
+                << Records{{today + "10:20:00", today + "10:40:00", 7, kPhone}}
+                << "20261214|" + kPhone + "|7|1030:3@10:20:00,1100:4@10:40:00";
+            *row("exactly 1800 s is split") << zone << QByteArray()
+                << Records{{today + "10:00:00", today + "10:30:00", 5, kPhone}}
+                << "20261214|" + kPhone + "|5|1030:2@10:00:00,1100:3@10:30:00";
+            *row("1801 s is dropped") << zone << QByteArray()
+                << Records{{today + "10:00:00", today + "10:30:01", 5, kPhone}} << QString();
+            *row("across midnight is dropped") << zone << QByteArray()
+                << Records{{yesterday + "23:50:00", today + "00:10:00", 5, kPhone}} << QString();
+            *row("negative steps are dropped") << zone << QByteArray() << Records{at(today, "10:00:00", -1, kPhone)} << QString();
+            *row("unreadable time is dropped") << zone << QByteArray()
+                << Records{{today + "10:00", today + "10:00", 3, kPhone}, {"2026-12-14T10:00:00", "2026-12-14T10:00:00", 3, kPhone}}
+                << QString();
+            *row("same section merges into the last period") << zone << QByteArray()
+                << Records{at(today, "10:00:00", 10, kPhone), at(today, "10:05:00", 1, kPhone)}
+                << "20261214|" + kPhone + "|11|1030:11@10:05:00";
+            *row("older than the last period is dropped whole") << zone << QByteArray()
+                << Records{at(today, "10:40:00", 5, kPhone), {today + "10:20:00", today + "10:50:00", 4, kPhone}}
+                << "20261214|" + kPhone + "|5|1100:5@10:40:00";
+            *row("another source replaces today and moves it last") << zone << QByteArray()
+                << Records{at(today, "10:00:00", 10, kPhone), at(yesterday, "10:00:00", 5, kPhone), at(today, "11:00:00", 7, kBand)}
+                << "20261213|" + kPhone + "|5|1030:5@10:00:00;20261214|" + kBand + "|7|1130:7@11:00:00";
+            *row("another source leaves a past day alone") << zone << QByteArray()
+                << Records{at(yesterday, "10:00:00", 5, kPhone), at(yesterday, "11:00:00", 7, kBand)}
+                << "20261213|" + kPhone + "|5|1030:5@10:00:00";
+            *row("an unowned day takes the first tag") << zone
+                << QByteArray("{\"steps\":[{\"date\":\"20261213\",\"source\":\"\",\"total\":0,\"period\":[]}]}")
+                << Records{at(yesterday, "10:00:00", 3, kBand)} << "20261213|" + kBand + "|3|1030:3@10:00:00";
+            *row("a day without a source key is unowned too") << zone
+                << QByteArray("{\"steps\":[{\"date\":20261213,\"total\":\"2\",\"period\":[]}]}")
+                << Records{at(yesterday, "10:00:00", 3, kBand)} << "20261213|" + kBand + "|5|1030:3@10:00:00";
+        });
+    }
+    void periodRecords()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, initial);
+        QFETCH(Records, records);
+        QFETCH(QString, expected);
+        EveningIn f(zone, initial);
+        for (const Record &r : records)
+            f.store.addStepPeriod(r.start, r.end, r.steps, r.tag);
+        QCOMPARE(describe(f.store, zone), expected);
+    }
+
+    void runningTotals_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<Totals>("records");
+        QTest::addColumn<QString>("expected");
+        addForEachZone([&](const QByteArray &zone) {
+            const auto row = [&](const char *name) { return &QTest::addRow("%s, %s", zone.constData(), name); };
+            const Totals lateRecords{{"2026-12-13 23:59:59", 100}, {"2026-12-14 08:00:00", 50}, {"2026-12-14 23:59:59", 80}};
+            *row("a band sync ignores only its leading 23:59:59") << zone << QByteArray() << kBand << lateRecords
+                << "20261214|" + kBand + "|80|830:50@08:00:00,2400:30@23:59:59";
+            *row("a coprocessor batch keeps 23:59:59") << zone << QByteArray() << kCoprocessor << lateRecords
+                << "20261213|" + kCoprocessor + "|100|2400:100@23:59:59;20261214|" + kCoprocessor
+                       + "|80|830:50@08:00:00,2400:30@23:59:59";
+            const Totals walk{{"2026-12-14 09:00:00", 500}, {"2026-12-14 09:10:00", 800}, {"2026-12-14 09:20:00", 800}};
+            *row("the owner adds the growth") << zone << QByteArray() << kBand << walk
+                << "20261214|" + kBand + "|800|930:800@09:10:00";
+            *row("another source replaces today with its count") << zone
+                << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":200,\"period\":[{\"section\":830,\"number\":200,\"time\":1}]}]}")
+                << kBand << walk << "20261214|" + kBand + "|800|930:800@09:10:00";
+            *row("unreadable dates are skipped") << zone << QByteArray() << kBand
+                << Totals{{"yesterday", 10}, {"2026-12-14 09:00:00", 40}} << "20261214|" + kBand + "|40|930:40@09:00:00";
+        });
+    }
+    void runningTotals()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, initial);
+        QFETCH(QString, tag);
+        QFETCH(Totals, records);
+        QFETCH(QString, expected);
+        EveningIn f(zone, initial);
+        f.store.mergeRunningTotals(records, tag);
+        QCOMPARE(describe(f.store, zone), expected);
+    }
+
+    void dayMapText_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty store") << QByteArray("{}") << QStringLiteral("{}");
+        QTest::newRow("same sections summed, empty ones left out")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":8,\"period\":[ {\"section\":30,\"number\":5,\"time\":1},{\"section\":30,\"number\":3,\"time\":2},{\"section\":100,\"number\":0,\"time\":3}]}]}")
+            << QStringLiteral("{\"2026-12-14\":{\"ds\":\"ZRT-370D9C01BAD9\",\"hours\":{\"0030\":8}}}");
+        QTest::newRow("a day of zeros is left out")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":0,\"period\":[{\"section\":30,\"number\":0,\"time\":1}]}]}")
+            << QStringLiteral("{}");
+        QTest::newRow("a day without a source is left out")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"\",\"total\":5,\"period\":[{\"section\":930,\"number\":5,\"time\":1}]}]}")
+            << QStringLiteral("{}");
+        QTest::newRow("a tag with quotes, a backslash, a control character and Han")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"a\\\"b\\\\c\\u0001\\t\u6b65\",\"total\":5,\"period\":[{\"section\":2400,\"number\":5,\"time\":1}]}]}")
+            << QStringLiteral("{\"2026-12-14\":{\"ds\":\"a\\\"b\\\\c\\u0001\\t\u6b65\",\"hours\":{\"2400\":5}}}");
+        QTest::newRow("sections beyond four digits sort as texts")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":3,\"period\":[{\"section\":9999,\"number\":1,\"time\":1},{\"section\":10000,\"number\":2,\"time\":1}]}]}")
+            << QStringLiteral("{\"2026-12-14\":{\"ds\":\"A\",\"hours\":{\"10000\":2,\"9999\":1}}}");
+        QTest::newRow("a later day of the same date wins, keys sorted")
+            << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":5,\"period\":[{\"section\":1030,\"number\":5,\"time\":1}]}, {\"date\":\"20261213\",\"source\":\"B\",\"total\":1,\"period\":[{\"section\":2400,\"number\":1,\"time\":1}]}, {\"date\":\"20261214\",\"source\":\"C\",\"total\":9,\"period\":[{\"section\":930,\"number\":9,\"time\":1}]}]}")
+            << QStringLiteral("{\"2026-12-13\":{\"ds\":\"B\",\"hours\":{\"2400\":1}},\"2026-12-14\":{\"ds\":\"C\",\"hours\":{\"0930\":9}}}");
+    }
+    void dayMapText()
+    {
+        QFETCH(QByteArray, store);
+        QFETCH(QString, expected);
+        PedometerStore s;
+        s.setJson(QJsonDocument::fromJson(store).object());
+        QCOMPARE(s.dayMapText(), expected);
+        // The text is written by hand for speed: it must stay what the JSON writer makes of the map.
+        QCOMPARE(s.dayMapText(), QString::fromUtf8(QJsonDocument(s.dayMap()).toJson(QJsonDocument::Compact)));
+    }
+
+    void rebuildFromService_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QString>("expected");
+        addForEachZone([&](const QByteArray &zone) {
+            const auto row = [&](const char *name) { return &QTest::addRow("%s, %s", zone.constData(), name); };
+            const QByteArray threeDays = "{\"info\":{ \"TODAY\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":\"100\",\"upload_time\":1765700000,\"hours\":{\"0930\":60,\"1000\":40}}, \"THREE_AGO\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":7,\"upload_time\":1765700000,\"hours\":{\"0930\":7}}, \"BEFORE\":{\"ds\":\"XM-370D9C01BAD9\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"2400\":3}}}}";
+            const QString at = QDateTime::fromSecsSinceEpoch(1765700000, QTimeZone(zone)).toString(QStringLiteral("HH:mm:ss"));
+            const QString today = QStringLiteral("20261214|ZRT-370D9C01BAD9|100|930:60@%1,1000:40@%1").arg(at);
+            const QString before = QStringLiteral("20261212|XM-370D9C01BAD9|3|2400:3@%1").arg(at);
+            *row("a key of none of the three days is skipped") << zone << threeDays << 1 << today + ';' + before;
+            *row("without a member today stays") << zone << threeDays << 0 << today + ';' + before;
+            *row("a Xiaomi member drops today of another source") << zone << threeDays << 7 << before;
+            *row("a Xiaomi member keeps its own today") << zone << QByteArray(threeDays).replace("ZRT-370D9C01BAD9\",\"pace\":\"100", "XM-370D9C01BAD9\",\"pace\":\"100")
+                << 7 << QString(today).replace(kPhone, QStringLiteral("XM-370D9C01BAD9")) + ';' + before;
+            *row("info not an object") << zone << QByteArray("{\"info\":[1,2]}") << 1 << QString();
+            *row("days not objects, bad hour keys and a null source") << zone
+                << QByteArray("{\"info\":{\"TODAY\":[1],\"YESTERDAY\":{\"ds\":null,\"pace\":5,\"upload_time\":\"1765700000\", \"hours\":{\"abc\":1,\"0\":2,\"2430\":3,\"2400\":5,\"0030\":\"4\"}}}}")
+                << 1 << QStringLiteral("20261213||5|2400:5@%1,30:4@%1").arg(at);
+        });
+    }
+    void rebuildFromService()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, deviceType);
+        QFETCH(QString, expected);
+        TestEnv env(zone);
+        ScopedManualClock clock(evening(zone), QTimeZone(zone));
+        const QDateTime now = clock->now();
+        reply.replace("TODAY", serviceKey(now, 0).toUtf8())
+            .replace("YESTERDAY", serviceKey(now, 1).toUtf8())
+            .replace("BEFORE", serviceKey(now, 2).toUtf8())
+            .replace("THREE_AGO", serviceKey(now, 3).toUtf8());
+        PedometerStore store;
+        store.addStepPeriod(QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("2026-12-14 10:00:00"), 5, kPhone);
+        store.rebuildFromService(*ReplyValue::parse(reply), deviceType);
+        QCOMPARE(describe(store, zone), expected);
+        QVERIFY(store.toJson().contains(QStringLiteral("steps")));
+    }
+
+    void recordsOnAClockChangeDayKeepTheirTimes()
+    {
+        // New York springs forward at 02:00 on 2026-03-08: an hour of the day does not exist.
+        EveningIn f("America/New_York", {});
+        f.store.addStepPeriod(QStringLiteral("2026-03-07 12:00:00"), QStringLiteral("2026-03-07 12:00:00"), 1, kPhone);
+        f.store.addStepPeriod(QStringLiteral("2026-03-08 01:30:00"), QStringLiteral("2026-03-08 01:30:00"), 2, kPhone);
+        f.store.addStepPeriod(QStringLiteral("2026-03-08 03:30:00"), QStringLiteral("2026-03-08 03:30:00"), 3, kPhone);
+        QCOMPARE(describe(f.store, "America/New_York"),
+                 "20260307|" + kPhone + "|1|1230:1@12:00:00;20260308|" + kPhone + "|5|200:2@01:30:00,400:3@03:30:00");
+        const QList<StepPeriod> &periods = f.store.days().last().periods;
+        QCOMPARE(periods.last().time - periods.first().time, 3600);
+    }
+
+    void phoneRecordBeforeTheServiceUploadIsDropped()
+    {
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        const qint64 upload = QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone("Asia/Shanghai")).toSecsSinceEpoch();
+        const QByteArray reply = "{\"info\":{\"2026-12-14\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":9,\"upload_time\":"
+                                 + QByteArray::number(upload) + ",\"hours\":{\"1130\":9}}}}";
+        store.rebuildFromService(*ReplyValue::parse(reply), 1);
+        store.addStepPeriod(QStringLiteral("2026-12-14 11:59:00"), QStringLiteral("2026-12-14 11:59:00"), 10, kPhone);
+        QCOMPARE(store.todayTotal(), 9);
+        store.addStepPeriod(QStringLiteral("2026-12-14 12:10:00"), QStringLiteral("2026-12-14 12:10:00"), 10, kPhone);
+        QCOMPARE(store.todayTotal(), 19);
+    }
+
+    void totalsAndTrims_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        for (const QByteArray &zone : kZones)
+            QTest::newRow(zone.constData()) << zone;
+    }
+    void totalsAndTrims()
+    {
+        QFETCH(QByteArray, zone);
+        TestEnv env(zone);
+        ScopedManualClock clock(evening(zone), QTimeZone(zone));
+        PedometerStore store;
+        store.setJson(json("{\"steps\":[{\"date\":\"20261210\",\"source\":\"A\",\"total\":10},{\"date\":\"20261214\",\"source\":\"A\",\"total\":14}, {\"date\":\"20261211\",\"source\":\"B\",\"total\":11},{\"date\":\"20261213\",\"source\":\"C\",\"total\":13},{\"date\":\"20261212\",\"total\":12}]}"));
+        const QDateTime now = clock->now();
+        QCOMPARE(store.todayTotal(), 14);
+        QCOMPARE(store.totalNumberByDate(now.addSecs(-57600)), 13);
+        QCOMPARE(store.totalNumberByDate(now.addSecs(-144000)), 12);
+        QCOMPARE(store.sourceForDate(now.addDays(-1)), QStringLiteral("C"));
+        QCOMPARE(store.sourceForDate(now.addDays(-2)), QString());
+        QCOMPARE(store.totalForDate(now.addDays(-9)), 0);
+
+        PedometerStore dropped = store;
+        dropped.addStepPeriod(QStringLiteral("2026-12-13 10:00:00"), QStringLiteral("2026-12-13 10:00:00"), 5, QStringLiteral("C"));
+        QCOMPARE(store.totalForDate(now.addDays(-1)), 13); // a copy changes alone
+        dropped.dropToday();
+        QCOMPARE(describe(dropped, zone), QStringLiteral("20261210|A|10|;20261211|B|11|;20261213|C|18|1030:5@10:00:00;20261212||12|"));
+        store.keepThreeDays();
+        QCOMPARE(describe(store, zone), QStringLiteral("20261214|A|14|;20261213|C|13|;20261212||12|"));
+    }
+
+    void fileRoundTripsAsPrettyJson()
+    {
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        store.save();
+        QCOMPARE(*Documents::read(PedometerStore::fileName()), QByteArray("{\n}\n")); // no "steps": written back without it
+        store.addStepPeriod(QStringLiteral("2026-12-14 10:20:00"), QStringLiteral("2026-12-14 10:40:00"), 7, kPhone);
+        QVERIFY(store.save());
+        const QByteArray written = *Documents::read(PedometerStore::fileName());
+        QVERIFY(written.contains("\n    \"steps\": ["));
+        PedometerStore loaded;
+        loaded.load();
+        QCOMPARE(describe(loaded, "Asia/Shanghai"), describe(store, "Asia/Shanghai"));
+        QCOMPARE(loaded.toJson(), store.toJson());
+    }
+
+    void badFilesReadAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << QByteArray() << QString();
+        QTest::newRow("truncated") << QByteArray("{\"steps\":[{\"date\":\"2026") << QString();
+        QTest::newRow("not json") << QByteArray("\x89PNG\r\n") << QString();
+        QTest::newRow("an array") << QByteArray("[1,2]") << QString();
+        QTest::newRow("steps not a list") << QByteArray("{\"steps\":{\"date\":\"20261214\"}}") << QString();
+        QTest::newRow("wrong-typed fields read leniently")
+            << QByteArray("{\"steps\":[7,{\"date\":20261214,\"source\":\"A\",\"total\":\"12\",\"period\":[{\"section\":\"930\",\"number\":12.0,\"time\":\"x\"},\"y\"]}]}")
+            << QStringLiteral("20261214|A|12|930:12@08:00:00");
+    }
+    void badFilesReadAsEmpty()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        if (!file.isNull())
+            QVERIFY(Documents::write(PedometerStore::fileName(), file));
+        PedometerStore store;
+        store.addStepPeriod(QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("2026-12-14 10:00:00"), 5, kPhone);
+        store.load();
+        QCOMPARE(describe(store, "Asia/Shanghai"), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPedometerStore)
+#include "tst_pedometerstore.moc"
