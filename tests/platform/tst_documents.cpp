@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QFile::Permissions othersAndGroup(const QString &path)
@@ -62,6 +65,24 @@ private Q_SLOTS:
             QSKIP("running with the right to write anywhere (root): the refusal cannot be staged");
         QCOMPARE(*Documents::read(QStringLiteral("keep.json")), QByteArray("old"));
         QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files), QStringList{QStringLiteral("keep.json")});
+    }
+
+    // A disk that takes only part of the bytes (a quota, a file-size limit): the write
+    // fails and the old file stays whole, even for root.
+    void aShortWriteIsAFailure()
+    {
+        QVERIFY(Documents::write(QStringLiteral("keep.json"), "old"));
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 10000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = Documents::write(QStringLiteral("keep.json"), QByteArray(70000, 'n'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(!written);
+        QCOMPARE(*Documents::read(QStringLiteral("keep.json")), QByteArray("old"));
     }
 
     void writeOverAFolderFails()
