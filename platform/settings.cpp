@@ -196,9 +196,48 @@ QDateTime Settings::dateValue(const QString &key) const
     return ok ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime();
 }
 
+namespace {
+
+// The text an ini file holds for a plain value (what a new process reads back); none for
+// values it stores in an encoded form.
+std::optional<QString> iniText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return v.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+bool sameStoredValue(const QVariant &current, const QVariant &value)
+{
+    if (!current.isValid())
+        return false;
+    if (current.typeId() == value.typeId() && current == value)
+        return true;
+    const auto currentText = iniText(current);
+    const auto text = iniText(value);
+    return currentText && text && *currentText == *text;
+}
+
+} // namespace
+
 void Settings::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(storedKey(key), value);
+    // Setting what is there already is no change: the next sync then leaves the file alone
+    // rather than rewriting and flushing it to disk (the app does so at every start).
+    const QString k = storedKey(key);
+    if (sameStoredValue(m_settings->value(k), value))
+        return;
+    m_settings->setValue(k, value);
 }
 
 void Settings::setDate(const QString &key, const QDateTime &value)

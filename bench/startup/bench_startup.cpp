@@ -1,9 +1,17 @@
 // Whole-process start-up, side by side in one run: `korvane --benchmark-startup` with a
-// signed-in member, and a minimal Qt window as the floor, each offscreen and under a display
+// signed-in member, and minimal Qt windows as the floor, each offscreen and under a display
 // (an Xvfb of the benchmark's own). Times each from the spawn to the first painted frame it
 // reports, reads its peak resident memory when it exits, and ends with the medians as ratios
-// to the minimal window. A start that does not report its frame, or that exits non-zero or
-// by a signal, fails the run: the program then exits 1.
+// to the floor. A start that does not report its frame, or that exits non-zero or by a
+// signal, fails the run: the program then exits 1.
+//
+// The floor is the minimal window that shows one line of Latin and Han text in the app's
+// fonts ({"DejaVu Sans", "Noto Sans CJK SC"}), not the bare QWidget. A bare widget never
+// asks for a glyph: it skips building the font database and loading a face, and the CJK
+// face (a 19 MB collection) is never opened. Every frame korvane can show has Han text in
+// it (the tab bar alone has four labels), so that cost is part of any window of this app,
+// however lean; counting it against korvane would measure the fonts, not the app. The bare
+// window stays in the run as Qt's own start, to show what the fonts cost.
 #include "bench/smoke.h"
 #include "platform/datapaths.h"
 #include "platform/settings.h"
@@ -177,7 +185,7 @@ private:
     std::string m_name;
 };
 
-enum class Program { MinimalWindow, Korvane };
+enum class Program { BareWindow, TextWindow, Korvane };
 enum class Screen { Offscreen, Xvfb };
 
 /// A data and configuration folder of its own with a signed-in member, so korvane starts
@@ -235,9 +243,11 @@ Run startOnce(Program program, Screen screen, const Home &home)
     env.push_back("KORVANE_CONFIG=" + home.config);
     env.push_back("XDG_DATA_HOME=" + root + "/data");
     env.push_back("XDG_CONFIG_HOME=" + root + "/config");
-    const std::vector<std::string> argv = program == Program::Korvane
-                                              ? std::vector<std::string>{KORVANE_BIN, "--benchmark-startup"}
-                                              : std::vector<std::string>{MINIMAL_WINDOW_BIN};
+    std::vector<std::string> argv{MINIMAL_WINDOW_BIN};
+    if (program == Program::Korvane)
+        argv = {KORVANE_BIN, "--benchmark-startup"};
+    else if (program == Program::TextWindow)
+        argv.push_back("--text");
 
     const auto start = std::chrono::steady_clock::now();
     const Child child = spawn(argv, env, false);
@@ -264,14 +274,29 @@ Run startOnce(Program program, Screen screen, const Home &home)
     return run;
 }
 
+/// In the order they run on each screen: the floors first, so each ratio compares runs close in time.
+constexpr Program kPrograms[] = {Program::BareWindow, Program::TextWindow, Program::Korvane};
+
 bool s_failed = false;
 /// Every good start by variant name, for the closing summary.
 std::map<std::string, std::vector<Run>> s_runs;
 
+const char *programName(Program program)
+{
+    switch (program) {
+    case Program::BareWindow:
+        return "bare_window";
+    case Program::TextWindow:
+        return "text_window";
+    case Program::Korvane:
+        break;
+    }
+    return "korvane";
+}
+
 std::string variantName(Program program, Screen screen)
 {
-    return std::string("BM_StartupToFirstFrame/") + (program == Program::Korvane ? "korvane" : "minimal_window")
-           + (screen == Screen::Xvfb ? "/xvfb" : "/offscreen");
+    return std::string("BM_StartupToFirstFrame/") + programName(program) + (screen == Screen::Xvfb ? "/xvfb" : "/offscreen");
 }
 
 void startToFirstFrame(benchmark::State &state, Program program, Screen screen)
@@ -299,14 +324,13 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-/// The medians of each variant, korvane's as ratios to the minimal window's on the same screen.
+/// The medians of each variant, each as a ratio to the text window's on the same screen.
 void printSummary()
 {
-    std::printf("\nmedians: start to first frame, peak resident memory (korvane as a ratio to the minimal window)\n");
+    std::printf("\nmedians: start to first frame, peak resident memory (as a ratio to the text window, the floor)\n");
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
-        double floorMs = 0;
-        double floorMiB = 0;
-        for (Program program : {Program::MinimalWindow, Program::Korvane}) {
+        std::map<Program, std::pair<double, double>> medians; // time in ms, memory in MiB
+        for (Program program : kPrograms) {
             const std::vector<Run> &runs = s_runs[variantName(program, screen)];
             if (runs.empty())
                 continue;
@@ -316,16 +340,15 @@ void printSummary()
                 ms.push_back(run.seconds * 1000);
                 mib.push_back(double(run.peakKiB) / 1024);
             }
-            const double timeMs = median(ms);
-            const double peakMiB = median(mib);
-            std::printf("  %-9s %-14s %7.1f ms  %6.1f MiB", screen == Screen::Xvfb ? "xvfb" : "offscreen",
-                        program == Program::Korvane ? "korvane" : "minimal window", timeMs, peakMiB);
-            if (program == Program::MinimalWindow) {
-                floorMs = timeMs;
-                floorMiB = peakMiB;
-            } else if (floorMs > 0 && floorMiB > 0) {
-                std::printf("  %.2fx time  %.2fx memory", timeMs / floorMs, peakMiB / floorMiB);
-            }
+            medians[program] = {median(ms), median(mib)};
+        }
+        const auto floor = medians.find(Program::TextWindow);
+        for (const auto &[program, figures] : medians) {
+            std::printf("  %-9s %-12s %7.1f ms  %6.1f MiB", screen == Screen::Xvfb ? "xvfb" : "offscreen",
+                        programName(program), figures.first, figures.second);
+            if (floor != medians.end() && floor->second.first > 0 && floor->second.second > 0)
+                std::printf("  %.2fx time  %.2fx memory", figures.first / floor->second.first,
+                            figures.second / floor->second.second);
             std::printf("\n");
         }
     }
@@ -335,9 +358,9 @@ void printSummary()
 
 int main(int argc, char **argv)
 {
-    // One screen at a time, the floor first, so each ratio compares runs close in time.
+    // One screen at a time, so each ratio compares runs close in time.
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
-        for (Program program : {Program::MinimalWindow, Program::Korvane}) {
+        for (Program program : kPrograms) {
             benchmark::RegisterBenchmark(variantName(program, screen).c_str(), startToFirstFrame, program, screen)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)

@@ -1,10 +1,17 @@
 // The floor for the start-up benchmark: a plain Qt window of the app's size that reports
 // its first painted frame as `korvane --benchmark-startup` does, then quits.
+//   (no argument)  a bare QWidget: Qt's own start, nothing drawn
+//   --text         the same window showing one line of Latin and Han text in the app's
+//                  fonts, the least any window of the app draws (see bench_startup.cpp)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFont>
+#include <QPainter>
 #include <QTextStream>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -41,16 +48,35 @@ private:
     bool m_done = false;
 };
 
+/// A window that draws one line of text, Latin and Han, in the application font.
+class TextWindow final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).drawText(rect(), Qt::AlignCenter, QStringLiteral("Korvane 今日步数"));
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QElapsedTimer clock;
     clock.start();
+    const bool text = argc > 1 && qstrcmp(argv[1], "--text") == 0;
     QApplication app(argc, argv);
-    QWidget window;
-    window.resize(375, 667);
-    new FirstFrameProbe(clock, &window);
-    window.show();
+    std::unique_ptr<QWidget> window;
+    if (text) {
+        QFont font = QApplication::font();
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+        QApplication::setFont(font);
+        window = std::make_unique<TextWindow>();
+    } else {
+        window = std::make_unique<QWidget>();
+    }
+    window->resize(375, 667);
+    new FirstFrameProbe(clock, window.get());
+    window->show();
     return app.exec();
 }

@@ -145,15 +145,13 @@ bool Util::isOpenRemoteNotification()
 
 void Util::initRemoteNotificationUserdefault()
 {
+    // One write of the file for the four: each sync rewrites and flushes it whole.
     Settings &settings = Settings::standard();
-    const auto write = [&settings](const char *key, const QVariant &value) {
-        settings.setValue(QString::fromLatin1(key), value);
-        settings.sync();
-    };
-    write("NOTIFICATION_REMOTE_END_TIME", QStringLiteral("00:00"));
-    write("NOTIFICATION_REMOTE_BEGIN_TIME", QStringLiteral("00:00"));
-    write("NOTIFICATION_REMOTE_IS_OPEN_COMMENT", true);
-    write("NOTIFICATION_REMOTE_IS_OPEN_SYSTEM", true);
+    settings.setString(QStringLiteral("NOTIFICATION_REMOTE_END_TIME"), QStringLiteral("00:00"));
+    settings.setString(QStringLiteral("NOTIFICATION_REMOTE_BEGIN_TIME"), QStringLiteral("00:00"));
+    settings.setBool(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_COMMENT"), true);
+    settings.setBool(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_SYSTEM"), true);
+    settings.sync();
 }
 
 void Util::lanchInitOnceUserDefalut()
@@ -161,7 +159,7 @@ void Util::lanchInitOnceUserDefalut()
     Settings &settings = Settings::standard();
     if (settings.boolValue(QStringLiteral("lauchOnceSwich")))
         return;
-    initRemoteNotificationUserdefault();
+    // The switch goes to the file in the same write as the defaults it stands for.
     settings.setBool(QStringLiteral("lauchOnceSwich"), true);
-    settings.sync();
+    initRemoteNotificationUserdefault();
 }

@@ -21,6 +21,7 @@
 namespace {
 
 const char *const kReadArg = "--read-settings";
+const char *const kSetArg = "--set-settings";
 
 QJsonObject typedReads(Settings &settings, const QStringList &keys)
 {
@@ -82,6 +83,14 @@ QList<Row> rows()
         {"key with backslash and percent", QStringLiteral("a\\b%2F"), 8, true, 8, 8, QStringLiteral("8")},
         {"chinese key with spaces", QStringLiteral("今日 步数 key"), 9, true, 9, 9, QStringLiteral("9")},
     };
+}
+
+/// Sets every row's value and syncs; 0 when the sync went well.
+int setInThisProcess(Settings &settings)
+{
+    for (const Row &row : rows())
+        settings.setValue(row.key, row.value);
+    return settings.sync() ? 0 : 1;
 }
 
 QStringList allKeys()
@@ -147,6 +156,33 @@ private Q_SLOTS:
             QCOMPARE(missing.value(QStringLiteral("string")).toString(), QStringLiteral("<none>"));
             QCOMPARE(missing.value(QStringLiteral("date")).toString(), QStringLiteral("-1"));
         }
+    }
+
+    void settingWhatIsStoredLeavesTheFileAlone()
+    {
+        Settings &settings = Settings::standard();
+        const QString file = settings.filePath();
+        QCOMPARE(setInThisProcess(settings), 0);
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const auto written = [&file, &old] { return QFileInfo(file).lastModified() != old; };
+
+        // The next start, where every value reads back as text, sets them all again.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(kSetArg), file});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!written());
+        // So does this one.
+        QCOMPARE(setInThisProcess(settings), 0);
+        QVERIFY(!written());
+
+        settings.setInt(QStringLiteral("todaySteps"), 4322);
+        QVERIFY(settings.sync());
+        QVERIFY(written());
     }
 
     void removeAndGroupSettings()
@@ -223,6 +259,11 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], kReadArg) == 0) {
         QCoreApplication app(argc, argv);
         return readInChildProcess(QString::fromLocal8Bit(argv[2]), allKeys());
+    }
+    if (argc == 3 && std::strcmp(argv[1], kSetArg) == 0) {
+        QCoreApplication app(argc, argv);
+        Settings settings(QString::fromLocal8Bit(argv[2]));
+        return setInThisProcess(settings);
     }
     QCoreApplication app(argc, argv);
     TestSettings test;
