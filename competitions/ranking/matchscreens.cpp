@@ -2,8 +2,6 @@
 
 #include "platform/ui/autoresizing.h"
 #include "platform/ui/window.h"
-#include "shell/app/appdelegate.h"
-#include "shell/tabbar/gwtabbar.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 
 #include <QLabel>
@@ -18,11 +16,11 @@ MatchViewController::~MatchViewController() = default;
 
 void MatchViewController::setMainTabBarVisible(ViewController *screen, bool visible)
 {
-    GWTabBarController *tabs = AppDelegate::instance().tabBarController();
+    GWTabBarController *tabs = GWTabBarController::mainTabBarController();
     if (!tabs)
         tabs = qobject_cast<GWTabBarController *>(screen->tabBarController());
-    if (tabs && tabs->tabBar())
-        tabs->tabBar()->setVisible(visible);
+    if (tabs)
+        tabs->setTabBarHidden(!visible);
 }
 
 QSize MatchViewController::screenSize() const
