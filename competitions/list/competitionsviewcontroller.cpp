@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -177,6 +178,9 @@ void CompetitionsViewController::resizeEvent(QResizeEvent *event)
 {
     FQBaseViewController::resizeEvent(event);
     layoutViews();
+    // Rows are as high as a share of the width.
+    if (m_tableView && event->oldSize().width() != width())
+        m_tableView->reloadData();
 }
 
 void CompetitionsViewController::layoutViews()
