@@ -3,6 +3,7 @@
 #include "matchtexts.h"
 
 #include "competitions/views/bannertext.h"
+#include "competitions/views/competitionimages.h"
 #include "competitions/views/roundedimageview.h"
 
 #include "platform/clock.h"
@@ -52,6 +53,7 @@ CompetitionsCell::CompetitionsCell(QWidget *parent)
     , m_willBeginLabel(label(m_noBeginBottomView, "willBeginLabel", "color: #f5a623; font-size: 12px;"))
     , m_seprarateImageView(label(this, "seprarateImageView", "background: #eeeeee;"))
 {
+    loadCompetitionImages();
     setObjectName(QStringLiteral("CompetitionsCell"));
     m_logoView->setObjectName(QStringLiteral("logoView"));
     m_beginBottomView->setObjectName(QStringLiteral("beginBottomView"));

@@ -3,6 +3,7 @@
 #include "matchtexts.h"
 
 #include "competitions/views/bannertext.h"
+#include "competitions/views/competitionimages.h"
 #include "competitions/views/roundedimageview.h"
 #include "competitions/views/rulerows.h"
 
@@ -49,6 +50,7 @@ int panelExtra(RuleRows::Layout layout)
 CompetitionsNoBeginViewController::CompetitionsNoBeginViewController(QWidget *parent)
     : MatchViewController(parent)
 {
+    loadCompetitionImages();
     setObjectName(QStringLiteral("CompetitionsNoBeginViewController"));
 }
 

@@ -34,6 +34,8 @@ public:
     };
     enum class GroupLine { None, Shown, HiddenWhenEmpty };
 
+    ~RankEntryCell() override;
+
     /// The member's place is 0 when the screen has none.
     void updateRankWithIndexPath(const IndexPath &path, const std::shared_ptr<RankInfo> &entry, qint64 memberPlace);
 
@@ -50,7 +52,6 @@ public:
 
 protected:
     RankEntryCell(const QString &identifier, int figures, GroupLine groupLine, QWidget *parent);
-    ~RankEntryCell() override;
 
     void layoutRow() override;
     void photoTapped() override;

@@ -1,5 +1,6 @@
 #include "rankrowcell.h"
 
+#include "competitions/views/competitionimages.h"
 #include "competitions/views/roundedimageview.h"
 
 #include "platform/ui/imageloader.h"
@@ -18,6 +19,7 @@ RankRowCell::RankRowCell(const QString &reuseIdentifier, QWidget *parent)
     , m_photoButton(new QPushButton(this))
     , m_separator(new QLabel(this))
 {
+    loadCompetitionImages();
     m_rankLabel->setObjectName(QStringLiteral("rankLabel"));
     m_rankLabel->setAlignment(Qt::AlignCenter);
     m_rankLabel->setStyleSheet(QStringLiteral("color: #666666; font-size: 15px;"));
