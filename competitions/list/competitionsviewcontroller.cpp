@@ -144,6 +144,7 @@ void CompetitionsViewController::viewDidLoad()
                                                     [this](const Notification &) { loginSuccess(); });
     restoreCache();
     layoutViews();
+    m_tableView->show();
     m_tableView->reloadData();
 }
 

@@ -61,6 +61,8 @@ void RankingScreen::viewDidLoad()
     m_titleLabel->setGeometry(70, kStatusStripHeight + 4, Autoresizing::kDesignSize.width() - 140, 36);
     Autoresizing::stretch(m_titleLabel);
     m_titleLabel->setText(match() ? match()->matchName() : QString());
+    back->show();
+    m_titleLabel->show();
 }
 
 #include "moc_matchscreens.cpp"

@@ -140,6 +140,8 @@ private Q_SLOTS:
         QCOMPARE(request.field(QStringLiteral("params")), QString(""));
         QVERIFY(!request.field(QStringLiteral("version")).isNull());
         QTRY_COMPARE(rows(), 2);
+        QVERIFY(tab()->tableView()->isVisible());
+        QVERIFY(tab()->tableView()->cellForRow({0, 1})->isVisible());
         QVERIFY(tab()->remindView()->isHidden());
         QCOMPARE(QJsonDocument::fromJson(cacheFile()).array(), info);
         QCOMPARE(tab()->updateTime(), kNow + 0.4);
