@@ -1,6 +1,7 @@
 #include "competitions/list/competitionsnobeginviewcontroller.h"
 #include "competitions/map/mapviewcontroller.h"
 #include "competitions/models/rankinfo.h"
+#include "competitions/ranking/matchscreens.h"
 #include "competitions/rule/ruleremindview.h"
 #include "platform/applifecycle.h"
 #include "platform/kits/analyticskit.h"
@@ -244,6 +245,41 @@ private Q_SLOTS:
         m_host.reset();
         ruleRemindView::dismissRemindView();
         QVERIFY(!AppLifecycle::instance().isStatusBarHidden());
+    }
+
+    void rankingScreensOfferRulesAndMap_data()
+    {
+        QTest::addColumn<bool>("fromNational");
+        QTest::addColumn<int>("hasMap");
+        QTest::addColumn<int>("top");
+        QTest::newRow("with a map") << false << 1 << 85;
+        QTest::newRow("from the hub, no map") << true << 0 << 85;
+    }
+
+    void rankingScreensOfferRulesAndMap()
+    {
+        QFETCH(bool, fromNational);
+        QFETCH(int, hasMap);
+        QFETCH(int, top);
+        m_window->setScreenSize(QSize(320, 568));
+        MatchInfo m = match(2, 1);
+        m.setNewMap(hasMap);
+        auto *screen = new PersonMileageViewController;
+        screen->setMatch(std::make_shared<const MatchInfo>(m));
+        screen->setIsFromNational(fromNational);
+        m_window->setRootViewController(new NavigationController(screen));
+        m_window->makeKeyAndVisible();
+        QCOMPARE(child(screen, "mapBtn")->isVisible(), hasMap != 0);
+        QTest::mouseClick(child<QPushButton>(screen, "ruleBtn"), Qt::LeftButton);
+        auto *popup = screen->findChild<ruleRemindView *>();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->contentBgView()->pos(), QPoint(12, top));
+        // Mileage has no goal row; from the hub the popup has no rule row instead.
+        QCOMPARE(child(popup, "goalLabel")->isVisibleTo(popup), fromNational);
+        QCOMPARE(child(popup, "ruleLabel")->isVisibleTo(popup), !fromNational);
+        QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), u"个人里程赛"_qs);
+        grabForEyes(m_window.get(), QStringLiteral("rules-popup-320"));
+        ruleRemindView::dismissRemindView();
     }
 
     void mapPageOpensTheMembersAddress()
