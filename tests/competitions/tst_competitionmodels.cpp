@@ -1,5 +1,6 @@
 #include "competitions/models/matchinfo.h"
 #include "competitions/models/rankinfo.h"
+#include "competitions/unshown/mapinfo.h"
 #include "platform/manualclock.h"
 #include "shell/client/nullreplace.h"
 
@@ -191,6 +192,27 @@ private Q_SLOTS:
         QCOMPARE(entry.name(), u"甲"_qs);
         QVERIFY(entry.groupName().isNull());
         QCOMPARE(entry.icon(), u"12"_qs);
+    }
+
+    void mapInfoSkipsMalformedMarkers()
+    {
+        const MapInfo map(json(R"({"name": "路线", "scale": "12", "c_lat": 31.2, "c_lon": 121.5,
+            "markers": [[121.1, 31.1], [121.2], "x", [121.3, "31.3"], [121.4, 31.4, 0], null, [121.5, 31.5]],
+            "landmarks": [{"name": "起点", "lat": 31.1, "lon": 121.1, "pass": "2.5"}, 7],
+            "distances": [1, 2.5]})"));
+        QCOMPARE(map.name, u"路线"_qs);
+        QCOMPARE(map.scale, 12);
+        QCOMPARE(map.center, QGeoCoordinate(31.2, 121.5));
+        QCOMPARE(map.markersCount(), 2);
+        QCOMPARE(map.markers.front(), QGeoCoordinate(31.1, 121.1)); // longitude first in the reply
+        QCOMPARE(map.markers.back(), QGeoCoordinate(31.5, 121.5));
+        QCOMPARE(map.landmarks.size(), 2);
+        QCOMPARE(map.landmarks.first().pass, 2.5);
+        QCOMPARE(map.landmarks.first().coor, QGeoCoordinate(31.1, 121.1));
+        QVERIFY(map.landmarks.last().name.isNull());
+        QCOMPARE(map.distances.size(), 2);
+        QCOMPARE(MapInfo(json(R"({"markers": {"a": [1, 2]}})")).markersCount(), 0);
+        QCOMPARE(MapInfo(json("[1, 2]")).markersCount(), 0);
     }
 
     void meInfoModelOverwritesOnlyTheReplyFields_data()

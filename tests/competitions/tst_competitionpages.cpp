@@ -3,6 +3,9 @@
 #include "competitions/models/rankinfo.h"
 #include "competitions/ranking/matchscreens.h"
 #include "competitions/rule/ruleremindview.h"
+#include "competitions/unshown/pickers.h"
+#include "competitions/unshown/zrtmapview.h"
+#include "platform/manualclock.h"
 #include "platform/applifecycle.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
@@ -280,6 +283,46 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), u"个人里程赛"_qs);
         grabForEyes(m_window.get(), QStringLiteral("rules-popup-320"));
         ruleRemindView::dismissRemindView();
+    }
+
+    void mapViewAsksItsCalloutFirst()
+    {
+        ZRTMapView map;
+        map.resize(320, 400);
+        auto *pin = new QLabel(&map);
+        pin->setGeometry(100, 100, 20, 20);
+        map.calloutView()->setGeometry(90, 90, 120, 60);
+        auto *button = new QPushButton(map.calloutView());
+        button->setGeometry(10, 10, 40, 30);
+        map.show();
+        QCOMPARE(map.hitTest(QPoint(105, 105)), pin); // no callout shown
+        map.calloutView()->show();
+        QCOMPARE(map.hitTest(QPoint(105, 105)), button);
+        QCOMPARE(map.hitTest(QPoint(200, 140)), map.calloutView());
+        QCOMPARE(map.hitTest(QPoint(300, 300)), &map);
+        QVERIFY(!map.gestureRecognizerShouldReceiveTouch(button));
+        QVERIFY(map.gestureRecognizerShouldReceiveTouch(pin));
+    }
+
+    void pickersOpenAndFade()
+    {
+        ScopedManualClock clock;
+        QWidget host;
+        host.resize(320, 568);
+        auto *anchor = new QWidget(&host);
+        RankPopoverViewController picker;
+        picker.showPopoverFromView(anchor);
+        QCOMPARE(picker.parentWidget(), &host);
+        QCOMPARE(picker.alpha(), 1.0);
+        clock->advance(std::chrono::milliseconds(250));
+        QCOMPARE(picker.imageView()->geometry(), QRect(13, 76, 294, 186));
+        picker.popupDismiss();
+        QCOMPARE(picker.alpha(), 0.0);
+        QVERIFY(picker.testAttribute(Qt::WA_TransparentForMouseEvents));
+        clock->advance(std::chrono::milliseconds(340));
+        QCOMPARE(picker.parentWidget(), &host);
+        clock->advance(std::chrono::milliseconds(10));
+        QVERIFY(!picker.parentWidget());
     }
 
     void mapPageOpensTheMembersAddress()
