@@ -247,21 +247,28 @@ void CompetitionsViewController::received(const ReplyValue &reply)
     const double now = Clock::current()->nowSeconds();
     m_updateTime = now;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    if (info.isArray() && !info.isEmpty()) {
+    // Unfiltered and as sent: a competition shown later is in the file already.
+    if (showMatchList(info, now))
+        Documents::write(cacheFileName(), info.toJson());
+    endRefreshing();
+}
+
+bool CompetitionsViewController::showMatchList(const ReplyValue &info, double nowSeconds)
+{
+    const bool entries = info.isArray() && !info.isEmpty();
+    if (entries) {
         std::vector<MatchInfoPtr> shown;
         shown.reserve(std::size_t(info.size()));
         for (const ReplyValue &entry : info) {
             auto match = std::make_shared<const MatchInfo>(entry);
-            if (match->isShown(now))
+            if (match->isShown(nowSeconds))
                 shown.push_back(std::move(match));
         }
         m_competitions = std::move(shown);
-        // Unfiltered and as sent: a competition shown later is in the file already.
-        Documents::write(cacheFileName(), info.toJson());
     }
     m_remindView->setVisible(!m_competitions || m_competitions->empty());
     m_tableView->reloadData();
-    endRefreshing();
+    return entries;
 }
 
 void CompetitionsViewController::endRefreshing()

@@ -51,6 +51,9 @@ public:
     void loadData();
     /// The pull-down: from now on no load shows the loading view.
     void headerRereshing();
+    /// A successful reply's "info": when it holds entries, those shown by @p nowSeconds
+    /// replace the list; the notice and the table follow. True when it held entries.
+    bool showMatchList(const ReplyValue &info, double nowSeconds);
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;

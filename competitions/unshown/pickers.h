@@ -46,6 +46,8 @@ public:
     TableView *tableView() const { return m_tableView; }
     qreal alpha() const { return m_alpha; }
 
+    int heightForRow(const TableView *, const IndexPath &) const override { return kRowHeight; }
+
 protected:
     PickerBase(const QRect &openFrame, QWidget *parent);
     ~PickerBase() override;
@@ -77,7 +79,6 @@ public:
 
     int numberOfRows(const TableView *tableView, int section) const override;
     TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
-    int heightForRow(const TableView *, const IndexPath &) const override { return kRowHeight; }
 
 protected:
     void didSelectRow(int row) override;
@@ -101,7 +102,6 @@ public:
 
     int numberOfRows(const TableView *tableView, int section) const override;
     TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
-    int heightForRow(const TableView *, const IndexPath &) const override { return kRowHeight; }
 
 protected:
     void didSelectRow(int row) override;
