@@ -6,6 +6,7 @@
 #include "competitions/rule/ruleremindview.h"
 
 #include "platform/ui/autoresizing.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/window.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 
@@ -66,7 +67,7 @@ void RankingScreen::viewDidLoad()
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(70, kStatusStripHeight + 4, Autoresizing::kDesignSize.width() - 140, 36);
     Autoresizing::stretch(m_titleLabel);
-    m_titleLabel->setText(match() ? match()->matchName() : QString());
+    m_titleLabel->setText(OutsideText::shortened(match() ? match()->matchName() : QString()));
     auto *rules = new QPushButton(QStringLiteral("规则"), this);
     rules->setObjectName(QStringLiteral("ruleBtn"));
     rules->setGeometry(12, kStatusStripHeight + 50, 60, 30);

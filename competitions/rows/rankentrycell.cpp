@@ -2,6 +2,8 @@
 
 #include "competitions/models/rankinfo.h"
 
+#include "platform/ui/outsidetext.h"
+
 #include <QLabel>
 
 namespace {
@@ -45,9 +47,9 @@ void RankEntryCell::updateRankWithIndexPath(const IndexPath &path, const std::sh
     const RankInfo shown = entry ? *entry : RankInfo();
     setPosition(path.row);
     m_rank = entry;
-    m_userNameLabel->setText(shown.name());
+    m_userNameLabel->setText(OutsideText::shortened(shown.name()));
     if (m_groupNameLabel) {
-        m_groupNameLabel->setText(shown.groupName());
+        m_groupNameLabel->setText(OutsideText::shortened(shown.groupName()));
         m_groupNameLabel->setVisible(m_groupLine == GroupLine::Shown || !shown.groupName().isEmpty());
     }
     if (m_standardLabel)

@@ -4,6 +4,7 @@
 #include "competitions/views/roundedimageview.h"
 
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -81,9 +82,9 @@ void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &mod
     if (leadingInteger(model->match_avg) == 0)
         rankLabel()->setText(QStringLiteral("--"));
 
-    m_competitorLabel->setText(model->name);
+    m_competitorLabel->setText(OutsideText::shortened(model->name));
     m_allSportLabel->setText(model->match_avg);
-    m_departmentLabel->setText(model->groupName.isEmpty() ? QString() : model->groupName);
+    m_departmentLabel->setText(model->groupName.isEmpty() ? QString() : OutsideText::shortened(model->groupName));
 
     m_goodLabel->setText(QString::number(model->praiseCount));
     m_goodLabel->setVisible(model->praiseCount != 0);

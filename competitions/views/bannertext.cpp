@@ -1,5 +1,7 @@
 #include "bannertext.h"
 
+#include "platform/ui/outsidetext.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
@@ -15,7 +17,7 @@ void style(QLabel *label, const QString &text, int size)
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(OutsideText::shortened(text));
     // Built anew for every fill, as the label may have been given another before.
     auto *shadow = new QGraphicsDropShadowEffect(label);
     shadow->setColor(Qt::black);

@@ -171,6 +171,11 @@ private Q_SLOTS:
         QVERIFY(!child<QLabel>(&card, "nameLabel")->isHidden());
         QVERIFY(child<QLabel>(&card, "secondNameTop")->isHidden());
         QCOMPARE(text(&card, "nameLabel"), u"秋季赛"_qs);
+
+        // A name from outside is cut before it is laid out.
+        second.setMatchName(QString(1000000, QChar(u'长')));
+        card.updateUIWithModel(second, {1, 0}, 2);
+        QVERIFY(text(&card, "nameLabel").size() <= 200);
     }
 
     void formatters_data()
