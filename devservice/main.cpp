@@ -7,8 +7,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -19,6 +21,25 @@ namespace {
 // screen's refusal can be seen; the README names it.
 const QString kWrongPassword = QStringLiteral("wrong-password");
 const QString kRefusedLoginFixture = QStringLiteral("login-wrong-password.json");
+
+// Fixtures give times relative to the moment they are served: "{{now}}" or "{{now+3600}}"
+// (quotes included) becomes that Unix second as a number, and "{{host}}" inside a text
+// becomes the service's own address, for pictures given as full addresses.
+QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString &host)
+{
+    static const QRegularExpression clock(QStringLiteral("\"\\{\\{now([+-]\\d+)?\\}\\}\""));
+    QString text = QString::fromUtf8(fixture);
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : clock.globalMatch(text)) {
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QString::number(now + m.captured(1).toLongLong());
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    out.replace(QStringLiteral("{{host}}"), host);
+    return out.toUtf8();
+}
 
 } // namespace
 
@@ -68,6 +89,23 @@ int main(int argc, char **argv)
                          QFile refused(refusedFixture);
                          if (refused.open(QIODevice::ReadOnly))
                              service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
+                     });
+    // A fixture with placeholders is filled in for each request.
+    const QString fixtureDir = parser.value(fixturesOption);
+    QObject::connect(&service, &TestService::requestReceived, &service,
+                     [&service, fixtureDir](const TestService::Request &r) {
+                         if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
+                             return;
+                         QFile file(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
+                         if (!file.open(QIODevice::ReadOnly))
+                             return;
+                         const QByteArray fixture = file.readAll();
+                         if (!fixture.contains("{{"))
+                             return;
+                         service.enqueueReply(r.func(), TestService::Reply::text(withClockAndHost(fixture,
+                                                                                  QDateTime::currentSecsSinceEpoch(),
+                                                                                  service.baseUrl()),
+                                                                 "application/json"));
                      });
     // Only the operation and path are printed: bodies carry passwords and tokens.
     QObject::connect(&service, &TestService::requestReceived, &service, [](const TestService::Request &r) {

@@ -91,6 +91,9 @@ public:
     void setMinimumBackgroundFetchInterval(double seconds) { m_fetchInterval = seconds; }
     StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
     void setStatusBarStyle(StatusBarStyle style) { m_statusBarStyle = style; }
+    /// Whether the app asked to hide the status bar (a desktop window has none to hide).
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,4 +107,5 @@ private:
     BackgroundRefreshStatus m_refreshStatus = BackgroundRefreshStatus::Available;
     double m_fetchInterval = 0;
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
+    bool m_statusBarHidden = false;
 };

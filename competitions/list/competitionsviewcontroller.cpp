@@ -1,18 +1,127 @@
 #include "competitionsviewcontroller.h"
 
-#include "platform/notificationcenter.h"
+#include "competitionscell.h"
+#include "competitionsnobeginviewcontroller.h"
 
-#include <QJsonObject>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include "competitions/ranking/matchscreens.h"
+
+#include "home/walking/walkingviewcontroller.h"
+#include "platform/clock.h"
+#include "platform/documents.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
+#include "steps/device/utildevice.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QResizeEvent>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The cache file is the service's own text; a larger one is not ours.
+constexpr qint64 kMaxCacheBytes = 16 * 1024 * 1024;
+
+// The walking home screen: first screen of the first tab.
+WalkingViewController *walkingScreen(ViewController *from)
+{
+    if (WalkingViewController *walking = AppDelegate::instance().walkingViewController())
+        return walking;
+    TabBarController *tabs = from->tabBarController();
+    if (!tabs || tabs->viewControllers().isEmpty())
+        return nullptr;
+    auto *nav = qobject_cast<NavigationController *>(tabs->viewControllers().first());
+    if (!nav || nav->viewControllers().isEmpty())
+        return nullptr;
+    return qobject_cast<WalkingViewController *>(nav->viewControllers().first());
+}
+
+} // namespace
+
+CompetitionsViewController::Route CompetitionsViewController::routeFor(const MatchInfo &match, double nowSeconds)
+{
+    if (double(match.startTime()) > nowSeconds || match.status() != MatchInfo::kStatusOpen)
+        return Route::NotBegun;
+    switch (match.type()) {
+    case MatchInfo::Standard:
+        return Route::Standard;
+    case MatchInfo::National:
+        return Route::National;
+    case MatchInfo::Individual:
+        if (match.way() == MatchInfo::Attainment)
+            return Route::PersonGoal;
+        return match.way() == MatchInfo::Mileage ? Route::PersonMileage : Route::Nothing;
+    case MatchInfo::Team:
+        if (match.way() == MatchInfo::Attainment)
+            return Route::TeamGoal;
+        return match.way() == MatchInfo::Mileage ? Route::TeamMileage : Route::Nothing;
+    default:
+        return Route::Nothing;
+    }
+}
+
+QString CompetitionsViewController::routeEvent(Route route)
+{
+    switch (route) {
+    case Route::National:
+        return QStringLiteral("ID_GO_NEW_NATIONAL_MATCH_OPEN");
+    case Route::PersonGoal:
+        return QStringLiteral("ID_GO_NEW_PERSON_STANDARD_MATCH_OPEN");
+    case Route::PersonMileage:
+        return QStringLiteral("ID_GO_NEW_PERSON_MILEAGE_MATCH_OPEN");
+    case Route::TeamGoal:
+        return QStringLiteral("ID_GO_NEW_TEAM_STANDARD_MATCH_OPEN");
+    case Route::TeamMileage:
+        return QStringLiteral("ID_GO_NEW_TEAM_MILEAGE_MATCH_OPEN");
+    default:
+        return {};
+    }
+}
+
+MatchViewController *CompetitionsViewController::screenFor(Route route, const MatchInfoPtr &match)
+{
+    MatchViewController *screen = nullptr;
+    switch (route) {
+    case Route::NotBegun:
+        screen = new CompetitionsNoBeginViewController;
+        break;
+    case Route::Standard:
+        screen = new RankViewController;
+        break;
+    case Route::National:
+        screen = new RankListViewController;
+        break;
+    case Route::PersonGoal:
+        screen = new PersonGoalViewController;
+        break;
+    case Route::PersonMileage:
+        screen = new PersonMileageViewController;
+        break;
+    case Route::TeamGoal:
+        screen = new TeamGoalViewController;
+        break;
+    case Route::TeamMileage:
+        screen = new TeamMileageViewController;
+        break;
+    case Route::Nothing:
+        return nullptr;
+    }
+    screen->setMatch(match);
+    return screen;
+}
 
 CompetitionsViewController::CompetitionsViewController(QWidget *parent)
     : FQBaseViewController(parent)
 {
     setObjectName(QStringLiteral("CompetitionsViewController"));
-    // Observed from creation: a login may come before the tab is first shown.
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notification_login_success"),
-                                                    [this](const Notification &) { loginSuccess(); });
 }
 
 CompetitionsViewController::~CompetitionsViewController() = default;
@@ -20,36 +129,219 @@ CompetitionsViewController::~CompetitionsViewController() = default;
 void CompetitionsViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, kStatusStripHeight, 0, 0);
-    m_table = new QListWidget(this);
-    m_table->setObjectName(QStringLiteral("competitionTable"));
-    layout->addWidget(m_table);
-    reloadTable();
+    setStyleSheet(QStringLiteral("CompetitionsViewController { background: #f5f5f5; }"));
+    m_tableView = new TableView(this);
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setDataSource(this);
+    connect(m_tableView, &TableView::didSelectRow, this, &CompetitionsViewController::didSelectRow);
+    m_remindView = new QLabel(QStringLiteral("暂无竞赛"), this);
+    m_remindView->setObjectName(QStringLiteral("remindView"));
+    m_remindView->setAlignment(Qt::AlignCenter);
+    m_remindView->setStyleSheet(QStringLiteral("color: #999999; font-size: 15px;"));
+    m_remindView->hide();
+    refreshSetting();
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notification_login_success"),
+                                                    [this](const Notification &) { loginSuccess(); });
+    restoreCache();
+    layoutViews();
+    m_tableView->show();
+    m_tableView->reloadData();
 }
 
-void CompetitionsViewController::setCompetitions(const QJsonArray &competitions)
+void CompetitionsViewController::refreshSetting()
 {
-    m_competitions = competitions;
-    reloadTable();
+    m_refreshHeader = new RefreshHeaderView;
+    m_refreshHeader->setObjectName(QStringLiteral("refreshHeader"));
+    m_refreshHeader->setDelegate(this);
+    m_tableView->addContentSubview(m_refreshHeader, QRect(0, -m_tableView->height(), width(), m_tableView->height()));
+    connect(m_tableView, &DragScrollView::didScroll, this,
+            [this] { m_refreshHeader->scrollViewDidScroll(m_tableView); });
+    connect(m_tableView, &DragScrollView::didEndDragging, this,
+            [this] { m_refreshHeader->scrollViewDidEndDragging(m_tableView); });
+}
+
+void CompetitionsViewController::restoreCache()
+{
+    // The file holds the reply's own "info" text, so it is read by the reply's decoder.
+    m_competitions.emplace();
+    const std::optional<QByteArray> text = Documents::read(cacheFileName(), kMaxCacheBytes);
+    if (!text)
+        return;
+    const std::optional<ReplyValue> stored = ReplyValue::parse(*text);
+    if (!stored || !stored->isArray())
+        return;
+    m_competitions->reserve(std::size_t(stored->size()));
+    for (const ReplyValue &entry : *stored)
+        m_competitions->push_back(std::make_shared<const MatchInfo>(entry));
+}
+
+void CompetitionsViewController::resizeEvent(QResizeEvent *event)
+{
+    FQBaseViewController::resizeEvent(event);
+    layoutViews();
+    // Rows are as high as a share of the width.
+    if (m_tableView && event->oldSize().width() != width())
+        m_tableView->reloadData();
+}
+
+void CompetitionsViewController::layoutViews()
+{
+    if (!m_tableView)
+        return;
+    const int top = kStatusStripHeight;
+    m_tableView->setGeometry(0, top, width(), std::max(0, height() - top));
+    m_remindView->setGeometry(0, top + 100, width(), 40);
+    m_tableView->setContentSubviewFrame(m_refreshHeader, QRect(0, -m_tableView->height(), width(), m_tableView->height()));
+}
+
+void CompetitionsViewController::viewWillAppear(bool animated)
+{
+    FQBaseViewController::viewWillAppear(animated);
+    AnalyticsKit::instance().event(QStringLiteral("ID_GO_COME_MAIN_COMPETITION"));
+    MatchViewController::setMainTabBarVisible(this, true);
+    if (Clock::current()->nowSeconds() - m_updateTime > kReloadAge)
+        loadData();
+    checkPendingUpload();
+}
+
+void CompetitionsViewController::checkPendingUpload()
+{
+    const QString upData = AppDelegate::instance().upDataString();
+    if (!upData.isNull() && UtilDevice::sharedUtilDevice().getPedometerDataForServer() == upData)
+        return;
+    if (WalkingViewController *walking = walkingScreen(this))
+        walking->uploadAction();
+}
+
+void CompetitionsViewController::loadData()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || member->userId() == 0)
+        return;
+    if (!m_isRefresh)
+        showLoadingView();
+    m_loading = true;
+    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("match_list")},
+                             {QStringLiteral("user_id"), QString::asprintf("%i", member->userId())},
+                             {QStringLiteral("vcode"), member->vcode()},
+                             {QStringLiteral("params"), QStringLiteral("")},
+                             {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+    APIClient::sharedClient()->requestPath(
+        {}, fields, [this](const ReplyValue &reply) { received(reply); },
+        [this](const APIError &) {
+            endRefreshing();
+            hideLoadingView();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void CompetitionsViewController::received(const ReplyValue &reply)
+{
+    hideLoadingView();
+    const ResponseState state = ResponseState::responseStateWithDic(reply);
+    if (!state.isSuccess()) {
+        endRefreshing();
+        return;
+    }
+    const double now = Clock::current()->nowSeconds();
+    m_updateTime = now;
+    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+    // Unfiltered and as sent: a competition shown later is in the file already.
+    if (showMatchList(info, now))
+        Documents::write(cacheFileName(), info.toJson());
+    endRefreshing();
+}
+
+bool CompetitionsViewController::showMatchList(const ReplyValue &info, double nowSeconds)
+{
+    const bool entries = info.isArray() && !info.isEmpty();
+    if (entries) {
+        std::vector<MatchInfoPtr> shown;
+        shown.reserve(std::size_t(info.size()));
+        for (const ReplyValue &entry : info) {
+            auto match = std::make_shared<const MatchInfo>(entry);
+            if (match->isShown(nowSeconds))
+                shown.push_back(std::move(match));
+        }
+        m_competitions = std::move(shown);
+    }
+    m_remindView->setVisible(!m_competitions || m_competitions->empty());
+    m_tableView->reloadData();
+    return entries;
+}
+
+void CompetitionsViewController::endRefreshing()
+{
+    m_loading = false;
+    if (m_refreshHeader && m_tableView)
+        m_refreshHeader->scrollViewDataSourceDidFinishedLoading(m_tableView);
+}
+
+void CompetitionsViewController::headerRereshing()
+{
+    m_isRefresh = true;
+    loadData();
 }
 
 void CompetitionsViewController::loginSuccess()
 {
-    m_competitions = {};
-    reloadTable();
-    Q_EMIT loadRequested();
+    m_competitions.reset();
+    m_tableView->reloadData();
+    loadData();
 }
 
-void CompetitionsViewController::reloadTable()
+QDateTime CompetitionsViewController::refreshHeaderDataSourceLastUpdated() const
 {
-    if (!m_table)
+    return Clock::current()->now();
+}
+
+int CompetitionsViewController::numberOfRows(const TableView *, int) const
+{
+    return m_competitions ? int(m_competitions->size()) : 0;
+}
+
+int CompetitionsViewController::heightForRow(const TableView *tableView, const IndexPath &) const
+{
+    return int(tableView->width() / kRowRatio);
+}
+
+TableViewCell *CompetitionsViewController::cellForRow(TableView *tableView, const IndexPath &path)
+{
+    auto *cell = static_cast<CompetitionsCell *>(tableView->dequeueReusableCell(CompetitionsCell::identifier()));
+    if (!cell)
+        cell = new CompetitionsCell;
+    const std::vector<MatchInfoPtr> &list = *m_competitions;
+    cell->updateUIWithModel(*list[std::size_t(path.row)], path, int(list.size()));
+    return cell;
+}
+
+QWidget *CompetitionsViewController::viewForFooter(TableView *, int)
+{
+    return new QWidget;
+}
+
+int CompetitionsViewController::heightForFooter(const TableView *, int) const
+{
+    return 10;
+}
+
+void CompetitionsViewController::didSelectRow(const IndexPath &path)
+{
+    m_tableView->deselectRow(path);
+    if (!m_competitions || path.row < 0 || std::size_t(path.row) >= m_competitions->size())
         return;
-    m_table->clear();
-    for (const QJsonValue &entry : std::as_const(m_competitions)) {
-        auto *item = new QListWidgetItem(entry.toObject().value(QStringLiteral("name")).toString(), m_table);
-        item->setFlags(Qt::ItemIsEnabled);
+    const MatchInfoPtr match = (*m_competitions)[std::size_t(path.row)];
+    const Route route = routeFor(*match, Clock::current()->nowSeconds());
+    MatchViewController *screen = screenFor(route, match);
+    NavigationController *nav = navigationController();
+    if (!screen || !nav) {
+        delete screen;
+        return;
     }
+    nav->pushViewController(screen, true);
+    if (const QString event = routeEvent(route); !event.isEmpty())
+        AnalyticsKit::instance().event(event);
 }
 
 #include "moc_competitionsviewcontroller.cpp"

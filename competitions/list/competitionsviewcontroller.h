@@ -1,35 +1,92 @@
 #pragma once
 
+#include "competitions/models/matchinfo.h"
+#include "platform/refresh/refreshheaderview.h"
+#include "platform/ui/tableview.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
-#include <QJsonArray>
+#include <optional>
+#include <vector>
 
-class QListWidget;
+class MatchViewController;
+class QLabel;
 
-/// The competitions tab's root. Here only what the shell relies on: after a
-/// login it drops its list and loads it again.
-class CompetitionsViewController final : public FQBaseViewController
+/// The competitions tab's root: the member's competitions as cards, from the cache
+/// file at first and from "match_list" after; reloaded on a pull-down, after an hour
+/// and after each login. A tapped card opens the screen its codes call for.
+class CompetitionsViewController final : public FQBaseViewController,
+                                         public TableViewDataSource,
+                                         public RefreshHeaderDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CompetitionsViewController)
 public:
+    /// The Documents file of the last non-empty "info" list, as the service sent it.
+    static QString cacheFileName() { return QStringLiteral("com.tessaly.competitions.json"); }
+    /// An appearance reloads the list when the last success is older than this (seconds).
+    static constexpr double kReloadAge = 3600;
+    /// Rows are the width divided by this.
+    static constexpr double kRowRatio = 2.6;
+
+    /// What a tapped competition opens, in the order the rule tests them.
+    enum class Route { NotBegun, Standard, National, PersonGoal, PersonMileage, TeamGoal, TeamMileage, Nothing };
+    static Route routeFor(const MatchInfo &match, double nowSeconds);
+    /// The analytics event sent after the push; empty for none.
+    static QString routeEvent(Route route);
+    /// The screen of @p route, made with @p match; nullptr for Route::Nothing.
+    static MatchViewController *screenFor(Route route, const MatchInfoPtr &match);
+
     explicit CompetitionsViewController(QWidget *parent = nullptr);
     ~CompetitionsViewController() override;
 
-    QJsonArray competitions() const { return m_competitions; }
-    void setCompetitions(const QJsonArray &competitions);
+    /// The competitions shown; nullopt right after a login until a reply with entries.
+    const std::optional<std::vector<MatchInfoPtr>> &competitions() const { return m_competitions; }
+    double updateTime() const { return m_updateTime; }
+    bool isRefresh() const { return m_isRefresh; }
+    TableView *tableView() const { return m_tableView; }
+    QLabel *remindView() const { return m_remindView; }
+    RefreshHeaderView *refreshHeaderView() const { return m_refreshHeader; }
 
-Q_SIGNALS:
-    /// The list is to be loaded from the service.
-    void loadRequested();
+    /// Sends "match_list" for the signed-in member (nothing without one).
+    void loadData();
+    /// The pull-down: from now on no load shows the loading view.
+    void headerRereshing();
+    /// A successful reply's "info": when it holds entries, those shown by @p nowSeconds
+    /// replace the list; the notice and the table follow. True when it held entries.
+    bool showMatchList(const ReplyValue &info, double nowSeconds);
+
+    // TableViewDataSource
+    int numberOfRows(const TableView *tableView, int section) const override;
+    TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
+    int heightForRow(const TableView *tableView, const IndexPath &path) const override;
+    QWidget *viewForFooter(TableView *tableView, int section) override;
+    int heightForFooter(const TableView *tableView, int section) const override;
+
+    // RefreshHeaderDelegate
+    void refreshHeaderDidTriggerRefresh() override { headerRereshing(); }
+    bool refreshHeaderDataSourceIsLoading() const override { return m_loading; }
+    QDateTime refreshHeaderDataSourceLastUpdated() const override;
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refreshSetting();
+    void restoreCache();
     void loginSuccess();
-    void reloadTable();
+    void didSelectRow(const IndexPath &path);
+    void received(const ReplyValue &reply);
+    void endRefreshing();
+    void checkPendingUpload();
+    void layoutViews();
 
-    QJsonArray m_competitions;
-    QListWidget *m_table = nullptr;
+    std::optional<std::vector<MatchInfoPtr>> m_competitions;
+    double m_updateTime = 0;
+    bool m_isRefresh = false;
+    bool m_loading = false;
+    TableView *m_tableView = nullptr;
+    QLabel *m_remindView = nullptr;
+    RefreshHeaderView *m_refreshHeader = nullptr;
 };

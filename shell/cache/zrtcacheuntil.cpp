@@ -30,8 +30,20 @@ bool ZRTcacheUntil::emptyFile(const QString &fileName)
     return writeObject(QVariantMap(), fileName);
 }
 
+namespace {
+
+// The competitions tab's list follows its member like the community cache, so that
+// nobody sees the previous member's competitions; a missing file restores nothing.
+void removeCompetitionsCache()
+{
+    Documents::remove(QStringLiteral("com.tessaly.competitions.json"));
+}
+
+} // namespace
+
 bool ZRTcacheUntil::clearUserHistoryData()
 {
+    removeCompetitionsCache();
     bool ok = true;
     for (const char *name : {"community.plist", "threeDays.plist", "sportWeek.plist", "sportMonth.plist"})
         ok = emptyFile(QString::fromLatin1(name)) && ok;
@@ -40,6 +52,7 @@ bool ZRTcacheUntil::clearUserHistoryData()
 
 void ZRTcacheUntil::removeCashsData()
 {
+    removeCompetitionsCache();
     ZRTcacheUntil &cache = shareCaheUntil();
     for (const char *name : {"sportWeek.plist", "sportMonth.plist", "community.plist"})
         cache.emptyFile(QString::fromLatin1(name));

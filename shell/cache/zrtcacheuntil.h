@@ -19,10 +19,11 @@ public:
 
     /// Empties "community.plist", "threeDays.plist", "sportWeek.plist" and
     /// "sportMonth.plist" (each becomes an empty map); every write is attempted and
-    /// the result is true only when all four succeeded.
+    /// the result is true only when all four succeeded. The competitions tab's cache
+    /// file is removed too.
     bool clearUserHistoryData();
-    /// Empties the history reply caches and "community.plist" when another member
-    /// logs in; "threeDays.plist" stays.
+    /// Empties the history reply caches and "community.plist" and removes the
+    /// competitions cache when another member logs in; "threeDays.plist" stays.
     static void removeCashsData();
 
     QString lastSteps() const { return m_lastSteps; }

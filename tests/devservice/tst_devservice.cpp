@@ -2,6 +2,8 @@
 #include "support/testconfig.h"
 #include "support/testservice.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -82,6 +84,31 @@ private Q_SLOTS:
             QCOMPARE(reply.value(QStringLiteral("code")).toInt(-1), 0);
             QCOMPARE(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("用户名或密码错误"));
         }
+    }
+
+    void competitionTimesFollowTheClock()
+    {
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("func"), QStringLiteral("match_list"));
+        QNetworkRequest request(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const auto [status, body] = fetch(request, form.query(QUrl::FullyEncoded).toUtf8());
+        QCOMPARE(status, 200);
+        const QJsonArray info = QJsonDocument::fromJson(body).object().value(QStringLiteral("info")).toArray();
+        QVERIFY(info.size() >= 10);
+        bool absoluteLogo = false;
+        for (const QJsonValue &entry : info) {
+            const QJsonObject match = entry.toObject();
+            // Times are numbers around now: a fixture written once stays current.
+            QVERIFY(match.value(QStringLiteral("start_time")).isDouble());
+            QVERIFY(std::abs(match.value(QStringLiteral("end_time")).toInteger() - before) < 400 * 86400);
+            absoluteLogo = absoluteLogo || match.value(QStringLiteral("icon")).toString().startsWith(m_baseUrl);
+        }
+        QVERIFY(absoluteLogo);
+        const auto [mapStatus, page] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/match.php?user_id=57"))));
+        QCOMPARE(mapStatus, 200);
+        QVERIFY(page.contains("<html"));
     }
 
     void privacyPageIsAPage()

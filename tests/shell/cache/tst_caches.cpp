@@ -171,7 +171,9 @@ private Q_SLOTS:
                                 QStringLiteral("sportWeek.plist"), QStringLiteral("sportMonth.plist")};
         for (const QString &name : names)
             QVERIFY(FQCacheUtil::writeObject(sampleMap(), name));
+        QVERIFY(Documents::write(kCompetitions, "[]"));
         QVERIFY(cache.clearUserHistoryData());
+        QVERIFY(!Documents::exists(kCompetitions));
         for (const QString &name : names)
             QCOMPARE(cache.objectFromFile(name), QVariant(QVariantMap())); // emptied, not removed
     }
@@ -194,13 +196,17 @@ private Q_SLOTS:
         ZRTcacheUntil &cache = ZRTcacheUntil::shareCaheUntil();
         for (const char *name : {"community.plist", "threeDays.plist", "sportWeek.plist", "sportMonth.plist"})
             QVERIFY(cache.writeObject(sampleMap(), QString::fromLatin1(name)));
+        QVERIFY(Documents::write(kCompetitions, "[]"));
         ZRTcacheUntil::removeCashsData();
+        QVERIFY(!Documents::exists(kCompetitions));
         QCOMPARE(cache.objectFromFile(QStringLiteral("threeDays.plist")), QVariant(sampleMap()));
         for (const char *name : {"community.plist", "sportWeek.plist", "sportMonth.plist"})
             QCOMPARE(cache.objectFromFile(QString::fromLatin1(name)), QVariant(QVariantMap()));
     }
 
 private:
+    // The competitions tab's cache goes with its member.
+    const QString kCompetitions = QStringLiteral("com.tessaly.competitions.json");
     std::unique_ptr<TestEnv> m_env;
 };
 

@@ -1,5 +1,7 @@
 #include "community/message/messageviewcontroller.h"
+#include "platform/documents.h"
 #include "platform/notificationcenter.h"
+#include "platform/ui/tableview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -9,10 +11,7 @@
 #include "support/shellfixture.h"
 #include "support/testenv.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,17 +63,17 @@ private Q_SLOTS:
         member->setUserId(3);
         member->setName(QStringLiteral("<b>张三</b>"));
         AppDelegate::instance().setUserInfo(member);
-        m_competitions->setCompetitions(QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("春季赛")}}});
+        // The tab shows its cached competition when it first loads.
+        Documents::write(CompetitionsViewController::cacheFileName(), R"([{"mid": 1, "name": "春季赛"}])");
         m_tabs->setSelectedIndex(3);
         m_tabs->setSelectedIndex(1);
-        QSignalSpy listReload(m_competitions, &CompetitionsViewController::loadRequested);
+        QCOMPARE(m_competitions->tableView()->numberOfRows(0), 1);
         QSignalSpy feedReload(m_community, &CommunityViewController::reloadRequested);
         QSignalSpy counterSwitch(m_me, &MeViewController::stepCounterSwitchApplied);
 
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
-        QCOMPARE(listReload.size(), 1);
-        QVERIFY(m_competitions->competitions().isEmpty());
-        QCOMPARE(m_competitions->findChild<QListWidget *>(QStringLiteral("competitionTable"))->count(), 0);
+        QVERIFY(!m_competitions->competitions());
+        QCOMPARE(m_competitions->tableView()->numberOfRows(0), 0);
         QCOMPARE(feedReload.size(), 1); // even before the community tab was ever shown
         QCOMPARE(counterSwitch.size(), 1);
         auto *name = m_me->findChild<QLabel *>(QStringLiteral("nameLabel"));

@@ -1,0 +1,132 @@
+#include "rankentrycell.h"
+
+#include "competitions/models/rankinfo.h"
+
+#include "platform/ui/outsidetext.h"
+
+#include <QLabel>
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, const char *style)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QLatin1String(style));
+    return l;
+}
+
+} // namespace
+
+RankEntryCell::RankEntryCell(const QString &identifier, int figures, GroupLine groupLine, QWidget *parent)
+    : RankRowCell(identifier, parent)
+    , m_figures(figures)
+    , m_groupLine(groupLine)
+    , m_userNameLabel(label(this, "userNameLabel", "color: #333333; font-size: 15px;"))
+{
+    if (groupLine != GroupLine::None)
+        m_groupNameLabel = label(this, "groupNameLabel", "color: #999999; font-size: 12px;");
+    if (figures & Rate) {
+        m_standardLabel = label(this, "standardLabel", "color: #20c1d7; font-size: 15px;");
+        m_standardLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (figures & (Steps | ShortSteps)) {
+        m_stepCountLabel = label(this, "stepCountLabel", "color: #333333; font-size: 15px;");
+        m_stepCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (figures & Steps)
+        m_unitLabel = label(this, "unitLabel", "color: #999999; font-size: 12px;");
+}
+
+RankEntryCell::~RankEntryCell() = default;
+
+void RankEntryCell::updateRankWithIndexPath(const IndexPath &path, const std::shared_ptr<RankInfo> &entry,
+                                            qint64 memberPlace)
+{
+    const RankInfo shown = entry ? *entry : RankInfo();
+    setPosition(path.row);
+    m_rank = entry;
+    m_userNameLabel->setText(OutsideText::shortened(shown.name()));
+    if (m_groupNameLabel) {
+        m_groupNameLabel->setText(OutsideText::shortened(shown.groupName()));
+        m_groupNameLabel->setVisible(m_groupLine == GroupLine::Shown || !shown.groupName().isEmpty());
+    }
+    if (m_standardLabel)
+        m_standardLabel->setText(rateText(shown.rateValue()));
+    if (m_figures & Steps) {
+        const auto [steps, unit] = stepsWithUnit(shown.pace());
+        m_stepCountLabel->setText(steps);
+        m_unitLabel->setText(unit);
+    } else if (m_figures & ShortSteps) {
+        m_stepCountLabel->setText(shortSteps(shown.pace()));
+    }
+    setPhoto(shown.icon(), shown.competionType());
+    setOwn(ownId(m_type) == shown.identifier());
+    setSeparatorFor(path.row, memberPlace);
+}
+
+void RankEntryCell::layoutRow()
+{
+    RankRowCell::layoutRow();
+    const int w = width();
+    const int textLeft = 94;
+    int right = w - kSeparatorInset;
+    if (m_unitLabel) {
+        m_unitLabel->setGeometry(right - 18, 21, 18, 21);
+        right -= 20;
+    }
+    if (m_standardLabel) {
+        m_standardLabel->setGeometry(right - 50, 21, 50, 21);
+        right -= 56;
+    }
+    if (m_stepCountLabel) {
+        m_stepCountLabel->setGeometry(right - 70, 21, 70, 21);
+        right -= 76;
+    }
+    const bool groupShown = m_groupNameLabel && !m_groupNameLabel->isHidden();
+    const int nameTop = groupShown ? 12 : 24;
+    m_userNameLabel->setGeometry(textLeft, m_groupNameLabel ? nameTop : 21, std::max(0, right - textLeft), 18);
+    if (m_groupNameLabel)
+        m_groupNameLabel->setGeometry(textLeft, 32, std::max(0, right - textLeft), 16);
+}
+
+void RankEntryCell::photoTapped()
+{
+    // An entry the screen's list no longer holds is not reported.
+    const std::shared_ptr<RankInfo> entry = m_rank.lock();
+    if (RankCellDelegate *delegate = m_delegate.get(); delegate && entry)
+        delegate->photoClickedWithModel(entry);
+}
+
+PersonGoalTableViewCell::PersonGoalTableViewCell(QWidget *parent)
+    : RankEntryCell(identifier(), Rate, GroupLine::Shown, parent)
+{
+}
+
+PersonMileageTableViewCell::PersonMileageTableViewCell(QWidget *parent)
+    : RankEntryCell(identifier(), Steps, GroupLine::Shown, parent)
+{
+}
+
+TeamMileageTableViewCell::TeamMileageTableViewCell(QWidget *parent)
+    : RankEntryCell(identifier(), Steps, GroupLine::None, parent)
+{
+}
+
+NewRankTableViewCell::NewRankTableViewCell(QWidget *parent)
+    : RankEntryCell(identifier(), Rate, GroupLine::None, parent)
+{
+}
+
+TeamGoalTableViewCell::TeamGoalTableViewCell(QWidget *parent)
+    : RankEntryCell(identifier(), Rate, GroupLine::None, parent)
+{
+}
+
+RankCell::RankCell(QWidget *parent)
+    : RankEntryCell(identifier(), ShortSteps | Rate, GroupLine::HiddenWhenEmpty, parent)
+{
+}
+
+#include "moc_rankentrycell.cpp"

@@ -1,0 +1,133 @@
+#include "todayrankcell.h"
+
+#include "competitions/models/todayrankmodel.h"
+#include "competitions/views/roundedimageview.h"
+
+#include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
+#include "platform/ui/images.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// The leading decimal integer of a text (0 when there is none), as the service's id texts are read.
+qint64 leadingInteger(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+} // namespace
+
+TodayRankCell::TodayRankCell(QWidget *parent)
+    : RankRowCell(identifier(), parent)
+    , m_competitorLabel(new QLabel(this))
+    , m_allSportLabel(new QLabel(this))
+    , m_departmentLabel(new QLabel(this))
+    , m_moreView(new QWidget(this))
+    , m_moreLine(new QLabel(this))
+    , m_goodLabel(new QLabel(this))
+    , m_plusImageView(new QLabel(this))
+    , m_goodButton(new QPushButton(this))
+{
+    m_competitorLabel->setObjectName(QStringLiteral("competitorLabel"));
+    m_allSportLabel->setObjectName(QStringLiteral("allSportLabel"));
+    m_departmentLabel->setObjectName(QStringLiteral("departmentLabel"));
+    for (QLabel *l : {m_competitorLabel, m_allSportLabel, m_departmentLabel, m_goodLabel})
+        l->setTextFormat(Qt::PlainText);
+    m_competitorLabel->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
+    m_departmentLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
+    m_allSportLabel->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
+    m_allSportLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_moreView->setObjectName(QStringLiteral("moreView"));
+    m_moreLine->setObjectName(QStringLiteral("moreLine"));
+    m_moreLine->setStyleSheet(QStringLiteral("background: #e5e5e5;"));
+    m_goodLabel->setObjectName(QStringLiteral("goodLabel"));
+    m_goodLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 10px;"));
+    m_goodLabel->setAlignment(Qt::AlignCenter);
+    m_plusImageView->setObjectName(QStringLiteral("plusImageView"));
+    m_plusImageView->hide();
+    m_goodButton->setObjectName(QStringLiteral("goodButton"));
+    m_goodButton->setCheckable(true);
+    m_goodButton->setText(QStringLiteral("赞"));
+    // The button's selected state is set by the fill and by today's ranking, never by a tap itself.
+    connect(m_goodButton, &QPushButton::clicked, this, [this] {
+        m_goodButton->setChecked(!m_goodButton->isChecked());
+        goodButtonClicked();
+    });
+    photoImageView()->setCornerRadius(kPhotoSide / 2.0);
+}
+
+TodayRankCell::~TodayRankCell() = default;
+
+void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &model, const IndexPath &path,
+                                      qint64 memberRank)
+{
+    if (!model)
+        return;
+    m_model = model;
+    const bool own = path.section == 0;
+    m_goodButton->setEnabled(!own);
+    m_moreView->setVisible(own);
+    m_moreLine->setVisible(own);
+    setSeparatorTop(own ? 61 : (m_expanding ? 127 : 61));
+
+    rankLabel()->setText(model->rank.isEmpty() ? QString::number(qint64(path.row) + 1) : model->rank);
+    if (leadingInteger(model->match_avg) == 0)
+        rankLabel()->setText(QStringLiteral("--"));
+
+    m_competitorLabel->setText(OutsideText::shortened(model->name));
+    m_allSportLabel->setText(model->match_avg);
+    m_departmentLabel->setText(model->groupName.isEmpty() ? QString() : OutsideText::shortened(model->groupName));
+
+    m_goodLabel->setText(QString::number(model->praiseCount));
+    m_goodLabel->setVisible(model->praiseCount != 0);
+    m_goodTop = model->praiseCount != 0 ? 4 : 7;
+    m_goodButton->setChecked(model->isPraise != 0);
+
+    ImageLoader::shared().setImage(photoImageView(), ImageLoader::imageAddress(model->icon),
+                                   Images::named(QStringLiteral("person_photo_default_icon.png")));
+    setSeparatorFor(path.row, memberRank);
+    const auto member = AppDelegate::instance().userInfo();
+    setOwn(!own && member && qint64(member->userId()) == leadingInteger(model->userID));
+}
+
+void TodayRankCell::layoutRow()
+{
+    RankRowCell::layoutRow();
+    const int w = width();
+    m_competitorLabel->adjustSize();
+    m_departmentLabel->adjustSize();
+    const int textLeft = 94;
+    m_competitorLabel->move(textLeft, 12);
+    m_departmentLabel->setGeometry(textLeft, 34, std::min(m_departmentLabel->width(), kMaxGroupWidth),
+                                   m_departmentLabel->height());
+    m_goodButton->setGeometry(w - 12 - 36, m_goodTop, 36, 30);
+    m_goodLabel->setGeometry(w - 12 - 36, 36, 36, 14);
+    m_plusImageView->setGeometry(w - 12 - 36, 0, 20, 14);
+    m_allSportLabel->setGeometry(w - 12 - 36 - 90, 21, 84, 21);
+    m_moreView->setGeometry(0, 62, w, 12);
+    m_moreLine->setGeometry(0, 74, w, 1);
+}
+
+void TodayRankCell::photoTapped()
+{
+    if (TodayRankCellDelegate *delegate = m_delegate.get())
+        delegate->finishPhotoBtnClickWithModel(m_model);
+}
+
+void TodayRankCell::goodButtonClicked()
+{
+    if (TodayRankCellDelegate *delegate = m_delegate.get())
+        delegate->finishGoodBtnClickedWithModel(m_model, m_goodButton, m_goodLabel,
+                                                m_goodButton->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                                                m_plusImageView);
+}
+
+#include "moc_todayrankcell.cpp"

@@ -1,0 +1,49 @@
+#include "zrtmapview.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+ZRTCalloutContentView::ZRTCalloutContentView(QWidget *parent)
+    : QWidget(parent)
+    , iconView(new QLabel(this))
+    , nameLabel(new QLabel(this))
+    , rankLabel(new QLabel(this))
+    , groupLabel(new QLabel(this))
+    , paceLabel(new QLabel(this))
+    , avePaceLabel(new QLabel(this))
+{
+    for (QLabel *l : {nameLabel, rankLabel, groupLabel, paceLabel, avePaceLabel})
+        l->setTextFormat(Qt::PlainText);
+}
+
+ZRTCalloutContentView::~ZRTCalloutContentView() = default;
+
+ZRTMapView::ZRTMapView(QWidget *parent)
+    : QWidget(parent)
+    , m_calloutView(new QWidget(this))
+{
+    m_calloutView->setObjectName(QStringLiteral("calloutView"));
+    m_calloutView->hide();
+}
+
+ZRTMapView::~ZRTMapView() = default;
+
+QWidget *ZRTMapView::hitTest(const QPoint &point) const
+{
+    if (m_calloutView->isVisible()) {
+        const QPoint inCallout = m_calloutView->mapFrom(this, point);
+        if (m_calloutView->rect().contains(inCallout)) {
+            QWidget *hit = m_calloutView->childAt(inCallout);
+            return hit ? hit : m_calloutView;
+        }
+    }
+    QWidget *own = childAt(point);
+    return own ? own : const_cast<ZRTMapView *>(this);
+}
+
+bool ZRTMapView::gestureRecognizerShouldReceiveTouch(const QWidget *touched) const
+{
+    return !qobject_cast<const QAbstractButton *>(touched);
+}
+
+#include "moc_zrtmapview.cpp"

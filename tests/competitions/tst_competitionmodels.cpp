@@ -1,0 +1,257 @@
+#include "competitions/models/matchinfo.h"
+#include "competitions/models/rankinfo.h"
+#include "competitions/unshown/mapinfo.h"
+#include "platform/manualclock.h"
+#include "shell/client/nullreplace.h"
+
+#include <QTest>
+
+namespace {
+
+ReplyValue json(const char *text)
+{
+    return ReplyValue::parse(QByteArrayView(text)).value_or(ReplyValue());
+}
+
+} // namespace
+
+/// The competition, ranking-entry and own-row records as the service's replies fill them.
+class TestCompetitionModels : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void matchInfoReadsEachKey_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("goal");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("rank");
+        QTest::newRow("id as text") << QByteArray(R"({"mid": "57"})") << 57 << QString() << QString() << 0;
+        QTest::newRow("id as number") << QByteArray(R"({"mid": 57})") << 57 << QString() << QString() << 0;
+        QTest::newRow("goal as number") << QByteArray(R"({"pace_all": 8000})") << 0 << u"8000"_qs << QString() << 0;
+        QTest::newRow("goal as text") << QByteArray(R"({"pace_all": "8000"})") << 0 << u"8000"_qs << QString() << 0;
+        QTest::newRow("goal as fraction") << QByteArray(R"({"pace_all": 1.5})") << 0 << u"1.5"_qs << QString() << 0;
+        QTest::newRow("empty subtitle") << QByteArray(R"({"title": ""})") << 0 << QString() << u""_qs << 0;
+        QTest::newRow("nulls are absent") << QByteArray(R"({"mid": null, "title": null, "pace_all": null})") << 0
+                                          << QString() << QString() << 0;
+        QTest::newRow("rank beyond 32 bits is clamped")
+            << QByteArray(R"({"rank": 99999999999})") << 0 << QString() << QString() << 2147483647;
+        QTest::newRow("wrong types give zero") << QByteArray(R"({"mid": [1], "rank": {"a": 1}, "title": {}})") << 0
+                                               << QString() << QString() << 0;
+        QTest::newRow("not an object") << QByteArray(R"([1, 2])") << 0 << QString() << QString() << 0;
+    }
+
+    void matchInfoReadsEachKey()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(int, id);
+        QFETCH(QString, goal);
+        QFETCH(QString, subtitle);
+        QFETCH(int, rank);
+        const MatchInfo match(json(element.constData()));
+        QCOMPARE(match.matchID(), id);
+        QCOMPARE(match.dayGoalStep(), goal);
+        QCOMPARE(match.dayGoalStep().isNull(), goal.isNull());
+        QCOMPARE(match.matchSecondName(), subtitle);
+        QCOMPARE(match.matchSecondName().isNull(), subtitle.isNull());
+        QCOMPARE(match.matchRank(), rank);
+    }
+
+    void matchInfoReadsAWholeEntry()
+    {
+        const MatchInfo m(json(R"({"mid": 3, "name": "春季赛", "icon": "a.png", "title": "第二季", "persons": 120,
+            "match_type": 2, "rank": 7, "end_time": 2000, "start_time": "1000", "has_map": 1, "way": 1, "type": 3,
+            "organize": 1, "info": "说明", "show_at": 900, "pace_day": 20000, "scope": 2, "status": 3})"));
+        QCOMPARE(m.matchName(), u"春季赛"_qs);
+        QCOMPARE(m.matchIcon(), u"a.png"_qs);
+        QCOMPARE(m.matchCount(), 120);
+        QCOMPARE(m.matchType(), 2);
+        QCOMPARE(m.endTime(), 2000);
+        QCOMPARE(m.startTime(), 1000);
+        QCOMPARE(m.newMap(), 1);
+        QCOMPARE(m.way(), 1);
+        QCOMPARE(m.type(), 3);
+        QCOMPARE(m.organize(), 1);
+        QCOMPARE(m.desc(), u"说明"_qs);
+        QCOMPARE(m.showAt(), 900);
+        QCOMPARE(m.dayHightestStep(), u"20000"_qs);
+        QCOMPARE(m.scope(), 2);
+        QCOMPARE(m.status(), 3);
+    }
+
+    void openAndListedAtAFractionalNow_data()
+    {
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("showOffset");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("listed");
+        // now is 1000.4 s: whole seconds of the record against now with its fraction.
+        QTest::newRow("starts a second ahead") << 1 << 3 << 0 << false << true;
+        QTest::newRow("started a second ago") << -1 << 3 << 0 << true << true;
+        QTest::newRow("starts this second") << 0 << 3 << 0 << true << true;
+        QTest::newRow("started, status not 3") << -1 << 2 << 0 << false << true;
+        QTest::newRow("shown from now + 1 s") << -1 << 3 << 1 << true << true;
+        QTest::newRow("shown from now + 2 s") << -1 << 3 << 2 << true << false;
+    }
+
+    void openAndListedAtAFractionalNow()
+    {
+        QFETCH(int, startOffset);
+        QFETCH(int, status);
+        QFETCH(int, showOffset);
+        QFETCH(bool, open);
+        QFETCH(bool, listed);
+        const int second = 1000;
+        const double now = second + 0.4;
+        MatchInfo match;
+        match.setStartTime(second + startOffset);
+        match.setStatus(status);
+        match.setShowAt(second + showOffset);
+        QCOMPARE(match.isOpen(now), open);
+        QCOMPARE(match.isShown(now), listed);
+    }
+
+    void matchArrayNeedsAList()
+    {
+        QCOMPARE(MatchInfo::matchArrayWithDic(json(R"({"info": [{"mid": 1}, 5, {"mid": 2}]})"))->size(), 3u);
+        QCOMPARE(MatchInfo::matchArrayWithDic(json(R"({"info": [{"mid": 1}, 5]})"))->at(1)->matchID(), 0);
+        QVERIFY(!MatchInfo::matchArrayWithDic(json(R"({"info": {"mid": 1}})")));
+        QVERIFY(!MatchInfo::matchArrayWithDic(json(R"([{"mid": 1}])")));
+    }
+
+    void rankInfoTakesTheIdByKeyOrder_data()
+    {
+        QTest::addColumn<bool>("newDict");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("old: user then group") << false << QByteArray(R"({"user_id": 5, "g_id": 9})") << 9 << 2;
+        QTest::newRow("old: group written before user") << false << QByteArray(R"({"g_id": 9, "user_id": 5})") << 9 << 2;
+        QTest::newRow("old: organisation wins") << false << QByteArray(R"({"c_id": 2, "g_id": 9, "user_id": 5})") << 2
+                                                << 3;
+        QTest::newRow("old: null user id") << false << QByteArray(R"({"user_id": null})") << 0 << 1;
+        QTest::newRow("old: nothing") << false << QByteArray(R"({"name": "a"})") << 0 << 0;
+        QTest::newRow("new: group alone is kind 3") << true << QByteArray(R"({"g_id": 9})") << 9 << 3;
+        QTest::newRow("new: organisation over organize id") << true
+                                                            << QByteArray(R"({"c_id": 2, "organize_id": 4})") << 2 << 3;
+        QTest::newRow("new: group written before user") << true << QByteArray(R"({"g_id": 9, "user_id": 5})") << 9 << 3;
+        QTest::newRow("new: organize id") << true << QByteArray(R"({"user_id": 5, "organize_id": "4"})") << 4 << 2;
+        QTest::newRow("new: not an object") << true << QByteArray(R"("x")") << 0 << 0;
+    }
+
+    void rankInfoTakesTheIdByKeyOrder()
+    {
+        QFETCH(bool, newDict);
+        QFETCH(QByteArray, element);
+        QFETCH(int, id);
+        QFETCH(int, kind);
+        const ReplyValue dic = json(element.constData());
+        const RankInfo entry = newDict ? RankInfo::initWithNewDict(dic) : RankInfo::initWithDict(dic);
+        QCOMPARE(entry.identifier(), id);
+        QCOMPARE(entry.competionType(), kind);
+    }
+
+    void rankInfoStepsAndRate_data()
+    {
+        QTest::addColumn<bool>("newDict");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<int>("pace");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<float>("rateValue");
+        QTest::newRow("value text") << true << QByteArray(R"({"value": "85.5"})") << 85 << u"85.5"_qs << 85.5f;
+        QTest::newRow("rate replaces value") << true << QByteArray(R"({"value": 12000, "rate": "85.5"})") << 12000
+                                             << u"85.5"_qs << 85.5f;
+        QTest::newRow("rate written before value") << true << QByteArray(R"({"rate": "85.5", "value": 12000})")
+                                                   << 12000 << u"85.5"_qs << 85.5f;
+        QTest::newRow("null rate after value") << true << QByteArray(R"({"value": 12000, "rate": null})") << 12000
+                                               << QString() << 0.0f;
+        QTest::newRow("old: pace text") << false << QByteArray(R"({"pace": "12345", "rate": 7.45})") << 12345
+                                        << u"7.45"_qs << 7.45f;
+        QTest::newRow("old: rate not a number") << false << QByteArray(R"({"rate": "abc"})") << 0 << u"abc"_qs << 0.0f;
+    }
+
+    void rankInfoStepsAndRate()
+    {
+        QFETCH(bool, newDict);
+        QFETCH(QByteArray, element);
+        QFETCH(int, pace);
+        QFETCH(QString, rate);
+        QFETCH(float, rateValue);
+        const ReplyValue dic = json(element.constData());
+        const RankInfo entry = newDict ? RankInfo::initWithNewDict(dic) : RankInfo::initWithDict(dic);
+        QCOMPARE(entry.pace(), pace);
+        QCOMPARE(textValueOf(entry.rate()), rate);
+        QCOMPARE(entry.rateValue(), rateValue);
+    }
+
+    void rankInfoTexts()
+    {
+        const RankInfo entry = RankInfo::initWithNewDict(json(R"({"name": "甲", "group_name": null, "icon": 12})"));
+        QCOMPARE(entry.name(), u"甲"_qs);
+        QVERIFY(entry.groupName().isNull());
+        QCOMPARE(entry.icon(), u"12"_qs);
+    }
+
+    void mapInfoSkipsMalformedMarkers()
+    {
+        const MapInfo map(json(R"({"name": "路线", "scale": "12", "c_lat": 31.2, "c_lon": 121.5,
+            "markers": [[121.1, 31.1], [121.2], "x", [121.3, "31.3"], [121.4, 31.4, 0], null, [121.5, 31.5]],
+            "landmarks": [{"name": "起点", "lat": 31.1, "lon": 121.1, "pass": "2.5"}, 7],
+            "distances": [1, 2.5]})"));
+        QCOMPARE(map.name, u"路线"_qs);
+        QCOMPARE(map.scale, 12);
+        QCOMPARE(map.center, QGeoCoordinate(31.2, 121.5));
+        QCOMPARE(map.markersCount(), 2);
+        QCOMPARE(map.markers.front(), QGeoCoordinate(31.1, 121.1)); // longitude first in the reply
+        QCOMPARE(map.markers.back(), QGeoCoordinate(31.5, 121.5));
+        QCOMPARE(map.landmarks.size(), 2);
+        QCOMPARE(map.landmarks.first().pass, 2.5);
+        QCOMPARE(map.landmarks.first().coor, QGeoCoordinate(31.1, 121.1));
+        QVERIFY(map.landmarks.last().name.isNull());
+        QCOMPARE(map.distances.size(), 2);
+        QCOMPARE(MapInfo(json(R"({"markers": {"a": [1, 2]}})")).markersCount(), 0);
+        QCOMPARE(MapInfo(json("[1, 2]")).markersCount(), 0);
+    }
+
+    void meInfoModelOverwritesOnlyTheReplyFields_data()
+    {
+        QTest::addColumn<QByteArray>("me");
+        QTest::addColumn<QString>("rank");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("value only") << QByteArray(R"({"rank": 3, "value": 12000})") << u"3"_qs << u"12000"_qs
+                                    << u"12000"_qs;
+        QTest::newRow("pace beside value") << QByteArray(R"({"value": 12000, "pace": 9000})") << u""_qs << u"9000"_qs
+                                           << u""_qs;
+        QTest::newRow("no rank") << QByteArray(R"({"rank": "--", "rate": "85.5"})") << u"--"_qs << u""_qs
+                                 << u"85.5"_qs;
+        QTest::newRow("empty") << QByteArray("{}") << u""_qs << u""_qs << u""_qs;
+        QTest::newRow("nulls") << QByteArray(R"({"rank": null, "value": null})") << u""_qs << u""_qs << u""_qs;
+    }
+
+    void meInfoModelOverwritesOnlyTheReplyFields()
+    {
+        QFETCH(QByteArray, me);
+        QFETCH(QString, rank);
+        QFETCH(QString, pace);
+        QFETCH(QString, rate);
+        MeInfoModel model;
+        model.setRuleDes(u"规则"_qs);
+        model.setStartTime(100);
+        model.setName(u"old"_qs);
+        model.initWithDic(json(me.constData()));
+        QCOMPARE(model.rank(), rank);
+        QCOMPARE(model.pace(), pace);
+        QCOMPARE(model.rate(), rate);
+        // Missing keys are the empty text, never null; the screen's fields stay.
+        QVERIFY(!model.name().isNull() && model.name().isEmpty());
+        QVERIFY(!model.photoUrl().isNull());
+        QCOMPARE(model.ruleDes(), u"规则"_qs);
+        QCOMPARE(model.startTime(), 100.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompetitionModels)
+#include "tst_competitionmodels.moc"

@@ -1,0 +1,367 @@
+#include "competitions/list/competitionsnobeginviewcontroller.h"
+#include "competitions/map/mapviewcontroller.h"
+#include "competitions/models/rankinfo.h"
+#include "competitions/ranking/matchscreens.h"
+#include "competitions/rule/ruleremindview.h"
+#include "competitions/unshown/pickers.h"
+#include "competitions/unshown/zrtmapview.h"
+#include "platform/manualclock.h"
+#include "platform/applifecycle.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/webview.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "support/grab.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrlQuery>
+
+namespace {
+
+template<typename T = QWidget>
+T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+/// Records the pages asked for instead of showing them.
+class RecordingEngine final : public WebViewEngine
+{
+public:
+    QWidget *createView(QWidget *parent) override { return new QLabel(parent); }
+    void load(QWidget *, const QUrl &url) override { loaded << url; }
+    QList<QUrl> loaded;
+};
+
+const QString kLongText = QString(3000, QChar(u'长'));
+
+} // namespace
+
+/// The not-begun page, the rule popup and the map page, on a 320 × 568 screen.
+class TestCompetitionPages : public QObject
+{
+    Q_OBJECT
+
+    /// Opens the not-begun page of @p match on a screen of @p size.
+    CompetitionsNoBeginViewController *openPage(const MatchInfo &match, QSize size = QSize(320, 568))
+    {
+        m_window->setScreenSize(size);
+        auto *page = new CompetitionsNoBeginViewController;
+        page->setMatch(std::make_shared<const MatchInfo>(match));
+        m_window->setRootViewController(new NavigationController(page));
+        m_window->makeKeyAndVisible();
+        return page;
+    }
+
+    static int panelHeight(QWidget *page) { return child(page, "contentBgView")->height(); }
+    static int desHeight(QWidget *page) { return child(page, "desTextView")->height(); }
+
+    static MatchInfo match(int type, int way, const QString &desc = u"每天走一万步"_qs, const QString &cap = u"20000"_qs)
+    {
+        MatchInfo m;
+        m.setType(type);
+        m.setWay(way);
+        m.setMatchName(u"春季健步走"_qs);
+        m.setDesc(desc);
+        m.setDayGoalStep(u"8000"_qs);
+        m.setDayHightestStep(cap);
+        m.setStartTime(1765674000);
+        m.setEndTime(1766278800);
+        return m;
+    }
+
+    static MeInfoModel rules(const QString &desc = u"每天走一万步"_qs, const QString &cap = u"20000"_qs)
+    {
+        MeInfoModel model;
+        model.setRuleDes(desc);
+        model.setDayHightestStep(cap);
+        model.setDayGoalStep(u"8000"_qs);
+        model.setMatchTypeText(u"团队达标赛"_qs);
+        model.setMatchRuleText(u"规定时间内达标率高的团队获胜"_qs);
+        model.setStartTime(1765674000.7);
+        model.setEndTime(1766278800);
+        return model;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_window = std::make_unique<Window>();
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(320, 568);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_host.reset();
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void notBegunPageByKind_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("kindName");
+        QTest::addColumn<bool>("ruleShown");
+        QTest::addColumn<bool>("goalShown");
+        QTest::addColumn<int>("goalTop");
+        QTest::addColumn<int>("panelExtra");
+        QTest::newRow("standard") << 0 << 3 << u"标准竞赛"_qs << false << true << 48 << 112;
+        QTest::newRow("national") << 1 << 0 << u"全国竞赛"_qs << false << true << 48 << 112;
+        QTest::newRow("person attainment") << 2 << 0 << u"个人达标赛"_qs << true << true << 48 + 18 + 14 << 142;
+        QTest::newRow("person mileage") << 2 << 1 << u"个人里程赛"_qs << true << false << 66 << 112;
+        QTest::newRow("team attainment") << 3 << 0 << u"团队达标赛"_qs << true << true << 80 << 142;
+        QTest::newRow("team mileage") << 3 << 1 << u"团队里程赛"_qs << true << false << 66 << 112;
+        QTest::newRow("team, way 5") << 3 << 5 << QString() << true << true << 66 << 130;
+    }
+
+    void notBegunPageByKind()
+    {
+        QFETCH(int, type);
+        QFETCH(int, way);
+        QFETCH(QString, kindName);
+        QFETCH(bool, ruleShown);
+        QFETCH(bool, goalShown);
+        QFETCH(int, goalTop);
+        QFETCH(int, panelExtra);
+        auto *page = openPage(match(type, way));
+        QCOMPARE(child<QLabel>(page, "typeLabe")->text(), kindName);
+        QCOMPARE(child(page, "ruleLabel")->isVisibleTo(page), ruleShown);
+        QCOMPARE(child(page, "goalLabel")->isVisibleTo(page), goalShown);
+        QCOMPARE(child(page, "goalLabel")->y(), goalTop);
+        QCOMPARE(child(page, "dayGoalTextLabel")->y(), goalTop);
+        QCOMPARE(panelHeight(page), desHeight(page) + panelExtra);
+        QCOMPARE(child<QLabel>(page, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
+        if (type == 2 && way == 1) {
+            QCOMPARE(child<QLabel>(page, "ruleLabel")->text(), u"规定时间内完成步数多的人获胜"_qs);
+            // The description block starts 2 points below the rule caption.
+            QCOMPARE(child(page, "desContentView")->y(), 48 + 18 + 2);
+        }
+        // The banner below the status strip, 123 points high on a 320-point screen.
+        QCOMPARE(child(page, "logoContentView")->geometry(), QRect(0, 20, 320, 123));
+        QCOMPARE(child(page, "contentBgView")->y(), 143);
+        grabForEyes(m_window.get(), QStringLiteral("nobegin-%1-%2-320").arg(type).arg(way));
+    }
+
+    void notBegunPageWithoutDescriptionOrCap()
+    {
+        auto *page = openPage(match(2, 0, QString(), u"0"_qs));
+        QVERIFY(!child(page, "desTextView")->isVisibleTo(page));
+        QVERIFY(!child(page, "desTextLabel")->isVisibleTo(page));
+        QCOMPARE(panelHeight(page), desHeight(page) + 64);
+        QVERIFY(!child(page, "limitLabel")->isVisibleTo(page));
+        QVERIFY(!child(page, "limitToastLabel")->isVisibleTo(page));
+        QCOMPARE(child(page, "desTextLabel")->y(), 10); // lifted by 10 points
+        m_window.reset();
+        init();
+        page = openPage(match(0, 0, u"说明"_qs, QString()));
+        QVERIFY(!child(page, "limitLabel")->isVisibleTo(page));
+        QVERIFY(child(page, "desTextView")->isVisibleTo(page));
+    }
+
+    void notBegunPageLimitsALongDescription_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 568") << QSize(320, 568);
+        QTest::newRow("414 x 736") << QSize(414, 736);
+    }
+
+    void notBegunPageLimitsALongDescription()
+    {
+        QFETCH(QSize, screen);
+        auto *page = openPage(match(3, 1, kLongText), screen);
+        const int bannerBottom = 20 + int(screen.width() / 320.0 * 123);
+        QCOMPARE(child(page, "logoContentView")->geometry().bottom() + 1, bannerBottom);
+        QCOMPARE(desHeight(page), screen.height() - 130 - bannerBottom - 50);
+        QCOMPARE(child(page, "contentBgView")->width(), screen.width());
+        grabForEyes(m_window.get(), QStringLiteral("nobegin-long-%1").arg(screen.width()));
+    }
+
+    void popupByCode_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("desc");
+        QTest::addColumn<int>("panelExtra");
+        QTest::addColumn<int>("cardExtra");
+        QTest::addColumn<int>("goalTop");
+        QTest::newRow("code 4 with description") << 4 << u"每天走一万步"_qs << 147 << 142 << 80;
+        QTest::newRow("code 0 without description") << 0 << QString() << 69 << 64 << 48;
+        QTest::newRow("code 3") << 3 << u"说明"_qs << 117 << 112 << -1;
+        QTest::newRow("code 9") << 9 << u"说明"_qs << 117 << 112 << 66;
+    }
+
+    void popupByCode()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, desc);
+        QFETCH(int, panelExtra);
+        QFETCH(int, cardExtra);
+        QFETCH(int, goalTop);
+        auto *popup = ruleRemindView::showRemindContentWithModel(rules(desc), 12, 85, false, m_host.get(), code);
+        const int des = child(popup, "desTextView")->height();
+        QCOMPARE(popup->contentBgView()->geometry(), QRect(12, 85, 296, des + panelExtra));
+        QCOMPARE(popup->whiteBgView()->height(), des + cardExtra);
+        QCOMPARE(popup->geometry(), m_host->rect());
+        if (goalTop < 0) {
+            QVERIFY(!child(popup, "goalLabel")->isVisibleTo(popup));
+            QCOMPARE(child(popup, "desContentView")->y(), 48 + 18 + 2);
+        } else {
+            QCOMPARE(child(popup, "goalLabel")->y(), goalTop);
+        }
+        QCOMPARE(child<QLabel>(popup, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
+        ruleRemindView::dismissRemindView();
+    }
+
+    void popupLimitsALongDescriptionAndHidesANoCap()
+    {
+        auto *popup = ruleRemindView::showRemindContentWithModel(rules(kLongText, QString()), 12, 85, false,
+                                                                 m_host.get(), 2);
+        QCOMPARE(child(popup, "desTextView")->height(), 338);
+        QVERIFY(!child(popup, "limitLabel")->isVisibleTo(popup));
+        QCOMPARE(child(popup, "desTextLabel")->y(), 10);
+        ruleRemindView::dismissRemindView();
+    }
+
+    void oneTapRemovesStackedPopups()
+    {
+        auto *sibling = new QLabel(m_host.get());
+        ruleRemindView::showRemindContentWithModel(rules(), 12, 85, false, m_host.get(), 1);
+        auto *second = ruleRemindView::showRemindContentWithModel(rules(), 12, 132, false, m_host.get(), 1);
+        sibling->raise();
+        QVERIFY(AppLifecycle::instance().isStatusBarHidden());
+        QCOMPARE(m_host->findChildren<ruleRemindView *>().size(), 2);
+        QTest::mouseClick(second->bgView(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(m_host->findChildren<ruleRemindView *>().size(), 0);
+        QVERIFY(!AppLifecycle::instance().isStatusBarHidden());
+        // The host remembered is weak: once it is gone, a dismissal finds nothing.
+        ruleRemindView::showRemindContentWithModel(rules(), 12, 85, false, m_host.get(), 1);
+        m_host.reset();
+        ruleRemindView::dismissRemindView();
+        QVERIFY(!AppLifecycle::instance().isStatusBarHidden());
+    }
+
+    void rankingScreensOfferRulesAndMap_data()
+    {
+        QTest::addColumn<bool>("fromNational");
+        QTest::addColumn<int>("hasMap");
+        QTest::addColumn<int>("top");
+        QTest::newRow("with a map") << false << 1 << 85;
+        QTest::newRow("from the hub, no map") << true << 0 << 85;
+    }
+
+    void rankingScreensOfferRulesAndMap()
+    {
+        QFETCH(bool, fromNational);
+        QFETCH(int, hasMap);
+        QFETCH(int, top);
+        m_window->setScreenSize(QSize(320, 568));
+        MatchInfo m = match(2, 1);
+        m.setNewMap(hasMap);
+        auto *screen = new PersonMileageViewController;
+        screen->setMatch(std::make_shared<const MatchInfo>(m));
+        screen->setIsFromNational(fromNational);
+        m_window->setRootViewController(new NavigationController(screen));
+        m_window->makeKeyAndVisible();
+        QCOMPARE(child(screen, "mapBtn")->isVisible(), hasMap != 0);
+        QTest::mouseClick(child<QPushButton>(screen, "ruleBtn"), Qt::LeftButton);
+        auto *popup = screen->findChild<ruleRemindView *>();
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(popup->contentBgView()->pos(), QPoint(12, top));
+        // Mileage has no goal row; from the hub the popup has no rule row instead.
+        QCOMPARE(child(popup, "goalLabel")->isVisibleTo(popup), fromNational);
+        QCOMPARE(child(popup, "ruleLabel")->isVisibleTo(popup), !fromNational);
+        QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), u"个人里程赛"_qs);
+        grabForEyes(m_window.get(), QStringLiteral("rules-popup-320"));
+        ruleRemindView::dismissRemindView();
+    }
+
+    void mapViewAsksItsCalloutFirst()
+    {
+        ZRTMapView map;
+        map.resize(320, 400);
+        auto *pin = new QLabel(&map);
+        pin->setGeometry(100, 100, 20, 20);
+        map.calloutView()->setGeometry(90, 90, 120, 60);
+        auto *button = new QPushButton(map.calloutView());
+        button->setGeometry(10, 10, 40, 30);
+        map.show();
+        QCOMPARE(map.hitTest(QPoint(105, 105)), pin); // no callout shown
+        map.calloutView()->show();
+        QCOMPARE(map.hitTest(QPoint(105, 105)), button);
+        QCOMPARE(map.hitTest(QPoint(200, 140)), map.calloutView());
+        QCOMPARE(map.hitTest(QPoint(300, 300)), &map);
+        QVERIFY(!map.gestureRecognizerShouldReceiveTouch(button));
+        QVERIFY(map.gestureRecognizerShouldReceiveTouch(pin));
+    }
+
+    void pickersOpenAndFade()
+    {
+        ScopedManualClock clock;
+        QWidget host;
+        host.resize(320, 568);
+        auto *anchor = new QWidget(&host);
+        RankPopoverViewController picker;
+        picker.showPopoverFromView(anchor);
+        QCOMPARE(picker.parentWidget(), &host);
+        QCOMPARE(picker.alpha(), 1.0);
+        clock->advance(std::chrono::milliseconds(250));
+        QCOMPARE(picker.imageView()->geometry(), QRect(13, 76, 294, 186));
+        picker.popupDismiss();
+        QCOMPARE(picker.alpha(), 0.0);
+        QVERIFY(picker.testAttribute(Qt::WA_TransparentForMouseEvents));
+        clock->advance(std::chrono::milliseconds(340));
+        QCOMPARE(picker.parentWidget(), &host);
+        clock->advance(std::chrono::milliseconds(10));
+        QVERIFY(!picker.parentWidget());
+    }
+
+    void mapPageOpensTheMembersAddress()
+    {
+        setTestConfig(QStringLiteral("http://127.0.0.1:9"));
+        RecordingEngine engine;
+        WebView::setEngine(&engine);
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(57);
+        AppDelegate::instance().setUserInfo(member);
+        auto *root = new CompetitionsNoBeginViewController;
+        m_window->setRootViewController(root);
+        m_window->makeKeyAndVisible();
+        AnalyticsKit::instance().clear();
+        for (const QString &title : {u"春季赛"_qs, u"秋季赛"_qs}) {
+            QPointer<MapViewController> map = new MapViewController;
+            map->setTitle(title);
+            QVERIFY(root->presentViewController(map, false));
+            QCOMPARE(map->titleLabel()->text(), title);
+            QTest::mouseClick(child<QPushButton>(map, "backBtn"), Qt::LeftButton);
+            QTRY_VERIFY(!map);
+        }
+        QCOMPARE(engine.loaded.size(), 2);
+        QCOMPARE(engine.loaded.at(0), engine.loaded.at(1));
+        const QUrl address = engine.loaded.first();
+        QCOMPARE(address.host(), u"127.0.0.1"_qs);
+        QCOMPARE(address.path(), u"/match.php"_qs);
+        QCOMPARE(QUrlQuery(address).queryItemValue(u"user_id"_qs), u"57"_qs);
+        QCOMPARE(QUrlQuery(address).queryItems().size(), 1);
+        QVERIFY(std::any_of(AnalyticsKit::instance().calls().cbegin(), AnalyticsKit::instance().calls().cend(),
+                            [](const AnalyticsKit::Call &c) { return c.name == u"ID_GO_COME_MAP_PAGE"_qs; }));
+        WebView::setEngine(nullptr);
+    }
+
+private:
+    TestEnv m_env;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<QWidget> m_host;
+};
+
+QTEST_MAIN(TestCompetitionPages)
+#include "tst_competitionpages.moc"

@@ -1,0 +1,371 @@
+#include "competitions/list/competitionscell.h"
+#include "competitions/list/competitionsviewcontroller.h"
+#include "competitions/ranking/matchscreens.h"
+#include "platform/documents.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/cache/zrtcacheuntil.h"
+#include "shell/models/userinfo.h"
+#include "shell/ui/loadingview.h"
+#include "steps/device/utildevice.h"
+#include "support/grab.h"
+#include "support/shellfixture.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whole seconds of the clock's start; the clock itself stands 0.4 s later.
+constexpr qint64 kNow = 1765674000;
+
+QJsonObject competition(int id, int startOffset = -3600, int status = 3, int type = 0, int way = 0)
+{
+    return {{"mid", id},         {"name", QStringLiteral("竞赛%1").arg(id)},
+            {"start_time", int(kNow + startOffset)},
+            {"end_time", int(kNow + 86400)},
+            {"status", status},  {"type", type},
+            {"way", way},        {"persons", 20},
+            {"rank", 3}};
+}
+
+TestService::Reply listReply(const QJsonArray &info)
+{
+    return TestService::Reply::json({{"rule", 0}, {"msg", ""}, {"info", info}});
+}
+
+} // namespace
+
+/// The competitions tab against the test service, on a clock that stands still.
+class TestCompetitionsViewController : public QObject
+{
+    Q_OBJECT
+
+    void signIn(int userId = 42)
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(userId);
+        member->setVcode(testToken());
+        AppDelegate::instance().setUserInfo(member);
+    }
+
+    /// Each test's own login token: requests a former test left on the way are not counted.
+    static QString testToken()
+    {
+        return QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('/')
+            + QString::fromLatin1(QTest::currentDataTag());
+    }
+
+    QList<TestService::Request> requests(const QString &func = QStringLiteral("match_list")) const
+    {
+        QList<TestService::Request> ours;
+        for (const TestService::Request &r : m_service.requestsFor(func))
+            if (r.field(QStringLiteral("vcode")) == testToken())
+                ours << r;
+        return ours;
+    }
+
+    /// Shows the tab (its first appearance loads) and waits for @p requests "match_list" requests.
+    void showTab(int count = 1)
+    {
+        m_shell->tabs->setSelectedIndex(1);
+        QTRY_COMPARE(requests().size(), count);
+    }
+
+    CompetitionsViewController *tab() const { return m_shell->competitions; }
+    int rows() const { return tab()->tableView()->numberOfRows(0); }
+
+    /// Leaves the tab and comes back, @p seconds later.
+    void reappearAfter(double seconds)
+    {
+        m_shell->tabs->setSelectedIndex(0);
+        m_clock->clock().advanceSeconds(seconds);
+        m_shell->tabs->setSelectedIndex(1);
+    }
+
+    QByteArray cacheFile() const { return Documents::read(CompetitionsViewController::cacheFileName()).value_or(""); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        setTestConfig(m_service.baseUrl());
+    }
+
+    void init()
+    {
+        m_env.resetData();
+        m_clock = std::make_unique<ScopedManualClock>(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + 400));
+        m_service.clearRequests();
+        m_service.setReply(QStringLiteral("match_list"), listReply({}));
+        AnalyticsKit::instance().clear();
+        signIn();
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+        m_window = std::make_unique<Window>();
+        m_window->setScreenSize(QSize(320, 568));
+        m_shell = std::make_unique<ShellFixture>(*m_window);
+    }
+
+    void cleanup()
+    {
+        m_shell.reset();
+        m_window.reset();
+        AppDelegate::instance().setUserInfo(nullptr);
+        AppDelegate::instance().setUpDataString({});
+        m_clock.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void firstLaunchLoadsShowsAndCaches()
+    {
+        const QJsonArray info{competition(1), competition(2)};
+        m_service.setReply(QStringLiteral("match_list"), listReply(info));
+        showTab();
+        const TestService::Request request = requests().first();
+        QCOMPARE(request.field(QStringLiteral("user_id")), QStringLiteral("42"));
+        QCOMPARE(request.field(QStringLiteral("vcode")), testToken());
+        QCOMPARE(request.field(QStringLiteral("params")), QString(""));
+        QVERIFY(!request.field(QStringLiteral("version")).isNull());
+        QTRY_COMPARE(rows(), 2);
+        QVERIFY(tab()->tableView()->isVisible());
+        QVERIFY(tab()->tableView()->cellForRow({0, 1})->isVisible());
+        QVERIFY(tab()->remindView()->isHidden());
+        QCOMPARE(QJsonDocument::fromJson(cacheFile()).array(), info);
+        QCOMPARE(tab()->updateTime(), kNow + 0.4);
+        // Rows are the width over 2.6; cards are built only for the rows in sight.
+        QCOMPARE(tab()->tableView()->rectForRow({0, 0}).height(), int(320 / 2.6));
+        QVERIFY(std::any_of(AnalyticsKit::instance().calls().cbegin(), AnalyticsKit::instance().calls().cend(),
+                            [](const AnalyticsKit::Call &c) { return c.name == u"ID_GO_COME_MAIN_COMPETITION"_qs; }));
+        grabForEyes(m_window.get(), QStringLiteral("competitions-320"));
+        m_window->setScreenSize(QSize(414, 736));
+        QCOMPARE(tab()->tableView()->rectForRow({0, 0}).height(), int(414 / 2.6));
+        grabForEyes(m_window.get(), QStringLiteral("competitions-414"));
+    }
+
+    void showFromTimeFiltersTheListButNotTheCache()
+    {
+        QJsonObject soon = competition(1);
+        soon.insert("show_at", int(kNow + 1));
+        QJsonObject later = competition(2);
+        later.insert("show_at", int(kNow + 2));
+        m_service.setReply(QStringLiteral("match_list"), listReply({soon, later}));
+        showTab();
+        QTRY_COMPARE(rows(), 1);
+        QCOMPARE(tab()->competitions()->front()->matchID(), 1);
+        QCOMPARE(QJsonDocument::fromJson(cacheFile()).array().size(), 2);
+
+        // The next launch restores both, unfiltered, until its first reply.
+        m_service.setReply(QStringLiteral("match_list"), TestService::Reply::json({{"code", 0}, {"msg", "no"}}));
+        Window next;
+        const ShellFixture shell(next);
+        shell.tabs->setSelectedIndex(1);
+        QCOMPARE(shell.competitions->tableView()->numberOfRows(0), 2);
+    }
+
+    void reloadsOnlyAfterAnHour()
+    {
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}));
+        showTab();
+        QTRY_COMPARE(rows(), 1);
+        reappearAfter(59 * 60);
+        QTest::qWait(50);
+        QCOMPARE(requests().size(), 1);
+        reappearAfter(2 * 60);
+        QTRY_COMPARE(requests().size(), 2);
+    }
+
+    void failuresLeaveTheListAndRetryOnTheNextAppearance()
+    {
+        Documents::write(CompetitionsViewController::cacheFileName(), QJsonDocument(QJsonArray{competition(7)}).toJson());
+        m_service.setReply(QStringLiteral("match_list"), TestService::Reply::httpError(502));
+        showTab();
+        QTRY_VERIFY(Toast::current(m_window.get()));
+        QCOMPARE(Toast::current(m_window.get())->text(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(tab()->updateTime(), 0.0);
+        QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        // A refused reply and one whose "info" is no list change nothing either.
+        m_service.setReply(QStringLiteral("match_list"), TestService::Reply::json({{"code", 0}, {"msg", "no"}}));
+        reappearAfter(1);
+        QTRY_COMPARE(requests().size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(tab()->updateTime(), 0.0);
+        m_service.setReply(QStringLiteral("match_list"),
+                           TestService::Reply::json({{"rule", 0}, {"info", QJsonObject{{"mid", 1}}}}));
+        reappearAfter(1);
+        QTRY_COMPARE(tab()->updateTime(), kNow + 2.4);
+        QCOMPARE(rows(), 1);
+        QCOMPARE(tab()->competitions()->front()->matchID(), 7);
+        QVERIFY(tab()->remindView()->isHidden());
+    }
+
+    void badCacheFilesRestoreNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("corrupt") << QByteArray("[{\"mid\": 1,");
+        QTest::newRow("not a list") << QByteArray(R"({"mid": 1})");
+        QTest::newRow("elements not objects") << QByteArray(R"([1, "x", null])");
+    }
+
+    void badCacheFilesRestoreNothing()
+    {
+        QFETCH(QByteArray, file);
+        Documents::write(CompetitionsViewController::cacheFileName(), file);
+        m_service.setReply(QStringLiteral("match_list"), TestService::Reply::json({{"code", 0}, {"msg", "no"}}));
+        showTab();
+        // Elements that are not objects are competitions with nothing set: never a crash.
+        const int expected = file.startsWith("[1") ? 3 : 0;
+        QCOMPARE(rows(), expected);
+    }
+
+    void pullDownStopsTheLoadingView()
+    {
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}).delayed(200ms));
+        showTab();
+        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        tab()->headerRereshing();
+        QVERIFY(tab()->isRefresh());
+        QCOMPARE(requests().size(), 1); // not yet arrived
+        QTRY_COMPARE(requests().size(), 2);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        reappearAfter(3601);
+        QTRY_COMPARE(requests().size(), 3);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+    }
+
+    void loginEmptiesTheListAndLoads()
+    {
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1), competition(2)}));
+        showTab();
+        QTRY_COMPARE(rows(), 2);
+        // Another member signs in: the login empties the cache, the tab its list.
+        ZRTcacheUntil::removeCashsData();
+        m_service.setReply(QStringLiteral("match_list"), listReply({}));
+        signIn(43);
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
+        QVERIFY(!tab()->competitions());
+        QCOMPARE(rows(), 0);
+        QTRY_COMPARE(requests().size(), 2);
+        QCOMPARE(requests().last().field(QStringLiteral("user_id")),
+                 QStringLiteral("43"));
+        QTRY_VERIFY(!tab()->remindView()->isHidden());
+        QCOMPARE(rows(), 0);
+        QVERIFY(!Documents::exists(CompetitionsViewController::cacheFileName()));
+    }
+
+    void logoutLeavesNothingForTheNextLaunch()
+    {
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}));
+        showTab();
+        QTRY_VERIFY(Documents::exists(CompetitionsViewController::cacheFileName()));
+        QVERIFY(ZRTcacheUntil::shareCaheUntil().clearUserHistoryData());
+        AppDelegate::instance().setUserInfo(nullptr);
+        Window next;
+        const ShellFixture shell(next);
+        shell.tabs->setSelectedIndex(1);
+        QCOMPARE(shell.competitions->tableView()->numberOfRows(0), 0);
+        // Nobody signed in: no request.
+        QCOMPARE(requests().size(), 1);
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<int>("startOffset");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("starts next second") << 1 << 3 << 1 << 0 << "CompetitionsNoBeginViewController" << "";
+        QTest::newRow("status not 3") << -60 << 2 << 2 << 0 << "CompetitionsNoBeginViewController" << "";
+        QTest::newRow("standard") << -60 << 3 << 0 << 5 << "RankViewController" << "";
+        QTest::newRow("national, starts this second")
+            << 0 << 3 << 1 << 0 << "RankListViewController" << "ID_GO_NEW_NATIONAL_MATCH_OPEN";
+        QTest::newRow("person attainment")
+            << -60 << 3 << 2 << 0 << "PersonGoalViewController" << "ID_GO_NEW_PERSON_STANDARD_MATCH_OPEN";
+        QTest::newRow("person mileage")
+            << -60 << 3 << 2 << 1 << "PersonMileageViewController" << "ID_GO_NEW_PERSON_MILEAGE_MATCH_OPEN";
+        QTest::newRow("team attainment")
+            << -60 << 3 << 3 << 0 << "TeamGoalViewController" << "ID_GO_NEW_TEAM_STANDARD_MATCH_OPEN";
+        QTest::newRow("team mileage")
+            << -60 << 3 << 3 << 1 << "TeamMileageViewController" << "ID_GO_NEW_TEAM_MILEAGE_MATCH_OPEN";
+        QTest::newRow("person, way 2") << -60 << 3 << 2 << 2 << "" << "";
+        QTest::newRow("kind 4") << -60 << 3 << 4 << 0 << "" << "";
+    }
+
+    void routing()
+    {
+        QFETCH(int, startOffset);
+        QFETCH(int, status);
+        QFETCH(int, type);
+        QFETCH(int, way);
+        QFETCH(QString, screen);
+        QFETCH(QString, event);
+        m_service.setReply(QStringLiteral("match_list"),
+                           listReply({competition(9, startOffset, status, type, way)}));
+        showTab();
+        QTRY_COMPARE(rows(), 1);
+        auto *nav = tab()->navigationController();
+        bool eventBeforePush = false;
+        connect(nav, &NavigationController::viewControllersChanged, this, [&] {
+            for (const AnalyticsKit::Call &call : AnalyticsKit::instance().calls())
+                eventBeforePush = eventBeforePush || call.name == event;
+        });
+        AnalyticsKit::instance().clear();
+        QTest::mouseClick(tab()->tableView()->cellForRow({0, 0}), Qt::LeftButton);
+        QVERIFY(!tab()->tableView()->indexPathForSelectedRow().isValid());
+        if (screen.isEmpty()) {
+            QCOMPARE(nav->viewControllers().size(), 1);
+            QVERIFY(AnalyticsKit::instance().calls().isEmpty());
+            return;
+        }
+        QCOMPARE(nav->viewControllers().size(), 2);
+        auto *opened = qobject_cast<MatchViewController *>(nav->viewControllers().last());
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), screen);
+        QCOMPARE(opened->match()->matchID(), 9);
+        QVERIFY(!eventBeforePush);
+        const QList<AnalyticsKit::Call> calls = AnalyticsKit::instance().calls();
+        QCOMPARE(calls.size() > 0 && calls.last().name == event, !event.isEmpty());
+        // The opened screen hides the tab bar; the tab shows it again when it comes back.
+        QVERIFY(m_shell->tabs->isTabBarHidden());
+        nav->popViewController(false);
+        QVERIFY(!m_shell->tabs->isTabBarHidden());
+    }
+
+    void pendingUploadAsksTheHomeScreen()
+    {
+        // upDataString matches the day map: nothing is sent.
+        showTab();
+        QTest::qWait(50);
+        QCOMPARE(requests(QStringLiteral("upload_pace")).size(), 0);
+        // Without the accepted text (a new launch) the home screen is asked to upload.
+        AppDelegate::instance().setUpDataString({});
+        reappearAfter(2);
+        QTRY_COMPARE(requests(QStringLiteral("upload_pace")).size(), 1);
+    }
+
+private:
+    TestEnv m_env;
+    TestService m_service;
+    std::unique_ptr<ScopedManualClock> m_clock;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<ShellFixture> m_shell;
+};
+
+QTEST_MAIN(TestCompetitionsViewController)
+#include "tst_competitionsviewcontroller.moc"
