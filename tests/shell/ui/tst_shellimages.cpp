@@ -17,6 +17,7 @@ static void registerPictures()
 {
     ensureShellImages();
     Q_INIT_RESOURCE(guide);
+    Q_INIT_RESOURCE(competitions);
 }
 
 namespace {
