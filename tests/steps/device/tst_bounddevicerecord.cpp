@@ -64,6 +64,33 @@ VDPedometerData measurement(const char *date, qint64 steps)
     return data;
 }
 } // namespace
+/// The device link on a manager of its own over a simulated central, in virtual time.
+struct LinkRig
+{
+    LinkRig() { UtilDevice::setVandryManagerFactory([this]() -> QObject * { return &manager; }); }
+    ~LinkRig() { UtilDevice::setVandryManagerFactory({}); }
+    LinkRig(const LinkRig &) = delete;
+    LinkRig &operator=(const LinkRig &) = delete;
+
+    void run(std::chrono::milliseconds total)
+    {
+        for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
+            clock->advance(std::chrono::milliseconds(5));
+    }
+    /// A band's day so far: three half-hourly running totals, 250 steps at last.
+    static QList<QByteArray> threeHalfHours()
+    {
+        const auto at = [](int minutes) {
+            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
+        };
+        return {SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
+                SimPedometerBand::pedometerPacket(250, at(60))};
+    }
+
+    ScopedManualClock clock;
+    ble::SimCentral central;
+    VDBLEDeviceManager manager{&central};
+};
 
 class TestBoundDeviceRecord : public QObject
 {
@@ -235,24 +262,17 @@ private Q_SLOTS:
 
     void aBandFoundBySearchIsPairedAndSynced()
     {
-        ScopedManualClock clock;
-        ble::SimCentral central;
-        VDBLEDeviceManager manager(&central);
+        LinkRig rig;
         SimPedometerBand band;
-        central.addPeripheral(&band);
-        UtilDevice::setVandryManagerFactory([&manager]() -> QObject * { return &manager; });
+        rig.central.addPeripheral(&band);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
-        const auto run = [&clock](std::chrono::milliseconds total) {
-            for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
-                clock->advance(std::chrono::milliseconds(5));
-        };
         Posted posted;
         link.searchBluetoothDevice(2); // no manager yet: nothing
-        run(std::chrono::milliseconds(100));
+        rig.run(std::chrono::milliseconds(100));
         QVERIFY(posted.log.isEmpty());
         link.initVandrySDK();
         link.searchBluetoothDevice(2);
-        run(std::chrono::seconds(2));
+        rig.run(std::chrono::seconds(2));
         QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
@@ -261,22 +281,50 @@ private Q_SLOTS:
         QVERIFY(!bound->password().isEmpty());
         QVERIFY(!Documents::read(kFile)->contains(bound->password().toUtf8()));
 
-        // The band's day so far: three half-hourly running totals.
-        const auto at = [](int minutes) {
-            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
-        };
-        band.setPackets({SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
-                         SimPedometerBand::pedometerPacket(250, at(60))});
+        band.setPackets(LinkRig::threeHalfHours());
         band.setAdvertiseAfterSync(false);
         link.startDataReceive();
-        run(std::chrono::seconds(1));
+        rig.run(std::chrono::seconds(1));
         link.stopDataReceive();
         QCOMPARE(posted.log, (QStringList{"pairBluetoothDevice 1", "pedometerDataWorkingBegin", "pedometerDataWorkingDone",
                                           "updateDeviceTime 12-14 09:00"}));
         QCOMPARE(link.getTodayTotalNumber(), 250);
-        QCOMPARE(link.getDataSourceByDate(clock->now()), "VX-" + bound->deviceId());
-        central.removePeripheral(&band);
-        UtilDevice::setVandryManagerFactory({});
+        QCOMPARE(link.getDataSourceByDate(rig.clock->now()), "VX-" + bound->deviceId());
+        rig.central.removePeripheral(&band);
+    }
+
+    void aBandWithAnEightCharacterNameFoundBySearchSyncs()
+    {
+        LinkRig rig;
+        // A band paired before whose advertised name is 8 characters: the mode digit and 7 more.
+        SimPedometerBand band{QString()};
+        band.setPaired(QStringLiteral("401A0B7"));
+        rig.central.addPeripheral(&band);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        link.searchBluetoothDevice(1);
+        rig.run(std::chrono::milliseconds(100));
+        link.stopSearch();
+        const VDDeviceInfoPtr found = link.deviceInfo();
+        QVERIFY(found);
+        QVERIFY(!found->preparePair());
+        QCOMPARE(found->broadcastId(), QStringLiteral("7"));
+        // Bound with what its pairing gave: its id and password.
+        found->setDeviceId(QStringLiteral("B7B7B7B7B7B7"));
+        found->setPassword(VDFormatConverter::uint32toHexString(band.password()));
+        QVERIFY(UtilDevice::writeObject(found));
+
+        Posted posted;
+        band.setPackets(LinkRig::threeHalfHours());
+        band.setAdvertiseAfterSync(false);
+        link.startDataReceive();
+        rig.run(std::chrono::seconds(1));
+        link.stopDataReceive();
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingDone", "updateDeviceTime 12-14 09:00"}));
+        QCOMPARE(link.getDataSourceByDate(rig.clock->now()), QStringLiteral("VX-B7B7B7B7B7B7"));
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        rig.central.removePeripheral(&band);
     }
 
     void accountStampsFollowTheBoundKind_data()
