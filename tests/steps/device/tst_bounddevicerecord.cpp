@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "shell/client/replyvalue.h"
 #include "steps/device/utildevice.h"
+#include "support/filesizelimit.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 
@@ -63,7 +64,6 @@ VDPedometerData measurement(const char *date, qint64 steps)
     data.setWalkSteps(steps);
     return data;
 }
-} // namespace
 /// The device link on a manager of its own over a simulated central, in virtual time.
 struct LinkRig
 {
@@ -91,6 +91,7 @@ struct LinkRig
     ble::SimCentral central;
     VDBLEDeviceManager manager{&central};
 };
+} // namespace
 
 class TestBoundDeviceRecord : public QObject
 {
@@ -134,22 +135,28 @@ private Q_SLOTS:
     void accounts_data()
     {
         QTest::addColumn<int>("productType");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("readBack");
-        QTest::newRow("xiaomi") << 3 << 3;
-        QTest::newRow("misfit") << 4 << 4;
-        QTest::newRow("pedometer app") << 5 << 5;
-        QTest::newRow("any other kind is another device") << 9 << 2;
+        QTest::addColumn<QString>("nameReadBack");
+        QTest::newRow("xiaomi") << 3 << "xiaomi" << 3 << "xiaomi";
+        QTest::newRow("misfit") << 4 << "misfit" << 4 << "misfit";
+        QTest::newRow("pedometer app") << 5 << "jibuqi" << 5 << "jibuqi";
+        QTest::newRow("any other kind is another device") << 9 << "x" << 2 << "x";
+        QTest::newRow("no name is the text (null)") << 3 << QString() << 3 << "(null)";
     }
     void accounts()
     {
         QFETCH(int, productType);
+        QFETCH(QString, name);
         QFETCH(int, readBack);
-        QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("token-123"), QStringLiteral("xiaomi"))));
+        QFETCH(QString, nameReadBack);
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("token-123"), name)));
         QVERIFY(!Documents::read(kFile)->contains("token-123"));
         QCOMPARE(fileEntry().value(QStringLiteral("productType")), QJsonValue(QString::number(readBack)));
+        QCOMPARE(fileEntry().value(QStringLiteral("brodcastName")), QJsonValue(nameReadBack));
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(readBack, QStringLiteral("token-123"), QStringLiteral("xiaomi")));
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(readBack, QStringLiteral("token-123"), nameReadBack));
     }
 
     void anAccountReplacesABandAndItsPassword()
@@ -191,13 +198,37 @@ private Q_SLOTS:
         }
     }
 
-    void noDeviceKeepsTheOldRecord()
+    // A write that fails leaves the old record and its secret as they were, and says so.
+    // Files are cut short by a file-size limit, which holds for root too.
+    void aFailedWriteKeepsTheOldRecordAndSecrets_data()
     {
-        QVERIFY(UtilDevice::writeObject(DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit"))));
-        QVERIFY(!UtilDevice::writeObject(noBand())); // no device: nothing is touched
+        QTest::addColumn<int>("fileSizeLimit"); // 0: no limit, no device
+        QTest::newRow("no device") << 0;
+        QTest::newRow("the record file cannot be written") << 200;
+        QTest::newRow("the secrets cannot be written") << 4000;
+    }
+    void aFailedWriteKeepsTheOldRecordAndSecrets()
+    {
+        QFETCH(int, fileSizeLimit);
+        const DeviceInfo old(4, QStringLiteral("tok"), QStringLiteral("misfit"));
+        QVERIFY(UtilDevice::writeObject(old));
+        // Other items make the SecretStore file larger than any record file.
+        QVERIFY(SecretStore::setSecret(QStringLiteral("test.filler"), QString(8000, QLatin1Char('f'))));
+        const QByteArray oldFile = *Documents::read(kFile);
+        bool written = true;
+        if (fileSizeLimit == 0) {
+            written = UtilDevice::writeObject(noBand());
+        } else {
+            const FileSizeLimit sizeLimit{rlim_t(fileSizeLimit)};
+            QVERIFY(sizeLimit.isSet());
+            written = UtilDevice::writeObject(band());
+        }
+        QVERIFY(!written);
+        QCOMPARE(*Documents::read(kFile), oldFile);
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit")));
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), old);
+        QVERIFY(!Documents::readFile(SecretStore::filePath(), 1 << 20).value_or(QByteArray()).contains("D4C3B2A1"));
     }
 
     void pairingResults()
