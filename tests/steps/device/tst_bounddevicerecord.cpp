@@ -324,6 +324,47 @@ private Q_SLOTS:
         rig.central.removePeripheral(&band);
     }
 
+    void aFailedConnectionKeepsTheRecords()
+    {
+        LinkRig rig;
+        SimPedometerBand band;
+        rig.central.addPeripheral(&band);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        link.searchBluetoothDevice(2);
+        rig.run(std::chrono::seconds(2));
+        QCOMPARE(UtilDevice::getPairDevices().size(), 1);
+
+        // The band hangs up after its first record and then refuses to connect again: what
+        // came before the break is booked at the disconnection, the failures lose nothing.
+        Posted posted;
+        band.setPackets(LinkRig::threeHalfHours());
+        band.setDropAt(SimPedometerBand::Step::Packets);
+        link.startDataReceive();
+        for (int ms = 0; ms < 2000 && link.vandryPedometerArray().isEmpty(); ++ms)
+            rig.clock->advance(std::chrono::milliseconds(1));
+        band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Refuse);
+        for (int ms = 0; ms < 5000 && !posted.log.contains(QStringLiteral("pedometerDataWorkingFailed")); ++ms)
+            rig.clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingDone", "updateDeviceTime 12-14 09:00",
+                                          "pedometerDataWorkingFailed"}));
+        QCOMPARE(link.getTodayTotalNumber(), 100);
+        PedometerStore file;
+        file.load();
+        QCOMPARE(file.todayTotal(), 100);
+
+        // In reach again: the next sync brings the whole day.
+        band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Accept);
+        band.setAdvertiseAfterSync(false);
+        rig.run(std::chrono::seconds(70));
+        link.stopDataReceive();
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(posted.log.filter(QStringLiteral("pedometerDataWorkingDone")).size(), 2);
+        QVERIFY(link.vandryPedometerArray().isEmpty());
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        rig.central.removePeripheral(&band);
+    }
+
     void aBandWithAnEightCharacterNameFoundBySearchSyncs()
     {
         LinkRig rig;
@@ -356,6 +397,24 @@ private Q_SLOTS:
         QCOMPARE(link.getDataSourceByDate(rig.clock->now()), QStringLiteral("VX-B7B7B7B7B7B7"));
         QCOMPARE(link.getTodayTotalNumber(), 250);
         rig.central.removePeripheral(&band);
+    }
+
+    void theBandsStampIsInTheDevicesTimeZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("Asia/Shanghai") << "Asia/Shanghai" << "12-15 00:05";
+        QTest::newRow("America/New_York") << "America/New_York" << "12-14 11:05";
+    }
+    void theBandsStampIsInTheDevicesTimeZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, stamp);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(16, 5), QTimeZone::utc()), QTimeZone(zone.toLatin1()));
+        Posted posted;
+        UtilDevice::sharedUtilDevice().updateDeviceTime();
+        QCOMPARE(posted.log, QStringList{"updateDeviceTime " + stamp});
+        QCOMPARE(Settings::standard().stringValue(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY")), stamp);
     }
 
     void accountStampsFollowTheBoundKind_data()
