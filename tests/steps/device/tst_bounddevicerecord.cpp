@@ -324,6 +324,54 @@ private Q_SLOTS:
         rig.central.removePeripheral(&band);
     }
 
+    void aBandNotReadyToPairIsOnlyRemembered()
+    {
+        LinkRig rig;
+        SimPedometerBand normal(QStringLiteral("A0001"));
+        normal.setPaired(QStringLiteral("0A0A0A0A"));
+        rig.central.addPeripheral(&normal);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        Posted posted;
+        link.searchBluetoothDevice(3);
+        rig.run(std::chrono::milliseconds(100));
+        QVERIFY(link.deviceInfo());
+        QCOMPARE(link.deviceInfo()->deviceName(), QStringLiteral("A00010A0A0A0A"));
+        QVERIFY(posted.log.isEmpty());
+        QCOMPARE(rig.manager.currentWorkStatus(), 1); // still searching
+
+        // The next band found replaces it, and this one is ready: it is paired.
+        SimPedometerBand ready(QStringLiteral("B0002"));
+        rig.central.removePeripheral(&normal);
+        rig.central.addPeripheral(&ready);
+        rig.run(std::chrono::seconds(2));
+        QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
+        QCOMPARE(std::get<VDDeviceInfoPtr>(UtilDevice::getPairDevices().first())->deviceName(), QStringLiteral("B0002"));
+        QCOMPARE(normal.connectionCount(), 0);
+        rig.central.removePeripheral(&ready);
+    }
+
+    void withoutABoundBandNoSyncStarts_data()
+    {
+        QTest::addColumn<bool>("accountBound");
+        QTest::newRow("nothing bound") << false;
+        QTest::newRow("an account bound") << true;
+    }
+    void withoutABoundBandNoSyncStarts()
+    {
+        QFETCH(bool, accountBound);
+        LinkRig rig;
+        if (accountBound)
+            QVERIFY(UtilDevice::writeObject(DeviceInfo(3, QStringLiteral("code"), QStringLiteral("xiaomi"))));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        const VDDeviceInfoPtr before = link.deviceInfo();
+        link.startDataReceive();
+        QCOMPARE(rig.manager.currentWorkStatus(), 0);
+        QVERIFY(rig.manager.enableMeasureDeviceMap().isEmpty());
+        QCOMPARE(link.deviceInfo(), before);
+    }
+
     void aFailedConnectionKeepsTheRecords()
     {
         LinkRig rig;
