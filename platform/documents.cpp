@@ -128,7 +128,9 @@ bool writeFileAtomic(const QString &filePath, const QByteArray &data)
     if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(native.constData()) != 0)
         return false;
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write reports every byte taken, and a disk that then takes only
+    // part of them (a quota, a file-size limit) would go unnoticed up to the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (file.write(data) != data.size()) {

@@ -129,6 +129,9 @@ private:
     QString checkingCustomBroadcastID(const QString &deviceName, int deviceType) const;
     ble::PeripheralPtr getVdPeripheralWithKey(const QString &key) const;
     bool checkingScanFilterSetting(const QString &deviceName, int flag) const;
+    /// The broadcast id of a band in normal mode, taken from its device name (the advertised
+    /// name less the mode digit); a search record and the data-receive matching both use it.
+    static QString broadcastIdOfDeviceName(const QString &deviceName);
     void handleNormalModeScanResults(const QString &broadcastName, const QString &serviceValue, const QString &key,
                                      const QString &identifier, const QString &manufacturerData);
     void handleDataUploadModeScanResults(const QString &broadcastName, const QString &serviceValue,

@@ -164,13 +164,9 @@ void VDBLEDeviceManager::handleDataUploadModeScanResults(const QString &broadcas
     } else if (protocol == QLatin1String("A3_1")) {
         idText = peripheralKey = identifier;
     } else {
+        // The id a search gives the band: the mode digit is no part of it.
         peripheralKey = broadcastName.mid(1);
-        if (broadcastName.size() >= 8)
-            idText = broadcastName.right(8);
-        else if (broadcastName.size() == 7)
-            idText = broadcastName.mid(6);
-        else
-            idText = broadcastName.mid(1);
+        idText = broadcastIdOfDeviceName(peripheralKey);
     }
     const QString key = (QString::number(deviceType) + idText).toUpper();
     if (m_declinedDeviceKeys.contains(key))

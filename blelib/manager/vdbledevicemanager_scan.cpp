@@ -146,12 +146,8 @@ void VDBLEDeviceManager::handleNormalModeScanResults(const QString &broadcastNam
             device->setBroadcastId(deviceName);
         else if (protocol == QLatin1String("COMMAND_START"))
             device->setBroadcastId(key);
-        else if (deviceName.size() >= 8)
-            device->setBroadcastId(deviceName.right(8));
-        else if (deviceName.size() == 7)
-            device->setBroadcastId(deviceName.mid(6));
         else
-            device->setBroadcastId(deviceName);
+            device->setBroadcastId(broadcastIdOfDeviceName(deviceName));
     }
     if (!checkingScanFilterSetting(deviceName, mode))
         return;
@@ -159,6 +155,15 @@ void VDBLEDeviceManager::handleNormalModeScanResults(const QString &broadcastNam
         if (m_searchCompletionBlock)
             m_searchCompletionBlock(device);
     });
+}
+
+QString VDBLEDeviceManager::broadcastIdOfDeviceName(const QString &deviceName)
+{
+    if (deviceName.size() >= 8)
+        return deviceName.right(8);
+    if (deviceName.size() == 7)
+        return deviceName.mid(6); // the last character alone
+    return deviceName;
 }
 
 bool VDBLEDeviceManager::checkingScanFilterSetting(const QString &deviceName, int flag) const

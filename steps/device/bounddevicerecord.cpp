@@ -79,12 +79,18 @@ bool writeFile(const QJsonObject &entry)
     return Documents::write(fileName(), QJsonDocument(QJsonArray{entry}).toJson(QJsonDocument::Indented));
 }
 
+/// Stores @p value under @p item, or removes the item when there is no value.
+bool putSecret(const QString &item, const std::optional<QString> &value)
+{
+    return value ? SecretStore::setSecret(item, *value) : SecretStore::remove(item);
+}
+
 /// Points the secret items at the new record: @p item gets @p value, the other item goes.
 bool swapSecrets(const QString &item, const QString &value)
 {
     const QString other = item == kPasswordItem ? kUuidItem : kPasswordItem;
-    const bool stored = value.isNull() ? SecretStore::remove(item) : SecretStore::setSecret(item, value);
-    return SecretStore::remove(other) && stored;
+    const bool stored = putSecret(item, value.isNull() ? std::nullopt : std::optional<QString>(value));
+    return stored && SecretStore::remove(other);
 }
 
 std::optional<QJsonArray> readFile()
@@ -111,6 +117,8 @@ QVariantMap toDictionary(const PairDevice &device)
         return *band ? bandToJson(**band).toVariantMap() : QVariantMap();
     QVariantMap entry = std::get<DeviceInfo>(device).toDictionary();
     entry.remove(kUuid);
+    const QString brodcastName = QStringLiteral("brodcastName");
+    entry[brodcastName] = text(entry.value(brodcastName).toString());
     return entry;
 }
 
@@ -119,11 +127,21 @@ bool write(const PairDevice &device)
     const auto *band = std::get_if<VDDeviceInfoPtr>(&device);
     if (band && !*band)
         return false;
+    const std::optional<QByteArray> oldFile = Documents::read(fileName());
+    const std::optional<QString> oldPassword = SecretStore::secret(kPasswordItem);
+    const std::optional<QString> oldUuid = SecretStore::secret(kUuidItem);
     if (!writeFile(QJsonObject::fromVariantMap(toDictionary(device))))
         return false;
-    if (band)
-        return swapSecrets(kPasswordItem, (*band)->password());
-    return swapSecrets(kUuidItem, std::get<DeviceInfo>(device).uuid());
+    if (band ? swapSecrets(kPasswordItem, (*band)->password()) : swapSecrets(kUuidItem, std::get<DeviceInfo>(device).uuid()))
+        return true;
+    // The secrets could not follow: the old record goes back, with the secrets it had.
+    if (oldFile)
+        Documents::write(fileName(), *oldFile);
+    else
+        Documents::remove(fileName());
+    putSecret(kPasswordItem, oldPassword);
+    putSecret(kUuidItem, oldUuid);
+    return false;
 }
 
 QList<PairDevice> read()

@@ -1,5 +1,6 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "support/filesizelimit.h"
 #include "support/hostilefile.h"
 #include "support/testenv.h"
 
@@ -10,9 +11,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -69,18 +67,24 @@ private Q_SLOTS:
 
     // A disk that takes only part of the bytes (a quota, a file-size limit): the write
     // fails and the old file stays whole, even for root.
+    void aShortWriteIsAFailure_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("a large file") << 10000 << 70000;
+        QTest::newRow("a file smaller than the write buffer") << 200 << 600;
+    }
     void aShortWriteIsAFailure()
     {
+        QFETCH(int, limit);
+        QFETCH(int, size);
         QVERIFY(Documents::write(QStringLiteral("keep.json"), "old"));
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 10000;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = Documents::write(QStringLiteral("keep.json"), QByteArray(70000, 'n'));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        bool written = true;
+        {
+            const FileSizeLimit sizeLimit{rlim_t(limit)};
+            QVERIFY(sizeLimit.isSet());
+            written = Documents::write(QStringLiteral("keep.json"), QByteArray(size, 'n'));
+        }
         QVERIFY(!written);
         QCOMPARE(*Documents::read(QStringLiteral("keep.json")), QByteArray("old"));
     }

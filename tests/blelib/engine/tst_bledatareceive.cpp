@@ -410,6 +410,46 @@ private Q_SLOTS:
         QCOMPARE(rig.data.records.size(), 1);
     }
 
+    // The id a search gives a band in normal mode is the id the service recognises it by,
+    // whatever the length of its advertised name.
+    void aBandFoundByASearchIsRecognisedByTheSameId_data()
+    {
+        QTest::addColumn<QString>("advertised");
+        QTest::addColumn<QString>("broadcastId");
+        QTest::newRow("14 characters: the last 8") << "0401A0A1B2C3D4" << "A1B2C3D4";
+        QTest::newRow("9 characters: the device name") << "0A1B2C3D4" << "A1B2C3D4";
+        QTest::newRow("8 characters: the last one") << "0401A0B7" << "7";
+        QTest::newRow("7 characters: the whole device name") << "0401A0B" << "401A0B";
+        QTest::newRow("5 characters: the whole device name") << "0401A" << "401A";
+    }
+    void aBandFoundByASearchIsRecognisedByTheSameId()
+    {
+        QFETCH(QString, advertised);
+        QFETCH(QString, broadcastId);
+        BleRig rig;
+        // A band paired before, whose whole advertised name is the mode digit and its id text.
+        SimPedometerBand band{QString()};
+        band.setPaired(advertised.mid(1));
+        band.setPackets(halfHourPackets(2));
+        band.setAdvertiseAfterSync(false);
+        rig.central.addPeripheral(&band);
+
+        VDDeviceInfoPtr found;
+        rig.manager.searchVdBleDevice(QList<int>{4}, 1, [&found](const VDDeviceInfoPtr &d) { found = d; });
+        rig.run(100ms);
+        rig.manager.stopSearch();
+        QVERIFY(found);
+        QCOMPARE(found->broadcastId(), broadcastId);
+        found->setPassword(VDFormatConverter::uint32toHexString(band.password()));
+        QVERIFY(rig.manager.addMeasureDevice(found));
+        QVERIFY(rig.manager.startDataReceiveService(&rig.data));
+        rig.run(1s);
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(rig.data.records.size(), 2);
+        rig.manager.stopDataReceiveService();
+        rig.central.removePeripheral(&band);
+    }
+
     void measureDeviceList()
     {
         BleRig rig;

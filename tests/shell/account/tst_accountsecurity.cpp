@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -120,6 +121,9 @@ private Q_SLOTS:
         ScreenFixture f;
         QVERIFY(f.start());
         signIn(1);
+        // Steps the service already has: nothing waits, but they are this member's.
+        const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 10, QStringLiteral("ZRT-370D9C01BAD9"));
         nothingWaiting();
         leaveTraces();
         f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
@@ -127,6 +131,9 @@ private Q_SLOTS:
         f.click("loginOutBtn");
         QVERIFY(f.waitFor(QStringLiteral("logout")));
         QTRY_COMPARE(f.toast(), QStringLiteral("退出成功！"));
+        // Nothing of theirs is left to upload under the next member's id.
+        QCOMPARE(UtilDevice::sharedUtilDevice().getPedometerDataForServer(), QStringLiteral("{}"));
+        QVERIFY(AppDelegate::instance().upDataString().isNull());
         QVERIFY(!AppDelegate::instance().userInfo());
         QVERIFY(!Documents::exists(UserInfo::archiveFileName()));
         for (const char *key : {"getTodayDate", "dailyDateOncePerDay", "keyPushDeviceToken"})

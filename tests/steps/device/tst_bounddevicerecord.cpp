@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "shell/client/replyvalue.h"
 #include "steps/device/utildevice.h"
+#include "support/filesizelimit.h"
 #include "support/simpedometerband.h"
 #include "support/testenv.h"
 
@@ -63,6 +64,33 @@ VDPedometerData measurement(const char *date, qint64 steps)
     data.setWalkSteps(steps);
     return data;
 }
+/// The device link on a manager of its own over a simulated central, in virtual time.
+struct LinkRig
+{
+    LinkRig() { UtilDevice::setVandryManagerFactory([this]() -> QObject * { return &manager; }); }
+    ~LinkRig() { UtilDevice::setVandryManagerFactory({}); }
+    LinkRig(const LinkRig &) = delete;
+    LinkRig &operator=(const LinkRig &) = delete;
+
+    void run(std::chrono::milliseconds total)
+    {
+        for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
+            clock->advance(std::chrono::milliseconds(5));
+    }
+    /// A band's day so far: three half-hourly running totals, 250 steps at last.
+    static QList<QByteArray> threeHalfHours()
+    {
+        const auto at = [](int minutes) {
+            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
+        };
+        return {SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
+                SimPedometerBand::pedometerPacket(250, at(60))};
+    }
+
+    ScopedManualClock clock;
+    ble::SimCentral central;
+    VDBLEDeviceManager manager{&central};
+};
 } // namespace
 
 class TestBoundDeviceRecord : public QObject
@@ -107,22 +135,28 @@ private Q_SLOTS:
     void accounts_data()
     {
         QTest::addColumn<int>("productType");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("readBack");
-        QTest::newRow("xiaomi") << 3 << 3;
-        QTest::newRow("misfit") << 4 << 4;
-        QTest::newRow("pedometer app") << 5 << 5;
-        QTest::newRow("any other kind is another device") << 9 << 2;
+        QTest::addColumn<QString>("nameReadBack");
+        QTest::newRow("xiaomi") << 3 << "xiaomi" << 3 << "xiaomi";
+        QTest::newRow("misfit") << 4 << "misfit" << 4 << "misfit";
+        QTest::newRow("pedometer app") << 5 << "jibuqi" << 5 << "jibuqi";
+        QTest::newRow("any other kind is another device") << 9 << "x" << 2 << "x";
+        QTest::newRow("no name is the text (null)") << 3 << QString() << 3 << "(null)";
     }
     void accounts()
     {
         QFETCH(int, productType);
+        QFETCH(QString, name);
         QFETCH(int, readBack);
-        QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("token-123"), QStringLiteral("xiaomi"))));
+        QFETCH(QString, nameReadBack);
+        QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("token-123"), name)));
         QVERIFY(!Documents::read(kFile)->contains("token-123"));
         QCOMPARE(fileEntry().value(QStringLiteral("productType")), QJsonValue(QString::number(readBack)));
+        QCOMPARE(fileEntry().value(QStringLiteral("brodcastName")), QJsonValue(nameReadBack));
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(readBack, QStringLiteral("token-123"), QStringLiteral("xiaomi")));
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(readBack, QStringLiteral("token-123"), nameReadBack));
     }
 
     void anAccountReplacesABandAndItsPassword()
@@ -164,13 +198,37 @@ private Q_SLOTS:
         }
     }
 
-    void noDeviceKeepsTheOldRecord()
+    // A write that fails leaves the old record and its secret as they were, and says so.
+    // Files are cut short by a file-size limit, which holds for root too.
+    void aFailedWriteKeepsTheOldRecordAndSecrets_data()
     {
-        QVERIFY(UtilDevice::writeObject(DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit"))));
-        QVERIFY(!UtilDevice::writeObject(noBand())); // no device: nothing is touched
+        QTest::addColumn<int>("fileSizeLimit"); // 0: no limit, no device
+        QTest::newRow("no device") << 0;
+        QTest::newRow("the record file cannot be written") << 200;
+        QTest::newRow("the secrets cannot be written") << 4000;
+    }
+    void aFailedWriteKeepsTheOldRecordAndSecrets()
+    {
+        QFETCH(int, fileSizeLimit);
+        const DeviceInfo old(4, QStringLiteral("tok"), QStringLiteral("misfit"));
+        QVERIFY(UtilDevice::writeObject(old));
+        // Other items make the SecretStore file larger than any record file.
+        QVERIFY(SecretStore::setSecret(QStringLiteral("test.filler"), QString(8000, QLatin1Char('f'))));
+        const QByteArray oldFile = *Documents::read(kFile);
+        bool written = true;
+        if (fileSizeLimit == 0) {
+            written = UtilDevice::writeObject(noBand());
+        } else {
+            const FileSizeLimit sizeLimit{rlim_t(fileSizeLimit)};
+            QVERIFY(sizeLimit.isSet());
+            written = UtilDevice::writeObject(band());
+        }
+        QVERIFY(!written);
+        QCOMPARE(*Documents::read(kFile), oldFile);
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
-        QCOMPARE(std::get<DeviceInfo>(devices.first()), DeviceInfo(4, QStringLiteral("tok"), QStringLiteral("misfit")));
+        QCOMPARE(std::get<DeviceInfo>(devices.first()), old);
+        QVERIFY(!Documents::readFile(SecretStore::filePath(), 1 << 20).value_or(QByteArray()).contains("D4C3B2A1"));
     }
 
     void pairingResults()
@@ -235,24 +293,17 @@ private Q_SLOTS:
 
     void aBandFoundBySearchIsPairedAndSynced()
     {
-        ScopedManualClock clock;
-        ble::SimCentral central;
-        VDBLEDeviceManager manager(&central);
+        LinkRig rig;
         SimPedometerBand band;
-        central.addPeripheral(&band);
-        UtilDevice::setVandryManagerFactory([&manager]() -> QObject * { return &manager; });
+        rig.central.addPeripheral(&band);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
-        const auto run = [&clock](std::chrono::milliseconds total) {
-            for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
-                clock->advance(std::chrono::milliseconds(5));
-        };
         Posted posted;
         link.searchBluetoothDevice(2); // no manager yet: nothing
-        run(std::chrono::milliseconds(100));
+        rig.run(std::chrono::milliseconds(100));
         QVERIFY(posted.log.isEmpty());
         link.initVandrySDK();
         link.searchBluetoothDevice(2);
-        run(std::chrono::seconds(2));
+        rig.run(std::chrono::seconds(2));
         QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
         const auto devices = UtilDevice::getPairDevices();
         QCOMPARE(devices.size(), 1);
@@ -261,22 +312,157 @@ private Q_SLOTS:
         QVERIFY(!bound->password().isEmpty());
         QVERIFY(!Documents::read(kFile)->contains(bound->password().toUtf8()));
 
-        // The band's day so far: three half-hourly running totals.
-        const auto at = [](int minutes) {
-            return quint32(VDFormatConverter::utcOfWallClock(QDateTime(QDate(2026, 12, 14), QTime(0, 0).addSecs(minutes * 60))));
-        };
-        band.setPackets({SimPedometerBand::pedometerPacket(100, at(0)), SimPedometerBand::pedometerPacket(160, at(30)),
-                         SimPedometerBand::pedometerPacket(250, at(60))});
+        band.setPackets(LinkRig::threeHalfHours());
         band.setAdvertiseAfterSync(false);
         link.startDataReceive();
-        run(std::chrono::seconds(1));
+        rig.run(std::chrono::seconds(1));
         link.stopDataReceive();
         QCOMPARE(posted.log, (QStringList{"pairBluetoothDevice 1", "pedometerDataWorkingBegin", "pedometerDataWorkingDone",
                                           "updateDeviceTime 12-14 09:00"}));
         QCOMPARE(link.getTodayTotalNumber(), 250);
-        QCOMPARE(link.getDataSourceByDate(clock->now()), "VX-" + bound->deviceId());
-        central.removePeripheral(&band);
-        UtilDevice::setVandryManagerFactory({});
+        QCOMPARE(link.getDataSourceByDate(rig.clock->now()), "VX-" + bound->deviceId());
+        rig.central.removePeripheral(&band);
+    }
+
+    void aBandNotReadyToPairIsOnlyRemembered()
+    {
+        LinkRig rig;
+        SimPedometerBand normal(QStringLiteral("A0001"));
+        normal.setPaired(QStringLiteral("0A0A0A0A"));
+        rig.central.addPeripheral(&normal);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        Posted posted;
+        link.searchBluetoothDevice(3);
+        rig.run(std::chrono::milliseconds(100));
+        QVERIFY(link.deviceInfo());
+        QCOMPARE(link.deviceInfo()->deviceName(), QStringLiteral("A00010A0A0A0A"));
+        QVERIFY(posted.log.isEmpty());
+        QCOMPARE(rig.manager.currentWorkStatus(), 1); // still searching
+
+        // The next band found replaces it, and this one is ready: it is paired.
+        SimPedometerBand ready(QStringLiteral("B0002"));
+        rig.central.removePeripheral(&normal);
+        rig.central.addPeripheral(&ready);
+        rig.run(std::chrono::seconds(2));
+        QCOMPARE(posted.log, QStringList{"pairBluetoothDevice 1"});
+        QCOMPARE(std::get<VDDeviceInfoPtr>(UtilDevice::getPairDevices().first())->deviceName(), QStringLiteral("B0002"));
+        QCOMPARE(normal.connectionCount(), 0);
+        rig.central.removePeripheral(&ready);
+    }
+
+    void withoutABoundBandNoSyncStarts_data()
+    {
+        QTest::addColumn<bool>("accountBound");
+        QTest::newRow("nothing bound") << false;
+        QTest::newRow("an account bound") << true;
+    }
+    void withoutABoundBandNoSyncStarts()
+    {
+        QFETCH(bool, accountBound);
+        LinkRig rig;
+        if (accountBound)
+            QVERIFY(UtilDevice::writeObject(DeviceInfo(3, QStringLiteral("code"), QStringLiteral("xiaomi"))));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        const VDDeviceInfoPtr before = link.deviceInfo();
+        link.startDataReceive();
+        QCOMPARE(rig.manager.currentWorkStatus(), 0);
+        QVERIFY(rig.manager.enableMeasureDeviceMap().isEmpty());
+        QCOMPARE(link.deviceInfo(), before);
+    }
+
+    void aFailedConnectionKeepsTheRecords()
+    {
+        LinkRig rig;
+        SimPedometerBand band;
+        rig.central.addPeripheral(&band);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        link.searchBluetoothDevice(2);
+        rig.run(std::chrono::seconds(2));
+        QCOMPARE(UtilDevice::getPairDevices().size(), 1);
+
+        // The band hangs up after its first record and then refuses to connect again: what
+        // came before the break is booked at the disconnection, the failures lose nothing.
+        Posted posted;
+        band.setPackets(LinkRig::threeHalfHours());
+        band.setDropAt(SimPedometerBand::Step::Packets);
+        link.startDataReceive();
+        for (int ms = 0; ms < 2000 && link.vandryPedometerArray().isEmpty(); ++ms)
+            rig.clock->advance(std::chrono::milliseconds(1));
+        band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Refuse);
+        for (int ms = 0; ms < 5000 && !posted.log.contains(QStringLiteral("pedometerDataWorkingFailed")); ++ms)
+            rig.clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingDone", "updateDeviceTime 12-14 09:00",
+                                          "pedometerDataWorkingFailed"}));
+        QCOMPARE(link.getTodayTotalNumber(), 100);
+        PedometerStore file;
+        file.load();
+        QCOMPARE(file.todayTotal(), 100);
+
+        // In reach again: the next sync brings the whole day.
+        band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Accept);
+        band.setAdvertiseAfterSync(false);
+        rig.run(std::chrono::seconds(70));
+        link.stopDataReceive();
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(posted.log.filter(QStringLiteral("pedometerDataWorkingDone")).size(), 2);
+        QVERIFY(link.vandryPedometerArray().isEmpty());
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        rig.central.removePeripheral(&band);
+    }
+
+    void aBandWithAnEightCharacterNameFoundBySearchSyncs()
+    {
+        LinkRig rig;
+        // A band paired before whose advertised name is 8 characters: the mode digit and 7 more.
+        SimPedometerBand band{QString()};
+        band.setPaired(QStringLiteral("401A0B7"));
+        rig.central.addPeripheral(&band);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.initVandrySDK();
+        link.searchBluetoothDevice(1);
+        rig.run(std::chrono::milliseconds(100));
+        link.stopSearch();
+        const VDDeviceInfoPtr found = link.deviceInfo();
+        QVERIFY(found);
+        QVERIFY(!found->preparePair());
+        QCOMPARE(found->broadcastId(), QStringLiteral("7"));
+        // Bound with what its pairing gave: its id and password.
+        found->setDeviceId(QStringLiteral("B7B7B7B7B7B7"));
+        found->setPassword(VDFormatConverter::uint32toHexString(band.password()));
+        QVERIFY(UtilDevice::writeObject(found));
+
+        Posted posted;
+        band.setPackets(LinkRig::threeHalfHours());
+        band.setAdvertiseAfterSync(false);
+        link.startDataReceive();
+        rig.run(std::chrono::seconds(1));
+        link.stopDataReceive();
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingDone", "updateDeviceTime 12-14 09:00"}));
+        QCOMPARE(link.getDataSourceByDate(rig.clock->now()), QStringLiteral("VX-B7B7B7B7B7B7"));
+        QCOMPARE(link.getTodayTotalNumber(), 250);
+        rig.central.removePeripheral(&band);
+    }
+
+    void theBandsStampIsInTheDevicesTimeZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("Asia/Shanghai") << "Asia/Shanghai" << "12-15 00:05";
+        QTest::newRow("America/New_York") << "America/New_York" << "12-14 11:05";
+    }
+    void theBandsStampIsInTheDevicesTimeZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, stamp);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(16, 5), QTimeZone::utc()), QTimeZone(zone.toLatin1()));
+        Posted posted;
+        UtilDevice::sharedUtilDevice().updateDeviceTime();
+        QCOMPARE(posted.log, QStringList{"updateDeviceTime " + stamp});
+        QCOMPARE(Settings::standard().stringValue(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY")), stamp);
     }
 
     void accountStampsFollowTheBoundKind_data()
