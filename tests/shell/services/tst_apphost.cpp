@@ -63,6 +63,17 @@ private Q_SLOTS:
         QCOMPARE(clicks, 1);
     }
 
+    void bringToFrontRestoresAndActivatesTheWindow()
+    {
+        // A widget URL from a second start: the app's window comes back from the task bar.
+        m_window->showMinimized();
+        QVERIFY(m_window->isMinimized());
+        AppHost::instance().bringToFront();
+        QVERIFY(!m_window->isMinimized());
+        QVERIFY(m_window->isVisible());
+        QTRY_VERIFY(m_window->isActiveWindow());
+    }
+
     void activeFollowsTheLifecycle()
     {
         AppLifecycle lifecycle;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QFileSystemWatcher;
+
+/// The settings suite the app shares with the widget, read-only: the ini file at the
+/// path both programs derive from the suite's name. Every read opens the file again, so
+/// a value the app has just written is the one read. A file that is not a plain file of
+/// a sensible size (a link, a FIFO, a device, a huge one) reads as no keys at all.
+///
+/// changed() follows the app's writes: the app replaces the file as a whole, which ends a
+/// watch on the old file, so the watch is set again after each change (and the folder is
+/// watched for the file's first appearance).
+class SharedSettings final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SharedSettings)
+public:
+    /// The file of @p suite under the user's data folder, where the app writes it.
+    static QString defaultFilePath(const QString &suite);
+    /// Larger files are no settings of the app.
+    static constexpr qint64 kMaxFileSize = 64 * 1024;
+
+    explicit SharedSettings(const QString &filePath, QObject *parent = nullptr);
+    ~SharedSettings() override;
+
+    /// The integer under @p key; 0 when absent, unreadable or no number.
+    qint64 integerForKey(const QString &key) const;
+    QString filePath() const { return m_filePath; }
+    /// True when @p filePath is a regular file (not a link) of at most kMaxFileSize bytes.
+    static bool isReadableFile(const QString &filePath);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void watch();
+
+    QString m_filePath;
+    QFileSystemWatcher *m_watcher;
+};
