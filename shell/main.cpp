@@ -104,13 +104,8 @@ int main(int argc, char **argv)
     font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(font);
 
-    QString error;
-    if (!Config::instance().load(&error)) {
-        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
-        std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");
-        return 78; // configuration error
-    }
-    // One running app per data folder: a second start hands its URLs to the first and ends.
+    // One running app per data folder: a second start hands its URLs to the first and ends,
+    // before it needs a configuration of its own (the widget starts it with none).
     UrlEntry urls;
     if (!benchmark) {
         switch (urls.start(app.arguments())) {
@@ -121,6 +116,12 @@ int main(int argc, char **argv)
         case UrlEntry::Start::Busy:
             return 75; // temporary failure: the running app may answer on a later try
         }
+    }
+    QString error;
+    if (!Config::instance().load(&error)) {
+        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
+        std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");
+        return 78; // configuration error
     }
     // The one network manager of the app lives in the shared service client.
     APIClient::sharedClient();
