@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -68,6 +70,32 @@ int main(int argc, char **argv)
                          QFile refused(refusedFixture);
                          if (refused.open(QIODevice::ReadOnly))
                              service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
+                     });
+    // The points area's operations answer by one field of the request: "<func>-<value>.json"
+    // when it exists (the draw by prize, the paged lists by cursor), else "<func>.json".
+    // Their "{{host}}" stands for this service's address (description pages live here).
+    const QHash<QString, QString> fixtureKeys{
+        {QStringLiteral("lottery_list"), QString()},
+        {QStringLiteral("lottery"), QStringLiteral("prize_id")},
+        {QStringLiteral("score_record"), QStringLiteral("next")},
+        {QStringLiteral("lottery_record"), QStringLiteral("next")},
+    };
+    const QString fixtureDir = parser.value(fixturesOption);
+    QObject::connect(&service, &TestService::requestReceived, &service,
+                     [&service, fixtureKeys, fixtureDir](const TestService::Request &r) {
+                         if (!fixtureKeys.contains(r.func()))
+                             return;
+                         const QString key = fixtureKeys.value(r.func());
+                         const QString value = key.isEmpty() ? QString() : r.field(key);
+                         // Only plain values name a file.
+                         static const QRegularExpression plain(QStringLiteral("^-?[0-9A-Za-z_]{1,32}$"));
+                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(r.func(), value)));
+                         if (!plain.match(value).hasMatch() || !file.exists())
+                             file.setFileName(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
+                         if (!file.open(QIODevice::ReadOnly))
+                             return;
+                         const QByteArray body = file.readAll().replace("{{host}}", service.baseUrl().toUtf8());
+                         service.enqueueReply(r.func(), TestService::Reply::text(body, "application/json"));
                      });
     // Only the operation and path are printed: bodies carry passwords and tokens.
     QObject::connect(&service, &TestService::requestReceived, &service, [](const TestService::Request &r) {

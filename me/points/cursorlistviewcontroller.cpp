@@ -9,6 +9,7 @@
 #include "shell/models/userinfo.h"
 
 #include <QPushButton>
+#include <QResizeEvent>
 
 CursorListViewController::CursorListViewController(QWidget *parent)
     : FQRefreshTableViewController(parent)
@@ -32,9 +33,10 @@ void CursorListViewController::viewDidLoad()
     FQRefreshTableViewController::viewDidLoad();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("CursorListViewController { background: white; }"));
-    // Below the title bar, over the whole width.
-    tableView()->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
+    placeTable();
     tableView()->setDataSource(this);
+    connect(tableView(), &TableView::didSelectRow, this, [this](const IndexPath &path) { tableView()->deselectRow(path); });
+    PointsUi::showNewChildren(this);
     m_nextID = QStringLiteral("0");
     setHasMore(true);
     loadRequest();
@@ -44,6 +46,17 @@ void CursorListViewController::viewWillAppear(bool animated)
 {
     FQRefreshTableViewController::viewWillAppear(animated);
     PointsUi::setMainTabBarHidden(true);
+}
+
+void CursorListViewController::resizeEvent(QResizeEvent *event)
+{
+    FQRefreshTableViewController::resizeEvent(event);
+    placeTable();
+}
+
+void CursorListViewController::placeTable()
+{
+    // Below the title bar, over the whole width (the base fits it below the status strip first).
     if (tableView())
         tableView()->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
 }

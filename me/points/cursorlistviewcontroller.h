@@ -38,6 +38,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
 
     /// The cursor that means "no more pages" (nothing is sent).
     virtual bool isLastPage(const QString &cursor) const = 0;
@@ -56,6 +57,7 @@ protected:
 
 private:
     void loadRequest();
+    void placeTable();
     /// The loading view hidden and both pull views at rest.
     void endPullViews();
     /// endPullViews(), then the table shows the rows (and the load-more row while there are pages).

@@ -70,6 +70,7 @@ void ScorePrizeDetailViewController::viewDidLoad()
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("bottomContentView"));
     m_imageView = PointsUi::label(m_page, "imageView", QStringLiteral("background: #f4f4f4;"));
@@ -119,6 +120,7 @@ void ScorePrizeDetailViewController::viewDidLoad()
         // The engine's page may report its content height; without one the view keeps its own.
         updateFrameWithModel();
     });
+    PointsUi::showNewChildren(this);
     updateFrameWithModel();
     // A page that cannot be loaded (not http or https) is placed as a failed one.
     if (!m_webView->load(QUrl(m_scoreModel->desc_link, QUrl::StrictMode)))
