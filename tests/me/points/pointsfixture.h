@@ -3,7 +3,9 @@
 #include "platform/ui/webview.h"
 #include "shell/account/screenfixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 
 /// Records what the web views load instead of showing pages.
