@@ -116,6 +116,7 @@ void CursorListViewController::loadRequest()
     }
     if (!m_isRefresh)
         showLoadingView();
+    setLoading(true);
     QVariantMap fields = requestFields();
     fields.insert(QStringLiteral("user_id"), QString::number(member->userId()));
     fields.insert(QStringLiteral("vcode"), member->vcode());
