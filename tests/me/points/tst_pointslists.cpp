@@ -1,5 +1,7 @@
 #include "me/points/prizelistviewcontroller.h"
 #include "me/points/prizeplateview.h"
+#include "me/points/prizeruleviewcontroller.h"
+#include "platform/config.h"
 #include "me/points/scorehistoryviewcontroller.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
@@ -252,6 +254,28 @@ private Q_SLOTS:
         model.time = QString::number(won.toSecsSinceEpoch());
         cell.updateUIWithModel(model, 320);
         QCOMPARE(cell.findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), shown);
+    }
+
+    void rulesPageLoadsTheSetting_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("https article") << "https://rules.example.invalid/a.html" << 1;
+        QTest::newRow("not a web address: nothing, no notice") << "file:///etc/passwd" << 0;
+    }
+    void rulesPageLoadsTheSetting()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, loads);
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 480)));
+        Config::instance().setValue(QStringLiteral("service/prizeRuleUrl"), address);
+        f.open(new PrizeRuleViewController);
+        QCOMPARE(f.engine.loaded.size(), loads);
+        if (loads)
+            QCOMPARE(f.engine.loaded.first(), QUrl(address));
+        QCOMPARE(f.toast(), QString());
+        QVERIFY(f.top()->findChild<WebView *>()->isVisible());
     }
 
     void plateRunsInVirtualTime()
