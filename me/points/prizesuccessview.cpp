@@ -105,6 +105,8 @@ void PrizeSuccessView::dismissPrizeSuccessRemindView()
 
 void PrizeSuccessView::layoutForHeight(int h)
 {
+    // The star ring round the avatar, whose centre is the star's.
+    constexpr int kStar = 60;
     const int w = width();
     m_bgView->setGeometry(rect());
     // The base layout (a 568-point screen), then the changes of a taller or a 480-point one.
@@ -112,7 +114,7 @@ void PrizeSuccessView::layoutForHeight(int h)
     int bannerH = 160, bannerTop = 10;
     int redTop = bannerTop + bannerH - 20;
     int starTop = bannerTop + bannerH + 10;
-    int nameTop = starTop + 30;
+    int nameTop = starTop + kStar;
     int yellowTop = nameTop + 50, yellowH = 180;
     int prizeW = 157, prizeH = 86, prizeTop = 20;
     int shareTop = yellowTop + yellowH + 20;
@@ -121,7 +123,7 @@ void PrizeSuccessView::layoutForHeight(int h)
         bannerH = int(std::lround(bannerW * 160.0 / 316));
         redTop = bannerH - 20;
         starTop = bannerTop + bannerH + 10;
-        nameTop = starTop + 30;
+        nameTop = starTop + kStar;
         yellowTop = nameTop + 50;
         yellowH = 200;
         shareTop = yellowTop + yellowH + 20;
@@ -131,8 +133,8 @@ void PrizeSuccessView::layoutForHeight(int h)
         m_headerImageView->setPixmap(Images::named(QStringLiteral("prizeHeader480_icon.png")));
         redTop = bannerH - 10;
         starTop = bannerTop + bannerH;
-        nameTop = starTop + 30 - 10;
-        yellowTop = starTop + 30 + 20;
+        nameTop = starTop + kStar - 10;
+        yellowTop = starTop + kStar + 20;
         yellowH = 160;
         prizeTop = 10;
         shareTop = yellowTop + yellowH + 15;
@@ -140,8 +142,8 @@ void PrizeSuccessView::layoutForHeight(int h)
     const int redH = h - 24 - redTop;
     m_headerImageView->setGeometry(2, bannerTop, bannerW, bannerH);
     m_redBgView->setGeometry(12, redTop, w - 24, redH);
-    m_starImageView->setGeometry((w - 30) / 2, starTop, 30, 30);
-    m_photoImageView->setGeometry((w - 50) / 2, starTop + 15 - 25, 50, 50);
+    m_starImageView->setGeometry((w - kStar) / 2, starTop, kStar, kStar);
+    m_photoImageView->setGeometry((w - 50) / 2, starTop + kStar / 2 - 25, 50, 50);
     m_photoImageView->raise();
     // Parts inside the red card are placed in its own coordinates.
     const int cardW = w - 24;
