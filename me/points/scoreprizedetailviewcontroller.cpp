@@ -12,6 +12,7 @@
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
+#include "shell/services/fqsystemservice.h"
 #include "shell/util/util.h"
 
 #include <QLabel>
@@ -116,9 +117,14 @@ void ScorePrizeDetailViewController::viewDidLoad()
     if (m_scoreModel->price.isEmpty())
         m_scoreModel->price = QStringLiteral("--");
     m_moneyLabel->setText(QStringLiteral("价值%1元").arg(m_scoreModel->price));
-    connect(m_webView, &WebView::loadFinished, this, [this](bool) {
-        // The engine's page may report its content height; without one the view keeps its own.
-        updateFrameWithModel();
+    // The page scrolls with the screen, as high as its content; links open outside it.
+    m_webView->setScrollEnabled(false);
+    m_webView->setLinksHandedOut(true);
+    connect(m_webView, &WebView::loadFinished, this, [this](bool) { updateFrameWithModel(); });
+    connect(m_webView, &WebView::contentHeightChanged, this, [this](int) { updateFrameWithModel(); });
+    connect(m_webView, &WebView::linkClicked, this, [](const QUrl &url) {
+        if (WebView::isAllowed(url))
+            FQSystemService::sharedService().openURL(url.toString());
     });
     PointsUi::showNewChildren(this);
     updateFrameWithModel();
@@ -171,10 +177,9 @@ void ScorePrizeDetailViewController::updateFrameWithModel()
     m_moneyLabel->setGeometry(m_jiFenLabel->geometry().right() + 1 + 12, 0, m_moneyLabel->width(), kRowHeight);
     m_desContentView->setGeometry(0, m_scoreContentView->geometry().bottom() + 1, w, kRowHeight);
     const int webTop = m_desContentView->geometry().bottom() + 1;
-    const QVariant content = m_webView->pageView() ? m_webView->pageView()->property("contentHeight") : QVariant();
-    m_webHeight = content.isValid() ? content.toInt() : 300;
-    m_webView->setGeometry(0, webTop, w, m_webHeight);
-    m_page->resize(w, webTop + m_webHeight);
+    const int webHeight = m_webView->contentHeight();
+    m_webView->setGeometry(0, webTop, w, webHeight);
+    m_page->resize(w, webTop + webHeight);
 }
 
 bool ScorePrizeDetailViewController::isPrizeBtnLive() const

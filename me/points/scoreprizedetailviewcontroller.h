@@ -81,5 +81,4 @@ private:
     QLabel *m_desContentView = nullptr;
     WebView *m_webView = nullptr;
     QPushButton *m_prizeBtn = nullptr;
-    int m_webHeight = 0;
 };

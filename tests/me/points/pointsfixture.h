@@ -7,14 +7,32 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 
-/// Records what the web views load instead of showing pages.
+/// A page view that shows nothing; a test makes it report as the engine's would.
+class RecordingPage final : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+Q_SIGNALS:
+    void loadFinished(bool ok);
+    void contentHeightChanged(int height);
+    void linkClicked(const QUrl &url);
+};
+
+/// Records what the web views load, and how they are set, instead of showing pages.
 class RecordingEngine final : public WebViewEngine
 {
 public:
-    QWidget *createView(QWidget *parent) override { return new QLabel(parent); }
+    QWidget *createView(QWidget *parent) override { return last = new RecordingPage(parent); }
     void load(QWidget *, const QUrl &url) override { loaded << url; }
+    void setScrollEnabled(QWidget *, bool enabled) override { scrollEnabled = enabled; }
+    void setLinksHandedOut(QWidget *, bool handedOut) override { linksHandedOut = handedOut; }
     QList<QUrl> loaded;
+    QPointer<RecordingPage> last;
+    bool scrollEnabled = true;
+    bool linksHandedOut = false;
 };
 
 /// The points area's screens on a window at a screen size, with the test service behind

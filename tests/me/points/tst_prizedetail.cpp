@@ -1,5 +1,6 @@
 #include "me/points/prizesuccessview.h"
 #include "me/points/scoreprizedetailviewcontroller.h"
+#include "platform/system/systemservices.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -203,6 +204,31 @@ private Q_SLOTS:
         QWidget *web = detail->findChild<WebView *>();
         QCOMPARE(web->y(), detail->findChild<QLabel *>(QStringLiteral("desContentView"))->geometry().bottom() + 1);
         grabForEyes(&f.window, QStringLiteral("prize-detail-%1").arg(width));
+    }
+
+    void descriptionPage()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(500));
+        RecordingSystemServices system;
+        SystemServices::setInstance(&system);
+        GridProbe grid;
+        ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
+        QVERIFY(f.engine.last);
+        QVERIFY(!f.engine.scrollEnabled);
+        QVERIFY(f.engine.linksHandedOut);
+        // The page takes the height of its content, and the screen scrolls it with the rest.
+        Q_EMIT f.engine.last->contentHeightChanged(420);
+        auto *web = detail->findChild<WebView *>();
+        QCOMPARE(web->height(), 420);
+        QCOMPARE(web->parentWidget()->height(), web->geometry().bottom() + 1);
+        // Tapped links leave through the system opener, web addresses only.
+        Q_EMIT f.engine.last->linkClicked(QUrl(QStringLiteral("https://example.invalid/more")));
+        Q_EMIT f.engine.last->linkClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        Q_EMIT f.engine.last->linkClicked(QUrl(QStringLiteral("mailto:a@example.invalid")));
+        SystemServices::setInstance(nullptr);
+        QCOMPARE(system.opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/more"))});
+        QCOMPARE(f.engine.loaded.size(), 1);
     }
 
     void winOverlayLayout_data()
