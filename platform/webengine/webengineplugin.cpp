@@ -3,6 +3,7 @@
 #include "platform/ui/webview.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSizeF>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -37,9 +38,15 @@ public:
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         connect(this, &QWebEnginePage::contentsSizeChanged, view,
                 [view](const QSizeF &size) { Q_EMIT view->contentHeightChanged(int(std::ceil(size.height()))); });
-        connect(this, &QWebEnginePage::loadFinished, view, [this](bool) {
+        connect(this, &QWebEnginePage::loadFinished, view, [this, view](bool) {
             if (!m_scrollEnabled)
                 runJavaScript(QStringLiteral("document.documentElement.style.overflow = 'hidden';"));
+            // A view without height may never see its contents size change: ask the page.
+            QPointer<EngineView> alive(view);
+            runJavaScript(QStringLiteral("document.documentElement.scrollHeight"), [alive](const QVariant &height) {
+                if (alive && height.canConvert<double>())
+                    Q_EMIT alive->contentHeightChanged(int(std::ceil(height.toDouble())));
+            });
         });
     }
 
