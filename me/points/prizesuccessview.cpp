@@ -60,8 +60,10 @@ PrizeSuccessView::PrizeSuccessView(QWidget *host)
     m_prizeImageView->setScaledContents(true);
     m_photoImageView->setScaledContents(true);
     m_bottomView->hide();
-    // Nothing can be shared from here yet: the share kit has no panel on this system.
-    m_shareBtn->hide();
+    connect(m_shareBtn, &QPushButton::clicked, this, [this] {
+        showShareLayout();
+        Q_EMIT finishShareBtnClicked();
+    });
     connect(m_colseBtn, &QPushButton::clicked, this, [] { dismissPrizeSuccessRemindView(); });
 }
 
@@ -158,6 +160,29 @@ void PrizeSuccessView::layoutForHeight(int h)
     m_shareBtn->setGeometry((cardW - 160) / 2, shareTop - redTop, 160, 40);
     m_bottomView->setGeometry(0, h - 90, w, 90);
     m_colseBtn->setGeometry(w - 44, 24, 40, 40);
+}
+
+void PrizeSuccessView::showShareLayout()
+{
+    m_bgView->setStyleSheet(QStringLiteral("#bgView { background: #f16855; }"));
+    m_bottomView->show();
+    m_colseBtn->hide();
+    m_contactTextLabel->hide();
+    m_prizeImageView->move(m_prizeImageView->x(), 35);
+    m_prizeNameLabel->move(m_prizeNameLabel->x(), 140);
+}
+
+void PrizeSuccessView::backPrizeSuccessRemindView()
+{
+    if (!s_host)
+        return;
+    for (PrizeSuccessView *view : s_host->findChildren<PrizeSuccessView *>(Qt::FindDirectChildrenOnly)) {
+        view->m_bottomView->hide();
+        view->m_colseBtn->show();
+        view->m_contactTextLabel->show();
+        view->m_prizeImageView->move(view->m_prizeImageView->x(), 20);
+        view->m_prizeNameLabel->move(view->m_prizeNameLabel->x(), 123);
+    }
 }
 
 #include "moc_prizesuccessview.cpp"

@@ -28,6 +28,15 @@ public:
     void layoutForHeight(int screenHeight);
 
     QWidget *part(const char *name) const;
+    /// The layout of the share picture: full-colour background, the bottom bar, no close
+    /// button or contact note.
+    void showShareLayout();
+    /// Puts the overlay in the host back from the share layout (the background keeps its colour).
+    static void backPrizeSuccessRemindView();
+
+Q_SIGNALS:
+    /// The share button was tapped; the overlay is in its share layout.
+    void finishShareBtnClicked();
 
 private:
     explicit PrizeSuccessView(QWidget *host);

@@ -3,6 +3,7 @@
 #include "pointsui.h"
 #include "prizesuccessview.h"
 
+#include "platform/config.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
@@ -16,6 +17,8 @@
 #include "shell/util/util.h"
 
 #include <QLabel>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -242,7 +245,9 @@ void ScorePrizeDetailViewController::drawReplied(const ReplyValue &reply, int me
     const int points = signedIn ? signedIn->score() : 0;
 
     if (intForKey(reply, "code"_L1) == 1) {
-        PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(m_scoreModel, this);
+        PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(m_scoreModel, this);
+        connect(overlay, &PrizeSuccessView::finishShareBtnClicked, this,
+                &ScorePrizeDetailViewController::finishShareBtnClicked);
         const int left = stock() - 1;
         m_scoreModel->lastPrizeNum = QString::number(left);
         if (left < 1 || points < cost())
@@ -283,6 +288,31 @@ void ScorePrizeDetailViewController::storePoints(const ReplyValue &reply, int me
     auto changed = std::make_shared<UserInfo>(*signedIn);
     changed->setScore(intValueOf(total));
     AppDelegate::instance().setUserInfo(changed);
+}
+
+void ScorePrizeDetailViewController::finishShareBtnClicked()
+{
+    const QImage picture = grab().toImage();
+    ShareKit &kit = ShareKit::instance();
+    kit.setWXMessageTypeImage();
+    kit.presentSharePanel(this, Config::instance().value(QStringLiteral("kits/shareAppKey")), QString(), picture,
+                          {ShareKit::Target::WeChatSession, ShareKit::Target::WeChatTimeline}, this);
+}
+
+void ScorePrizeDetailViewController::didFinishShare(const QString &error)
+{
+    if (!error.isEmpty()) {
+        showToast(QStringLiteral("分享失败！"));
+        PrizeSuccessView::backPrizeSuccessRemindView();
+        return;
+    }
+    AnalyticsKit::instance().event(QStringLiteral("ID_GO_WINNING_SHARE_SUCCESS"));
+    PrizeSuccessView::dismissPrizeSuccessRemindView();
+}
+
+void ScorePrizeDetailViewController::didCloseSharePanel()
+{
+    PrizeSuccessView::backPrizeSuccessRemindView();
 }
 
 void ScorePrizeDetailViewController::finishPrizeAgainBtnClicked()

@@ -2,6 +2,7 @@
 
 #include "pointsmodels.h"
 #include "shell/ui/fqbaseviewcontroller.h"
+#include "platform/kits/sharekit.h"
 #include "platform/ui/weakdelegate.h"
 #include "shell/ui/zrtwaitingview.h"
 
@@ -24,7 +25,9 @@ public:
 /// One prize: picture, name, description, cost, value and its description page, with
 /// the draw. The service decides a draw; its reply carries the member's new points,
 /// which are stored in the member record. The prize record is the grid's own.
-class ScorePrizeDetailViewController final : public FQBaseViewController, public ZRTWaitingViewDelegate
+class ScorePrizeDetailViewController final : public FQBaseViewController,
+                                             public ZRTWaitingViewDelegate,
+                                             public ShareKitDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScorePrizeDetailViewController)
@@ -48,8 +51,14 @@ public:
     /// The draw button takes touches.
     bool isPrizeBtnLive() const;
 
+    /// Shares the screen with the win overlay as one picture.
+    void finishShareBtnClicked();
+
     // ZRTWaitingViewDelegate
     void finishPrizeAgainBtnClicked() override;
+    // ShareKitDelegate
+    void didFinishShare(const QString &error) override;
+    void didCloseSharePanel() override;
 
 protected:
     void viewDidLoad() override;

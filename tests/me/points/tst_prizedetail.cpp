@@ -1,5 +1,7 @@
 #include "me/points/prizesuccessview.h"
 #include "me/points/scoreprizedetailviewcontroller.h"
+#include "platform/config.h"
+#include "platform/kits/sharekit.h"
 #include "platform/system/systemservices.h"
 #include "support/testenv.h"
 
@@ -30,6 +32,28 @@ ScorePrizeRef prize(const QString &stock, const QString &cost, const QString &pr
     p->desc_link = QStringLiteral("http://127.0.0.1:1/cup.html");
     return p;
 }
+
+/// Holds the share panel open until the test ends it as the member would.
+class RecordingShareKit final : public ShareKit
+{
+public:
+    void presentSharePanel(QWidget *, const QString &appKey, const QString &shareText, const QImage &image,
+                           const QList<Target> &shareTargets, ShareKitDelegate *shareDelegate) override
+    {
+        ++presented;
+        keyGiven = !appKey.isEmpty();
+        text = shareText;
+        picture = image;
+        targets = shareTargets;
+        delegate = shareDelegate;
+    }
+    int presented = 0;
+    bool keyGiven = false;
+    QString text;
+    QImage picture;
+    QList<Target> targets;
+    ShareKitDelegate *delegate = nullptr;
+};
 
 } // namespace
 
@@ -229,6 +253,68 @@ private Q_SLOTS:
         SystemServices::setInstance(nullptr);
         QCOMPARE(system.opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/more"))});
         QCOMPARE(f.engine.loaded.size(), 1);
+    }
+
+    void share_data()
+    {
+        QTest::addColumn<int>("outcome"); // 0 shared, 1 failed, 2 panel closed
+        QTest::addColumn<bool>("overlayStays");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("shared") << 0 << false << QString();
+        QTest::newRow("failed") << 1 << true << QStringLiteral("分享失败！");
+        QTest::newRow("panel closed") << 2 << true << QString();
+    }
+    void share()
+    {
+        QFETCH(int, outcome);
+        QFETCH(bool, overlayStays);
+        QFETCH(QString, notice);
+        PointsFixture f;
+        QVERIFY(f.start(500));
+        Config::instance().setValue(QStringLiteral("kits/shareAppKey"), QStringLiteral("test-share-key"));
+        RecordingShareKit kit;
+        ShareKit::setInstance(&kit);
+        GridProbe grid;
+        ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
+        f.reply(QStringLiteral("lottery"), R"({"code":1,"score":400})");
+        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        QTRY_VERIFY(!detail->findChildren<PrizeSuccessView *>().isEmpty());
+        PrizeSuccessView *overlay = detail->findChildren<PrizeSuccessView *>().first();
+        QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")), Qt::LeftButton);
+        ShareKit::setInstance(nullptr);
+        QCOMPARE(kit.presented, 1);
+        QVERIFY(kit.keyGiven);
+        QCOMPARE(kit.text, QString());
+        QCOMPARE(kit.picture.size(), detail->size() * detail->devicePixelRatioF());
+        QCOMPARE(kit.targets, (QList<ShareKit::Target>{ShareKit::Target::WeChatSession, ShareKit::Target::WeChatTimeline}));
+        QVERIFY(overlay->part("bottomView")->isVisible());
+        QVERIFY(!overlay->part("colseBtn")->isVisible());
+        QCOMPARE(kit.delegate, static_cast<ShareKitDelegate *>(detail));
+        if (outcome == 2)
+            kit.delegate->didCloseSharePanel();
+        else
+            kit.delegate->didFinishShare(outcome == 1 ? QStringLiteral("cancelled by the messaging app") : QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!detail->findChildren<PrizeSuccessView *>().isEmpty(), overlayStays);
+        if (overlayStays) {
+            QVERIFY(overlay->part("colseBtn")->isVisible());
+            QVERIFY(!overlay->part("bottomView")->isVisible());
+        }
+        QCOMPARE(f.toast(), notice);
+    }
+
+    void defaultShareKitReportsThePanelClosed()
+    {
+        struct Probe : QObject, ShareKitDelegate {
+            void didCloseSharePanel() override { ++closed; }
+            int closed = 0;
+        } probe;
+        QWidget host;
+        ShareKit::instance().presentSharePanel(&host, QStringLiteral("k"), QString(), QImage(10, 10, QImage::Format_RGB32),
+                                               {ShareKit::Target::WeChatSession}, &probe);
+        QCOMPARE(probe.closed, 0);
+        QTRY_COMPARE(probe.closed, 1);
+        QCOMPARE(ShareKit::instance().methods().last(), QStringLiteral("presentSharePanel"));
     }
 
     void winOverlayLayout_data()
