@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -90,17 +91,32 @@ int main(int argc, char **argv)
                          if (refused.open(QIODevice::ReadOnly))
                              service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
                      });
-    // A fixture with placeholders is filled in for each request.
+    // A fixture is chosen per request and its placeholders ("{{now±N}}", "{{host}}") filled
+    // in. The points area's operations answer by one field of the request:
+    // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor),
+    // else "<func>.json"; a plain fixture without placeholders is served as it stands.
+    const QHash<QString, QString> fixtureKeys{
+        {QStringLiteral("lottery"), QStringLiteral("prize_id")},
+        {QStringLiteral("score_record"), QStringLiteral("next")},
+        {QStringLiteral("lottery_record"), QStringLiteral("next")},
+    };
     const QString fixtureDir = parser.value(fixturesOption);
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureDir](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
-                         QFile file(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
+                         const QString key = fixtureKeys.value(r.func());
+                         const QString value = key.isEmpty() ? QString() : r.field(key);
+                         // Only plain values name a file.
+                         static const QRegularExpression plain(QStringLiteral("^-?[0-9A-Za-z_]{1,32}$"));
+                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(r.func(), value)));
+                         const bool keyed = !key.isEmpty() && plain.match(value).hasMatch() && file.exists();
+                         if (!keyed)
+                             file.setFileName(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
                          if (!file.open(QIODevice::ReadOnly))
                              return;
                          const QByteArray fixture = file.readAll();
-                         if (!fixture.contains("{{"))
+                         if (!keyed && !fixture.contains("{{"))
                              return;
                          service.enqueueReply(r.func(), TestService::Reply::text(withClockAndHost(fixture,
                                                                                   QDateTime::currentSecsSinceEpoch(),

@@ -1,5 +1,6 @@
 #include "meviewcontroller.h"
 
+#include "me/points/scoreprizingviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
@@ -60,6 +61,9 @@ void MeViewController::viewDidLoad()
     auto *menuLayout = new QVBoxLayout(menu);
     menuLayout->setContentsMargins(0, 0, 0, 0);
     menuLayout->setSpacing(0);
+    QPushButton *prize = menuRow(QStringLiteral("prizeBtn"), QStringLiteral("积分抽奖"));
+    menuLayout->addWidget(prize);
+    menuLayout->addSpacing(10);
     QPushButton *personInfo = menuRow(QStringLiteral("personInfoBtn"), QStringLiteral("个人资料"));
     menuLayout->addWidget(personInfo);
     menuLayout->addSpacing(10);
@@ -68,6 +72,7 @@ void MeViewController::viewDidLoad()
     layout->addWidget(menu);
     layout->addStretch(1);
 
+    connect(prize, &QPushButton::clicked, this, &MeViewController::prizeBtnClicked);
     connect(personInfo, &QPushButton::clicked, this, &MeViewController::onPersonInfo);
     connect(account, &QPushButton::clicked, this, &MeViewController::accountAndSecurityBtnClicked);
     initUserInfo();
@@ -106,6 +111,12 @@ void MeViewController::initUserInfo()
 void MeViewController::openPhoneStepCounterAndCloseDeviceStep()
 {
     Q_EMIT stepCounterSwitchApplied();
+}
+
+void MeViewController::prizeBtnClicked()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new ScorePrizingViewController, true);
 }
 
 void MeViewController::onPersonInfo()

@@ -8,7 +8,7 @@ class QPushButton;
 /// The Me tab's root: the member's name and the menu of the member's screens. The menu
 /// keeps the tab's order (prize grid, help, feedback, profile editor, About, personal
 /// page, equipment, account and security, notification settings) and holds the entries
-/// whose screens are built: the profile editor and account and security. After a login
+/// whose screens are built: the prize grid, the profile editor and account and security. After a login
 /// it refreshes its member summary and applies the phone step-counter switch again.
 class MeViewController final : public FQBaseViewController
 {
@@ -22,6 +22,8 @@ public:
     void initUserInfo();
     void openPhoneStepCounterAndCloseDeviceStep();
 
+    /// Pushes the prize grid, when in a navigation controller.
+    void prizeBtnClicked();
     /// Pushes the profile editor, when in a navigation controller.
     void onPersonInfo();
     /// Pushes account and security (logout is there).

@@ -3,8 +3,23 @@
 #include "kitrecorder.h"
 #include "platform/replaceableinstance.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
+
+class QImage;
+class QWidget;
+
+/// Told how a share presented with ShareKit::presentSharePanel() ended.
+class ShareKitDelegate
+{
+public:
+    virtual ~ShareKitDelegate() = default;
+    /// The share went through (@p error empty) or failed.
+    virtual void didFinishShare(const QString &error) { Q_UNUSED(error) }
+    /// The member closed the panel without sharing.
+    virtual void didCloseSharePanel() {}
+};
 
 /// The social sharing kit, which also carries the messaging app's (WeChat) share.
 /// The default only records; keys and secrets are never recorded.
@@ -18,4 +33,14 @@ public:
     /// Offers an opened URL to the kit (the return from a share); true when it was the kit's.
     /// The default takes none.
     virtual bool handleOpenURL(const QUrl &url);
+
+    enum class Target { WeChatSession, WeChatTimeline };
+    /// Messages to the messaging app carry a picture.
+    virtual void setWXMessageTypeImage();
+    /// Presents the share panel over @p host with the kit's @p appKey, @p text, one @p image
+    /// and the @p targets; @p delegate (held weakly when it is a QObject) hears how it ended.
+    /// Nothing can be shared from here: the default records the call (never the picture)
+    /// and reports the panel closed, later on the main thread.
+    virtual void presentSharePanel(QWidget *host, const QString &appKey, const QString &text, const QImage &image,
+                                   const QList<Target> &targets, ShareKitDelegate *delegate);
 };

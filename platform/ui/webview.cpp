@@ -89,10 +89,38 @@ bool WebView::load(const QUrl &url)
         m_view->show();
         if (m_view->metaObject()->indexOfSignal("loadFinished(bool)") >= 0)
             connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+        if (m_view->metaObject()->indexOfSignal("contentHeightChanged(int)") >= 0)
+            connect(m_view, SIGNAL(contentHeightChanged(int)), this, SLOT(contentHeightReported(int)));
+        if (m_view->metaObject()->indexOfSignal("linkClicked(QUrl)") >= 0)
+            connect(m_view, SIGNAL(linkClicked(QUrl)), this, SIGNAL(linkClicked(QUrl)));
+        if (!m_scrollEnabled)
+            e->setScrollEnabled(m_view, false);
+        if (m_linksHandedOut)
+            e->setLinksHandedOut(m_view, true);
     }
     m_url = url;
     e->load(m_view, url);
     return true;
+}
+
+void WebView::setScrollEnabled(bool enabled)
+{
+    m_scrollEnabled = enabled;
+    if (m_view && s_engine)
+        s_engine->setScrollEnabled(m_view, enabled);
+}
+
+void WebView::setLinksHandedOut(bool handedOut)
+{
+    m_linksHandedOut = handedOut;
+    if (m_view && s_engine)
+        s_engine->setLinksHandedOut(m_view, handedOut);
+}
+
+void WebView::contentHeightReported(int height)
+{
+    m_contentHeight = std::max(0, height);
+    Q_EMIT contentHeightChanged(m_contentHeight);
 }
 
 bool WebView::isEngineLoaded()

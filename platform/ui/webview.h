@@ -13,6 +13,19 @@ public:
     virtual QWidget *createView(QWidget *parent) = 0;
     /// Opens @p url; from then on the view keeps to WebNavigation::isAllowed() for it.
     virtual void load(QWidget *view, const QUrl &url) = 0;
+    /// Switches the page's own scrolling off (its host then scrolls it as a whole) or on.
+    virtual void setScrollEnabled(QWidget *view, bool enabled)
+    {
+        Q_UNUSED(view)
+        Q_UNUSED(enabled)
+    }
+    /// While on, a link the member taps in the page is not loaded: the view emits
+    /// linkClicked(QUrl) instead. The view may also emit contentHeightChanged(int).
+    virtual void setLinksHandedOut(QWidget *view, bool handedOut)
+    {
+        Q_UNUSED(view)
+        Q_UNUSED(handedOut)
+    }
 };
 
 /// Where a page shown in a WebView may go. Only http and https, so nothing is handed
@@ -61,6 +74,12 @@ public:
     QUrl url() const { return m_url; }
     /// The page view of the engine (null until the first load).
     QWidget *pageView() const { return m_view; }
+    /// Whether the page scrolls itself (on by default).
+    void setScrollEnabled(bool enabled);
+    /// Whether tapped links are reported by linkClicked() instead of loaded (off by default).
+    void setLinksHandedOut(bool handedOut);
+    /// The loaded page's content height as the engine last reported it; 0 before any.
+    int contentHeight() const { return m_contentHeight; }
 
     static bool isAllowed(const QUrl &url);
     /// True once an engine has been loaded or installed in this process.
@@ -70,6 +89,9 @@ public:
 
 Q_SIGNALS:
     void loadFinished(bool ok);
+    void contentHeightChanged(int height);
+    /// A link tapped while links are handed out; it was not loaded.
+    void linkClicked(const QUrl &url);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -77,6 +99,13 @@ protected:
 private:
     static WebViewEngine *engine();
 
+private Q_SLOTS:
+    void contentHeightReported(int height);
+
+private:
     QWidget *m_view = nullptr;
     QUrl m_url;
+    bool m_scrollEnabled = true;
+    bool m_linksHandedOut = false;
+    int m_contentHeight = 0;
 };

@@ -3,11 +3,27 @@
 #include "platform/ui/webview.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSizeF>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <cmath>
+
 namespace {
+
+// The engine's view, with the reports WebView forwards: the content height and tapped links.
+class EngineView final : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    using QWebEngineView::QWebEngineView;
+
+Q_SIGNALS:
+    void contentHeightChanged(int height);
+    void linkClicked(const QUrl &url);
+};
 
 // A page that keeps to the app's rule for web pages: the engine asks it before every
 // navigation, links to other schemes (mail, ssh...) included, which it would
@@ -15,11 +31,31 @@ namespace {
 class WebEnginePage final : public QWebEnginePage
 {
 public:
-    explicit WebEnginePage(QObject *parent)
-        : QWebEnginePage(parent)
+    explicit WebEnginePage(EngineView *view)
+        : QWebEnginePage(view)
+        , m_view(view)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        connect(this, &QWebEnginePage::contentsSizeChanged, view,
+                [view](const QSizeF &size) { Q_EMIT view->contentHeightChanged(int(std::ceil(size.height()))); });
+        connect(this, &QWebEnginePage::loadFinished, view, [this, view](bool) {
+            if (!m_scrollEnabled)
+                runJavaScript(QStringLiteral("document.documentElement.style.overflow = 'hidden';"));
+            // A view without height may never see its contents size change: ask the page.
+            QPointer<EngineView> alive(view);
+            runJavaScript(QStringLiteral("document.documentElement.scrollHeight"), [alive](const QVariant &height) {
+                if (alive && height.canConvert<double>())
+                    Q_EMIT alive->contentHeightChanged(int(std::ceil(height.toDouble())));
+            });
+        });
     }
+
+    void setScrollEnabled(bool enabled)
+    {
+        m_scrollEnabled = enabled;
+        settings()->setAttribute(QWebEngineSettings::ShowScrollBars, enabled);
+    }
+    void setLinksHandedOut(bool handedOut) { m_linksHandedOut = handedOut; }
 
     void open(const QUrl &url)
     {
@@ -28,13 +64,20 @@ public:
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        if (m_linksHandedOut && type == NavigationTypeLinkClicked) {
+            Q_EMIT m_view->linkClicked(url);
+            return false;
+        }
         return WebNavigation::isAllowed(m_opened, url, isMainFrame);
     }
 
 private:
+    EngineView *m_view;
     QUrl m_opened;
+    bool m_scrollEnabled = true;
+    bool m_linksHandedOut = false;
 };
 
 } // namespace
@@ -47,18 +90,35 @@ class WebEnginePlugin final : public QObject, public WebViewEngine
 public:
     QWidget *createView(QWidget *parent) override
     {
-        auto *view = new QWebEngineView(parent);
+        auto *view = new EngineView(parent);
         view->setObjectName(QStringLiteral("webEngineView"));
         view->setPage(new WebEnginePage(view));
         return view;
     }
 
+    void setScrollEnabled(QWidget *view, bool enabled) override
+    {
+        if (WebEnginePage *page = pageOf(view))
+            page->setScrollEnabled(enabled);
+    }
+
+    void setLinksHandedOut(QWidget *view, bool handedOut) override
+    {
+        if (WebEnginePage *page = pageOf(view))
+            page->setLinksHandedOut(handedOut);
+    }
+
     void load(QWidget *view, const QUrl &url) override
     {
-        if (auto *web = qobject_cast<QWebEngineView *>(view)) {
-            if (auto *page = dynamic_cast<WebEnginePage *>(web->page()))
-                page->open(url);
-        }
+        if (WebEnginePage *page = pageOf(view))
+            page->open(url);
+    }
+
+private:
+    static WebEnginePage *pageOf(QWidget *view)
+    {
+        auto *web = qobject_cast<QWebEngineView *>(view);
+        return web ? dynamic_cast<WebEnginePage *>(web->page()) : nullptr;
     }
 };
 

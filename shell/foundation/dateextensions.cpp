@@ -34,3 +34,30 @@ QString formatedDateStringWithTimeInterval(double seconds)
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(whole, Clock::current()->timeZone());
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
+
+namespace {
+
+QDateTime momentInDeviceZone(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Clock::current()->timeZone());
+}
+
+} // namespace
+
+QString relativeTimeLabel(qint64 seconds)
+{
+    const QDateTime moment = momentInDeviceZone(seconds);
+    const QDate today = Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
+    if (moment.date() == today)
+        return moment.toString(QStringLiteral("HH:mm"));
+    if (moment.date().year() == today.year())
+        return moment.toString(QStringLiteral("MM-dd"));
+    return moment.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dayOrTimeLabel(qint64 seconds)
+{
+    const QDateTime moment = momentInDeviceZone(seconds);
+    const QDate today = Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
+    return moment.toString(moment.date() == today ? QStringLiteral("HH:mm") : QStringLiteral("MM-dd"));
+}

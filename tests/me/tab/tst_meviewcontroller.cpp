@@ -1,3 +1,4 @@
+#include "me/points/scoreprizingviewcontroller.h"
 #include "me/tab/meviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
         grabForEyes(&window, QStringLiteral("me-tab-%1").arg(width));
 
         const QList<QPair<const char *, const QMetaObject *>> entries{
+            {"prizeBtn", &ScorePrizingViewController::staticMetaObject},
             {"personInfoBtn", &PersonInfoViewController::staticMetaObject},
             {"accountAndSecurityBtn", &AccountAndSecurityViewController::staticMetaObject},
         };

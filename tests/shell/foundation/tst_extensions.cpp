@@ -98,6 +98,42 @@ private Q_SLOTS:
         QCOMPARE(formatedDateStringWithTimeInterval(seconds), text);
     }
 
+    void relativeTimeLabels_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("shortForm");
+        // Now is 2026-12-14 09:00 on the device's wall clock.
+        const QTimeZone sh("Asia/Shanghai");
+        const QTimeZone ny("America/New_York");
+        QTest::newRow("five past eight today") << QByteArray("Asia/Shanghai")
+            << QDateTime(QDate(2026, 12, 14), QTime(8, 5), sh) << "08:05" << "08:05";
+        QTest::newRow("midnight today") << QByteArray("Asia/Shanghai")
+            << QDateTime(QDate(2026, 12, 14), QTime(0, 0), sh) << "00:00" << "00:00";
+        QTest::newRow("late yesterday") << QByteArray("Asia/Shanghai")
+            << QDateTime(QDate(2026, 12, 13), QTime(23, 59), sh) << "12-13" << "12-13";
+        QTest::newRow("3 january this year") << QByteArray("Asia/Shanghai")
+            << QDateTime(QDate(2026, 1, 3), QTime(12, 0), sh) << "01-03" << "01-03";
+        QTest::newRow("an earlier year") << QByteArray("Asia/Shanghai")
+            << QDateTime(QDate(2025, 12, 31), QTime(23, 0), sh) << "2025-12-31" << "12-31";
+        QTest::newRow("today in new york, tomorrow in shanghai") << QByteArray("America/New_York")
+            << QDateTime(QDate(2026, 12, 14), QTime(20, 0), ny) << "20:00" << "20:00";
+        QTest::newRow("new year's eve in new york") << QByteArray("America/New_York")
+            << QDateTime(QDate(2025, 12, 31), QTime(20, 0), ny) << "2025-12-31" << "12-31";
+    }
+    void relativeTimeLabels()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, full);
+        QFETCH(QString, shortForm);
+        const QTimeZone device(zone);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), device), device);
+        QCOMPARE(relativeTimeLabel(moment.toSecsSinceEpoch()), full);
+        QCOMPARE(dayOrTimeLabel(moment.toSecsSinceEpoch()), shortForm);
+    }
+
     void fillAndCrop()
     {
         // 400 x 200 into 100 x 100: scaled to 200 x 100, 50 cut on each side, so only

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/ui/fqbaseviewcontroller.h"
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+/// Small pieces the screens of the points area share.
+namespace PointsUi {
+
+/// The bottom of the status strip and the title bar, where a screen's content starts.
+constexpr int kTitleBarBottom = FQBaseViewController::kStatusStripHeight + 44;
+
+/// Hides or shows the main tab bar (a second-level screen hides it while shown).
+void setMainTabBarHidden(bool hidden);
+/// A label of plain text (outside texts are never rich text) named @p name, with @p style.
+QLabel *label(QWidget *parent, const char *name, const QString &style);
+
+/// Shows the direct children of @p view that were made after it was shown (a screen's
+/// view may load while on screen); children hidden on purpose stay hidden.
+void showNewChildren(QWidget *view);
+
+} // namespace PointsUi

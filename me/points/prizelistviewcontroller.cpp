@@ -1,0 +1,132 @@
+#include "prizelistviewcontroller.h"
+
+#include "pointsui.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/images.h"
+#include "platform/ui/window.h"
+#include "shell/client/nullreplace.h"
+#include "shell/foundation/dateextensions.h"
+
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kHeaderHeight = 50;
+
+
+} // namespace
+
+PrizeListTableViewCell::PrizeListTableViewCell(QWidget *parent)
+    : TableViewCell(identifier(), parent)
+    , m_photoImageView(PointsUi::label(this, "photoImageView", QStringLiteral("border: 1px solid #dddddd; border-radius: 15px;")))
+    , m_nameLabel(PointsUi::label(this, "nameLabel", QStringLiteral("font-size: 14px; color: #333333;")))
+    , m_prizeLabel(PointsUi::label(this, "prizeLabel", QStringLiteral("font-size: 13px; color: #f35a5a;")))
+    , m_timeLabel(PointsUi::label(this, "timeLabel", QStringLiteral("font-size: 12px; color: #999999;")))
+{
+    m_photoImageView->setScaledContents(true);
+    m_timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+PrizeListTableViewCell::~PrizeListTableViewCell() = default;
+
+void PrizeListTableViewCell::updateUIWithModel(const PrizeListModel &model, int width)
+{
+    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl),
+                                   Images::named(QStringLiteral("person_photo_default_icon.png")));
+    m_timeLabel->setText(dayOrTimeLabel(integerValueOf(model.time)));
+    m_nameLabel->setText(model.name);
+    m_prizeLabel->setText(model.prizeName);
+    resize(width, kRowHeight);
+    m_photoImageView->setGeometry(12, 11, 30, 30);
+    m_nameLabel->setGeometry(52, 0, (width - 52) / 3, kRowHeight);
+    m_prizeLabel->setGeometry(m_nameLabel->geometry().right() + 4, 0, (width - 52) / 3, kRowHeight);
+    m_timeLabel->setGeometry(width - 12 - 80, 0, 80, kRowHeight);
+}
+
+PrizeListViewController::PrizeListViewController(QWidget *parent)
+    : CursorListViewController(parent)
+{
+    setObjectName(QStringLiteral("PrizeListViewController"));
+}
+
+PrizeListViewController::~PrizeListViewController() = default;
+
+void PrizeListViewController::viewDidLoad()
+{
+    setUpHeader(QStringLiteral("中奖名单"));
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("PrizeListHeaderView"));
+    header->resize(width(), kHeaderHeight);
+    auto *bg = new QWidget(header);
+    bg->setObjectName(QStringLiteral("bgView"));
+    bg->setAttribute(Qt::WA_StyledBackground);
+    bg->setStyleSheet(QStringLiteral("#bgView { background: #20c1d7; border-radius: 5px; }"));
+    bg->setGeometry(12, 8, width() - 24, kHeaderHeight - 16);
+    auto *text = PointsUi::label(bg, "textLabel", QStringLiteral("font-size: 14px; color: white;"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setGeometry(0, 0, width() - 24, kHeaderHeight - 16);
+    text->setText(m_prizeModel ? m_prizeModel->matchName : QString());
+    CursorListViewController::viewDidLoad();
+    tableView()->setTableHeaderView(header);
+}
+
+bool PrizeListViewController::isLastPage(const QString &cursor) const
+{
+    return cursor == "-1"_L1;
+}
+
+QVariantMap PrizeListViewController::requestFields() const
+{
+    return {{QStringLiteral("func"), QStringLiteral("lottery_record")},
+            {QStringLiteral("mid"), m_prizeModel ? m_prizeModel->competion_id : QString()}};
+}
+
+void PrizeListViewController::applyPage(const ReplyValue &reply, const QString &sentCursor)
+{
+    // A first page replaces the rows, whatever it holds.
+    if (integerValueOf(sentCursor) == 0)
+        m_dataArr.clear();
+    for (const ReplyValue &entry : objectForKeyNotNull(reply, "info"_L1)) {
+        if (!entry.isObject())
+            continue;
+        PrizeListModel model;
+        model.setValuesForKeysWithDictionary(entry);
+        m_dataArr.append(model);
+    }
+    if (!m_dataArr.isEmpty())
+        setNextID(m_dataArr.last().listID);
+}
+
+TableViewCell *PrizeListViewController::cellForRecord(TableView *tableView, int row)
+{
+    auto *cell = qobject_cast<PrizeListTableViewCell *>(tableView->dequeueReusableCell(PrizeListTableViewCell::identifier()));
+    if (!cell)
+        cell = new PrizeListTableViewCell;
+    cell->updateUIWithModel(m_dataArr[row], tableView->width());
+    return cell;
+}
+
+int PrizeListViewController::footerHeight(int screenHeight, int rows)
+{
+    return std::max(0, screenHeight - 64 - 64 - PrizeListTableViewCell::kRowHeight * rows);
+}
+
+QWidget *PrizeListViewController::viewForFooter(TableView *, int)
+{
+    auto *footer = new QWidget;
+    footer->setObjectName(QStringLiteral("footerView"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#footerView { background: #e9fbfe; }"));
+    return footer;
+}
+
+int PrizeListViewController::heightForFooter(const TableView *, int) const
+{
+    const Window *window = Window::keyWindow();
+    const int screenHeight = window ? window->screenSize().height() : height();
+    return footerHeight(screenHeight, rowCount());
+}
+
+#include "moc_prizelistviewcontroller.cpp"

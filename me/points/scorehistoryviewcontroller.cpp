@@ -1,0 +1,147 @@
+#include "scorehistoryviewcontroller.h"
+
+#include "pointsui.h"
+#include "shell/client/nullreplace.h"
+#include "shell/foundation/dateextensions.h"
+#include "shell/util/util.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kFontSize = 12;
+
+QString awardText(const ScoreHistoryModel &model)
+{
+    return QStringLiteral("抽中:%1").arg(model.award);
+}
+
+int textHeight(const QString &text, int width)
+{
+    return int(std::ceil(Util::getHeightWithText(text, kFontSize, width - 170)));
+}
+
+QLabel *rowLabel(QWidget *parent, const char *name, const QString &style)
+{
+    auto *label = PointsUi::label(parent, name, style);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ScoreHistoryTableViewCell::ScoreHistoryTableViewCell(QWidget *parent)
+    : TableViewCell(identifier(), parent)
+    , m_typeLabel(rowLabel(this, "typeLabel", QStringLiteral("font-size: 12px;")))
+    , m_scoreLabel(rowLabel(this, "scoreLabel", QStringLiteral("font-size: 16px;")))
+    , m_timeLabel(rowLabel(this, "timeLabel", QStringLiteral("font-size: 12px; color: #999999;")))
+    , m_awardLabel(rowLabel(this, "awardLabel", QStringLiteral("font-size: 12px; color: #666666;")))
+    , m_bottomImageView(new QWidget(this))
+{
+    m_bottomImageView->setObjectName(QStringLiteral("bottomImageView"));
+    m_bottomImageView->setStyleSheet(QStringLiteral("background: #eeeeee;"));
+    m_scoreLabel->setWordWrap(false);
+    m_scoreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+ScoreHistoryTableViewCell::~ScoreHistoryTableViewCell() = default;
+
+bool ScoreHistoryTableViewCell::isSpent(const QString &score)
+{
+    return score.startsWith(u'-');
+}
+
+void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model, int width)
+{
+    m_timeLabel->setText(relativeTimeLabel(integerValueOf(model.time)));
+    m_awardLabel->setText(model.award.isEmpty() ? QString() : awardText(model));
+    const bool spent = isSpent(model.score);
+    m_scoreLabel->setText(spent ? model.score : QStringLiteral("+%1").arg(model.score));
+    const QString colour = spent ? QStringLiteral("#20c1d7") : QStringLiteral("#f35a5a");
+    m_typeLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour));
+    m_scoreLabel->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(colour));
+    m_typeLabel->setText(model.desc);
+
+    // Placement: the description and the prize line wrap in the width left by the points and time.
+    const int height = getCellHeightWithModel(model, width);
+    resize(width, height);
+    const int typeHeight = textHeight(model.desc, width);
+    m_typeLabel->setGeometry(12, 12, width - 170, typeHeight);
+    m_awardLabel->setGeometry(12, m_typeLabel->geometry().bottom() + 1 + 5, width - 170,
+                              model.award.isEmpty() ? 0 : textHeight(awardText(model), width));
+    m_scoreLabel->setGeometry(width - 150, 8, 138, 22);
+    m_timeLabel->setGeometry(width - 150, 30, 138, 18);
+    m_bottomImageView->setGeometry(0, height - 1, width, 1);
+}
+
+int ScoreHistoryTableViewCell::getCellHeightWithModel(const ScoreHistoryModel &model, int width)
+{
+    int height = textHeight(model.desc, width);
+    if (!model.award.isEmpty())
+        height += textHeight(awardText(model), width);
+    return height + 28;
+}
+
+ScoreHistoryViewController::ScoreHistoryViewController(QWidget *parent)
+    : CursorListViewController(parent)
+{
+    setObjectName(QStringLiteral("ScoreHistoryViewController"));
+}
+
+ScoreHistoryViewController::~ScoreHistoryViewController() = default;
+
+void ScoreHistoryViewController::viewDidLoad()
+{
+    setUpHeader(QStringLiteral("积分明细"));
+    CursorListViewController::viewDidLoad();
+}
+
+bool ScoreHistoryViewController::isLastPage(const QString &cursor) const
+{
+    return integerValueOf(cursor) == -1;
+}
+
+QVariantMap ScoreHistoryViewController::requestFields() const
+{
+    return {{QStringLiteral("func"), QStringLiteral("score_record")}};
+}
+
+void ScoreHistoryViewController::applyPage(const ReplyValue &reply, const QString &sentCursor)
+{
+    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+    const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
+    if (!list.isArray() || list.isEmpty())
+        return;
+    // A first page replaces the rows only when it brings entries.
+    if (integerValueOf(sentCursor) == 0)
+        m_dataArray.clear();
+    for (const ReplyValue &entry : list) {
+        if (!entry.isObject())
+            continue;
+        ScoreHistoryModel model;
+        model.setValuesForKeysWithDictionary(entry);
+        m_dataArray.append(model);
+    }
+    setNextID(recordText(info.value("next"_L1)));
+}
+
+TableViewCell *ScoreHistoryViewController::cellForRecord(TableView *tableView, int row)
+{
+    auto *cell = qobject_cast<ScoreHistoryTableViewCell *>(tableView->dequeueReusableCell(ScoreHistoryTableViewCell::identifier()));
+    if (!cell)
+        cell = new ScoreHistoryTableViewCell;
+    cell->updateUIWithModel(m_dataArray[row], tableView->width());
+    return cell;
+}
+
+int ScoreHistoryViewController::heightForRecord(int row) const
+{
+    return ScoreHistoryTableViewCell::getCellHeightWithModel(m_dataArray[row], tableView()->width());
+}
+
+#include "moc_scorehistoryviewcontroller.cpp"

@@ -1,0 +1,337 @@
+#include "me/points/prizelistviewcontroller.h"
+#include "me/points/prizeplateview.h"
+#include "me/points/prizeruleviewcontroller.h"
+#include "platform/config.h"
+#include "me/points/scorehistoryviewcontroller.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "support/testenv.h"
+
+#include "pointsfixture.h"
+#include "shell/util/util.h"
+
+#include <QPushButton>
+#include <QtMath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray historyPage(const QString &next, const QList<int> &ids)
+{
+    QJsonArray list;
+    for (int id : ids)
+        list.append(QJsonObject{{"id", id}, {"record_time", 1797206700}, {"score", id % 2 ? -10 : 20},
+                                {"desc", QStringLiteral("记录%1").arg(id)}, {"award", ""}});
+    return QJsonDocument(QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", next}, {"list", list}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray winnersPage(const QList<int> &ids)
+{
+    QJsonArray list;
+    for (int id : ids)
+        list.append(QJsonObject{{"id", id}, {"name", QStringLiteral("人%1").arg(id)}, {"date_at", 1797206700},
+                                {"icon", "u.png"}, {"prizeName", "杯"}});
+    return QJsonDocument(QJsonObject{{"rule", 0}, {"info", list}}).toJson(QJsonDocument::Compact);
+}
+
+ScorePrizeRef firstPrize()
+{
+    auto p = std::make_shared<ScorePrizeModel>();
+    p->competion_id = QStringLiteral("12");
+    p->matchName = QStringLiteral("秋季万步行");
+    return p;
+}
+
+} // namespace
+
+/// The points history and the winners list: their rows, their cursors and their pulls;
+/// and the lucky plate's run in virtual time.
+class TestPointsLists : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+    template<typename Screen>
+    Screen *openList(PointsFixture &f, const QString &func, const QByteArray &first, Screen *screen)
+    {
+        f.reply(func, first);
+        f.open(screen);
+        if (!f.waitFor(func))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+    /// Waits until @p count requests for @p func have come and the list has applied the last.
+    static bool waitForPage(PointsFixture &f, CursorListViewController *screen, const QString &func, int count)
+    {
+        return f.waitFor(func, count) && QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void historyRows_data()
+    {
+        QTest::addColumn<QJsonValue>("score");
+        QTest::addColumn<QString>("award");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("spent -100") << QJsonValue(-100) << QString() << "-100" << "#20c1d7";
+        QTest::newRow("earned 30 with a prize") << QJsonValue(30) << "水杯" << "+30" << "#f35a5a";
+        QTest::newRow("earned as text") << QJsonValue("5") << QString() << "+5" << "#f35a5a";
+        QTest::newRow("empty score counts as earned") << QJsonValue("") << QString() << "+" << "#f35a5a";
+    }
+    void historyRows()
+    {
+        QFETCH(QJsonValue, score);
+        QFETCH(QString, award);
+        QFETCH(QString, shown);
+        QFETCH(QString, colour);
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        const QByteArray page = QJsonDocument(QJsonObject{
+            {"rule", 0},
+            {"info", QJsonObject{{"next", "-1"},
+                                 {"list", QJsonArray{QJsonObject{{"id", 1}, {"record_time", 1797206700}, {"score", score},
+                                                                 {"desc", "步数奖励"}, {"award", award}}}}}}}).toJson();
+        auto *screen = openList(f, QStringLiteral("score_record"), page, new ScoreHistoryViewController);
+        QVERIFY(screen);
+        auto *cell = qobject_cast<ScoreHistoryTableViewCell *>(screen->tableView()->cellForRow({0, 0}));
+        QVERIFY(cell);
+        auto *scoreLabel = cell->findChild<QLabel *>(QStringLiteral("scoreLabel"));
+        QCOMPARE(scoreLabel->text(), shown);
+        QVERIFY(scoreLabel->styleSheet().contains(colour));
+        QVERIFY(cell->findChild<QLabel *>(QStringLiteral("typeLabel"))->styleSheet().contains(colour));
+        QCOMPARE(cell->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), QStringLiteral("08:05"));
+        auto *awardLabel = cell->findChild<QLabel *>(QStringLiteral("awardLabel"));
+        QCOMPARE(awardLabel->text(), award.isEmpty() ? QString() : QStringLiteral("抽中:%1").arg(award));
+        const int descHeight = qCeil(Util::getHeightWithText(QStringLiteral("步数奖励"), 12, 320 - 170));
+        const int expected = descHeight + 28
+                             + (award.isEmpty() ? 0 : qCeil(Util::getHeightWithText(awardLabel->text(), 12, 150)));
+        QCOMPARE(screen->tableView()->rectForRow({0, 0}).height(), expected);
+    }
+
+    void historyPaging()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(414, 736)));
+        auto *screen = openList(f, QStringLiteral("score_record"), historyPage("2", {9, 8}), new ScoreHistoryViewController);
+        QVERIFY(screen);
+        QCOMPARE(screen->dataArray().size(), 2);
+        QCOMPARE(screen->nextID(), QStringLiteral("2"));
+        grabForEyes(&f.window, QStringLiteral("points-history-414"));
+
+        // An empty first page keeps the rows and the cursor at "0".
+        f.reply(QStringLiteral("score_record"), historyPage("9", {}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 2));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("0"));
+        QCOMPARE(screen->dataArray().size(), 2);
+        QCOMPARE(screen->nextID(), QStringLiteral("0"));
+
+        f.reply(QStringLiteral("score_record"), historyPage("2", {9, 8}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));
+        f.reply(QStringLiteral("score_record"), historyPage("-1", {7}));
+        screen->footerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 4));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("2"));
+        QCOMPARE(screen->dataArray().size(), 3);
+        QVERIFY(!f.loading());
+
+        // After "-1" a pull-up sends nothing; a pull-down loads the first page again.
+        screen->footerRefresh();
+        QTest::qWait(50);
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).size(), 4);
+        QVERIFY(!screen->loading());
+        f.reply(QStringLiteral("score_record"), historyPage("2", {20}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 5));
+        QCOMPARE(screen->dataArray().size(), 1);
+    }
+
+    void staleReplyDropped()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(10));
+        auto *screen = openList(f, QStringLiteral("score_record"), historyPage("2", {9, 8}), new ScoreHistoryViewController);
+        QVERIFY(screen);
+        // A slow pull-up overtaken by a pull-down: only the pull-down's page shows.
+        f.service.enqueueReply(QStringLiteral("score_record"),
+                               TestService::Reply::text(historyPage("3", {7, 6}), "application/json").delayed(300ms));
+        screen->footerRefresh();
+        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("score_record")).size() == 2; }, 5000));
+        f.reply(QStringLiteral("score_record"), historyPage("2", {19, 18, 17}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));
+        QTest::qWait(500);
+        QCOMPARE(screen->dataArray().size(), 3);
+        QCOMPARE(screen->dataArray().first().scoreID, QStringLiteral("19"));
+        QCOMPARE(screen->nextID(), QStringLiteral("2"));
+        QVERIFY(!screen->loading());
+    }
+
+    void winnersPaging()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        auto *screen = new PrizeListViewController;
+        screen->setPrizeModel(firstPrize());
+        QVERIFY(openList(f, QStringLiteral("lottery_record"), winnersPage({31, 30, 28}), screen));
+        const auto first = f.service.requestsFor(QStringLiteral("lottery_record")).first();
+        QCOMPARE(first.field(QStringLiteral("mid")), QStringLiteral("12"));
+        QCOMPARE(first.field(QStringLiteral("next")), QStringLiteral("0"));
+        QCOMPARE(screen->nextID(), QStringLiteral("28"));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("textLabel"))->text(), QStringLiteral("秋季万步行"));
+        auto *cell = screen->tableView()->cellForRow({0, 0});
+        QCOMPARE(cell->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), QStringLiteral("08:05"));
+        grabForEyes(&f.window, QStringLiteral("winners-320"));
+
+        // An empty pull-up leaves rows and cursor; the next one asks after the same row.
+        f.reply(QStringLiteral("lottery_record"), winnersPage({}));
+        screen->footerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 2));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("lottery_record")).last().field(QStringLiteral("next")), QStringLiteral("28"));
+        QCOMPARE(screen->dataArr().size(), 3);
+        QCOMPARE(screen->nextID(), QStringLiteral("28"));
+
+        // A pull-down replaces every row; an empty first page empties the list.
+        f.reply(QStringLiteral("lottery_record"), winnersPage({40, 39}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 3));
+        QCOMPARE(screen->dataArr().size(), 2);
+        QCOMPARE(screen->tableView()->rectForFooter(0).height(), 334);
+        f.reply(QStringLiteral("lottery_record"), winnersPage({}));
+        screen->headerRefresh();
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 4));
+        QCOMPARE(screen->dataArr().size(), 0);
+    }
+
+    void footerHeight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("footer");
+        QTest::newRow("568, 2 rows") << 568 << 2 << 334;
+        QTest::newRow("568, 8 rows") << 568 << 8 << 16;
+        QTest::newRow("568, 9 rows") << 568 << 9 << 0;
+        QTest::newRow("568, 40 rows: never below 0") << 568 << 40 << 0;
+    }
+    void footerHeight()
+    {
+        QFETCH(int, height);
+        QFETCH(int, rows);
+        QFETCH(int, footer);
+        QCOMPARE(PrizeListViewController::footerHeight(height, rows), footer);
+    }
+
+    void winnerTimes_data()
+    {
+        QTest::addColumn<QDateTime>("won");
+        QTest::addColumn<QString>("shown");
+        const QTimeZone sh("Asia/Shanghai");
+        QTest::newRow("today") << QDateTime(QDate(2026, 12, 14), QTime(8, 5), sh) << "08:05";
+        QTest::newRow("an earlier day") << QDateTime(QDate(2026, 3, 1), QTime(8, 5), sh) << "03-01";
+        QTest::newRow("an earlier year") << QDateTime(QDate(2024, 3, 1), QTime(8, 5), sh) << "03-01";
+    }
+    void winnerTimes()
+    {
+        QFETCH(QDateTime, won);
+        QFETCH(QString, shown);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        PrizeListTableViewCell cell;
+        PrizeListModel model;
+        model.time = QString::number(won.toSecsSinceEpoch());
+        cell.updateUIWithModel(model, 320);
+        QCOMPARE(cell.findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), shown);
+    }
+
+    void rulesPageLoadsTheSetting_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("https article") << "https://rules.example.invalid/a.html" << 1;
+        QTest::newRow("not a web address: nothing, no notice") << "file:///etc/passwd" << 0;
+    }
+    void rulesPageLoadsTheSetting()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, loads);
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 480)));
+        Config::instance().setValue(QStringLiteral("service/prizeRuleUrl"), address);
+        f.open(new PrizeRuleViewController);
+        QCOMPARE(f.engine.loaded.size(), loads);
+        if (loads)
+            QCOMPARE(f.engine.loaded.first(), QUrl(address));
+        QCOMPARE(f.toast(), QString());
+        QVERIFY(f.top()->findChild<WebView *>()->isVisible());
+    }
+
+    void plateRunsInVirtualTime()
+    {
+        ScopedManualClock clock;
+        QWidget host;
+        PrizePlateView *plate = PrizePlateView::showPrizePlateInView(&host, {});
+        QTest::mouseClick(plate->button(), Qt::LeftButton);
+        QVERIFY(!plate->button()->isEnabled());
+        clock->advance(100ms);
+        QCOMPARE(plate->step(), 1);
+        QCOMPARE(plate->highlighted(), 1);
+        clock->advance(2300ms); // 2.4 s: step 24
+        QCOMPARE(plate->step(), 24);
+        clock->advance(700ms);
+        QCOMPARE(plate->step(), 24);
+        clock->advance(100ms); // 3.2 s: the first slow step
+        QCOMPARE(plate->step(), 25);
+        clock->advance(4000ms); // 7.2 s
+        QCOMPARE(plate->step(), 30);
+        QCOMPARE(plate->highlighted(), 6); // the seventh cell
+        QVERIFY(plate->cell(6)->styleSheet().contains(QStringLiteral("orange")));
+        QVERIFY(plate->cell(5)->styleSheet().contains(QStringLiteral("green")));
+        QVERIFY(plate->button()->isEnabled());
+        clock->advance(5000ms);
+        QCOMPARE(plate->step(), 30);
+    }
+
+    void plateStoppedByDeleteTimer()
+    {
+        ScopedManualClock clock;
+        QWidget host;
+        PrizePlateView *plate = PrizePlateView::showPrizePlateInView(&host, {});
+        plate->prizeStart();
+        clock->advance(1000ms);
+        QCOMPARE(plate->step(), 10);
+        NotificationCenter::defaultCenter().post(QStringLiteral("deleteTimer"));
+        clock->advance(10s);
+        QCOMPARE(plate->step(), 10);
+        QVERIFY(!plate->button()->isEnabled());
+    }
+
+    void plateSortsByPrizeIdLargestFirst()
+    {
+        QWidget host;
+        QList<ScorePrizeRef> models;
+        for (const char *id : {"3", "12", "7"}) {
+            auto p = std::make_shared<ScorePrizeModel>();
+            p->prize_id = QLatin1String(id);
+            models << p;
+        }
+        PrizePlateView *plate = PrizePlateView::showPrizePlateInView(&host, models);
+        QCOMPARE(plate->models()[0]->prize_id, QStringLiteral("12"));
+        QCOMPARE(plate->models()[2]->prize_id, QStringLiteral("3"));
+    }
+};
+
+QTEST_MAIN(TestPointsLists)
+#include "tst_pointslists.moc"

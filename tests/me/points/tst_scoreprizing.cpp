@@ -1,0 +1,229 @@
+#include "me/points/scoreprizedetailviewcontroller.h"
+#include "me/points/scoreprizingviewcontroller.h"
+#include "me/points/prizelistviewcontroller.h"
+#include "me/points/scorehistoryviewcontroller.h"
+#include "me/points/prizeruleviewcontroller.h"
+#include "platform/notificationcenter.h"
+#include "support/testenv.h"
+
+#include "pointsfixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+
+namespace {
+
+using Prize = std::tuple<int, QString, QString>;
+
+bool isLive(const QWidget *button)
+{
+    return !button->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace
+
+/// The prize grid as the member meets it: sections, cells, the draw buttons and the openings.
+class TestScorePrizing : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+    ScorePrizingViewController *openGrid(PointsFixture &f, const QByteArray &reply)
+    {
+        f.reply(QStringLiteral("lottery_list"), reply);
+        auto *grid = new ScorePrizingViewController;
+        f.open(grid);
+        if (!f.waitFor(QStringLiteral("lottery_list")))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return grid;
+    }
+    ScorePrizingRowCell *row(ScorePrizingViewController *grid, int section, int r)
+    {
+        return qobject_cast<ScorePrizingRowCell *>(grid->collectionView()->cellForRow({section, r}));
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void requestAndEmptyReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty info") << QByteArray(R"({"rule":0,"info":[]})");
+        QTest::newRow("competitions without prizes")
+            << QByteArray(R"({"rule":0,"info":[{"match_name":"a","prizes":[]},{"match_name":"b"}]})");
+        QTest::newRow("wrong shapes") << QByteArray(R"({"rule":0,"info":[3,{"prizes":{"a":1}},{"prizes":[7]}]})");
+    }
+    void requestAndEmptyReply()
+    {
+        QFETCH(QByteArray, reply);
+        PointsFixture f;
+        QVERIFY(f.start(321));
+        ScorePrizingViewController *grid = openGrid(f, reply);
+        QVERIFY(grid);
+        const auto sent = f.service.requestsFor(QStringLiteral("lottery_list")).first();
+        QCOMPARE(sent.field(QStringLiteral("user_id")), QStringLiteral("42"));
+        QCOMPARE(sent.field(QStringLiteral("is_new")), QStringLiteral("1"));
+        QVERIFY(sent.hasField(QStringLiteral("next")));
+        QCOMPARE(sent.field(QStringLiteral("next")), QString());
+        QCOMPARE(grid->collectionView()->numberOfSections(), 1);
+        QVERIFY(grid->headerView());
+        QCOMPARE(grid->headerView()->scoreLabel()->text(), QStringLiteral("321"));
+        QVERIFY(grid->headerView()->hiddenView()->isVisible());
+        QVERIFY(grid->remindView()->isVisible());
+    }
+
+    void drawButtonTable_data()
+    {
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("soldOut");
+        QTest::newRow("stock 0, rich member") << "0" << "10" << 5000 << false << true;
+        QTest::newRow("no stock text") << "" << "10" << 5000 << false << true;
+        QTest::newRow("stock 2, cost 100, 99 points") << "2" << "100" << 99 << false << false;
+        QTest::newRow("stock 2, cost 100, 100 points") << "2" << "100" << 100 << true << false;
+        QTest::newRow("stock as text 3") << "3" << "100" << 150 << true << false;
+    }
+    void drawButtonTable()
+    {
+        QFETCH(QString, stock);
+        QFETCH(QString, cost);
+        QFETCH(int, points);
+        QFETCH(bool, live);
+        QFETCH(bool, soldOut);
+        PointsFixture f;
+        QVERIFY(f.start(points));
+        ScorePrizingViewController *grid = openGrid(f, lotteryList({{"赛", {Prize{1, stock, cost}}}}));
+        QVERIFY(grid);
+        ScorePrizingRowCell *cell = row(grid, 0, 0);
+        QVERIFY(cell);
+        QWidget *button = cell->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn"));
+        QCOMPARE(isLive(button), live);
+        QCOMPARE(button->property("selected").toBool(), !live);
+        QCOMPARE(cell->item(0)->findChild<QLabel *>(QStringLiteral("prizeEndImageView"))->isVisible(), soldOut);
+        QVERIFY(!cell->item(1)->isVisible());
+
+        // The cell itself opens the detail, also when its button is dead.
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->item(0)->geometry().center());
+        auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
+        QVERIFY(detail);
+        QCOMPARE(detail->scoreModel(), grid->sections().first().prizes.first());
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<int>("soldOutTop");
+        QTest::newRow("320") << 320 << QSize(142, 120) << 75 << 7;
+        QTest::newRow("375") << 375 << QSize(170, 135) << 90 << 14;
+        QTest::newRow("414") << 414 << QSize(189, 145) << 100 << 19;
+    }
+    void geometry()
+    {
+        QFETCH(int, width);
+        QFETCH(QSize, cell);
+        QFETCH(int, picture);
+        QFETCH(int, soldOutTop);
+        const PrizeGridGeometry g(width);
+        QCOMPARE(qRound(g.itemWidth), cell.width());
+        QCOMPARE(qRound(g.itemHeight), cell.height());
+        if (width == 375) {
+            QCOMPARE(g.itemWidth, 169.5f);
+            QVERIFY(qAbs(g.itemHeight - 134.5f) < 0.1f);
+            QVERIFY(qAbs(g.pictureHeight - 89.5f) < 0.1f);
+        }
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(width, 667)));
+        ScorePrizingViewController *grid =
+            openGrid(f, lotteryList({{"赛", {Prize{1, "0", "5"}, Prize{2, "1", "5"}, Prize{3, "1", "5"}}}}));
+        QVERIFY(grid);
+        grabForEyes(&f.window, QStringLiteral("prize-grid-%1").arg(width));
+        ScorePrizingRowCell *first = row(grid, 0, 0);
+        QVERIFY(first && row(grid, 0, 1));
+        QCOMPARE(first->item(0)->size(), cell);
+        QCOMPARE(first->item(0)->x(), 12);
+        QCOMPARE(first->item(1)->x(), qRound(12 + g.itemWidth + 12));
+        QVERIFY(first->item(1)->geometry().right() < width);
+        QCOMPARE(first->item(0)->findChild<QLabel *>(QStringLiteral("imageView"))->height(), picture);
+        QCOMPARE(first->item(0)->findChild<QLabel *>(QStringLiteral("prizeEndImageView"))->y(), soldOutTop);
+        QCOMPARE(grid->collectionView()->rectForHeader(0).height(), 77);
+        QCOMPARE(grid->collectionView()->rectForRow({0, 1}).height(), cell.height() + 12);
+        // Every header part is on screen.
+        for (QWidget *part : grid->headerView()->findChildren<QPushButton *>()) {
+            const QRect onHeader(part->mapTo(grid->headerView(), QPoint()), part->size());
+            QVERIFY2(QRect(0, 0, width, 77).contains(onHeader), qPrintable(part->objectName()));
+        }
+    }
+
+    void competitionsOfOneNameKeepTheirOwnPrizes()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(10));
+        ScorePrizingViewController *grid =
+            openGrid(f, lotteryList({{"同名", {Prize{1, "1", "5"}}}, {"同名", {Prize{2, "1", "5"}, Prize{3, "1", "5"}}}}));
+        QVERIFY(grid);
+        QCOMPARE(grid->collectionView()->numberOfSections(), 2);
+        QCOMPARE(grid->sections()[0].prizes.first()->prize_id, QStringLiteral("1"));
+        QCOMPARE(grid->sections()[1].prizes.size(), 2);
+        QCOMPARE(grid->collectionView()->rectForHeader(1).height(), 37);
+
+        // Each section's winners button opens the winners of its own first prize.
+        grid->prizeListBtnClicked(1);
+        QVERIFY(qobject_cast<PrizeListViewController *>(f.top()));
+    }
+
+    void headerOpeningsAndDeleteTimer()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(10));
+        ScorePrizingViewController *grid = openGrid(f, lotteryList({{"赛", {Prize{1, "1", "5"}}}}));
+        QVERIFY(grid);
+        int stops = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("deleteTimer"),
+                                                        [&stops](const Notification &) { ++stops; });
+        f.reply(QStringLiteral("score_record"), R"({"rule":0,"info":{"next":"-1","list":[]}})");
+        QTest::mouseClick(grid->headerView()->scoreBtn(), Qt::LeftButton);
+        QVERIFY(qobject_cast<ScoreHistoryViewController *>(f.top()));
+        QCOMPARE(stops, 1);
+        f.nav->popViewController(false);
+        QTest::mouseClick(grid->headerView()->prizeBtn(), Qt::LeftButton);
+        QVERIFY(qobject_cast<PrizeRuleViewController *>(f.top()));
+        QCOMPARE(stops, 2);
+    }
+
+    void returnAfterWinShowsNewPointsAndSoldOut()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(300));
+        ScorePrizingViewController *grid = openGrid(f, lotteryList({{"赛", {Prize{1, "1", "100"}, Prize{2, "5", "100"}}}}));
+        QVERIFY(grid);
+        QTest::mouseClick(row(grid, 0, 0)->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn")), Qt::LeftButton);
+        auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
+        QVERIFY(detail);
+        f.reply(QStringLiteral("lottery"), R"({"code":1,"score":200})");
+        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        QVERIFY(f.waitFor(QStringLiteral("lottery")));
+        QTRY_COMPARE(PointsFixture::points(), 200);
+        f.nav->popViewController(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->headerView()->scoreLabel()->text(), QStringLiteral("200"));
+        ScorePrizingRowCell *cell = row(grid, 0, 0);
+        QVERIFY(cell->item(0)->findChild<QLabel *>(QStringLiteral("prizeEndImageView"))->isVisible());
+        QVERIFY(!isLive(cell->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn"))));
+        QVERIFY(isLive(cell->item(1)->findChild<QPushButton *>(QStringLiteral("prizeBtn"))));
+    }
+};
+
+QTEST_MAIN(TestScorePrizing)
+#include "tst_scoreprizing.moc"
