@@ -1,5 +1,6 @@
 #include "messageviewcontroller.h"
 
+#include "platform/settings.h"
 #include "platform/ui/navigationcontroller.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,18 @@ void MessageViewController::viewDidLoad()
     layout->addStretch(1);
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { select(Kind(id)); });
     select(m_kind);
+}
+
+void MessageViewController::viewWillDisappear(bool animated)
+{
+    FQBaseViewController::viewWillDisappear(animated);
+    if (auto *delegate = m_delegate.get()) {
+        const Settings &settings = Settings::standard();
+        int sum = 0;
+        for (const char *key : {"unReadSystem", "unReadPraise", "unReadComment"})
+            sum += settings.intValue(QLatin1String(key));
+        delegate->finishReadWithUnReadMessage(sum);
+    }
 }
 
 void MessageViewController::select(Kind kind)

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "platform/ui/weakdelegate.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
 class QButtonGroup;
+
+/// Told when the message centre goes away: the sum of the three unread counts.
+class MessageViewControllerDelegate
+{
+public:
+    virtual ~MessageViewControllerDelegate() = default;
+    virtual void finishReadWithUnReadMessage(int count) = 0;
+};
 
 /// The message centre with its three kinds: system messages, comments and likes.
 /// Here only what the shell relies on: which kind it opens on.
@@ -22,8 +31,11 @@ public:
     /// The kind shown now.
     Kind selectedKind() const { return m_kind; }
 
+    void setDelegate(MessageViewControllerDelegate *delegate) { m_delegate = delegate; }
+
 protected:
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     void select(Kind kind);
@@ -31,4 +43,5 @@ private:
     int m_jumpType = 0;
     Kind m_kind = System;
     QButtonGroup *m_tabs = nullptr;
+    WeakDelegate<MessageViewControllerDelegate> m_delegate;
 };
