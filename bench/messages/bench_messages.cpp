@@ -4,7 +4,7 @@
 // the pager left out).
 #include "community/message/messagemodels.h"
 #include "community/message/messageviewcontroller.h"
-#include "platform/refresh/dragscrollview.h"
+#include "platform/ui/pagerview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -21,7 +21,6 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QTest>
-#include <QVariantAnimation>
 
 #include <benchmark/benchmark.h>
 
@@ -104,11 +103,10 @@ void tabSwitchToFirstFrame(benchmark::State &state)
         state.SkipWithError("the lists did not load");
         return;
     }
-    auto *slide = centre->findChild<QVariantAnimation *>();
     int next = 0;
     for (auto _ : state) {
         centre->switchTo(Kind(next));
-        slide->setCurrentTime(slide->duration()); // at its end offset at once
+        centre->pager()->setContentOffset(centre->pager()->endOffset()); // at its end offset at once
         const QPixmap frame = window.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         next = (next + 1) % 3;

@@ -9,6 +9,7 @@
 #include "platform/refresh/refreshheaderview.h"
 #include "platform/settings.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pagerview.h"
 #include "platform/ui/tableview.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QVariantAnimation>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -202,10 +202,11 @@ void MessageViewController::viewDidLoad()
         backAction();
     });
 
-    m_scrollView = new DragScrollView(this, Qt::Horizontal);
+    m_scrollView = new PagerView(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
     m_scrollView->setPagingEnabled(true);
-    connect(m_scrollView, &DragScrollView::didEndDecelerating, this, &MessageViewController::scrollViewDidEndDecelerating);
+    connect(m_scrollView, &PagerView::settled, this,
+            [this](int, int offset) { scrollViewDidEndDecelerating(offset); });
 
     for (int k = 0; k < kKinds; ++k) {
         const Kind kind = Kind(k);
@@ -224,7 +225,7 @@ void MessageViewController::viewDidLoad()
             QStringLiteral("background: #f35a5a; color: white; font-size: 10px; border-radius: 8px; padding: 0 4px;"));
         page->badge->hide();
 
-        page->page = new QWidget;
+        page->page = new QWidget(m_scrollView->contentView());
         page->page->setObjectName(name + QStringLiteral("Page"));
         page->table = new TableView(page->page);
         page->table->setObjectName(name + QStringLiteral("TableView"));
@@ -233,7 +234,6 @@ void MessageViewController::viewDidLoad()
         page->remind->setAlignment(Qt::AlignCenter);
         page->remind->setStyleSheet(QStringLiteral("color: #999999; font-size: 14px;"));
         page->remind->hide();
-        m_scrollView->addContentSubview(page->page, QRect(k * width(), 0, width(), 100));
         page->table->setDataSource(page.get());
         page->pull = new PullControls(page->table, page.get(), this);
         connect(page->pull, &PullControls::loadMoreRequested, this, [this, kind] { footerRefresh(kind); });
@@ -249,12 +249,6 @@ void MessageViewController::viewDidLoad()
     m_lineView->setObjectName(QStringLiteral("lineView"));
     m_lineView->setAttribute(Qt::WA_StyledBackground);
     m_lineView->setStyleSheet(QStringLiteral("background: #20c1d7;"));
-
-    m_pagerAnimation = new QVariantAnimation(this);
-    m_pagerAnimation->setDuration(kSwitchMilliseconds);
-    m_pagerAnimation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_pagerAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_scrollView->setContentOffset(value.toReal()); });
 
     AccountWidgets::setSelected(tabButton(System), true);
     m_selected = System;
@@ -287,19 +281,19 @@ void MessageViewController::layoutPages()
         page.tab->setGeometry(k * w / kKinds, kTabBarTop, (k + 1) * w / kKinds - k * w / kKinds, kTabBarHeight);
         const int badgeWidth = std::max(16, page.badge->sizeHint().width());
         page.badge->setGeometry(page.tab->width() - badgeWidth - 6, 4, badgeWidth, 16);
-        m_scrollView->setContentSubviewFrame(page.page, QRect(k * w, 0, w, pageHeight));
+        page.page->setGeometry(k * w, 0, w, pageHeight);
         page.table->setGeometry(0, 0, w, pageHeight);
         page.remind->setGeometry(0, pageHeight / 3, w, 30);
     }
     m_scrollView->setGeometry(0, pagerTop, w, pageHeight);
-    m_scrollView->setContentLength(kKinds * w);
+    m_scrollView->setContentWidth(kKinds * w);
     m_lineView->setGeometry(m_selected * w / kKinds, kTabBarTop + kTabBarHeight - 2, third, 2);
-    m_pagerTarget = m_selected * w;
-    // A slide under way ends on the page at the new width.
-    if (m_pagerAnimation->state() == QAbstractAnimation::Running)
-        m_pagerAnimation->setEndValue(m_pagerTarget);
-    else if (!m_scrollView->isDragging())
-        m_scrollView->setContentOffset(m_pagerTarget);
+    // The selected page at the new width; a slide under way goes on to it.
+    const int target = m_selected * w;
+    if (m_scrollView->isScrolling())
+        m_scrollView->scrollTo(target, kSwitchDuration);
+    else if (m_scrollView->contentOffset() != target)
+        m_scrollView->setContentOffset(target);
     if (m_measuredWidth != w) {
         for (int k = 0; k < kKinds; ++k) {
             measureHeights(Kind(k));
@@ -534,16 +528,16 @@ void MessageViewController::switchTo(Kind kind)
 
     const int w = width();
     m_lineView->move(kind * w / kKinds, m_lineView->y());
-    m_pagerTarget = kind * w;
-    m_pagerAnimation->stop();
-    m_pagerAnimation->setStartValue(m_scrollView->contentOffset());
-    m_pagerAnimation->setEndValue(m_pagerTarget);
-    m_pagerAnimation->start();
+    m_scrollView->scrollTo(kind * w, kSwitchDuration);
 }
 
-void MessageViewController::scrollViewDidEndDecelerating()
+int MessageViewController::pagerTarget() const
 {
-    const qreal offset = m_scrollView->contentOffset();
+    return m_scrollView ? m_scrollView->endOffset() : 0;
+}
+
+void MessageViewController::scrollViewDidEndDecelerating(int offset)
+{
     const int w = width();
     for (int k = 0; k < kKinds; ++k) {
         if (offset == k * w) {

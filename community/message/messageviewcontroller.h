@@ -8,14 +8,14 @@
 #include <QVariantMap>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
-class DragScrollView;
+class PagerView;
 class PullControls;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 class ReplyValue;
 class TableView;
 
@@ -62,7 +62,7 @@ public:
     static constexpr int kKinds = 3;
     static constexpr int kTabBarTop = kStatusStripHeight + 44;
     static constexpr int kTabBarHeight = 40;
-    static constexpr int kSwitchMilliseconds = 500;
+    static constexpr std::chrono::milliseconds kSwitchDuration{500};
 
     explicit MessageViewController(QWidget *parent = nullptr);
     ~MessageViewController() override;
@@ -87,10 +87,10 @@ public:
     QPushButton *tabButton(Kind kind) const;
     QLabel *unReadLabel(Kind kind) const;
     QLabel *remindView(Kind kind) const;
-    DragScrollView *pager() const { return m_scrollView; }
+    PagerView *pager() const { return m_scrollView; }
     QWidget *lineView() const { return m_lineView; }
     /// Where the pager is going (its offset once the switch animation ends).
-    qreal pagerTarget() const { return m_pagerTarget; }
+    int pagerTarget() const;
 
     /// The tab switch, as a tap on the kind's tab does it.
     void switchTo(Kind kind);
@@ -128,7 +128,7 @@ private:
     void clearMarks(Kind kind);
     void showBadge(Kind kind, int count);
     void updateRemindView(Kind kind);
-    void scrollViewDidEndDecelerating();
+    void scrollViewDidEndDecelerating(int offset);
     void openSystemPage(const MsgSystemRef &model);
     void openPost(const QString &titleID);
     void openPersonalPage(const QString &replyUID);
@@ -148,9 +148,7 @@ private:
     int m_measuredWidth = 0;
 
     std::array<std::unique_ptr<Page>, kKinds> m_pages;
-    DragScrollView *m_scrollView = nullptr;
+    PagerView *m_scrollView = nullptr;
     QWidget *m_lineView = nullptr;
-    QVariantAnimation *m_pagerAnimation = nullptr;
-    qreal m_pagerTarget = 0;
     WeakDelegate<MessageViewControllerDelegate> m_delegate;
 };

@@ -2,7 +2,7 @@
 #include "community/message/messageviewcontroller.h"
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/ranking/todayrankviewcontroller.h"
-#include "platform/refresh/dragscrollview.h"
+#include "platform/ui/pagerview.h"
 #include "platform/settings.h"
 #include "platform/ui/tableview.h"
 #include "support/testenv.h"
@@ -172,8 +172,8 @@ private Q_SLOTS:
         QVERIFY(settled(MessageViewController::System, 1));
         QVERIFY(settled(kind, 1));
         QCOMPARE(c->selectedKind(), kind);
-        QCOMPARE(c->pagerTarget(), qreal(kind * width));
-        QTRY_COMPARE(c->pager()->contentOffset(), qreal(kind * width));
+        QCOMPARE(c->pagerTarget(), kind * width);
+        QTRY_COMPARE(c->pager()->contentOffset(), kind * width);
         QCOMPARE(c->lineView()->x(), kind * width / 3);
         QVERIFY(AccountWidgets::isSelected(c->tabButton(kind)));
         grabForEyes(&m_f->window, QStringLiteral("message-centre-%1-%2").arg(jumpType).arg(width));
@@ -192,17 +192,19 @@ private Q_SLOTS:
     void aSwipeAtRestPicksTheKindByItsExactOffset()
     {
         reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"));
-        reply(MessageViewController::Praise, page(MessageViewController::Praise, 2, "-1"));
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 2, "-1"));
         auto *c = open();
         QVERIFY(c && settled(MessageViewController::System, 1));
-        DragScrollView *pager = c->pager();
-        pager->beginDrag();
-        pager->dragBy(-375 * 0.8);
-        pager->dragBy(-375 * 0.9);
-        pager->endDrag();
-        QTRY_COMPARE(pager->contentOffset(), 750.0);
-        QCOMPARE(c->selectedKind(), MessageViewController::Praise);
-        QVERIFY(settled(MessageViewController::Praise, 1));
+        PagerView *pager = c->pager();
+        // A swipe to the left by most of a page, given to the pager itself.
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(350, 200));
+        QTest::mouseMove(pager, QPoint(200, 200));
+        QTest::mouseMove(pager, QPoint(50, 200));
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(50, 200));
+        QTRY_COMPARE(c->selectedKind(), MessageViewController::Comments);
+        QCOMPARE(pager->contentOffset(), 375);
+        QVERIFY(AccountWidgets::isSelected(c->tabButton(MessageViewController::Comments)));
+        QVERIFY(settled(MessageViewController::Comments, 1));
     }
 
     void unreadMarksOnTheFirstRowsUntilTheTabIsChosenAgain()
