@@ -253,6 +253,7 @@ void MsgPersonCell::fill(const Model &model, const QString &text)
     ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl),
                                    Images::named(QStringLiteral("community_fresh_default.png")));
     m_titleLabel->setText(model.title);
+    m_titleLabel->setVisible(!model.title.isEmpty());
     m_unReadImageView->setVisible(model.unRead);
 }
 

@@ -183,6 +183,7 @@ private Q_SLOTS:
         s->datePicker()->wheels()->pick(30, 1);
         QCOMPARE(settings().stringValue(key), QStringLiteral("06:30"));
         QCOMPARE((end ? s->endTime() : s->beginTime())->text(), QStringLiteral("06:30"));
+        grabForEyes(&m_f->window, QStringLiteral("notification-settings-picker-375"));
         // A tap on the screen ends editing too.
         QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, s->height() - 300));
         QVERIFY(!s->inputHost()->isEditing());
