@@ -295,7 +295,9 @@ void MessageViewController::layoutPages()
     else if (m_scrollView->contentOffset() != target)
         m_scrollView->setContentOffset(target);
     if (m_measuredWidth != w) {
+        m_measuredWidth = w;
         for (int k = 0; k < kKinds; ++k) {
+            m_heights[k].clear();
             measureHeights(Kind(k));
             m_pages[k]->table->reloadData();
         }
@@ -435,6 +437,8 @@ void MessageViewController::applyReply(Kind kind, const ReplyValue &reply, const
         break;
     }
     if (any) {
+        if (firstPage)
+            m_heights[kind].clear();
         m_hasList[kind] = true;
         state.nextID = textValueOf(reply.value("info"_L1).value("next"_L1));
         measureHeights(kind);
@@ -465,22 +469,21 @@ int MessageViewController::rowCount(Kind kind) const
 
 void MessageViewController::measureHeights(Kind kind)
 {
+    // Only rows not measured yet: a reply measures its own records once.
     const int w = width();
-    m_measuredWidth = w;
     std::vector<int> &heights = m_heights[kind];
-    heights.clear();
-    heights.reserve(std::size_t(rowCount(kind)));
+    const auto from = qsizetype(heights.size());
     switch (kind) {
     case System:
-        for (const MsgSystemRef &record : m_systemArray)
-            heights.push_back(int(std::lround(MsgSystemCell::getCellHeightWithModel(*record, w))));
+        for (qsizetype i = from; i < m_systemArray.size(); ++i)
+            heights.push_back(int(std::lround(MsgSystemCell::getCellHeightWithModel(*m_systemArray.at(i), w))));
         break;
     case Comments:
-        for (const MsgCommentRef &record : m_commentArray)
-            heights.push_back(int(std::lround(MsgCommentCell::getCellHeightWithModel(*record, w))));
+        for (qsizetype i = from; i < m_commentArray.size(); ++i)
+            heights.push_back(int(std::lround(MsgCommentCell::getCellHeightWithModel(*m_commentArray.at(i), w))));
         break;
     case Praise:
-        heights.assign(m_goodAtArray.size(), MsgGoodAtCell::kHeight);
+        heights.resize(std::size_t(m_goodAtArray.size()), MsgGoodAtCell::kHeight);
         break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/refresh/refreshheaderview.h"
+#include "shell/kit/pullcontrols.h"
 #include "platform/ui/progresshud.h" // FQBaseViewController::HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 
 class FQMoreButton;
-class PullControls;
 class TableView;
 class TableViewCell;
 
@@ -28,7 +28,7 @@ class FQRefreshTableViewController : public FQBaseViewController, public Refresh
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FQRefreshTableViewController)
 public:
-    static constexpr int kLoadMoreDistance = 65; // PullControls::kLoadMoreDistance
+    static constexpr int kLoadMoreDistance = PullControls::kLoadMoreDistance;
 
     explicit FQRefreshTableViewController(QWidget *parent = nullptr);
     ~FQRefreshTableViewController() override;

@@ -231,6 +231,12 @@ private Q_SLOTS:
         c->headerRefresh(MessageViewController::Comments);
         QVERIFY(settled(MessageViewController::Comments, 3));
         QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(0, 4));
+        // The rows are as high as their records, after the list was extended and replaced.
+        TableView *table = c->tableView(MessageViewController::Comments);
+        QCOMPARE(table->numberOfRows(0), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(table->rectForRow({0, i}).height(),
+                     qRound(MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(i), c->width())));
     }
 
     void badgesShowTheStoredCounts()
