@@ -295,6 +295,22 @@ private Q_SLOTS:
         QCOMPARE(sent(MessageViewController::System), 1);
     }
 
+    void aTransportFailureLeavesTheListAsItWas()
+    {
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
+        reply(MessageViewController::System, page(MessageViewController::System, 3, "7"));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 5);
+        m_f->service.enqueueReply(kFunc[MessageViewController::System], TestService::Reply::httpError(500));
+        c->footerRefresh(MessageViewController::System);
+        QVERIFY(settled(MessageViewController::System, 2));
+        QTRY_COMPARE(m_f->toast(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
+        QCOMPARE(c->systemArray().size(), 3);
+        QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("7"));
+        QCOMPARE(Settings::standard().intValue(QStringLiteral("unReadSystem")), 5);
+    }
+
     void aStaleReplyIsDropped()
     {
         reply(MessageViewController::System, page(MessageViewController::System, 2, "50", 100));
