@@ -158,10 +158,18 @@ MessageViewController::MessageViewController(QWidget *parent)
 
 MessageViewController::~MessageViewController()
 {
-    // The tables go with the view; their data sources must not outlive them.
-    for (const auto &page : m_pages)
-        if (page && page->table)
+    // The pages go before the view's children: nothing may reach them from a table
+    // or a pull control that is still being taken down.
+    for (const auto &page : m_pages) {
+        if (!page)
+            continue;
+        if (page->table)
             page->table->setDataSource(nullptr);
+        if (page->pull) {
+            page->pull->refreshHeaderView()->setDelegate(nullptr);
+            delete page->pull;
+        }
+    }
 }
 
 TableView *MessageViewController::tableView(Kind kind) const
