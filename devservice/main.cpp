@@ -99,6 +99,9 @@ int main(int argc, char **argv)
         {QStringLiteral("lottery"), QStringLiteral("prize_id")},
         {QStringLiteral("score_record"), QStringLiteral("next")},
         {QStringLiteral("lottery_record"), QStringLiteral("next")},
+        {QStringLiteral("message1"), QStringLiteral("next")},
+        {QStringLiteral("message2"), QStringLiteral("next")},
+        {QStringLiteral("message3"), QStringLiteral("next")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
     QObject::connect(&service, &TestService::requestReceived, &service,

@@ -2,7 +2,17 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
-/// The push notification settings: the switches and the quiet hours.
+class DatePickerView;
+class InputViewHost;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SwitchButton;
+
+/// The push notification settings: whether the app holds a push token, the switches
+/// for system and comment pushes, and quiet hours with a begin and an end time picked
+/// on a time picker. Every change is stored at once, so what shows is what is stored;
+/// the push hand-off reads the same keys.
 class NotificationViewController final : public FQBaseViewController
 {
     Q_OBJECT
@@ -11,6 +21,54 @@ public:
     explicit NotificationViewController(QWidget *parent = nullptr);
     ~NotificationViewController() override;
 
+    SwitchButton *isSystemModelSwitch() const { return m_isSystemModelSwitch; }
+    SwitchButton *isCommentModelSwitch() const { return m_isCommentModelSwitch; }
+    SwitchButton *isRestModelSwitch() const { return m_isRestModelSwitch; }
+    QLabel *showToastLabel() const { return m_showToastLabel; }
+    QWidget *isRestView() const { return m_isRestView; }
+    QLineEdit *beginTime() const { return m_beginTime; }
+    QLineEdit *endTime() const { return m_endTime; }
+    QLabel *isOpenNotificationLabel() const { return m_isOpenNotificationLabel; }
+    InputViewHost *inputHost() const { return m_host; }
+    /// The time picker while a time is edited; nullptr before.
+    DatePickerView *datePicker() const;
+    int datePickerType() const { return m_datePickerType; }
+
+    /// A tap on the begin or the end time row.
+    void showBeginTime();
+    void showEndTime();
+    /// Ends editing (the Done button, a tap on the screen); writes nothing.
+    void doneClicked();
+
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initSwitchControl();
+    void initView();
+    void initRestSwitchView();
+    void updateRestSwitchView();
+    void controlSwitchAction(SwitchButton *sender);
+    void showDatePickerView(QLineEdit *field);
+    void pickerValueChanged();
+    void updateNotificationRemoteTime(int type);
+    void layoutRows();
+
+    SwitchButton *m_isSystemModelSwitch = nullptr;
+    SwitchButton *m_isCommentModelSwitch = nullptr;
+    SwitchButton *m_isRestModelSwitch = nullptr;
+    QLabel *m_showToastLabel = nullptr;
+    QWidget *m_isRestView = nullptr;
+    QLineEdit *m_beginTime = nullptr;
+    QLineEdit *m_endTime = nullptr;
+    QPushButton *m_beginRow = nullptr;
+    QPushButton *m_endRow = nullptr;
+    int m_datePickerType = 0;
+    QLabel *m_isOpenNotificationLabel = nullptr;
+    QList<QWidget *> m_rows;
+    InputViewHost *m_host = nullptr;
 };

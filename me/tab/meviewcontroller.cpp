@@ -1,5 +1,6 @@
 #include "meviewcontroller.h"
 
+#include "community/message/notificationviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
@@ -69,12 +70,19 @@ void MeViewController::viewDidLoad()
     menuLayout->addSpacing(10);
     QPushButton *account = menuRow(QStringLiteral("accountAndSecurityBtn"), QStringLiteral("账号与安全"));
     menuLayout->addWidget(account);
+    menuLayout->addSpacing(10);
+    QPushButton *notification = menuRow(QStringLiteral("notificationBtn"), QStringLiteral("消息推送设置"));
+    menuLayout->addWidget(notification);
     layout->addWidget(menu);
     layout->addStretch(1);
 
     connect(prize, &QPushButton::clicked, this, &MeViewController::prizeBtnClicked);
     connect(personInfo, &QPushButton::clicked, this, &MeViewController::onPersonInfo);
     connect(account, &QPushButton::clicked, this, &MeViewController::accountAndSecurityBtnClicked);
+    connect(notification, &QPushButton::clicked, this, [this] {
+        if (navigationController())
+            navigationController()->pushViewController(new NotificationViewController, true);
+    });
     initUserInfo();
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
@@ -78,6 +79,19 @@ QIcon icon(const QString &name)
 {
     // A null pixmap (no such image) gives a null icon.
     return QIcon(named(name));
+}
+
+QPixmap circular(const QImage &image, int side)
+{
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, side, side);
+    p.setClipPath(clip);
+    p.drawImage(QRect(0, 0, side, side), image);
+    return out;
 }
 
 } // namespace Images

@@ -18,5 +18,7 @@ bool exists(const QString &name);
 /// The image at its natural size (SVGs at their default size, or @p size when given).
 QPixmap named(const QString &name, const QSize &size = {});
 QIcon icon(const QString &name);
+/// @p image drawn into a circle @p side pixels across (transparent outside it).
+QPixmap circular(const QImage &image, int side);
 
 } // namespace Images

@@ -1,6 +1,7 @@
 #include "fqrefreshtableviewcontroller.h"
 
 #include "fqmorebutton.h"
+#include "pullcontrols.h"
 
 #include "platform/clock.h"
 #include "platform/refresh/dragscrollview.h"
@@ -8,29 +9,6 @@
 
 #include <QEvent>
 #include <QResizeEvent>
-
-namespace {
-
-// The load-more row: its button fills it.
-class MoreCell final : public TableViewCell
-{
-public:
-    MoreCell()
-        : TableViewCell(QStringLiteral("MoreCell"))
-    {
-        setObjectName(QStringLiteral("MoreCell"));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        TableViewCell::resizeEvent(event);
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setGeometry(rect());
-    }
-};
-
-} // namespace
 
 // The table's data source: one section of the controller's rows.
 class FQRefreshTableViewController::Rows final : public TableViewDataSource
@@ -54,11 +32,16 @@ FQRefreshTableViewController::FQRefreshTableViewController(QWidget *parent)
 {
 }
 
-FQRefreshTableViewController::~FQRefreshTableViewController()
+FQRefreshTableViewController::~FQRefreshTableViewController() = default;
+
+RefreshHeaderView *FQRefreshTableViewController::refreshHeaderView() const
 {
-    // Made but never shown, the load-more row is in no table.
-    if (m_moreCell && !m_moreCell->parent())
-        delete m_moreCell.data();
+    return m_pull ? m_pull->refreshHeaderView() : nullptr;
+}
+
+FQMoreButton *FQRefreshTableViewController::moreButton() const
+{
+    return m_pull ? m_pull->moreButton() : nullptr;
 }
 
 void FQRefreshTableViewController::setTableView(TableView *tableView)
@@ -77,34 +60,19 @@ void FQRefreshTableViewController::viewDidLoad()
     if (!m_tableView->parent())
         m_tableView->setParent(this);
     m_tableView->setDataSource(m_rows.get());
-    m_tableView->installEventFilter(this);
     installEventFilter(this);
-    connect(m_tableView, &DragScrollView::didScroll, this, &FQRefreshTableViewController::scrollViewDidScroll);
-    connect(m_tableView, &DragScrollView::didEndDragging, this,
-            &FQRefreshTableViewController::scrollViewDidEndDragging);
 
     m_hasMore = false;
-    if (!m_refreshHeaderView) {
-        // Just above the content, as tall as the table.
-        const int h = m_tableView->height();
-        m_refreshHeaderView = new RefreshHeaderView;
-        m_refreshHeaderView->setDelegate(this);
-        m_tableView->addContentSubview(m_refreshHeaderView, QRect(0, -h, width(), h));
+    if (!m_pull) {
+        m_pull = new PullControls(m_tableView, this, this);
+        connect(m_pull, &PullControls::loadMoreRequested, this, &FQRefreshTableViewController::loadMore);
     }
-    m_refreshHeaderView->refreshLastUpdatedDate();
 }
 
 bool FQRefreshTableViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && m_tableView) {
-        if (watched == this && m_tableView->parent() == this) {
-            fitTableView();
-        } else if (watched == m_tableView) {
-            const int h = m_tableView->height();
-            if (m_refreshHeaderView)
-                m_tableView->setContentSubviewFrame(m_refreshHeaderView, QRect(0, -h, m_tableView->width(), h));
-        }
-    }
+    if (event->type() == QEvent::Resize && m_tableView && watched == this && m_tableView->parent() == this)
+        fitTableView();
     return FQBaseViewController::eventFilter(watched, event);
 }
 
@@ -130,30 +98,22 @@ void FQRefreshTableViewController::loadMore()
     if (!m_hasMore)
         return;
     m_loading = true;
-    if (m_moreButton)
-        m_moreButton->displayIndicator();
+    if (m_pull)
+        m_pull->beginLoadingMore();
     loadDataForPage(m_pageIndex + 1);
 }
 
 void FQRefreshTableViewController::doneLoadingData()
 {
     m_loading = false;
-    if (m_moreButton)
-        m_moreButton->hideIndicator();
-    if (m_refreshHeaderView && m_tableView)
-        m_refreshHeaderView->scrollViewDataSourceDidFinishedLoading(m_tableView);
+    if (m_pull)
+        m_pull->endLoading();
     reloadData();
 }
 
 TableViewCell *FQRefreshTableViewController::moreCell()
 {
-    if (!m_moreCell) {
-        m_moreCell = new MoreCell;
-        m_moreButton = FQMoreButton::button();
-        m_moreButton->setParent(m_moreCell);
-        connect(m_moreButton, &QPushButton::clicked, this, &FQRefreshTableViewController::loadMore);
-    }
-    return m_moreCell;
+    return m_pull ? m_pull->moreCell() : nullptr;
 }
 
 int FQRefreshTableViewController::numberOfRows() const
@@ -174,9 +134,7 @@ QList<TableViewCell *> FQRefreshTableViewController::visibleCells() const
 
 qreal FQRefreshTableViewController::tableViewHeight() const
 {
-    if (!m_tableView)
-        return 0;
-    return std::max<qreal>(m_tableView->contentLength(), m_tableView->height());
+    return m_pull ? m_pull->tableViewHeight() : 0;
 }
 
 qreal FQRefreshTableViewController::endOfTableView(DragScrollView *scrollView) const
@@ -208,22 +166,6 @@ TableViewCell *FQRefreshTableViewController::cellForRow(int row)
 int FQRefreshTableViewController::heightForRow(int row) const
 {
     return m_hasMore && row == int(m_dataArray.size()) ? 40 : 44;
-}
-
-void FQRefreshTableViewController::scrollViewDidScroll()
-{
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->scrollViewDidScroll(m_tableView);
-}
-
-void FQRefreshTableViewController::scrollViewDidEndDragging()
-{
-    if (endOfTableView(m_tableView) <= -kLoadMoreDistance && !m_loading) {
-        loadMore();
-        return;
-    }
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->scrollViewDidEndDragging(m_tableView);
 }
 
 #include "moc_fqrefreshtableviewcontroller.cpp"

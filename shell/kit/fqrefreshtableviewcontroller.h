@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/refresh/refreshheaderview.h"
+#include "shell/kit/pullcontrols.h"
 #include "platform/ui/progresshud.h" // FQBaseViewController::HUD() needs the whole type
 #include "shell/ui/fqbaseviewcontroller.h"
 
@@ -27,12 +28,12 @@ class FQRefreshTableViewController : public FQBaseViewController, public Refresh
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FQRefreshTableViewController)
 public:
-    static constexpr int kLoadMoreDistance = 65;
+    static constexpr int kLoadMoreDistance = PullControls::kLoadMoreDistance;
 
     explicit FQRefreshTableViewController(QWidget *parent = nullptr);
     ~FQRefreshTableViewController() override;
 
-    RefreshHeaderView *refreshHeaderView() const { return m_refreshHeaderView; }
+    RefreshHeaderView *refreshHeaderView() const;
     bool loading() const { return m_loading; }
     void setLoading(bool loading) { m_loading = loading; }
     int pageIndex() const { return m_pageIndex; }
@@ -41,7 +42,7 @@ public:
     void setPageSize(int size) { m_pageSize = size; }
     bool hasMore() const { return m_hasMore; }
     void setHasMore(bool hasMore) { m_hasMore = hasMore; }
-    FQMoreButton *moreButton() const { return m_moreButton; }
+    FQMoreButton *moreButton() const;
     TableView *tableView() const { return m_tableView; }
     /// Set before the view loads to use a table of the subclass's own (the screen owns it).
     void setTableView(TableView *tableView);
@@ -86,19 +87,15 @@ protected:
 private:
     class Rows;
 
-    void scrollViewDidScroll();
-    void scrollViewDidEndDragging();
     /// The table made by the controller fills it below the status strip.
     void fitTableView();
 
-    RefreshHeaderView *m_refreshHeaderView = nullptr;
+    PullControls *m_pull = nullptr;
     bool m_loading = false;
     int m_pageIndex = 0;
     int m_pageSize = 0;
     bool m_hasMore = false;
-    FQMoreButton *m_moreButton = nullptr;
     TableView *m_tableView = nullptr;
     QVariantList m_dataArray;
-    QPointer<TableViewCell> m_moreCell;
     std::unique_ptr<Rows> m_rows;
 };

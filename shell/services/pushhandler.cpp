@@ -1,6 +1,7 @@
 #include "pushhandler.h"
 
 #include "apphost.h"
+#include "pushsettings.h"
 
 #include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
@@ -18,12 +19,6 @@
 #include <QPointer>
 
 namespace {
-
-const QString kSystemSwitch = QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_SYSTEM");
-const QString kCommentSwitch = QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_COMMENT");
-const QString kQuietSwitch = QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN");
-const QString kQuietBegin = QStringLiteral("NOTIFICATION_REMOTE_BEGIN_TIME");
-const QString kQuietEnd = QStringLiteral("NOTIFICATION_REMOTE_END_TIME");
 
 std::shared_ptr<UserInfo> signedInMember()
 {
@@ -125,8 +120,8 @@ void PushHandler::showRemoteNotification()
 void PushHandler::dealWithRemoteNotification(const QVariantMap &payload)
 {
     const Settings &settings = Settings::standard();
-    const bool systemOn = settings.boolValue(kSystemSwitch);
-    const bool commentOn = settings.boolValue(kCommentSwitch);
+    const bool systemOn = settings.boolValue(PushSettings::systemSwitchKey());
+    const bool commentOn = settings.boolValue(PushSettings::commentSwitchKey());
     if (!controlTimeShowRemoteNotification())
         return;
     const QVariant type = payload.value(QStringLiteral("type"));
@@ -147,12 +142,12 @@ void PushHandler::dealWithRemoteNotification(const QVariantMap &payload)
 bool PushHandler::controlTimeShowRemoteNotification()
 {
     const Settings &settings = Settings::standard();
-    if (!settings.boolValue(kQuietSwitch))
+    if (!settings.boolValue(PushSettings::quietSwitchKey()))
         return true;
     const QDateTime now = Clock::current()->now().toTimeZone(Clock::current()->timeZone());
     const int hhmm = now.time().hour() * 100 + now.time().minute();
-    return !isQuietTime(hhmm, clockNumber(settings.stringValue(kQuietBegin)),
-                        clockNumber(settings.stringValue(kQuietEnd)));
+    return !isQuietTime(hhmm, clockNumber(settings.stringValue(PushSettings::quietBeginKey())),
+                        clockNumber(settings.stringValue(PushSettings::quietEndKey())));
 }
 
 bool PushHandler::isQuietTime(int now, int begin, int end)

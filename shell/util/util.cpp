@@ -3,6 +3,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/app/devicenametable.h"
 #include "shell/foundation/stringextensions.h"
+#include "shell/services/pushsettings.h"
 
 #include "platform/clock.h"
 #include "platform/device.h"
@@ -147,10 +148,10 @@ void Util::initRemoteNotificationUserdefault()
 {
     // One write of the file for the four: each sync rewrites and flushes it whole.
     Settings &settings = Settings::standard();
-    settings.setString(QStringLiteral("NOTIFICATION_REMOTE_END_TIME"), QStringLiteral("00:00"));
-    settings.setString(QStringLiteral("NOTIFICATION_REMOTE_BEGIN_TIME"), QStringLiteral("00:00"));
-    settings.setBool(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_COMMENT"), true);
-    settings.setBool(QStringLiteral("NOTIFICATION_REMOTE_IS_OPEN_SYSTEM"), true);
+    settings.setString(PushSettings::quietEndKey(), QStringLiteral("00:00"));
+    settings.setString(PushSettings::quietBeginKey(), QStringLiteral("00:00"));
+    settings.setBool(PushSettings::commentSwitchKey(), true);
+    settings.setBool(PushSettings::systemSwitchKey(), true);
     settings.sync();
 }
 

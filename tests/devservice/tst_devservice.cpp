@@ -111,6 +111,39 @@ private Q_SLOTS:
         QVERIFY(page.contains("<html"));
     }
 
+    void messageListsHaveTwoPagesThenTheEnd_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::newRow("system") << "message1";
+        QTest::newRow("comments") << "message2";
+        QTest::newRow("likes") << "message3";
+    }
+    void messageListsHaveTwoPagesThenTheEnd()
+    {
+        QFETCH(QString, func);
+        QString next = QStringLiteral("0");
+        int pages = 0;
+        while (next != QLatin1String("-1") && pages < 5) {
+            QUrlQuery form;
+            form.addQueryItem(QStringLiteral("func"), func);
+            form.addQueryItem(QStringLiteral("next"), next);
+            QNetworkRequest request(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath)));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            const auto [status, body] = fetch(request, form.query(QUrl::FullyEncoded).toUtf8());
+            QCOMPARE(status, 200);
+            const QJsonObject info = QJsonDocument::fromJson(body).object().value(QStringLiteral("info")).toObject();
+            QVERIFY(!info.value(QStringLiteral("list")).toArray().isEmpty());
+            for (const QJsonValue &entry : info.value(QStringLiteral("list")).toArray())
+                QVERIFY(entry.toObject().value(QStringLiteral("time")).isDouble());
+            next = info.value(QStringLiteral("next")).toString();
+            ++pages;
+        }
+        QCOMPARE(pages, 2);
+        const auto [status, page] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/message/notice.html"))));
+        QCOMPARE(status, 200);
+        QVERIFY(page.contains("<html"));
+    }
+
     void privacyPageIsAPage()
     {
         const auto [status, body] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/service.html"))));

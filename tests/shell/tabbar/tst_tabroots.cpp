@@ -1,5 +1,6 @@
 #include "community/message/messageviewcontroller.h"
 #include "platform/documents.h"
+#include "shell/account/accountwidgets.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -99,9 +100,8 @@ private Q_SLOTS:
         messages->setJumpType(jumpType);
         rootNav->pushViewController(messages, true);
         QCOMPARE(int(messages->selectedKind()), kind);
-        auto *tab = messages->findChild<QPushButton *>(QStringLiteral("messageTab%1").arg(kind));
-        QVERIFY(tab->isChecked());
-        QTest::mouseClick(messages->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+        QVERIFY(AccountWidgets::isSelected(messages->tabButton(MessageViewController::Kind(kind))));
+        QTest::mouseClick(messages->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
         QCOMPARE(rootNav->topViewController(), m_tabs);
     }
 

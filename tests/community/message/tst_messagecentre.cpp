@@ -1,0 +1,449 @@
+#include "community/message/messagesysdetailviewcontroller.h"
+#include "community/message/messageviewcontroller.h"
+#include "community/personal/personalnoveltyviewcontroller.h"
+#include "competitions/ranking/todayrankviewcontroller.h"
+#include "platform/ui/pagerview.h"
+#include "platform/settings.h"
+#include "platform/ui/tableview.h"
+#include "support/testenv.h"
+
+#include "me/points/pointsfixture.h"
+#include "shell/account/accountwidgets.h"
+#include "shell/kit/pullcontrols.h"
+#include "platform/refresh/refreshheaderview.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Kind = MessageViewController::Kind;
+const QString kFunc[] = {QStringLiteral("message1"), QStringLiteral("message2"), QStringLiteral("message3")};
+
+// A page of @p count entries of @p kind, ids from @p first down, with "next" @p next.
+QByteArray page(Kind kind, int count, const QString &next, int first = 100)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        const int id = first - i;
+        QJsonObject e{{"id", id}, {"time", 1765674300}, {"name", QStringLiteral("人%1").arg(id)}, {"group_name", "研发"},
+                      {"f_id", 500 + id}, {"reply_uid", 1000 + id}, {"f_type", "1"}};
+        if (kind == MessageViewController::System)
+            e = QJsonObject{{"id", id}, {"content", QStringLiteral("消息%1").arg(id)}, {"time", 1765674300},
+                            {"link", id % 2}, {"href", QStringLiteral("http://127.0.0.1:1/m%1.html").arg(id)}, {"role", "0"}};
+        else if (kind == MessageViewController::Comments)
+            e.insert("content", QStringLiteral("评论%1").arg(id));
+        else
+            e.insert("p_type", id % 3);
+        list.append(e);
+    }
+    return QJsonDocument(QJsonObject{{"rule", 0}, {"msg", ""}, {"info", QJsonObject{{"next", next}, {"list", list}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+struct Opener final : QObject, MessageViewControllerDelegate {
+    QList<int> sums;
+    void finishReadWithUnReadMessage(int count) override { sums << count; }
+};
+
+} // namespace
+
+/// The message centre against the test service: its requests, the unread marks and
+/// badges, the paging rule, the tab switch, where rows lead and what the opener is told.
+class TestMessageCentre : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    std::unique_ptr<PointsFixture> m_f;
+    QPointer<MessageViewController> m_centre;
+
+    void reply(Kind kind, const QByteArray &json, std::chrono::milliseconds delay = 0ms)
+    {
+        m_f->service.enqueueReply(kFunc[kind], TestService::Reply::text(json, "application/json").delayed(delay));
+    }
+    int sent(Kind kind) const { return int(m_f->service.requestsFor(kFunc[kind]).size()); }
+    // Waits for @p count requests of @p kind and for the centre to have handled the last.
+    bool settled(Kind kind, int count)
+    {
+        return QTest::qWaitFor([&] { return sent(kind) >= count && !m_centre->state(kind).loading; }, 5000)
+            && QTest::qWaitFor([&] { return !m_f->loading(); }, 5000);
+    }
+    MessageViewController *open(int jumpType = 0, QSize screen = QSize(375, 667))
+    {
+        m_f->window.setScreenSize(screen);
+        m_centre = new MessageViewController;
+        m_centre->setJumpType(jumpType);
+        m_f->openStack({m_centre});
+        return m_centre;
+    }
+    static QList<bool> marks(const MessageViewController *c, Kind kind)
+    {
+        QList<bool> out;
+        if (kind == MessageViewController::System)
+            for (const auto &r : c->systemArray())
+                out << r->unRead;
+        else if (kind == MessageViewController::Comments)
+            for (const auto &r : c->commentArray())
+                out << r->unRead;
+        else
+            for (const auto &r : c->goodAtArray())
+                out << r->unRead;
+        return out;
+    }
+    static QList<bool> firstMarked(int marked, int total)
+    {
+        QList<bool> out;
+        for (int i = 0; i < total; ++i)
+            out << (i < marked);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env.resetData();
+        Settings::reset();
+        m_f = std::make_unique<PointsFixture>();
+        QVERIFY(m_f->start(0));
+    }
+    void cleanup()
+    {
+        m_f.reset();
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void requestsCarryTheirKindsKeys()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"));
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 2, "-1"));
+        reply(MessageViewController::Praise, page(MessageViewController::Praise, 2, "-1"));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        QCOMPARE(sent(MessageViewController::Comments), 0); // first asked for when its tab is chosen
+        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        QVERIFY(settled(MessageViewController::Comments, 1));
+        QVERIFY(settled(MessageViewController::Praise, 1));
+        const QStringList common{"app_version_code", "phone_manufacturer", "phone_model", "phone_system_version",
+                                 "phone_type", "telephone"};
+        for (int k = 0; k < 3; ++k) {
+            const auto r = m_f->service.requestsFor(kFunc[k]).constFirst();
+            QStringList own = r.fieldNames();
+            for (const QString &name : common)
+                own.removeAll(name);
+            QStringList expected{"func", "next", "user_id", "vcode"};
+            if (k != MessageViewController::Comments)
+                expected << "params";
+            expected.sort();
+            QCOMPARE(own, expected);
+            QCOMPARE(r.field("next"), QStringLiteral("0"));
+            QCOMPARE(r.field("user_id"), QStringLiteral("42"));
+            if (k != MessageViewController::Comments)
+                QCOMPARE(r.field("params"), QString(""));
+        }
+        // After "-1" a pull-up sends nothing.
+        c->footerRefresh(MessageViewController::Comments);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent(MessageViewController::Comments), 1);
+    }
+
+    void jumpTypeOpensItsPageOnEveryAppearance_data()
+    {
+        QTest::addColumn<int>("jumpType");
+        QTest::addColumn<int>("width");
+        QTest::newRow("comment, 375") << 2 << 375;
+        QTest::newRow("like, 320") << 3 << 320;
+        QTest::newRow("system") << 1 << 375;
+    }
+    void jumpTypeOpensItsPageOnEveryAppearance()
+    {
+        QFETCH(int, jumpType);
+        QFETCH(int, width);
+        const Kind kind = Kind(jumpType - 1);
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), page(Kind(k), 3, "-1"));
+        auto *c = open(jumpType, QSize(width, 568));
+        QVERIFY(c);
+        QVERIFY(settled(MessageViewController::System, 1));
+        QVERIFY(settled(kind, 1));
+        QCOMPARE(c->selectedKind(), kind);
+        QCOMPARE(c->pagerTarget(), kind * width);
+        QTRY_COMPARE(c->pager()->contentOffset(), kind * width);
+        QCOMPARE(c->lineView()->x(), kind * width / 3);
+        QVERIFY(AccountWidgets::isSelected(c->tabButton(kind)));
+        grabForEyes(&m_f->window, QStringLiteral("message-centre-%1-%2").arg(jumpType).arg(width));
+
+        // Another tab, a screen over the centre and back: the jump applies again.
+        const Kind other = kind == MessageViewController::System ? MessageViewController::Comments
+                                                                 : MessageViewController::System;
+        c->switchTo(other);
+        QCOMPARE(c->selectedKind(), other);
+        m_f->nav->pushViewController(new FQBaseViewController, false);
+        m_f->nav->popViewController(false);
+        QCOMPARE(c->selectedKind(), kind);
+        QCOMPARE(c->jumpType(), jumpType);
+    }
+
+    void aSwipeAtRestPicksTheKindByItsExactOffset()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"));
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 2, "-1"));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        PagerView *pager = c->pager();
+        // A swipe to the left by most of a page, given to the pager itself.
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(350, 200));
+        QTest::mouseMove(pager, QPoint(200, 200));
+        QTest::mouseMove(pager, QPoint(50, 200));
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(50, 200));
+        QTRY_COMPARE(c->selectedKind(), MessageViewController::Comments);
+        QCOMPARE(pager->contentOffset(), 375);
+        QVERIFY(AccountWidgets::isSelected(c->tabButton(MessageViewController::Comments)));
+        QVERIFY(settled(MessageViewController::Comments, 1));
+    }
+
+    void unreadMarksOnTheFirstRowsUntilTheTabIsChosenAgain()
+    {
+        Settings::standard().setInt(QStringLiteral("unReadComment"), 3);
+        reply(MessageViewController::System, page(MessageViewController::System, 1, "-1"));
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 10, "90", 100));
+        auto *c = open(2);
+        QVERIFY(c && settled(MessageViewController::Comments, 1));
+        QCOMPARE(c->unReadLabel(MessageViewController::Comments)->isHidden(), true); // the load wrote 0
+        QCOMPARE(Settings::standard().intValue(QStringLiteral("unReadComment"), -1), 0);
+        QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(3, 10));
+
+        // A pull-up before the tab is chosen again marks its first rows too.
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 5, "-1", 90));
+        c->footerRefresh(MessageViewController::Comments);
+        QVERIFY(settled(MessageViewController::Comments, 2));
+        QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(3, 10) + firstMarked(3, 5));
+
+        // Choosing the tab again clears them all; later replies mark none.
+        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(0, 15));
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 4, "-1"));
+        c->headerRefresh(MessageViewController::Comments);
+        QVERIFY(settled(MessageViewController::Comments, 3));
+        QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(0, 4));
+        // The rows are as high as their records, after the list was extended and replaced.
+        TableView *table = c->tableView(MessageViewController::Comments);
+        QCOMPARE(table->numberOfRows(0), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(table->rectForRow({0, i}).height(),
+                     qRound(MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(i), c->width())));
+    }
+
+    void badgesShowTheStoredCounts()
+    {
+        Settings::standard().setString(QStringLiteral("unReadSystem"), QStringLiteral("4"));
+        Settings::standard().setString(QStringLiteral("unReadPraise"), QStringLiteral("12abc"));
+        Settings::standard().setString(QStringLiteral("unReadComment"), QStringLiteral("garbage"));
+        reply(MessageViewController::System, page(MessageViewController::System, 1, "-1"), 300ms);
+        auto *c = open();
+        QVERIFY(c);
+        QCOMPARE(c->unReadLabel(MessageViewController::System)->text(), QStringLiteral("4"));
+        QVERIFY(!c->unReadLabel(MessageViewController::System)->isHidden());
+        QCOMPARE(c->unReadLabel(MessageViewController::Praise)->text(), QStringLiteral("12"));
+        QVERIFY(c->unReadLabel(MessageViewController::Comments)->isHidden());
+        QVERIFY(settled(MessageViewController::System, 1));
+        QVERIFY(c->unReadLabel(MessageViewController::System)->isHidden());
+        QVERIFY(!c->unReadLabel(MessageViewController::Praise)->isHidden());
+    }
+
+    void anEmptyReplyKeepsTheRows()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 3, "7"));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        QVERIFY(c->remindView(MessageViewController::System)->isHidden());
+        reply(MessageViewController::System, page(MessageViewController::System, 0, "-1"));
+        c->headerRefresh(MessageViewController::System);
+        QVERIFY(settled(MessageViewController::System, 2));
+        QCOMPARE(c->systemArray().size(), 3);
+        QVERIFY(c->remindView(MessageViewController::System)->isHidden());
+        QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("0")); // the cursor of the pull stays
+    }
+
+    void aKindNeverLoadedIsAskedAgainOnEachChoice()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 0, "-1"));
+        reply(MessageViewController::Praise, QByteArray("{'code':1,'msg':'busy'}").replace('\'', '"'));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        QVERIFY(!c->remindView(MessageViewController::System)->isHidden()); // nothing to show
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        QVERIFY(settled(MessageViewController::Praise, 1));
+        QVERIFY(!c->state(MessageViewController::Praise).isFirst);
+        reply(MessageViewController::Praise, page(MessageViewController::Praise, 0, "-1"));
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        QVERIFY(settled(MessageViewController::Praise, 2));
+        QVERIFY(c->state(MessageViewController::Praise).isFirst);
+        reply(MessageViewController::Praise, page(MessageViewController::Praise, 2, "-1"));
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton); // still no records
+        QVERIFY(settled(MessageViewController::Praise, 3));
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent(MessageViewController::Praise), 3);
+        // The system kind is never asked for by its tab.
+        QTest::mouseClick(c->tabButton(MessageViewController::System), Qt::LeftButton);
+        QCOMPARE(sent(MessageViewController::System), 1);
+    }
+
+    void aTransportFailureLeavesTheListAsItWas()
+    {
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
+        reply(MessageViewController::System, page(MessageViewController::System, 3, "7"));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 5);
+        m_f->service.enqueueReply(kFunc[MessageViewController::System], TestService::Reply::httpError(500));
+        c->footerRefresh(MessageViewController::System);
+        QVERIFY(settled(MessageViewController::System, 2));
+        QTRY_COMPARE(m_f->toast(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
+        QCOMPARE(c->systemArray().size(), 3);
+        QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("7"));
+        QCOMPARE(Settings::standard().intValue(QStringLiteral("unReadSystem")), 5);
+    }
+
+    void aStaleReplyIsDropped()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "50", 100));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        // A pull-up overtaken by a pull-down: only the pull-down's first page stays.
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1", 50), 400ms);
+        reply(MessageViewController::System, page(MessageViewController::System, 1, "9", 10));
+        c->footerRefresh(MessageViewController::System);
+        QTRY_COMPARE(sent(MessageViewController::System), 2);
+        c->headerRefresh(MessageViewController::System);
+        QVERIFY(settled(MessageViewController::System, 3));
+        QCOMPARE(c->systemArray().size(), 1);
+        QTest::qWait(600); // the overtaken reply has come and gone
+        QCOMPARE(c->systemArray().size(), 1);
+        QCOMPARE(c->systemArray().constFirst()->messageID, QStringLiteral("10"));
+        QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("9"));
+        QCOMPARE(c->pullControls(MessageViewController::System)->refreshHeaderView()->state(),
+                 RefreshHeaderView::State::Normal);
+    }
+
+    void aReplyAfterTheCentreIsGoneDoesNothing()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"), 300ms);
+        auto *c = open();
+        QVERIFY(c);
+        QTRY_COMPARE(sent(MessageViewController::System), 1);
+        m_f->nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!m_centre);
+        QTest::qWait(500);
+        QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
+    }
+
+    void rowsOpenWhatTheyAreAbout()
+    {
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1", 11)); // ids 11 (link 1), 10 (link 0)
+        reply(MessageViewController::Comments, page(MessageViewController::Comments, 1, "-1", 7));
+        reply(MessageViewController::Praise, page(MessageViewController::Praise, 3, "-1", 5)); // p_type 2, 1, 0
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        QVERIFY(settled(MessageViewController::Comments, 1));
+        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        QVERIFY(settled(MessageViewController::Praise, 1));
+
+        // A system message without a page opens nothing but loses its mark.
+        QVERIFY(c->systemArray().at(1)->unRead);
+        c->didSelectRow(MessageViewController::System, 1);
+        QCOMPARE(m_f->top(), c);
+        QVERIFY(!c->systemArray().at(1)->unRead);
+
+        const auto back = [&] {
+            m_f->nav->popViewController(false);
+            QCoreApplication::processEvents();
+        };
+        c->didSelectRow(MessageViewController::System, 0);
+        auto *page = qobject_cast<MessageSysDetailViewController *>(m_f->top());
+        QVERIFY(page);
+        QCOMPARE(page->linkUrl(), QStringLiteral("http://127.0.0.1:1/m11.html"));
+        QCOMPARE(m_f->engine.loaded.constLast(), QUrl(QStringLiteral("http://127.0.0.1:1/m11.html")));
+        back();
+
+        c->didSelectRow(MessageViewController::Comments, 0);
+        QCOMPARE(m_f->top()->objectName(), QStringLiteral("TopicDetailViewController"));
+        QCOMPARE(m_f->top()->property("fid").toInt(), 507);
+        back();
+
+        const QList<std::pair<int, int>> likes{{0, 2}, {1, 1}}; // row, ranking type
+        for (const auto &[row, type] : likes) {
+            c->didSelectRow(MessageViewController::Praise, row);
+            auto *rank = qobject_cast<TodayRankViewController *>(m_f->top());
+            QVERIFY(rank);
+            QCOMPARE(rank->type(), type);
+            QVERIFY(!rank->todayModel());
+            back();
+        }
+        c->didSelectRow(MessageViewController::Praise, 2);
+        QCOMPARE(m_f->top()->property("fid").toInt(), 503);
+        back();
+
+        c->finishGoodAtPhotoClickedWithModel(c->goodAtArray().at(0));
+        auto *person = qobject_cast<PersonalNoveltyViewController *>(m_f->top());
+        QVERIFY(person);
+        QCOMPARE(person->userID(), 1005);
+        back();
+    }
+
+    void aSystemPageOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("https") << "https://example.com/a" << true;
+        QTest::newRow("ftp") << "ftp://example.com/a" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void aSystemPageOpensOnlyWebAddresses()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, loaded);
+        auto *page = new MessageSysDetailViewController;
+        page->setLinkUrl(href);
+        m_f->openStack({page});
+        QCOMPARE(m_f->engine.loaded.size(), loaded ? 1 : 0);
+        QCOMPARE(m_f->toast(), QString());
+    }
+
+    void theOpenerHearsTheSumOnEachDisappearance()
+    {
+        Settings &s = Settings::standard();
+        s.setInt(QStringLiteral("unReadSystem"), 1);
+        s.setInt(QStringLiteral("unReadComment"), 2);
+        s.setInt(QStringLiteral("unReadPraise"), 4);
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), page(Kind(k), 1, "-1"), k == 0 ? 300ms : 0ms);
+        Opener opener;
+        m_centre = new MessageViewController;
+        m_centre->setDelegate(&opener);
+        m_f->openStack({m_centre});
+        m_f->nav->pushViewController(new FQBaseViewController, false);
+        QCOMPARE(opener.sums, QList<int>{7});
+        m_f->nav->popViewController(false);
+        QVERIFY(settled(MessageViewController::System, 1));
+        m_centre->switchTo(MessageViewController::Comments);
+        m_centre->switchTo(MessageViewController::Praise);
+        QVERIFY(settled(MessageViewController::Comments, 1));
+        QVERIFY(settled(MessageViewController::Praise, 1));
+        m_f->nav->popViewController(false);
+        QCOMPARE(opener.sums, (QList<int>{7, 0}));
+    }
+};
+
+QTEST_MAIN(TestMessageCentre)
+#include "tst_messagecentre.moc"

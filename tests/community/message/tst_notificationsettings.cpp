@@ -1,0 +1,218 @@
+#include "community/message/notificationviewcontroller.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/manualclock.h"
+#include "platform/settings.h"
+#include "platform/ui/switchbutton.h"
+#include "shell/kit/datepickerview.h"
+#include "shell/kit/inputviewhost.h"
+#include "shell/kit/pickerwheels.h"
+#include "shell/services/pushhandler.h"
+#include "shell/services/pushsettings.h"
+#include "support/testenv.h"
+
+#include "shell/account/screenfixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString lastEvent()
+{
+    const auto calls = AnalyticsKit::instance().calls();
+    for (qsizetype i = calls.size() - 1; i >= 0; --i)
+        if (calls.at(i).method == QLatin1String("event"))
+            return calls.at(i).name;
+    return {};
+}
+
+} // namespace
+
+/// The push settings screen: what it shows is what it stored, every wheel move is
+/// written at once, and the push hand-off decides by what the screen wrote.
+class TestNotificationSettings : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    std::unique_ptr<ScreenFixture> m_f;
+    QPointer<NotificationViewController> m_screen;
+
+    NotificationViewController *open(QSize screen = QSize(375, 667))
+    {
+        m_f = std::make_unique<ScreenFixture>();
+        m_f->window.setScreenSize(screen);
+        m_screen = new NotificationViewController;
+        m_f->openStack({m_screen});
+        return m_screen;
+    }
+    static Settings &settings() { return Settings::standard(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env.resetData();
+        Settings::reset();
+        AnalyticsKit::instance().clear();
+        AppDelegate::instance().setDeviceToken(QString());
+    }
+    void cleanup()
+    {
+        m_f.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void loadingShowsTheStoredSettingsAndWritesTheQuietFlag_data()
+    {
+        QTest::addColumn<QVariant>("quiet"); // invalid: never written
+        QTest::addColumn<bool>("rowsShown");
+        QTest::newRow("never written becomes an explicit off") << QVariant() << false;
+        QTest::newRow("on") << QVariant(true) << true;
+        QTest::newRow("off") << QVariant(false) << false;
+    }
+    void loadingShowsTheStoredSettingsAndWritesTheQuietFlag()
+    {
+        QFETCH(QVariant, quiet);
+        QFETCH(bool, rowsShown);
+        if (quiet.isValid())
+            settings().setBool(PushSettings::quietSwitchKey(), quiet.toBool());
+        settings().setBool(PushSettings::systemSwitchKey(), true);
+        settings().setBool(PushSettings::commentSwitchKey(), false);
+        settings().setString(PushSettings::quietBeginKey(), QStringLiteral("22:00"));
+        settings().setString(PushSettings::quietEndKey(), QStringLiteral("07:30"));
+        auto *s = open();
+        QVERIFY(settings().contains(PushSettings::quietSwitchKey()));
+        QCOMPARE(settings().boolValue(PushSettings::quietSwitchKey(), true), rowsShown);
+        QCOMPARE(s->isRestModelSwitch()->isOn(), rowsShown);
+        QCOMPARE(s->isRestView()->isVisible(), rowsShown);
+        QCOMPARE(s->showToastLabel()->isVisible(), !rowsShown);
+        QVERIFY(s->isSystemModelSwitch()->isOn());
+        QVERIFY(!s->isCommentModelSwitch()->isOn());
+        QCOMPARE(s->beginTime()->text(), QStringLiteral("22:00"));
+        QCOMPARE(s->endTime()->text(), QStringLiteral("07:30"));
+        QCOMPARE(s->isOpenNotificationLabel()->text(), QStringLiteral("已关闭"));
+    }
+
+    void theTokenLabel()
+    {
+        AppDelegate::instance().setDeviceToken(QStringLiteral("abcd"));
+        auto *s = open(QSize(320, 568));
+        QCOMPARE(s->isOpenNotificationLabel()->text(), QStringLiteral("已开启"));
+        grabForEyes(&m_f->window, QStringLiteral("notification-settings-320"));
+    }
+
+    void eachSwitchWritesItsKeyOnAClickInside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("onEvent");
+        QTest::addColumn<QString>("offEvent");
+        QTest::newRow("system") << "isSystemModelSwitch" << PushSettings::systemSwitchKey()
+                                << "ID_GO_NOTIFICATION_SYSTEM_OPEN" << "ID_GO_NOTIFICATION_SYSTEM_CLOSE";
+        QTest::newRow("comment") << "isCommentModelSwitch" << PushSettings::commentSwitchKey()
+                                 << "ID_GO_NOTIFICATION_COMMENT_OPEN" << "ID_GO_NOTIFICATION_COMMENT_CLOSE";
+        QTest::newRow("quiet hours") << "isRestModelSwitch" << PushSettings::quietSwitchKey()
+                                     << "ID_GO_NOTIFICATION_HARRY_OPEN" << "ID_GO_NOTIFICATION_HARRY_CLOSE";
+    }
+    void eachSwitchWritesItsKeyOnAClickInside()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(QString, onEvent);
+        QFETCH(QString, offEvent);
+        settings().setBool(key, false);
+        auto *s = open();
+        auto *button = s->findChild<SwitchButton *>(name);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isOn());
+        QVERIFY(settings().boolValue(key));
+        QCOMPARE(lastEvent(), onEvent);
+
+        // A press released far outside changes nothing, on screen or stored.
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-200, -200));
+        QVERIFY(button->isOn());
+        QVERIFY(settings().boolValue(key));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isOn());
+        QVERIFY(!settings().boolValue(key, true));
+        QCOMPARE(lastEvent(), offEvent);
+        // Quiet hours off keeps both times.
+        if (button == s->isRestModelSwitch())
+            QVERIFY(!s->isRestView()->isVisible());
+    }
+
+    void wheelMovesAreWrittenAtOnceAndDoneWritesNothing_data()
+    {
+        QTest::addColumn<bool>("end");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QTime>("start");
+        QTest::newRow("begin from a stored time") << false << "22:15" << QTime(22, 15);
+        QTest::newRow("end from a stored time") << true << "07:05" << QTime(7, 5);
+        QTest::newRow("a stored text that is not a time") << false << "7:5x" << QTime();
+    }
+    void wheelMovesAreWrittenAtOnceAndDoneWritesNothing()
+    {
+        QFETCH(bool, end);
+        QFETCH(QString, stored);
+        QFETCH(QTime, start);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 41), QTimeZone("Asia/Shanghai")));
+        const QString key = end ? PushSettings::quietEndKey() : PushSettings::quietBeginKey();
+        settings().setBool(PushSettings::quietSwitchKey(), true);
+        settings().setString(key, stored);
+        auto *s = open();
+        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        DatePickerView *picker = s->datePicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), DatePickerView::Mode::Time);
+        QVERIFY(s->inputHost()->isEditing());
+        QCOMPARE(picker->time(), start.isValid() ? start : QTime(9, 41));
+
+        // Done alone writes nothing.
+        QTest::mouseClick(s->inputHost()->doneButton(), Qt::LeftButton);
+        QVERIFY(!s->inputHost()->isEditing());
+        QCOMPARE(settings().stringValue(key), stored);
+
+        // Each wheel move is written at once.
+        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        s->datePicker()->wheels()->pick(6, 0);
+        const QString afterHour = QTime(6, s->datePicker()->time().minute()).toString(QStringLiteral("HH:mm"));
+        QCOMPARE(settings().stringValue(key), afterHour);
+        s->datePicker()->wheels()->pick(30, 1);
+        QCOMPARE(settings().stringValue(key), QStringLiteral("06:30"));
+        QCOMPARE((end ? s->endTime() : s->beginTime())->text(), QStringLiteral("06:30"));
+        grabForEyes(&m_f->window, QStringLiteral("notification-settings-picker-375"));
+        // A tap on the screen ends editing too.
+        QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, s->height() - 300));
+        QVERIFY(!s->inputHost()->isEditing());
+    }
+
+    void aTimeWrittenByTheScreenChangesWhatThePushHandlerDecides()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 10), QTimeZone("Asia/Shanghai")));
+        settings().setBool(PushSettings::quietSwitchKey(), false);
+        settings().setString(PushSettings::quietBeginKey(), QStringLiteral("00:00"));
+        settings().setString(PushSettings::quietEndKey(), QStringLiteral("00:00"));
+        auto *s = open();
+        QVERIFY(PushHandler::controlTimeShowRemoteNotification());
+        QTest::mouseClick(s->isRestModelSwitch(), Qt::LeftButton);
+        // Begin 22:00, end 07:00: a span through midnight, stored as chosen.
+        QTest::mouseClick(s->findChild<QPushButton *>("beginTimeButton"), Qt::LeftButton);
+        s->datePicker()->pickTime(QTime(22, 0));
+        QTest::mouseClick(s->findChild<QPushButton *>("endTimeButton"), Qt::LeftButton);
+        s->datePicker()->pickTime(QTime(7, 0));
+        QCOMPARE(settings().stringValue(PushSettings::quietBeginKey()), QStringLiteral("22:00"));
+        QCOMPARE(settings().stringValue(PushSettings::quietEndKey()), QStringLiteral("07:00"));
+        QVERIFY(!PushHandler::controlTimeShowRemoteNotification()); // 23:10 is inside
+        clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone("Asia/Shanghai")));
+        QVERIFY(PushHandler::controlTimeShowRemoteNotification()); // noon is outside
+        QTest::mouseClick(s->isRestModelSwitch(), Qt::LeftButton);
+        clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(23, 10), QTimeZone("Asia/Shanghai")));
+        QVERIFY(PushHandler::controlTimeShowRemoteNotification()); // quiet hours off
+    }
+};
+
+QTEST_MAIN(TestNotificationSettings)
+#include "tst_notificationsettings.moc"
