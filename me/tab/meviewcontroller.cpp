@@ -1,5 +1,6 @@
 #include "meviewcontroller.h"
 
+#include "me/equipment/myequipmentviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
@@ -67,6 +68,9 @@ void MeViewController::viewDidLoad()
     QPushButton *personInfo = menuRow(QStringLiteral("personInfoBtn"), QStringLiteral("个人资料"));
     menuLayout->addWidget(personInfo);
     menuLayout->addSpacing(10);
+    QPushButton *equipment = menuRow(QStringLiteral("myEquipmentBtn"), QStringLiteral("我的设备"));
+    menuLayout->addWidget(equipment);
+    menuLayout->addSpacing(10);
     QPushButton *account = menuRow(QStringLiteral("accountAndSecurityBtn"), QStringLiteral("账号与安全"));
     menuLayout->addWidget(account);
     layout->addWidget(menu);
@@ -74,6 +78,7 @@ void MeViewController::viewDidLoad()
 
     connect(prize, &QPushButton::clicked, this, &MeViewController::prizeBtnClicked);
     connect(personInfo, &QPushButton::clicked, this, &MeViewController::onPersonInfo);
+    connect(equipment, &QPushButton::clicked, this, &MeViewController::onMyEquipment);
     connect(account, &QPushButton::clicked, this, &MeViewController::accountAndSecurityBtnClicked);
     initUserInfo();
 }
@@ -123,6 +128,12 @@ void MeViewController::onPersonInfo()
 {
     if (navigationController())
         navigationController()->pushViewController(new PersonInfoViewController, true);
+}
+
+void MeViewController::onMyEquipment()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new MyEquipmentViewController, true);
 }
 
 void MeViewController::accountAndSecurityBtnClicked()
