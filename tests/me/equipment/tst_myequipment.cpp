@@ -176,7 +176,6 @@ private Q_SLOTS:
         QVERIFY(windowDialogs().isEmpty());
         QVERIFY(!searching());
         QCOMPARE(m_central->scanStarts(), 0);
-        QCOMPARE(m_screen->buttonType(), 0); // not changed: the record's kind set it at load... none then
     }
 
     // Search, pairing, verification and the panel, against the simulated band.
@@ -262,7 +261,10 @@ private Q_SLOTS:
         m_band->setAdvertising(false);
         open();
         startOwnBinding();
+        // A failed pairing is not reported by itself: the wait goes on.
+        NotificationCenter::defaultCenter().post(QStringLiteral("pairBluetoothDevice"), 0);
         run(std::chrono::seconds(59));
+        QVERIFY(service().requests().isEmpty());
         QVERIFY(alerts().isEmpty());
         // A band paired while its verification is still under way.
         if (bandNearby)
@@ -422,6 +424,12 @@ private Q_SLOTS:
         AppDelegate::instance().userInfo()->setDeviceType(7);
         open();
         QVERIFY(child<QWidget>("afterBindingVIew")->isVisible());
+        QCOMPARE(m_screen->buttonType(), 1);
+        // With an account bound and Bluetooth on, the own-band button does nothing but aim the next unbind.
+        click("zrtBandingButton");
+        QVERIFY(windowDialogs().isEmpty());
+        QVERIFY(screenDialogs().isEmpty());
+        QCOMPARE(m_screen->buttonType(), 0);
         UtilDevice::removeDevicePlist();
         NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDeviceDeleteSuccess"));
         QVERIFY(!child<QWidget>("afterBindingVIew")->isVisible());
