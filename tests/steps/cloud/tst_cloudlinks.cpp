@@ -5,6 +5,7 @@
 #include "platform/notificationcenter.h"
 #include "shell/account/screenfixture.h"
 #include "shell/services/openurlrouter.h"
+#include "shell/services/urlentry.h"
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
@@ -155,6 +156,23 @@ private Q_SLOTS:
             for (const QString &line : LogCapture::lines())
                 QVERIFY2(!line.contains(credential), qPrintable(line));
         }
+    }
+
+    // The cloud's page returns through the app's URL entry: a second start hands it over.
+    void misfitReturnsThroughTheUrlEntry()
+    {
+        service().setReply(QStringLiteral("grant"), TestService::Reply::json({{"code", 1}}));
+        const QString name = QStringLiteral("korvane-test-cloudlinks-%1").arg(QCoreApplication::applicationPid());
+        UrlEntry running;
+        QCOMPARE(running.start({QStringLiteral("korvane")}, name), UrlEntry::Start::Run);
+        MisfitManager::sharedMisfitManager().connectToMisfitWithAPPID(QStringLiteral("key"), QStringLiteral("secret"));
+        UrlEntry second;
+        const QString url = MisfitCloudKit::instance().returnUrl(QStringLiteral("tok3n")).toString();
+        QCOMPARE(second.start({QStringLiteral("korvane"), url}, name), UrlEntry::Start::HandedOver);
+        QVERIFY(m_fixture->waitFor(QStringLiteral("grant")));
+        QCOMPARE(service().requestsFor(QStringLiteral("grant")).first().field(QStringLiteral("code")), QStringLiteral("tok3n"));
+        QCOMPARE(MisfitManager::sharedMisfitManager().accessToken(), QStringLiteral("tok3n"));
+        QTRY_COMPARE(deviceType(), 10);
     }
 
     // The loading notice comes only once the kit has answered, and a kit ending without a
