@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -461,28 +462,36 @@ void MyEquipmentViewController::zrtDeviceBanding()
     m_buttonType = 0;
     const auto devices = UtilDevice::getPairDevices();
     if (devices.isEmpty())
-        EquipmentDialog::addDevice([this](int tag) { onAddDeviceSelector(tag); });
+        showAddDeviceDialog();
     else if (UtilDevice::isOwnBleDevice(devices.first()))
-        EquipmentDialog::unbindDevice(this, Pedometer::instance().isStepCountingAvailable(),
-                                      [this](int tag) { onLeftOrRightButtonSelected(tag); });
+        unBindingDeviceAction();
+}
+
+void MyEquipmentViewController::showAddDeviceDialog()
+{
+    // The dialog is on the window, which outlives the screen.
+    EquipmentDialog::addDevice([self = QPointer<MyEquipmentViewController>(this)](int tag) {
+        if (self)
+            self->onAddDeviceSelector(tag);
+    });
 }
 
 void MyEquipmentViewController::bandingXiaomiSDKAction()
 {
     m_buttonType = 1;
-    EquipmentDialog::addDevice([this](int tag) { onAddDeviceSelector(tag); });
+    showAddDeviceDialog();
 }
 
 void MyEquipmentViewController::bandingMisfitAction()
 {
     m_buttonType = 2;
-    EquipmentDialog::addDevice([this](int tag) { onAddDeviceSelector(tag); });
+    showAddDeviceDialog();
 }
 
 void MyEquipmentViewController::bandingJibuqiAction()
 {
     m_buttonType = 3;
-    EquipmentDialog::addDevice([this](int tag) { onAddDeviceSelector(tag); });
+    showAddDeviceDialog();
 }
 
 void MyEquipmentViewController::unBindingDeviceAction()

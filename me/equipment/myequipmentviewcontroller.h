@@ -68,6 +68,7 @@ private:
     void buildAfterBindingView(QWidget *content);
     DragScrollView *buildGuide(const QString &name, const QStringList &pages);
     void showGuides(int kind);
+    void showAddDeviceDialog();
     void searchBand(bool stopFirst);
     void verifyBand();
     void verificationRefused(const QString &message, bool transport);
