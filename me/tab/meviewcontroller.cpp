@@ -1,6 +1,7 @@
 #include "meviewcontroller.h"
 
 #include "community/message/notificationviewcontroller.h"
+#include "me/equipment/myequipmentviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
@@ -68,6 +69,9 @@ void MeViewController::viewDidLoad()
     QPushButton *personInfo = menuRow(QStringLiteral("personInfoBtn"), QStringLiteral("个人资料"));
     menuLayout->addWidget(personInfo);
     menuLayout->addSpacing(10);
+    QPushButton *equipment = menuRow(QStringLiteral("myEquipmentBtn"), QStringLiteral("我的设备"));
+    menuLayout->addWidget(equipment);
+    menuLayout->addSpacing(10);
     QPushButton *account = menuRow(QStringLiteral("accountAndSecurityBtn"), QStringLiteral("账号与安全"));
     menuLayout->addWidget(account);
     menuLayout->addSpacing(10);
@@ -78,6 +82,7 @@ void MeViewController::viewDidLoad()
 
     connect(prize, &QPushButton::clicked, this, &MeViewController::prizeBtnClicked);
     connect(personInfo, &QPushButton::clicked, this, &MeViewController::onPersonInfo);
+    connect(equipment, &QPushButton::clicked, this, &MeViewController::onMyEquipment);
     connect(account, &QPushButton::clicked, this, &MeViewController::accountAndSecurityBtnClicked);
     connect(notification, &QPushButton::clicked, this, [this] {
         if (navigationController())
@@ -131,6 +136,12 @@ void MeViewController::onPersonInfo()
 {
     if (navigationController())
         navigationController()->pushViewController(new PersonInfoViewController, true);
+}
+
+void MeViewController::onMyEquipment()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new MyEquipmentViewController, true);
 }
 
 void MeViewController::accountAndSecurityBtnClicked()

@@ -26,6 +26,8 @@ public:
     void prizeBtnClicked();
     /// Pushes the profile editor, when in a navigation controller.
     void onPersonInfo();
+    /// Pushes the equipment screen, when in a navigation controller.
+    void onMyEquipment();
     /// Pushes account and security (logout is there).
     void accountAndSecurityBtnClicked();
 

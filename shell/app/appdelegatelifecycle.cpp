@@ -16,6 +16,7 @@
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/feedbackkit.h"
+#include "platform/kits/misfitcloudkit.h"
 #include "platform/kits/sharekit.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
@@ -171,6 +172,10 @@ void AppDelegate::initKits(const QVariantMap &launchOptions)
     ShareKit::instance().setWXAppId(config.value(QStringLiteral("kits/wechatAppId")),
                                     config.value(QStringLiteral("kits/wechatAppSecret")),
                                     config.webHost() + QLatin1Char('/'));
+    // A dev setting: the cloud kits answer by themselves, so a cloud binding runs against the dev service.
+    const bool kitsAnswer = config.value(QStringLiteral("kits/cloudKitsAnswer")) == QLatin1String("true");
+    MisfitCloudKit::instance().setAnswersByItself(kitsAnswer);
+    XiaomiAccountKit::setAnswersByItself(kitsAnswer);
 }
 
 void AppDelegate::initTimer()

@@ -1,6 +1,14 @@
 #include "jibuqimangager.h"
 
-#include "steps/device/utildevice.h"
+#include "cloudlink.h"
+
+namespace {
+const CloudLink::Kind &kind()
+{
+    static const CloudLink::Kind jibuqi{5, 3, QStringLiteral("jibuqi"), QStringLiteral("virtual")};
+    return jibuqi;
+}
+} // namespace
 
 JibuqiMangager &JibuqiMangager::sharedJibuqiMangager()
 {
@@ -8,9 +16,19 @@ JibuqiMangager &JibuqiMangager::sharedJibuqiMangager()
     return link;
 }
 
+void JibuqiMangager::grantJibuqiAPP()
+{
+    CloudLink::grant(kind(), QString(), kind().device);
+}
+
+void JibuqiMangager::deleteGrantJibuqiAPP()
+{
+    CloudLink::unbind(kind());
+}
+
 void JibuqiMangager::saveJibuqiDeviceLogin()
 {
-    UtilDevice::saveCloudDeviceLogin(5, QStringLiteral("jibuqi"));
+    CloudLink::restore(kind());
 }
 
 #include "moc_jibuqimangager.cpp"

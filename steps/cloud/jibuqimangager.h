@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-/// The pedometer app account link: binds the member's pedometer app account as the bound device.
+/// The pedometer app account link: binds the member's pedometer app account (its virtual
+/// device, which needs no outside kit) as the bound device.
 class JibuqiMangager final : public QObject
 {
     Q_OBJECT
@@ -10,6 +11,10 @@ class JibuqiMangager final : public QObject
 public:
     static JibuqiMangager &sharedJibuqiMangager();
 
+    /// Sends "grant" for the virtual device (member's step source 3 on success).
+    void grantJibuqiAPP();
+    /// Sends "unbind_device" with "code" "jibuqi".
+    void deleteGrantJibuqiAPP();
     /// Writes the bound-device record for the signed-in member's account (product type 5)
     /// and posts "pedometerDeviceBandingSuccess".
     void saveJibuqiDeviceLogin();

@@ -1,7 +1,16 @@
 #include "misfitmanager.h"
 
+#include "cloudlink.h"
+
 #include "platform/kits/misfitcloudkit.h"
-#include "steps/device/utildevice.h"
+
+namespace {
+const CloudLink::Kind &kind()
+{
+    static const CloudLink::Kind misfit{4, 10, QStringLiteral("misfit"), QStringLiteral("authorization_token")};
+    return misfit;
+}
+} // namespace
 
 MisfitManager &MisfitManager::sharedMisfitManager()
 {
@@ -9,9 +18,38 @@ MisfitManager &MisfitManager::sharedMisfitManager()
     return link;
 }
 
+void MisfitManager::connectToMisfitWithAPPID(const QString &key, const QString &secret)
+{
+    MisfitCloudKit::instance().connect(key, secret, QString(), [this](const QVariantMap &result, const QString &error) {
+        if (!error.isEmpty())
+            return;
+        const QVariant token = result.value(QStringLiteral("access_token"));
+        // Without a token there is nothing the service could fetch with.
+        if (token.typeId() != QMetaType::QString || token.toString().isEmpty())
+            return;
+        m_accessToken = token.toString();
+        getAccessToken();
+    });
+}
+
+void MisfitManager::getAccessToken()
+{
+    grantMisfitAPP(m_accessToken);
+}
+
+void MisfitManager::grantMisfitAPP(const QString &token)
+{
+    CloudLink::grant(kind(), token, token);
+}
+
+void MisfitManager::deleteGrantMisfitAPP()
+{
+    CloudLink::unbind(kind());
+}
+
 void MisfitManager::saveMisfitDeviceLogin()
 {
-    UtilDevice::saveCloudDeviceLogin(4, QStringLiteral("misfit"));
+    CloudLink::restore(kind());
 }
 
 bool MisfitManager::isMisfitAppInstalled()

@@ -1,5 +1,7 @@
 #include "utildevice.h"
 
+#include "simulatedband.h"
+
 #include "blelib/connector/vdbleconnector.h"
 #include "blelib/manager/vdbledevicemanager.h"
 #include "platform/ble/qtcentral.h"
@@ -93,9 +95,11 @@ void UtilDevice::initVandrySDK()
         return;
     }
     VDBLEDeviceManager *manager = VDBLEDeviceManager::defaultVdBleManager();
-    // The running app speaks through the machine's adapter; without one the central reports
-    // that and every scan fails cleanly.
-    if (!manager->bleConnector()->central())
+    // The running app speaks through the machine's adapter (without one the central reports that
+    // and every scan fails cleanly), or, as a dev setting, to one simulated band.
+    if (SimulatedBand::isConfigured())
+        manager->setCentral(SimulatedBand::makeCentral(manager));
+    else if (!manager->bleConnector()->central())
         manager->setCentral(new ble::QtCentral(manager));
     m_vdDeviceManager = manager;
 }

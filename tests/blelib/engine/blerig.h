@@ -14,7 +14,7 @@
 #include "platform/manualclock.h"
 #include "support/fakebluetoothstack.h"
 #include "support/scriptedband.h"
-#include "support/simpedometerband.h"
+#include "platform/ble/simpedometerband.h"
 #include "support/testenv.h"
 
 #include <QStringList>

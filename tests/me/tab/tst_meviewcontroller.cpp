@@ -1,3 +1,4 @@
+#include "me/equipment/myequipmentviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "me/tab/meviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
         const QList<QPair<const char *, const QMetaObject *>> entries{
             {"prizeBtn", &ScorePrizingViewController::staticMetaObject},
             {"personInfoBtn", &PersonInfoViewController::staticMetaObject},
+            {"myEquipmentBtn", &MyEquipmentViewController::staticMetaObject},
             {"accountAndSecurityBtn", &AccountAndSecurityViewController::staticMetaObject},
         };
         for (const auto &[name, screen] : entries) {

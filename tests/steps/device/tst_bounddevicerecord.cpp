@@ -9,7 +9,7 @@
 #include "shell/client/replyvalue.h"
 #include "steps/device/utildevice.h"
 #include "support/filesizelimit.h"
-#include "support/simpedometerband.h"
+#include "platform/ble/simpedometerband.h"
 #include "support/testenv.h"
 
 #include <QJsonArray>

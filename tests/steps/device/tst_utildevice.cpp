@@ -1,3 +1,8 @@
+#include "blelib/connector/vdbleconnector.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/simcentral.h"
+#include "platform/ble/simpedometerband.h"
+#include "platform/config.h"
 #include "platform/device.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
@@ -7,6 +12,7 @@
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
+#include "steps/device/simulatedband.h"
 #include "steps/device/utildevice.h"
 #include "support/testenv.h"
 
@@ -201,6 +207,34 @@ private Q_SLOTS:
         QCOMPARE(device.vdDeviceManager(), &manager);
         UtilDevice::setVandryManagerFactory({});
         QVERIFY(!device.vdDeviceManager());
+    }
+
+    // The dev setting puts the library's own manager on a simulated band that pairs as a real one.
+    void simulatedBackendPairsItsBand()
+    {
+        TestEnv env;
+        ScopedManualClock clock;
+        Config::instance().setValue(QStringLiteral("ble/backend"), QStringLiteral("simulated"));
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        device.initVandrySDK();
+        Config::instance().setValue(QStringLiteral("ble/backend"), QString());
+        auto *manager = qobject_cast<VDBLEDeviceManager *>(device.vdDeviceManager());
+        QVERIFY(manager);
+        QVERIFY(qobject_cast<ble::SimCentral *>(manager->bleConnector()->central()));
+        QVERIFY(SimulatedBand::band());
+        QVERIFY(!SimulatedBand::band()->isPaired());
+        QCOMPARE(SimulatedBand::band()->packets().size(), 48);
+        QList<QVariant> paired;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("pairBluetoothDevice"),
+                                                        [&](const Notification &n) { paired << n.object; });
+        device.searchBluetoothDevice(2);
+        for (int i = 0; i < 2000 && paired.isEmpty(); ++i)
+            clock->advance(std::chrono::milliseconds(5));
+        QCOMPARE(paired, QList<QVariant>{1});
+        QVERIFY(SimulatedBand::band()->isPaired());
+        QCOMPARE(UtilDevice::getPairDevices().size(), 1);
+        UtilDevice::setVandryManagerFactory({}); // forgets the manager for the next test
     }
 };
 

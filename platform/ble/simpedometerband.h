@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ble/simcentral.h"
+#include "simcentral.h"
 #include "platform/timer.h"
 
 #include <QRandomGenerator>
