@@ -52,7 +52,6 @@ public:
     void myAlertView(MyAlertView *, int clickedButtonAtIndex) override
     {
         m_answer(clickedButtonAtIndex);
-        deleteLater();
     }
 
 private:
@@ -73,8 +72,13 @@ std::optional<int> goalOf(const ReplyValue &value)
 void HomeAlertPresenter::present(const Alert &alert, Answer answer)
 {
     if (alert.kind == Kind::Box) {
-        auto *delegate = new VersionBoxAnswer(QCoreApplication::instance(), std::move(answer));
-        MyAlertView::showWithMessage(alert.message, delegate, alert.cancelButtonTitle, alert.otherButtonTitles.value(0));
+        // The answer lives as long as its box: a declined offer reports nothing.
+        auto *delegate = new VersionBoxAnswer(nullptr, std::move(answer));
+        if (MyAlertView *box = MyAlertView::showWithMessage(alert.message, delegate, alert.cancelButtonTitle,
+                                                            alert.otherButtonTitles.value(0)))
+            delegate->setParent(box);
+        else
+            delete delegate;
         return;
     }
     auto *view = new AlertView(alert.title, alert.message, alert.cancelButtonTitle, alert.otherButtonTitles,

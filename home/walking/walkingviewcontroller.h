@@ -40,10 +40,10 @@ public:
     /// The observer of "notification_upload_pedometer_data".
     void uploadPedometerData() { uploadAction(); }
     void makeSureCount();
-    void checkEquipmentStepCount();
-    void checkXiaoMiOrMisfitBanding();
-    void checkVersion();
-    void loadTodayRankData();
+    virtual void checkEquipmentStepCount();
+    virtual void checkXiaoMiOrMisfitBanding();
+    virtual void checkVersion();
+    virtual void loadTodayRankData();
     void loadUnReadMessageData();
     void queryMotionStepData() override;
     /// The day pages are recomputed (and today's total written for the widget).
