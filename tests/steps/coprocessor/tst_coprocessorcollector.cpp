@@ -262,6 +262,7 @@ private Q_SLOTS:
         ZRTHealthRemindView *third = ZRTHealthRemindView::showWithType(0, &delegate);
         QTest::mouseClick(third->findChild<QPushButton *>(QStringLiteral("goSetButton")), Qt::LeftButton);
         QVERIFY(ZRTHealthRemindView::onKeyWindow().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
 private:

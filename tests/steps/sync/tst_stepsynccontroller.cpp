@@ -345,7 +345,7 @@ private Q_SLOTS:
     {
         ScopedManualClock clock;
         signIn(7);
-        m_service.setReply(QStringLiteral("pull_data"), TestService::Reply::hang());
+        m_service.setReply(QStringLiteral("pull_data"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
         sync.checkXiaoMiOrMisfitBanding();
