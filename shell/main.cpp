@@ -2,6 +2,7 @@
 #include "platform/applifecycle.h"
 #include "platform/config.h"
 #include "platform/mainqueue.h"
+#include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
@@ -128,6 +129,9 @@ int main(int argc, char **argv)
     // The step counter's sensor: the device's own, or a recorded walk where there is none.
     const std::unique_ptr<Accelerometer> accelerometer = Accelerometer::fromConfig(Config::instance());
     Accelerometer::setInstance(accelerometer.get());
+    // The motion coprocessor: none here, unless a simulated one is asked for.
+    const std::unique_ptr<Pedometer> pedometer = Pedometer::fromConfig(Config::instance());
+    Pedometer::setInstance(pedometer.get());
 
     AppDelegate &delegate = AppDelegate::instance();
     AppLifecycle &lifecycle = AppLifecycle::instance();
@@ -154,5 +158,6 @@ int main(int argc, char **argv)
     delegate.resetLifecycle();
     StepManager::sharedManager().stopCounting();
     Accelerometer::setInstance(nullptr);
+    Pedometer::setInstance(nullptr);
     return status;
 }

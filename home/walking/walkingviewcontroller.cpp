@@ -1,75 +1,80 @@
 #include "walkingviewcontroller.h"
 
-#include "platform/clock.h"
+#include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
-#include "platform/settings.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
-#include "shell/client/apiclient.h"
-#include "shell/client/fieldcipher.h"
-#include "shell/client/nullreplace.h"
-#include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
-using namespace std::chrono_literals;
-
 namespace {
-const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
-const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
-const QString kUpdateTime = QStringLiteral("updateTime");
+const QString kPhoneCounting = QStringLiteral("手机计步");
+const QString kDeviceCounting = QStringLiteral("设备计步");
 
-/// True when the moment stored under @p key lies less than @p seconds ago.
-/// A missing moment counts as long ago.
-bool isRecent(const QString &key, qint64 seconds)
+bool hasCoprocessor()
 {
-    const QDateTime last = Settings::standard().dateValue(key);
-    const QDateTime now = Clock::current()->now();
-    return last.isValid() && last <= now && last.secsTo(now) < seconds;
-}
-
-/// As isRecent(); when not recent, now is stored under @p key.
-bool debounced(const QString &key, qint64 seconds)
-{
-    if (isRecent(key, seconds))
-        return true;
-    Settings &settings = Settings::standard();
-    settings.setDate(key, Clock::current()->now());
-    settings.sync();
-    return false;
-}
-
-QString userIdText(const UserInfo &member)
-{
-    return QString::number(member.userId());
+    return Pedometer::instance().isStepCountingAvailable();
 }
 } // namespace
 
-WalkingViewController::WalkingViewController(QWidget *parent)
+WalkingViewController::WalkingViewController(QWidget *parent, HomeAlertPresenter *presenter, const QString &systemVersion)
     : FQBaseViewController(parent)
+    , m_stepSync(new StepSyncController(this, this))
+    , m_coprocessor(new CoprocessorCollector(this, systemVersion, this))
+    , m_requests(new HomeRequests(this, presenter, this))
+    , m_presenter(presenter)
 {
     setObjectName(QStringLiteral("WalkingViewController"));
 }
 
-WalkingViewController::~WalkingViewController() = default;
+WalkingViewController::~WalkingViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    UtilDevice::sharedUtilDevice().stopDataReceive();
+}
+
+void WalkingViewController::addObserver(const QString &name, void (WalkingViewController::*handler)())
+{
+    NotificationCenter::defaultCenter().addObserver(this, name, [this, handler](const Notification &) { (this->*handler)(); });
+}
 
 void WalkingViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
-    const bool coprocessor = Pedometer::instance().isStepCountingAvailable();
-    if (coprocessor)
+    const bool coprocessor = hasCoprocessor();
+    // The coprocessor counts instead: the phone counter stops before any step is shown.
+    if (coprocessor) {
         StepManager::sharedManager().stopCounting();
+        queryMotionStepData();
+    }
+    m_stepSync->resetFlags();
+    refreshThreeDataUI();
+    StepSyncController *sync = m_stepSync;
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, QStringLiteral("notification_login_success"), [this](const Notification &) { loginSuccess(); });
-    center.addObserver(this, QStringLiteral("healthKitAuthorized"), [this](const Notification &) { queryMotionStepData(); });
-    center.addObserver(this, QStringLiteral("notification_upload_pedometer_data"),
-                       [this](const Notification &) { uploadPedometerData(); });
+    center.addObserver(this, QStringLiteral("pedometerDataWorkingDone"), [sync](const Notification &) { sync->equipmentDataUpdateDone(); });
+    center.addObserver(this, QStringLiteral("pedometerDataWorkingBegin"), [sync](const Notification &) { sync->equipmentDataUpdateBegin(); });
+    center.addObserver(this, QStringLiteral("pedometerDataWorkingFailed"), [sync](const Notification &) { sync->equipmentDataUpdateFailed(); });
+    m_stepSync->checkXiaoMiOrMisfitBanding();
+    center.addObserver(this, QStringLiteral("pedometerDeviceBandingSuccess"), [sync](const Notification &) { sync->bandingDeviceSucceed(); });
+    addObserver(QStringLiteral("healthKitAuthorized"), &WalkingViewController::queryMotionStepData);
+    center.addObserver(this, QStringLiteral("pedometerDeviceDeleteSuccess"), [sync](const Notification &) { sync->deleteDeviceSucceed(); });
+    CoprocessorCollector *collector = m_coprocessor;
+    center.addObserver(this, QStringLiteral("healthkitDataWorkingDone"), [collector](const Notification &) { collector->healthDataUpdateDone(); });
+    addObserver(QStringLiteral("notification_login_success"), &WalkingViewController::loginSuccess);
+    addObserver(QStringLiteral("notification_step_change"), &WalkingViewController::stepChanged);
+    addObserver(QStringLiteral("notification_date_change"), &WalkingViewController::dateChanged);
+    center.addObserver(this, QStringLiteral("MobileStepCounterStartStop"), [sync](const Notification &) { sync->mobileStepCounterStartStop(); });
+    addObserver(QStringLiteral("notification_upload_pedometer_data"), &WalkingViewController::uploadAction);
 
-    if (AppDelegate::instance().userInfo() && !coprocessor)
+    m_stepSync->loadStepCounterType();
+    AppDelegate &app = AppDelegate::instance();
+    const auto member = app.userInfo();
+    if (member && !coprocessor)
         makeSureCount();
 
     m_refreshTimer = new Timer(this);
@@ -78,126 +83,73 @@ void WalkingViewController::viewDidLoad()
     m_timer = new Timer(this);
     connect(m_timer, &Timer::timeout, this, &WalkingViewController::timerHandle);
     m_timer->start(std::chrono::seconds(kTimerSeconds), true);
-    AppDelegate::instance().setRefreshTimer(m_refreshTimer);
-    AppDelegate::instance().setTimer(m_timer);
-    if (!AppDelegate::instance().userInfo()) {
+    app.setRefreshTimer(m_refreshTimer);
+    app.setTimer(m_timer);
+    if (!member) {
         m_refreshTimer->pause();
         m_timer->pause();
     }
+    loadTodayRankData();
+    loadUnReadMessageData();
+    if (member && member->userId() != 0)
+        m_requests->showUserPrivacyAlert();
     // A push the app was launched with is opened once the first screen stands.
-    if (!AppDelegate::instance().remoteNotification().isEmpty())
-        AppDelegate::instance().showRemoteNotification();
+    if (!app.remoteNotification().isEmpty())
+        app.showRemoteNotification();
+    m_stepSync->updateTodayExtension();
 }
 
 void WalkingViewController::viewWillAppear(bool animated)
 {
     FQBaseViewController::viewWillAppear(animated);
-    AppDelegate::instance().setIsShowToash(true);
+    AppDelegate &app = AppDelegate::instance();
+    app.setIsShowToash(true);
+    m_stepSync->mobileStepCounterStartStop();
+    Q_EMIT layoutRequested();
+    stepChanged();
+    if (!UtilDevice::getPairDevices().isEmpty()) {
+        UtilDevice::sharedUtilDevice().startDataReceive();
+        setStepSourceTitle(kDeviceCounting);
+    }
+    if (GWTabBarController *tabs = app.tabBarController(); tabs && tabs->tabBar())
+        tabs->tabBar()->setHidden(false);
+    m_requests->getConfigInfoFromServer();
+    const auto member = app.userInfo();
+    Q_EMIT stepSourceMarksRequested(member ? member->deviceType() : 0);
+    AnalyticsKit::instance().event(QStringLiteral("ID_GO_COME_MAIN_PAGE"));
 }
 
-void WalkingViewController::uploadAction()
+void WalkingViewController::loginSuccess()
 {
-    if (debounced(kUploadDateOnce, 1))
-        return;
-    const auto member = AppDelegate::instance().userInfo();
-    if (!member)
-        return;
-    const QString paces = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
-    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("upload_pace")},
-                             {QStringLiteral("user_id"), userIdText(*member)},
-                             {QStringLiteral("vcode"), member->vcode()},
-                             {QStringLiteral("paces"), encryptField(paces)},
-                             {QStringLiteral("device"), QStringLiteral("1")}};
-    APIClient::sharedClient()->requestPath(
-        {}, fields,
-        [paces](const ReplyValue &reply) {
-            if (intForKey(reply, QStringLiteral("code")) == 1)
-                AppDelegate::instance().setUpDataString(paces);
-        },
-        [this](const APIError &) { showNetworkNotAvailable(); }, this);
+    Q_EMIT todayLabelsReset();
+    if (!hasCoprocessor())
+        makeSureCount();
+    m_requests->resetForLogin();
+    m_stepSync->resetForLogin();
+    loadUnReadMessageData();
+    m_stepSync->loadThreeDayData();
+    loadTodayRankData();
+    m_requests->showUserPrivacyAlert();
+    stopCloudUpdate(10, CloudSyncEnding::NoChange);
+    stopCloudUpdate(7, CloudSyncEnding::NoChange);
+    setSyncResultImages(false);
+    m_stepSync->checkXiaoMiOrMisfitBanding();
 }
 
-void WalkingViewController::uploadPedometerData()
+void WalkingViewController::dateChanged()
 {
-    uploadAction();
-}
-
-void WalkingViewController::startMobileStepCounting()
-{
-    if (Pedometer::instance().isStepCountingAvailable())
-        return;
-    if (Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")))
-        StepManager::sharedManager().stopCounting();
-    else
-        StepManager::sharedManager().startCounting();
-}
-
-void WalkingViewController::makeSureCount()
-{
-    startMobileStepCounting();
-}
-
-void WalkingViewController::checkEquipmentStepCount()
-{
-    if (Pedometer::instance().isStepCountingAvailable())
-        return;
-    if (UtilDevice::getPairDevices().isEmpty() && Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")))
-        AlertView::showMessage({}, QStringLiteral("无法计步，请开启手机计步或者绑定设备"), QStringLiteral("确定"));
-}
-
-void WalkingViewController::checkXiaoMiOrMisfitBanding()
-{
-    if (debounced(kGetXiaoMiOrMisfit, 5))
-        return;
-    const auto member = AppDelegate::instance().userInfo();
-    if (!member)
-        return;
-    const int type = member->deviceType();
-    if (type == 3 || type == 7 || type == 10)
-        Q_EMIT cloudRefreshStarted(type);
-}
-
-void WalkingViewController::checkVersion()
-{
-    // "updateTime" is written only when the member takes an update, so a declined offer comes back.
-    if (isRecent(kUpdateTime, 86400))
-        return;
-    const auto member = AppDelegate::instance().userInfo();
-    if (!member || member->vcode().isEmpty())
-        return;
-    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("check")},
-                             {QStringLiteral("user_id"), userIdText(*member)},
-                             {QStringLiteral("vcode"), member->vcode()},
-                             {QStringLiteral("type"), QStringLiteral("1")}};
-    APIClient::sharedClient()->requestPath({}, fields, [](const ReplyValue &) {}, [](const APIError &) {}, this);
-}
-
-void WalkingViewController::loadTodayRankData()
-{
-    const auto member = AppDelegate::instance().userInfo();
-    if (!member)
-        return;
-    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("today_rank")},
-                             {QStringLiteral("user_id"), userIdText(*member)},
-                             {QStringLiteral("vcode"), member->vcode()},
-                             {QStringLiteral("params"), QString()}};
-    APIClient::sharedClient()->requestPath(
-        {}, fields,
-        [this](const ReplyValue &reply) {
-            if (ResponseState::responseStateWithDic(reply).isSuccess()) {
-                m_todayRankRequestCount = 0;
-                m_todayRank = objectForKeyNotNull(reply, QStringLiteral("info")).toJsonValue();
-            } else if (m_todayRankRequestCount < kRankRetries) {
-                ++m_todayRankRequestCount;
-                loadTodayRankData();
-            }
-        },
-        [this](const APIError &) { showNetworkNotAvailable(); }, this);
+    Q_EMIT dateChangeRequested();
+    refreshThreeDataUI();
+    loadUnReadMessageData();
+    loadTodayRankData();
+    m_stepSync->mobileStepCounterStartStop();
 }
 
 void WalkingViewController::updateDataInTime()
 {
+    loadUnReadMessageData();
     loadTodayRankData();
+    // The sport history loads afresh after each refresh.
     ZRTcacheUntil &caches = ZRTcacheUntil::shareCaheUntil();
     caches.writeObject(QVariantMap(), QStringLiteral("sportWeek.plist"));
     caches.writeObject(QVariantMap(), QStringLiteral("sportMonth.plist"));
@@ -205,19 +157,181 @@ void WalkingViewController::updateDataInTime()
 
 void WalkingViewController::timerHandle()
 {
+    m_stepSync->mobileStepCounterStartStop();
+}
+
+void WalkingViewController::uploadAction()
+{
+    m_stepSync->uploadAction();
+}
+
+void WalkingViewController::makeSureCount()
+{
+    m_stepSync->makeSureCount();
+}
+
+void WalkingViewController::checkEquipmentStepCount()
+{
+    m_stepSync->checkEquipmentStepCount();
+}
+
+void WalkingViewController::checkXiaoMiOrMisfitBanding()
+{
+    m_stepSync->checkXiaoMiOrMisfitBanding();
+}
+
+void WalkingViewController::checkVersion()
+{
+    m_requests->checkVersion();
+}
+
+void WalkingViewController::loadTodayRankData()
+{
+    m_requests->loadTodayRankData();
+}
+
+void WalkingViewController::loadUnReadMessageData()
+{
+    m_requests->loadUnReadMessageData();
 }
 
 void WalkingViewController::queryMotionStepData()
 {
-    Q_EMIT motionStepQueryRequested();
+    m_coprocessor->queryMotionStepData();
 }
 
-void WalkingViewController::loginSuccess()
+void WalkingViewController::refreshThreeDataUI()
 {
-    if (!Pedometer::instance().isStepCountingAvailable())
-        makeSureCount();
-    m_todayRankRequestCount = 0;
+    Q_EMIT refreshThreeDataRequested();
+    m_stepSync->updateTodayExtension();
+}
+
+void WalkingViewController::stepChanged()
+{
+    if (hasCoprocessor())
+        return;
+    m_stepSync->updateTodayExtension();
+    setStepSourceTitle(kPhoneCounting);
+    Q_EMIT stepChangeRequested();
+}
+
+void WalkingViewController::finishReadWithUnReadMessage(int count)
+{
+    setUnreadCount(count);
+}
+
+void WalkingViewController::refreshTodayRankData()
+{
     loadTodayRankData();
+}
+
+void WalkingViewController::finishHealthGoSetBtnClicked()
+{
+    m_coprocessor->finishHealthGoSetBtnClicked();
+}
+
+void WalkingViewController::finishHealthIgnoreBtnClicked()
+{
+    m_coprocessor->finishHealthIgnoreBtnClicked();
+}
+
+void WalkingViewController::setSyncResultImages(bool present)
+{
+    Q_EMIT syncResultImagesChanged(present);
+}
+
+void WalkingViewController::setStepSourceTitle(const QString &title)
+{
+    if (m_stepSourceTitle == title)
+        return;
+    m_stepSourceTitle = title;
+    Q_EMIT stepSourceTitleChanged(title);
+}
+
+void WalkingViewController::showPhoneCounterTitle()
+{
+    setStepSourceTitle(kPhoneCounting);
+}
+
+void WalkingViewController::startCloudUpdate(int deviceType)
+{
+    Q_EMIT cloudUpdateStarted(deviceType);
+}
+
+void WalkingViewController::stopCloudUpdate(int deviceType, CloudSyncEnding ending)
+{
+    Q_EMIT cloudUpdateStopped(deviceType, ending);
+}
+
+void WalkingViewController::equipmentSyncBegan()
+{
+    setStepSourceTitle(kDeviceCounting);
+    Q_EMIT equipmentSyncStarted();
+}
+
+void WalkingViewController::equipmentSyncEnded(bool success)
+{
+    Q_EMIT equipmentSyncStopped(success);
+}
+
+void WalkingViewController::equipmentDataArrived(bool cloudMember)
+{
+    Q_EMIT todayCountShown(cloudMember);
+}
+
+void WalkingViewController::showTodayCount()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const int type = member ? member->deviceType() : 0;
+    Q_EMIT todayCountShown(type == 7 || type == 10);
+}
+
+void WalkingViewController::motionCollectionAsked(bool cloudMember)
+{
+    Q_EMIT todayCountShown(cloudMember);
+}
+
+void WalkingViewController::showRepeatedSourceNotice()
+{
+    Q_EMIT repeatedSourceNoticeShown();
+}
+
+void WalkingViewController::showAlert(const QString &title, const QString &message)
+{
+    HomeAlertPresenter real;
+    HomeAlertPresenter &presenter = m_presenter ? *m_presenter : real;
+    presenter.present({HomeAlertPresenter::Kind::System, 0, title, message, QStringLiteral("确定"), {}}, [](int) {});
+}
+
+void WalkingViewController::showNetworkNotAvailable()
+{
+    FQBaseViewController::showNetworkNotAvailable();
+}
+
+void WalkingViewController::showToast(const QString &text)
+{
+    FQBaseViewController::showToast(text);
+}
+
+void WalkingViewController::showHealthReminder()
+{
+    ZRTHealthRemindView::showWithType(0, this);
+}
+
+void WalkingViewController::dismissHealthReminders()
+{
+    ZRTHealthRemindView::dissmiss();
+}
+
+void WalkingViewController::setUnreadCount(int count)
+{
+    m_unreadCount = count;
+    Q_EMIT unreadCountChanged(count);
+}
+
+void WalkingViewController::setRankTexts(int type, const QString &nums, const QString &rank)
+{
+    Q_EMIT rankTextsChanged(type, nums, rank);
 }
 
 #include "moc_walkingviewcontroller.cpp"

@@ -349,7 +349,11 @@ private Q_SLOTS:
 
     void pendingUploadAsksTheHomeScreen()
     {
-        // upDataString matches the day map: nothing is sent.
+        // A step waits in the store (an empty day map is never sent), and upDataString
+        // matches the day map: nothing is sent.
+        const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, QStringLiteral("ZRT-1"));
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         showTab();
         QTest::qWait(50);
         QCOMPARE(requests(QStringLiteral("upload_pace")).size(), 0);

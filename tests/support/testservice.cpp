@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QMetaEnum>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -280,6 +281,13 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
         if (r.path == path)
             out.append(r);
     return out;
+}
+
+bool TestService::waitForRequests(const QString &func, int count, std::chrono::milliseconds settle)
+{
+    const bool reached = QTest::qWaitFor([&] { return requestsFor(func).size() >= count; }, 5000);
+    QTest::qWait(int(settle.count()));
+    return reached && requestsFor(func).size() == count;
 }
 
 QList<TestService::Request> TestService::requestsFor(const QString &func) const

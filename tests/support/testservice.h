@@ -127,6 +127,9 @@ public:
     /// The API requests for @p func, in arrival order.
     QList<Request> requestsFor(const QString &func) const;
     void clearRequests() { m_requests.clear(); }
+    /// Waits until @p func was asked @p count times, then @p settle longer so that a further
+    /// request would show; true when exactly @p count arrived.
+    bool waitForRequests(const QString &func, int count, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
 
     /// Decoders, public so tests can check them on their own.
     static QList<QPair<QString, QString>> decodeForm(const QByteArray &body);

@@ -10,6 +10,7 @@
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "support/fakepedometer.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -19,6 +20,51 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+/// Keeps every alert; the test presses a button.
+class FakePresenter final : public HomeAlertPresenter
+{
+public:
+    QList<Alert> alerts;
+    void present(const Alert &alert, Answer) override { alerts.append(alert); }
+};
+
+/// Writes down, in order, what the screen announces and what it sends.
+class ScreenLog : public QObject
+{
+public:
+    QStringList events;
+    explicit ScreenLog(WalkingViewController *screen, TestService *service)
+    {
+        connect(screen, &WalkingViewController::todayLabelsReset, this, [this] { events << QStringLiteral("labels reset"); });
+        connect(screen, &WalkingViewController::refreshThreeDataRequested, this, [this] { events << QStringLiteral("pages"); });
+        connect(screen, &WalkingViewController::layoutRequested, this, [this] { events << QStringLiteral("layout"); });
+        connect(screen, &WalkingViewController::stepSourceMarksRequested, this,
+                [this](int type) { events << QStringLiteral("marks %1").arg(type); });
+        connect(screen, &WalkingViewController::cloudUpdateStarted, this,
+                [this](int type) { events << QStringLiteral("start %1").arg(type); });
+        connect(screen, &WalkingViewController::cloudUpdateStopped, this,
+                [this](int type, CloudSyncEnding ending) { events << QStringLiteral("stop %1 %2").arg(type).arg(int(ending)); });
+        connect(screen, &WalkingViewController::syncResultImagesChanged, this,
+                [this](bool present) { events << QStringLiteral("images %1").arg(present); });
+        connect(service, &TestService::requestReceived, this,
+                [this](const TestService::Request &r) { events << QStringLiteral("send ") + r.func(); });
+    }
+    /// The events that start with one of @p prefixes, in order.
+    QStringList only(const QStringList &prefixes) const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            for (const QString &p : prefixes)
+                if (e.startsWith(p)) {
+                    out << e;
+                    break;
+                }
+        return out;
+    }
+};
+} // namespace
 
 class TestWalkingViewController : public QObject
 {
@@ -33,13 +79,6 @@ class TestWalkingViewController : public QObject
         AppDelegate::instance().setUserInfo(member);
     }
 
-    /// Waits until @p func was asked @p count times, then a little longer so a further request would show.
-    bool waitForRequests(const QString &func, int count)
-    {
-        const bool reached = QTest::qWaitFor([&] { return m_service.requestsFor(func).size() >= count; }, 5000);
-        QTest::qWait(50);
-        return reached && m_service.requestsFor(func).size() == count;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -53,6 +92,9 @@ private Q_SLOTS:
         m_env.resetData();
         AppDelegate::instance().setUserInfo(nullptr);
         m_service.clearRequests();
+        // As if unscripted: every test scripts what it needs.
+        for (const char *func : {"message_count", "summary_day", "today_rank", "pull_data", "default_config", "check"})
+            m_service.setReply(QLatin1String(func), TestService::Reply::httpError(404));
         m_window = std::make_unique<Window>();
         m_window->makeKeyAndVisible();
     }
@@ -63,6 +105,104 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(nullptr);
         Pedometer::instance().setStepCountingAvailable(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Requests a test queued go out now, not into the next test's records.
+        QTest::qWait(200);
+    }
+
+    void signedOutLoadSendsNothing()
+    {
+        ScopedManualClock clock;
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        ScreenLog log(screen, &m_service);
+        m_window->setRootViewController(screen);
+        QTest::qWait(300);
+        QVERIFY(m_service.requests().isEmpty());
+        QVERIFY(presenter.alerts.isEmpty());
+        QVERIFY(screen->refreshTimer()->isPaused());
+        // The pages at load, then on appearing: the switch recomputes them, the layout, the marks.
+        QCOMPARE(log.only({"pages", "layout", "marks"}), (QStringList{"pages", "pages", "layout", "marks 0"}));
+    }
+
+    void signedInLoadAndAppear()
+    {
+        ScopedManualClock clock;
+        signIn();
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        ScreenLog log(screen, &m_service);
+        m_window->setRootViewController(screen);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("default_config"), 1));
+        // Requests leave in call order but may arrive in any: compared as a set.
+        QStringList sent = log.only({"send"});
+        sent.sort();
+        QCOMPARE(sent, (QStringList{"send default_config", "send message_count", "send today_rank"}));
+        // The consent prompt, once, at load.
+        QCOMPARE(presenter.alerts.size(), 1);
+        QCOMPARE(presenter.alerts.first().tag, HomeRequests::kConsentAlertTag);
+        // A second appearance on the same day asks for no configuration.
+        screen->beginAppearanceTransition(false, false);
+        screen->endAppearanceTransition();
+        screen->beginAppearanceTransition(true, false);
+        screen->endAppearanceTransition();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("default_config"), 1));
+    }
+
+    void coprocessorStopsTheCounterAndCollectsAtLoad()
+    {
+        ScopedManualClock clock;
+        signIn();
+        FakePedometer pedometer;
+        Pedometer::setInstance(&pedometer);
+        StepManager::sharedManager().startCounting();
+        FakePresenter presenter;
+        m_window->setRootViewController(new WalkingViewController(nullptr, &presenter));
+        QVERIFY(!StepManager::sharedManager().isCounting());
+        QVERIFY(!pedometer.asked.isEmpty());
+        m_window.reset();
+        Pedometer::setInstance(nullptr);
+    }
+
+    void loginSequence_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("phone member")
+            << 0 << QStringList{"labels reset", "send message_count", "send summary_day", "send today_rank", "stop 10 2", "stop 7 2", "images 0", "images 1"};
+        QTest::newRow("xiaomi member")
+            << 7 << QStringList{"labels reset", "send message_count", "send summary_day", "send today_rank", "stop 10 2", "stop 7 2", "images 0", "images 1", "start 7", "send pull_data"};
+    }
+    void loginSequence()
+    {
+        QFETCH(int, deviceType);
+        QFETCH(QStringList, expected);
+        ScopedManualClock clock;
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        m_window->setRootViewController(screen);
+        signIn(deviceType);
+        clock->advance(10s);
+        // Answered after the test, so that only the sequence itself shows.
+        for (const char *func : {"message_count", "summary_day", "today_rank", "pull_data"})
+            m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}).delayed(3s));
+        ScreenLog log(screen, &m_service);
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
+        QTRY_COMPARE(log.only({"labels", "send", "stop", "images", "start"}).size(), expected.size());
+        QTest::qWait(100);
+        QStringList seen = log.only({"labels", "send", "stop", "images", "start"});
+        // Requests leave in call order but may arrive in any: compared apart, as a set.
+        const auto sends = [](const QStringList &l) {
+            QStringList out = l.filter(QStringLiteral("send "));
+            out.sort();
+            return out;
+        };
+        const auto others = [](QStringList l) {
+            l.removeIf([](const QString &e) { return e.startsWith(QLatin1String("send")); });
+            return l;
+        };
+        QCOMPARE(others(seen), others(expected));
+        QCOMPARE(sends(seen), sends(expected));
+        QCOMPARE(presenter.alerts.size(), 1);
     }
 
     void timersRunOnlyForAMember_data()
@@ -100,7 +240,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("atLoad");
         QTest::addColumn<bool>("afterLogin");
         QTest::newRow("a member, no coprocessor") << true << false << false << true << true;
-        QTest::newRow("nobody signed in: from the login on") << false << false << false << false << true;
+        // Appearing applies the switch whoever is signed in.
+        QTest::newRow("nobody signed in: the switch on appearing") << false << false << false << true << true;
         QTest::newRow("the phone counter switched off") << true << true << false << false << false;
         QTest::newRow("a coprocessor counts instead") << true << false << true << false << false;
     }
@@ -145,46 +286,23 @@ private Q_SLOTS:
         AppDelegate::instance().setRemoteNotification({});
     }
 
-    void uploadIsDebouncedForOneSecond()
-    {
-        ScopedManualClock clock;
-        signIn();
-        m_service.setReply(QStringLiteral("upload_pace"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
-        auto *screen = new WalkingViewController;
-        m_window->setRootViewController(screen);
-        screen->uploadAction();
-        screen->uploadAction();
-        QVERIFY(waitForRequests(QStringLiteral("upload_pace"), 1));
-        const auto request = m_service.requestsFor(QStringLiteral("upload_pace")).first();
-        QCOMPARE(request.field(QStringLiteral("user_id")), QStringLiteral("42"));
-        QCOMPARE(request.field(QStringLiteral("vcode")), QStringLiteral("v123"));
-        QCOMPARE(request.field(QStringLiteral("device")), QStringLiteral("1"));
-        const QString dayMap = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
-        QCOMPARE(decipherField(request.field(QStringLiteral("paces"))), dayMap);
-        QVERIFY(QTest::qWaitFor([&] { return AppDelegate::instance().upDataString() == dayMap; }, 2000));
-
-        clock->advance(1s);
-        NotificationCenter::defaultCenter().post(QStringLiteral("notification_upload_pedometer_data"));
-        QVERIFY(waitForRequests(QStringLiteral("upload_pace"), 2));
-    }
-
     void refusedRankIsAskedThreeTimesMore()
     {
         signIn();
         m_service.setReply(QStringLiteral("today_rank"),
                            TestService::Reply::json({{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("x")}}));
+        // The load asks once; the refusals three times more.
         auto *screen = new WalkingViewController;
         m_window->setRootViewController(screen);
-        screen->loadTodayRankData();
-        QVERIFY(waitForRequests(QStringLiteral("today_rank"), 4));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 4));
 
         m_service.clearRequests();
         const QJsonObject info{{QStringLiteral("group"), QJsonObject{{QStringLiteral("rank"), 3}}}};
         m_service.setReply(QStringLiteral("today_rank"),
                            TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), info}}));
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
-        QVERIFY(waitForRequests(QStringLiteral("today_rank"), 1));
-        QVERIFY(QTest::qWaitFor([&] { return screen->todayRank() == info; }, 2000));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
+        QVERIFY(QTest::qWaitFor([&] { return screen->homeRequests()->todayGroupModel().matchRank == QLatin1String("3"); }, 2000));
     }
 
     void stepSourceCheck_data()
@@ -218,13 +336,13 @@ private Q_SLOTS:
         ScopedManualClock clock;
         signIn(7);
         auto *screen = new WalkingViewController;
-        QSignalSpy started(screen, &WalkingViewController::cloudRefreshStarted);
+        QSignalSpy started(screen, &WalkingViewController::cloudUpdateStarted);
         screen->checkXiaoMiOrMisfitBanding();
         clock->advance(4s);
         screen->checkXiaoMiOrMisfitBanding();
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().first().toInt(), 7);
-        clock->advance(1s);
+        clock->advance(1001ms);
         screen->checkXiaoMiOrMisfitBanding();
         QCOMPARE(started.size(), 2);
         delete screen;
@@ -253,7 +371,7 @@ private Q_SLOTS:
         m_service.setReply(QStringLiteral("check"), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
         WalkingViewController screen;
         screen.checkVersion();
-        QVERIFY(waitForRequests(QStringLiteral("check"), requests));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("check"), requests));
         if (requests)
             QCOMPARE(m_service.requestsFor(QStringLiteral("check")).first().field(QStringLiteral("type")),
                      QStringLiteral("1"));

@@ -1,0 +1,418 @@
+#include "stepsynccontroller.h"
+
+#include "platform/clock.h"
+#include "platform/mainqueue.h"
+#include "platform/notificationcenter.h"
+#include "platform/pedometer.h"
+#include "platform/settings.h"
+#include "platform/timer.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/fieldcipher.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
+#include "steps/device/utildevice.h"
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
+const QString kLoadDateOnce = QStringLiteral("loadDateOnce");
+const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
+const QString kStepCounterType = QStringLiteral("stepCounterType");
+const QString kCounterOff = QStringLiteral("mobileStepCounterOff");
+const QString kMyNumberKey = QStringLiteral("MyNumberKey");
+constexpr int kPedometerApp = 3;
+constexpr int kXiaomi = 7;
+constexpr int kMisfit = 10;
+
+bool hasCoprocessor()
+{
+    return Pedometer::instance().isStepCountingAvailable();
+}
+
+bool isCloudBand(int deviceType)
+{
+    return deviceType == kXiaomi || deviceType == kMisfit;
+}
+
+/// The stored moment minus now in seconds, in single precision as the debounces compare it.
+std::optional<float> secondsFromNow(const QString &key)
+{
+    const QDateTime stored = Settings::standard().dateValue(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    return float(Clock::current()->now().msecsTo(stored)) / 1000.0f;
+}
+
+void stampNow(const QString &key)
+{
+    Settings &settings = Settings::standard();
+    settings.setDate(key, Clock::current()->now());
+    settings.sync();
+}
+
+int memberDeviceType()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return member ? member->deviceType() : 0;
+}
+
+QVariantMap memberFields(const QString &func, const UserInfo &member)
+{
+    return {{QStringLiteral("func"), func},
+            {QStringLiteral("user_id"), QString::number(member.userId())},
+            {QStringLiteral("vcode"), member.vcode()}};
+}
+} // namespace
+
+StepSyncController::StepSyncController(StepSyncFeedback *feedback, QObject *parent)
+    : QObject(parent)
+    , m_feedback(feedback)
+{
+}
+
+StepSyncController::~StepSyncController() = default;
+
+std::shared_ptr<UserInfo> StepSyncController::memberWithToken()
+{
+    auto member = AppDelegate::instance().userInfo();
+    if (!member || member->userId() == 0 || member->vcode().isEmpty())
+        return nullptr;
+    return member;
+}
+
+QString StepSyncController::serviceDayKey(const QDateTime &moment)
+{
+    return moment.toUTC().addSecs(28800).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void StepSyncController::uploadAction()
+{
+    // A stored moment in the future does not block.
+    const float since = secondsFromNow(kUploadDateOnce).value_or(-5.0f);
+    if (since >= -1.0f && since <= 0.0f)
+        return;
+    stampNow(kUploadDateOnce);
+    if (!AppDelegate::instance().userInfo())
+        return;
+    const QString paces = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
+    if (paces.isEmpty() || paces == QLatin1String("{}"))
+        return;
+    const auto member = memberWithToken();
+    if (!member)
+        return;
+    QVariantMap fields = memberFields(QStringLiteral("upload_pace"), *member);
+    fields.insert(QStringLiteral("paces"), encryptField(paces));
+    fields.insert(QStringLiteral("device"), QStringLiteral("1"));
+    // Read directly, not through the reply status: its "rule" 1 starts no forced re-login.
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this, paces](const ReplyValue &reply) {
+            const int code = intForKey(reply, QStringLiteral("code"));
+            if (code == 1) {
+                UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload();
+                AppDelegate::instance().setUpDataString(paces);
+            } else if (code == 0 && intForKey(reply, QStringLiteral("rule")) == 3) {
+                unbindLocally(textForKey(reply, QStringLiteral("msg")));
+            }
+        },
+        [this](const APIError &) { m_feedback->showNetworkNotAvailable(); }, this);
+}
+
+void StepSyncController::unbindLocally(const QString &message)
+{
+    UtilDevice &link = UtilDevice::sharedUtilDevice();
+    UtilDevice::removeDevicePlist();
+    link.stopDataReceive();
+    link.stopSearch();
+    link.clearTodayDataAfterUnbindingDevice();
+    m_feedback->refreshThreeDataUI();
+    m_feedback->showAlert(QStringLiteral("提示"), message);
+    NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDeviceDeleteSuccess"));
+}
+
+void StepSyncController::loadThreeDayData()
+{
+    const std::optional<float> since = secondsFromNow(kLoadDateOnce);
+    if (since && *since >= -1.0f)
+        return;
+    sendSummary();
+}
+
+void StepSyncController::sendSummary()
+{
+    stampNow(kLoadDateOnce);
+    const auto member = memberWithToken();
+    if (!member)
+        return;
+    APIClient::sharedClient()->requestPath(
+        {}, memberFields(QStringLiteral("summary_day"), *member),
+        [this](const ReplyValue &reply) {
+            if (ResponseState::responseStateWithDic(reply).isSuccess())
+                summaryReplied(reply);
+            else
+                summaryFailed();
+        },
+        [this](const APIError &) {
+            if (isCloudBand(memberDeviceType()))
+                summaryRefusedByCloudMember();
+            else if (hasCoprocessor())
+                m_feedback->queryMotionStepData();
+        },
+        this);
+}
+
+void StepSyncController::summaryReplied(const ReplyValue &reply)
+{
+    if (m_isDeleteDevice && memberDeviceType() != kPedometerApp)
+        return;
+    if (m_isCheck && !m_isDeleteDevice) {
+        m_isCheck = false;
+        checkXiaoMiOrMisfitDataChangeWithDic(&reply);
+    }
+    UtilDevice::sharedUtilDevice().saveThreeDaysInfoFromServer(reply);
+    m_feedback->refreshThreeDataUI();
+    if (hasCoprocessor())
+        m_feedback->queryMotionStepData();
+    m_threeDayRequestCount = 0;
+}
+
+void StepSyncController::summaryFailed()
+{
+    if (isCloudBand(memberDeviceType())) {
+        summaryRefusedByCloudMember();
+        return;
+    }
+    if (hasCoprocessor())
+        m_feedback->queryMotionStepData();
+    // A resend goes out whatever the 1 s debounce says, so a quick refusal is resent too.
+    if (m_threeDayRequestCount <= kSummaryRetries - 1) {
+        ++m_threeDayRequestCount;
+        MainQueue::async(this, [this] { sendSummary(); });
+    }
+}
+
+void StepSyncController::summaryRefusedByCloudMember()
+{
+    // A cloud band's summary goes out twice at most: the second failure ends the refresh.
+    if (m_isLoadXiaomiOrMisfitDataSecond) {
+        if (m_isCheck && !m_isDeleteDevice) {
+            m_isCheck = false;
+            checkXiaoMiOrMisfitDataChangeWithDic(nullptr);
+        }
+        return;
+    }
+    m_isLoadXiaomiOrMisfitDataSecond = true;
+    MainQueue::async(this, [this] { sendSummary(); });
+}
+
+void StepSyncController::loadXiaoMiOrMisfitData()
+{
+    m_isDeleteDevice = false;
+    sendPull();
+}
+
+void StepSyncController::sendPull()
+{
+    const auto member = memberWithToken();
+    if (!member)
+        return;
+    QVariantMap fields = memberFields(QStringLiteral("pull_data"), *member);
+    fields.insert(QStringLiteral("params"), QString());
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this](const ReplyValue &reply) {
+            const ResponseState state = ResponseState::responseStateWithDic(reply);
+            if (intForKey(reply, QStringLiteral("code")) == 1) {
+                // By then the service has fetched the cloud's data.
+                Timer::singleShot(std::chrono::seconds(kCloudPullDelaySeconds), this, [this] { loadThreeDayData(); });
+                return;
+            }
+            pullFailed(state.message(), false);
+        },
+        [this](const APIError &) { pullFailed(QStringLiteral("请稍后重试"), true); }, this);
+}
+
+void StepSyncController::pullFailed(const QString &message, bool transport)
+{
+    if (!m_isLoadXiaomiOrMisfitRequestSecond) {
+        m_isLoadXiaomiOrMisfitRequestSecond = true;
+        sendPull();
+        return;
+    }
+    const int type = memberDeviceType();
+    if (isCloudBand(type) || transport)
+        m_feedback->showToast(message);
+    if (isCloudBand(type))
+        m_feedback->stopCloudUpdate(type, CloudSyncEnding::Failed);
+}
+
+void StepSyncController::checkXiaoMiOrMisfitBanding()
+{
+    m_feedback->setSyncResultImages(true);
+    m_isCheck = true;
+    m_isLoadXiaomiOrMisfitDataSecond = false;
+    m_isLoadXiaomiOrMisfitRequestSecond = false;
+    const std::optional<float> since = secondsFromNow(kGetXiaoMiOrMisfit);
+    if (since && *since >= -5.0f)
+        return;
+    stampNow(kGetXiaoMiOrMisfit);
+    if (!AppDelegate::instance().userInfo())
+        return;
+    const int type = memberDeviceType();
+    if (type == kPedometerApp) {
+        loadThreeDayData();
+    } else if (isCloudBand(type)) {
+        m_feedback->startCloudUpdate(type);
+        loadXiaoMiOrMisfitData();
+    }
+}
+
+void StepSyncController::checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *reply)
+{
+    const int type = memberDeviceType();
+    if (!isCloudBand(type))
+        return;
+    if (!reply) {
+        m_feedback->stopCloudUpdate(type, CloudSyncEnding::Failed);
+        return;
+    }
+    const QDateTime now = Clock::current()->now();
+    const ReplyValue info = objectForKeyNotNull(*reply, QStringLiteral("info"));
+    const auto servicePace = [&info](const QDateTime &moment) {
+        return int64ValueOf(objectForKeyNotNull(objectForKeyNotNull(info, serviceDayKey(moment)), QStringLiteral("pace")));
+    };
+    const UtilDevice &link = UtilDevice::sharedUtilDevice();
+    const bool same = servicePace(now) == link.getTodayTotalNumber()
+                      && servicePace(now.addSecs(-86400)) == link.getTotalNumberByDate(now.addSecs(-57600))
+                      && servicePace(now.addSecs(-172800)) == link.getTotalNumberByDate(now.addSecs(-144000));
+    m_feedback->stopCloudUpdate(type, same ? CloudSyncEnding::NoChange : CloudSyncEnding::Success);
+}
+
+void StepSyncController::updateTodayExtension()
+{
+    Settings &group = Settings::group();
+    group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
+    group.sync();
+}
+
+void StepSyncController::applyCounterSwitch()
+{
+    if (Settings::standard().boolValue(kCounterOff))
+        StepManager::sharedManager().stopCounting();
+    else
+        StepManager::sharedManager().startCounting();
+}
+
+void StepSyncController::startMobileStepCounting()
+{
+    if (hasCoprocessor())
+        return;
+    m_feedback->showPhoneCounterTitle();
+    applyCounterSwitch();
+    m_feedback->stepChanged();
+}
+
+void StepSyncController::mobileStepCounterStartStop()
+{
+    if (hasCoprocessor())
+        return;
+    applyCounterSwitch();
+    m_feedback->refreshThreeDataUI();
+}
+
+void StepSyncController::checkEquipmentStepCount()
+{
+    if (hasCoprocessor())
+        return;
+    if (UtilDevice::getPairDevices().isEmpty() && Settings::standard().boolValue(kCounterOff))
+        m_feedback->showAlert({}, QStringLiteral("无法计步，请开启手机计步或者绑定设备"));
+}
+
+bool StepSyncController::changeType(int tag)
+{
+    if (tag == m_stepCounterType)
+        return false;
+    m_stepCounterType = tag;
+    Settings &settings = Settings::standard();
+    settings.setInt(kStepCounterType, tag);
+    settings.sync();
+    startMobileStepCounting();
+    return true;
+}
+
+void StepSyncController::loadStepCounterType()
+{
+    m_stepCounterType = Settings::standard().intValue(kStepCounterType);
+}
+
+void StepSyncController::equipmentDataUpdateBegin()
+{
+    m_feedback->equipmentSyncBegan();
+    m_isEquipment = true;
+}
+
+void StepSyncController::equipmentDataUpdateDone()
+{
+    const bool cloud = isCloudBand(memberDeviceType());
+    m_feedback->equipmentDataArrived(cloud);
+    if (cloud)
+        return;
+    m_feedback->refreshThreeDataUI();
+    equipmentEnded(true);
+    uploadAction();
+}
+
+void StepSyncController::equipmentDataUpdateFailed()
+{
+    equipmentEnded(false);
+}
+
+void StepSyncController::equipmentEnded(bool success)
+{
+    // No picture without a running sync: a "done" after an unbinding must not flash success.
+    if (!m_isEquipment)
+        return;
+    m_feedback->equipmentSyncEnded(success);
+    m_isEquipment = false;
+}
+
+void StepSyncController::bandingDeviceSucceed()
+{
+    const QList<UtilDevice::PairDevice> devices = UtilDevice::getPairDevices();
+    if (devices.isEmpty() || UtilDevice::isOwnBleDevice(devices.first()))
+        return;
+    m_isDeleteDevice = false;
+    m_feedback->showTodayCount();
+    checkXiaoMiOrMisfitBanding();
+}
+
+void StepSyncController::deleteDeviceSucceed()
+{
+    m_feedback->stopCloudUpdate(kMisfit, CloudSyncEnding::NoChange);
+    m_feedback->stopCloudUpdate(kXiaomi, CloudSyncEnding::NoChange);
+    m_feedback->setSyncResultImages(false);
+    m_isDeleteDevice = true;
+    m_feedback->queryMotionStepData();
+}
+
+void StepSyncController::resetForLogin()
+{
+    m_threeDayRequestCount = 0;
+    m_isDeleteDevice = false;
+}
+
+void StepSyncController::resetFlags()
+{
+    m_isCheck = false;
+    m_isDeleteDevice = false;
+    m_isLoadXiaomiOrMisfitDataSecond = false;
+    m_isLoadXiaomiOrMisfitRequestSecond = false;
+}
+
+#include "moc_stepsynccontroller.cpp"

@@ -1,0 +1,428 @@
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/pedometer.h"
+#include "platform/settings.h"
+#include "shell/app/appdelegate.h"
+#include "shell/models/userinfo.h"
+#include "steps/device/utildevice.h"
+#include "steps/sync/stepsynccontroller.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QJsonArray>
+#include <QSettings>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+/// Writes down what the step sync shows, as short texts.
+class RecordingFeedback final : public StepSyncFeedback
+{
+public:
+    QStringList events;
+    void refreshThreeDataUI() override { events << QStringLiteral("refresh"); }
+    void queryMotionStepData() override { events << QStringLiteral("collect"); }
+    void startCloudUpdate(int type) override { events << QStringLiteral("start %1").arg(type); }
+    void stopCloudUpdate(int type, CloudSyncEnding ending) override
+    {
+        static const char *names[] = {"success", "failed", "no change"};
+        events << QStringLiteral("stop %1 %2").arg(type).arg(QLatin1String(names[int(ending)]));
+    }
+    void equipmentSyncEnded(bool success) override { events << QStringLiteral("band %1").arg(success ? "success" : "failed"); }
+    void showAlert(const QString &title, const QString &message) override { events << QStringLiteral("alert %1 %2").arg(title, message); }
+    void showNetworkNotAvailable() override { events << QStringLiteral("network"); }
+    void showToast(const QString &text) override { events << QStringLiteral("toast %1").arg(text); }
+    QStringList endings() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (e.startsWith(QLatin1String("stop")) || e.startsWith(QLatin1String("toast")))
+                out << e;
+        return out;
+    }
+};
+
+QJsonObject dayOf(qint64 pace)
+{
+    return {{QStringLiteral("ds"), QStringLiteral("XM-1")},
+            {QStringLiteral("pace"), pace},
+            {QStringLiteral("upload_time"), 1765700000},
+            {QStringLiteral("hours"), QJsonObject{{QStringLiteral("0930"), pace}}}};
+}
+} // namespace
+
+class TestStepSyncController : public QObject
+{
+    Q_OBJECT
+
+    void signIn(int deviceType)
+    {
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(42);
+        member->setVcode(QStringLiteral("v123"));
+        member->setDeviceType(deviceType);
+        AppDelegate::instance().setUserInfo(member);
+    }
+
+
+    /// Phone steps in the store on @p day ("yyyy-MM-dd"), between 08:40 and 08:50.
+    static void addSteps(const QString &day, qint64 steps)
+    {
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(day + QStringLiteral(" 08:40:00"),
+                                                                  day + QStringLiteral(" 08:50:00"), steps,
+                                                                  QStringLiteral("ZRT-1"));
+    }
+
+    /// A reply by its short name: the service's figures equal to the store's, other
+    /// figures, a refusal, a pull accepted, or a dropped connection.
+    TestService::Reply reply(const QString &kind) const
+    {
+        const QDateTime now = Clock::current()->now();
+        if (kind == QLatin1String("same"))
+            return TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}});
+        if (kind == QLatin1String("differ"))
+            return TestService::Reply::json({{QStringLiteral("rule"), 0},
+                                             {QStringLiteral("info"), QJsonObject{{StepSyncController::serviceDayKey(now), dayOf(5)}}}});
+        if (kind == QLatin1String("refused"))
+            return TestService::Reply::json({{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("稍后再试")}});
+        if (kind == QLatin1String("ok"))
+            return TestService::Reply::json({{QStringLiteral("code"), 1}});
+        return TestService::Reply::drop();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        setTestConfig(m_service.baseUrl());
+    }
+
+    void init()
+    {
+        m_env.resetData();
+        UtilDevice::sharedUtilDevice().setPedometerData({});
+        AppDelegate::instance().setUserInfo(nullptr);
+        AppDelegate::instance().setUpDataString({});
+        m_service.clearRequests();
+        for (const char *func : {"upload_pace", "summary_day", "pull_data"})
+            m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+    }
+
+    void cleanup()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+        Pedometer::instance().setStepCountingAvailable(false);
+    }
+
+    void uploadDebounce_data()
+    {
+        QTest::addColumn<int>("apartMs");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("0.5 s apart: one") << 500 << 1;
+        QTest::newRow("exactly 1 s apart: still one") << 1000 << 1;
+        QTest::newRow("1.5 s apart: two") << 1500 << 2;
+    }
+    void uploadDebounce()
+    {
+        QFETCH(int, apartMs);
+        QFETCH(int, requests);
+        ScopedManualClock clock;
+        signIn(0);
+        addSteps(QStringLiteral("2026-12-14"), 120);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        clock->advance(std::chrono::milliseconds(apartMs));
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), requests));
+        const auto request = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+        QCOMPARE(request.field(QStringLiteral("device")), QStringLiteral("1"));
+        QCOMPARE(decipherField(request.field(QStringLiteral("paces"))),
+                 UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+    }
+
+    void uploadSendsNothingWithoutDataOrMemberButRenewsTheDebounce_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("data");
+        QTest::newRow("empty day map") << true << false;
+        QTest::newRow("nobody signed in") << false << true;
+    }
+    void uploadSendsNothingWithoutDataOrMemberButRenewsTheDebounce()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, data);
+        ScopedManualClock clock;
+        if (signedIn)
+            signIn(0);
+        if (data)
+            addSteps(QStringLiteral("2026-12-14"), 120);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QCOMPARE(Settings::standard().dateValue(QStringLiteral("uploadDateOnce")), clock->now());
+    }
+
+    void uploadReplies_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("unbound");
+        QTest::newRow("code 1: the pending check clears")
+            << QJsonObject{{QStringLiteral("code"), 1}} << true << false;
+        QTest::newRow("code 0, rule 3: the device is unbound here too")
+            << QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("rule"), 3}, {QStringLiteral("msg"), QStringLiteral("设备已解绑")}}
+            << false << true;
+        QTest::newRow("rule 3 without code counts as code 0")
+            << QJsonObject{{QStringLiteral("rule"), 3}, {QStringLiteral("msg"), QStringLiteral("设备已解绑")}} << false << true;
+        QTest::newRow("rule 1 starts no forced re-login")
+            << QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("rule"), 1}} << false << false;
+    }
+    void uploadReplies()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, accepted);
+        QFETCH(bool, unbound);
+        ScopedManualClock clock;
+        signIn(0);
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("42"), QStringLiteral("jibuqi"))));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        addSteps(QStringLiteral("2026-12-14"), 120);
+        const QString sent = link.getPedometerDataForServer();
+        QVERIFY(!link.isUploadNewData());
+        m_service.setReply(QStringLiteral("upload_pace"), TestService::Reply::json(answer));
+        int deleted = 0;
+        int loginAgain = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("pedometerDeviceDeleteSuccess"),
+                                                        [&](const Notification &) { ++deleted; });
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_loginAgain"),
+                                                        [&](const Notification &) { ++loginAgain; });
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        QCOMPARE(AppDelegate::instance().upDataString(), accepted ? sent : QString());
+        // Accepted: nothing waits for upload until a new step.
+        QCOMPARE(link.isUploadNewData(), accepted);
+        QCOMPARE(UtilDevice::getPairDevices().isEmpty(), unbound);
+        QCOMPARE(deleted, unbound ? 1 : 0);
+        QCOMPARE(link.getTodayTotalNumber(), unbound ? 0 : 120);
+        QCOMPARE(feedback.events.contains(QStringLiteral("alert 提示 设备已解绑")), unbound);
+        QCOMPARE(loginAgain, 0);
+    }
+
+    void anAcceptedUploadKeepsThreeDays()
+    {
+        ScopedManualClock clock;
+        signIn(0);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        for (const char *day : {"2026-12-10", "2026-12-12"})
+            addSteps(QLatin1String(day), 70);
+        m_service.setReply(QStringLiteral("upload_pace"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        QTRY_VERIFY(!link.getPedometerDataForServer().contains(QLatin1String("2026-12-10")));
+        QVERIFY(link.getPedometerDataForServer().contains(QLatin1String("2026-12-12")));
+    }
+
+    void uploadTransportFailureShowsTheNetworkNotice()
+    {
+        signIn(0);
+        addSteps(QStringLiteral("2026-12-14"), 1);
+        m_service.setReply(QStringLiteral("upload_pace"), TestService::Reply::drop());
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        QTRY_VERIFY(feedback.events.contains(QStringLiteral("network")));
+    }
+
+    // The summary, pull and change-check paths: what goes out and how a cloud sync ends.
+    void summaryPullAndChangeCheck_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<bool>("coprocessor");
+        QTest::addColumn<QStringList>("pulls");
+        QTest::addColumn<QStringList>("summaries");
+        QTest::addColumn<int>("pullCount");
+        QTest::addColumn<int>("summaryCount");
+        QTest::addColumn<QStringList>("endings");
+        QTest::addColumn<int>("retries");
+
+        const QStringList none;
+        // Phone members: a summary refused at once is still resent, three times at most.
+        QTest::newRow("phone: success") << 0 << false << none << QStringList{"differ"} << 0 << 1 << none << 0;
+        QTest::newRow("phone: refused, three resends inside one second")
+            << 0 << false << none << QStringList{"refused", "refused", "refused", "refused"} << 0 << 4 << none << 3;
+        QTest::newRow("phone: refused twice, then a success resets the count")
+            << 0 << false << none << QStringList{"refused", "refused", "same"} << 0 << 3 << none << 0;
+        QTest::newRow("phone: transport failure is not resent") << 0 << false << none << QStringList{"drop"} << 0 << 1 << none << 0;
+        QTest::newRow("coprocessor: refused four times") << 0 << true << none << QStringList{"refused", "refused", "refused", "refused"} << 0 << 4 << none << 3;
+        // The pedometer app's refresh asks only for the summary.
+        QTest::newRow("pedometer app") << 3 << false << none << QStringList{"differ"} << 0 << 1 << none << 0;
+        // Cloud bands: pull, 5 s, summary, compare.
+        QTest::newRow("xiaomi: no change") << 7 << false << QStringList{"ok"} << QStringList{"same"} << 1 << 1
+                                           << QStringList{"stop 7 no change"} << 0;
+        QTest::newRow("xiaomi: new data") << 7 << false << QStringList{"ok"} << QStringList{"differ"} << 1 << 1
+                                          << QStringList{"stop 7 success"} << 0;
+        QTest::newRow("misfit: second pull accepted") << 10 << false << QStringList{"refused", "ok"} << QStringList{"differ"} << 2 << 1
+                                                      << QStringList{"stop 10 success"} << 0;
+        QTest::newRow("xiaomi: pull refused twice") << 7 << false << QStringList{"refused", "refused"} << none << 2 << 0
+                                                    << QStringList{"toast 稍后再试", "stop 7 failed"} << 0;
+        QTest::newRow("misfit: pull dropped twice") << 10 << false << QStringList{"drop", "drop"} << none << 2 << 0
+                                                    << QStringList{"toast 请稍后重试", "stop 10 failed"} << 0;
+        QTest::newRow("xiaomi: summary refused, second send at once") << 7 << false << QStringList{"ok"} << QStringList{"refused", "same"} << 1 << 2
+                                                                      << QStringList{"stop 7 no change"} << 0;
+        QTest::newRow("xiaomi: summary refused twice ends in failure") << 7 << false << QStringList{"ok"} << QStringList{"refused", "refused"} << 1 << 2
+                                                                       << QStringList{"stop 7 failed"} << 0;
+        QTest::newRow("misfit: summary dropped twice ends in failure") << 10 << false << QStringList{"ok"} << QStringList{"drop", "drop"} << 1 << 2
+                                                                       << QStringList{"stop 10 failed"} << 0;
+    }
+    void summaryPullAndChangeCheck()
+    {
+        QFETCH(int, deviceType);
+        QFETCH(bool, coprocessor);
+        QFETCH(QStringList, pulls);
+        QFETCH(QStringList, summaries);
+        QFETCH(int, pullCount);
+        QFETCH(int, summaryCount);
+        QFETCH(QStringList, endings);
+        QFETCH(int, retries);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        signIn(deviceType);
+        Pedometer::instance().setStepCountingAvailable(coprocessor);
+        for (const QString &kind : pulls)
+            m_service.enqueueReply(QStringLiteral("pull_data"), reply(kind));
+        for (const QString &kind : summaries)
+            m_service.enqueueReply(QStringLiteral("summary_day"), reply(kind));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        if (deviceType == 0)
+            sync.loadThreeDayData();
+        else
+            sync.checkXiaoMiOrMisfitBanding();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("pull_data"), pullCount));
+        // The summary follows an accepted pull only after 5 s.
+        if (pullCount && summaryCount) {
+            QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
+            clock->advance(4900ms);
+            QTest::qWait(50);
+            QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
+            clock->advance(100ms);
+        }
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), summaryCount));
+        QTRY_COMPARE(feedback.endings(), endings);
+        QCOMPARE(sync.threeDayRequestCount(), retries);
+        if (deviceType == 7 || deviceType == 10)
+            QCOMPARE(feedback.events.first(), QStringLiteral("start %1").arg(deviceType));
+        if (deviceType == 0 && summaries.contains(QStringLiteral("differ")))
+            QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 5);
+        QCOMPARE(feedback.events.contains(QStringLiteral("collect")), coprocessor);
+        const auto first = m_service.requestsFor(summaryCount ? QStringLiteral("summary_day") : QStringLiteral("pull_data"));
+        QCOMPARE(first.first().field(QStringLiteral("user_id")), QStringLiteral("42"));
+    }
+
+    void summaryIsDebouncedForOneSecond()
+    {
+        ScopedManualClock clock;
+        signIn(0);
+        m_service.setReply(QStringLiteral("summary_day"), reply(QStringLiteral("same")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        clock->advance(1001ms);
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+    }
+
+    void cloudRefreshAtMostEveryFiveSeconds()
+    {
+        ScopedManualClock clock;
+        signIn(7);
+        m_service.setReply(QStringLiteral("pull_data"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.checkXiaoMiOrMisfitBanding();
+        clock->advance(3s);
+        sync.checkXiaoMiOrMisfitBanding();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("pull_data"), 1));
+        QCOMPARE(feedback.events.count(QStringLiteral("start 7")), 1);
+        QVERIFY(sync.isCheck());
+        clock->advance(2001ms);
+        sync.checkXiaoMiOrMisfitBanding();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("pull_data"), 2));
+    }
+
+    void anUnbindingIgnoresTheCloudSummary()
+    {
+        ScopedManualClock clock;
+        signIn(7);
+        m_service.setReply(QStringLiteral("summary_day"), reply(QStringLiteral("differ")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.deleteDeviceSucceed();
+        QCOMPARE(feedback.events, (QStringList{"stop 10 no change", "stop 7 no change", "collect"}));
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        QTest::qWait(100);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 0);
+    }
+
+    void ownBandSyncEndsOnlyWhenItBegan()
+    {
+        signIn(0);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.equipmentDataUpdateDone();
+        QVERIFY(!feedback.events.contains(QStringLiteral("band success")));
+        sync.equipmentDataUpdateBegin();
+        QVERIFY(sync.isEquipment());
+        sync.equipmentDataUpdateFailed();
+        sync.equipmentDataUpdateFailed();
+        QCOMPARE(feedback.events.count(QStringLiteral("band failed")), 1);
+        sync.equipmentDataUpdateBegin();
+        sync.equipmentDataUpdateDone();
+        QCOMPARE(feedback.events.count(QStringLiteral("band success")), 1);
+        QVERIFY(!sync.isEquipment());
+    }
+
+    void todayTotalIsWrittenForTheWidget()
+    {
+        ScopedManualClock clock;
+        addSteps(QStringLiteral("2026-12-14"), 321);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.updateTodayExtension();
+        // Read back as the widget does: from the file, in its own settings object.
+        QSettings shared(Settings::group().filePath(), QSettings::IniFormat);
+        QCOMPARE(shared.value(QStringLiteral("MyNumberKey")).toInt(), 321);
+    }
+
+    void serviceDayKeyIsTheUtcPlus8Calendar_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("key");
+        // A device in UTC at 17:00 is already on the service's next day.
+        QTest::newRow("UTC 17:00") << QByteArray("UTC") << QStringLiteral("2026-12-15");
+        QTest::newRow("Shanghai 17:00") << QByteArray("Asia/Shanghai") << QStringLiteral("2026-12-14");
+    }
+    void serviceDayKeyIsTheUtcPlus8Calendar()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, key);
+        QCOMPARE(StepSyncController::serviceDayKey(QDateTime(QDate(2026, 12, 14), QTime(17, 0), QTimeZone(zone))), key);
+    }
+
+private:
+    TestEnv m_env;
+    TestService m_service;
+};
+
+QTEST_MAIN(TestStepSyncController)
+#include "tst_stepsynccontroller.moc"
