@@ -31,18 +31,6 @@ namespace {
 constexpr qint64 kMaxCacheBytes = 16 * 1024 * 1024;
 
 // The walking home screen: first screen of the first tab.
-WalkingViewController *walkingScreen(ViewController *from)
-{
-    if (WalkingViewController *walking = AppDelegate::instance().walkingViewController())
-        return walking;
-    TabBarController *tabs = from->tabBarController();
-    if (!tabs || tabs->viewControllers().isEmpty())
-        return nullptr;
-    auto *nav = qobject_cast<NavigationController *>(tabs->viewControllers().first());
-    if (!nav || nav->viewControllers().isEmpty())
-        return nullptr;
-    return qobject_cast<WalkingViewController *>(nav->viewControllers().first());
-}
 
 } // namespace
 
@@ -206,11 +194,7 @@ void CompetitionsViewController::viewWillAppear(bool animated)
 
 void CompetitionsViewController::checkPendingUpload()
 {
-    const QString upData = AppDelegate::instance().upDataString();
-    if (!upData.isNull() && UtilDevice::sharedUtilDevice().getPedometerDataForServer() == upData)
-        return;
-    if (WalkingViewController *walking = walkingScreen(this))
-        walking->uploadAction();
+    MatchViewController::checkPendingUpload(this);
 }
 
 void CompetitionsViewController::loadData()

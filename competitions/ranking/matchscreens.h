@@ -21,7 +21,11 @@ public:
     /// else the one @p screen sits in).
     static void setMainTabBarVisible(ViewController *screen, bool visible);
     /// The logical screen size of the window this screen is in (the configured one before that).
-    QSize screenSize() const;
+    QSize screenSize() const { return screenSizeOf(this); }
+    static QSize screenSizeOf(const QWidget *screen);
+    /// The pending-upload check of a screen coming into sight: when the day map differs
+    /// from what the service last accepted, the walking home screen uploads.
+    static void checkPendingUpload(ViewController *from);
 
 protected:
     explicit MatchViewController(QWidget *parent = nullptr);

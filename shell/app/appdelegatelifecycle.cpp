@@ -171,6 +171,7 @@ void AppDelegate::initKits(const QVariantMap &launchOptions)
     ShareKit::instance().setWXAppId(config.value(QStringLiteral("kits/wechatAppId")),
                                     config.value(QStringLiteral("kits/wechatAppSecret")),
                                     config.webHost() + QLatin1Char('/'));
+    ShareKit::instance().setDevSharing(config.value(QStringLiteral("kits/devShare")) == QLatin1String("true"));
 }
 
 void AppDelegate::initTimer()
