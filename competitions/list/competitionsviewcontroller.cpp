@@ -4,6 +4,8 @@
 #include "competitionsnobeginviewcontroller.h"
 
 #include "competitions/ranking/matchscreens.h"
+#include "competitions/ranking/ranklistviewcontroller.h"
+#include "competitions/ranking/rankingscreens.h"
 
 #include "home/walking/walkingviewcontroller.h"
 #include "platform/clock.h"
@@ -74,36 +76,39 @@ QString CompetitionsViewController::routeEvent(Route route)
     }
 }
 
-MatchViewController *CompetitionsViewController::screenFor(Route route, const MatchInfoPtr &match)
+namespace {
+
+template<typename Screen>
+ViewController *made(const MatchInfoPtr &match)
 {
-    MatchViewController *screen = nullptr;
-    switch (route) {
-    case Route::NotBegun:
-        screen = new CompetitionsNoBeginViewController;
-        break;
-    case Route::Standard:
-        screen = new RankViewController;
-        break;
-    case Route::National:
-        screen = new RankListViewController;
-        break;
-    case Route::PersonGoal:
-        screen = new PersonGoalViewController;
-        break;
-    case Route::PersonMileage:
-        screen = new PersonMileageViewController;
-        break;
-    case Route::TeamGoal:
-        screen = new TeamGoalViewController;
-        break;
-    case Route::TeamMileage:
-        screen = new TeamMileageViewController;
-        break;
-    case Route::Nothing:
-        return nullptr;
-    }
+    auto *screen = new Screen;
     screen->setMatch(match);
     return screen;
+}
+
+} // namespace
+
+ViewController *CompetitionsViewController::screenFor(Route route, const MatchInfoPtr &match)
+{
+    switch (route) {
+    case Route::NotBegun:
+        return made<CompetitionsNoBeginViewController>(match);
+    case Route::Standard:
+        return made<RankViewController>(match);
+    case Route::National:
+        return made<RankListViewController>(match);
+    case Route::PersonGoal:
+        return made<PersonGoalViewController>(match);
+    case Route::PersonMileage:
+        return made<PersonMileageViewController>(match);
+    case Route::TeamGoal:
+        return made<TeamGoalViewController>(match);
+    case Route::TeamMileage:
+        return made<TeamMileageViewController>(match);
+    case Route::Nothing:
+        break;
+    }
+    return nullptr;
 }
 
 CompetitionsViewController::CompetitionsViewController(QWidget *parent)
@@ -317,7 +322,7 @@ void CompetitionsViewController::didSelectRow(const IndexPath &path)
         return;
     const MatchInfoPtr match = (*m_competitions)[std::size_t(path.row)];
     const Route route = routeFor(*match, Clock::current()->nowSeconds());
-    MatchViewController *screen = screenFor(route, match);
+    ViewController *screen = screenFor(route, match);
     NavigationController *nav = navigationController();
     if (!screen || !nav) {
         delete screen;

@@ -5,6 +5,7 @@
 #include "competitions/models/todayrankmodel.h"
 #include "competitions/ranking/matchscreens.h"
 #include "competitions/ranking/shareweixinviewcontroller.h"
+#include "competitions/views/navbar.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/sharekit.h"
 #include "platform/ui/images.h"
@@ -23,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNavBarHeight = 44;
 constexpr int kHeaderHeight = 120;
 constexpr int kListRowHeight = 62;
 constexpr int kChartTop = 57;
@@ -160,19 +160,11 @@ void TodayRankViewController::viewDidLoad()
 
 void TodayRankViewController::buildHeader()
 {
-    m_navBar = new QWidget(this);
-    m_navBar->setObjectName(u"navBar"_s);
-    m_navBar->setStyleSheet(u"#navBar { background: #20c1d7; } QPushButton { color: white; border: none; }"_s);
-    auto *back = new QPushButton(u"返回"_s, m_navBar);
-    back->setObjectName(u"backBtn"_s);
-    back->setGeometry(4, 4, 60, 36);
-    connect(back, &QPushButton::clicked, this, &TodayRankViewController::backAction);
-    m_navBarTitle = new QLabel(m_navBar);
+    m_navBar = new NavBar(this, u"shareWXBtn"_s, u"分享"_s);
+    connect(m_navBar->backButton(), &QPushButton::clicked, this, &TodayRankViewController::backAction);
+    m_navBarTitle = m_navBar->titleLabel();
     m_navBarTitle->setObjectName(u"navBarTitle"_s);
-    m_navBarTitle->setAlignment(Qt::AlignCenter);
-    m_navBarTitle->setStyleSheet(u"color: white; font-size: 17px;"_s);
-    m_shareWXBtn = new QPushButton(u"分享"_s, m_navBar);
-    m_shareWXBtn->setObjectName(u"shareWXBtn"_s);
+    m_shareWXBtn = m_navBar->rightButton();
     connect(m_shareWXBtn, &QPushButton::clicked, this, &TodayRankViewController::shareWeiXinBtnClicked);
 
     m_headerView = new QWidget(this);
@@ -209,7 +201,7 @@ void TodayRankViewController::buildHeader()
     m_remindImageView->setAlignment(Qt::AlignCenter);
     m_remindImageView->hide();
     // Made after the screen may already be showing: children made then need showing.
-    for (QWidget *w : {m_navBar, m_headerView, static_cast<QWidget *>(m_tableView)})
+    for (QWidget *w : {static_cast<QWidget *>(m_navBar), m_headerView, static_cast<QWidget *>(m_tableView)})
         w->show();
 }
 
@@ -225,10 +217,8 @@ void TodayRankViewController::layoutScreen()
         return;
     const int w = width();
     const int top = statusLucency() ? 0 : kStatusStripHeight;
-    m_navBar->setGeometry(0, top, w, kNavBarHeight);
-    m_navBarTitle->setGeometry(70, 0, w - 140, kNavBarHeight);
-    m_shareWXBtn->setGeometry(w - 64, 4, 60, 36);
-    const int headerTop = top + kNavBarHeight;
+    m_navBar->setGeometry(0, top, w, NavBar::kHeight);
+    const int headerTop = top + NavBar::kHeight;
     m_headerView->setGeometry(0, headerTop, w, kHeaderHeight);
     m_matchIconImageView->setGeometry(15, 12, 50, 50);
     m_matchNameLabel->setGeometry(75, 12, w - 90, 22);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class NavBar;
 class QLabel;
 class QPushButton;
 class SevenDayChartView;
@@ -108,7 +109,7 @@ private:
     /// Only the latest 7-day request's reply fills the chart.
     int m_detailSequence = 0;
 
-    QWidget *m_navBar = nullptr;
+    NavBar *m_navBar = nullptr;
     QLabel *m_navBarTitle = nullptr;
     QPushButton *m_shareWXBtn = nullptr;
     QWidget *m_headerView = nullptr;
