@@ -161,7 +161,13 @@ void RankingScreen::loadData()
     fields.insert(u"mid"_s, QString::asprintf("%d", match() ? match()->matchID() : 0));
     showLoadingView();
     APIClient::sharedClient()->requestPath(
-        {}, fields, [this, sequence](const ReplyValue &reply) { received(sequence, reply); },
+        {}, fields,
+        [this, sequence](const ReplyValue &reply) {
+            hideLoadingView();
+            // An older request's reply: a later one is on its way.
+            if (sequence == m_sequence)
+                showRankingReply(reply);
+        },
         [this, sequence](const APIError &) {
             hideLoadingView();
             if (sequence != m_sequence)
@@ -172,12 +178,8 @@ void RankingScreen::loadData()
         this);
 }
 
-void RankingScreen::received(int sequence, const ReplyValue &reply)
+void RankingScreen::showRankingReply(const ReplyValue &reply)
 {
-    hideLoadingView();
-    // An older request's reply: a later one is on its way.
-    if (sequence != m_sequence)
-        return;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     if (!ResponseState::responseStateWithDic(reply).isSuccess() || !info.isObject()) {
         showRemindView();

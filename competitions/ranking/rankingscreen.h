@@ -73,6 +73,8 @@ public:
 
     void showRules();
     void showMap();
+    /// Shows a ranking reply as the answer to the latest request.
+    void showRankingReply(const ReplyValue &reply);
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -104,7 +106,6 @@ protected:
 
 private:
     void layoutScreen();
-    void received(int sequence, const ReplyValue &reply);
     void refereshHeader(const Descriptor &d);
     void showHeader(bool shown);
     void showRemindView();

@@ -65,31 +65,48 @@ bool isMembers(const TodayRankViewController::ModelPtr &row)
 
 } // namespace
 
-TodayRankViewController::ModelPtr TodayRankViewController::modelWithDic(const ReplyValue &entry)
+namespace {
+
+/// One entry, key by key, in one pass; also gives the member id and the steps as numbers.
+TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, qint64 *steps)
 {
     auto model = std::make_shared<TodayRankModel>();
+    *userId = 0;
+    *steps = 0;
     if (!entry.isObject())
         return model;
     for (const auto &member : entry.members()) {
         const ReplyValue &v = member.value();
-        if (member.hasKey("name"_L1))
+        if (member.hasKey("name"_L1)) {
             model->name = textValueOf(v);
-        else if (member.hasKey("icon"_L1))
+        } else if (member.hasKey("icon"_L1)) {
             model->icon = textValueOf(v);
-        else if (member.hasKey("rank"_L1))
+        } else if (member.hasKey("rank"_L1)) {
             model->rank = textValueOf(v);
-        else if (member.hasKey("user_id"_L1))
+        } else if (member.hasKey("user_id"_L1)) {
             model->userID = textValueOf(v);
-        else if (member.hasKey("pace"_L1))
+            *userId = int64ValueOf(v);
+        } else if (member.hasKey("pace"_L1)) {
             model->match_avg = textValueOf(v);
-        else if (member.hasKey("group_name"_L1))
+            *steps = int64ValueOf(v);
+        } else if (member.hasKey("group_name"_L1)) {
             model->groupName = textValueOf(v);
-        else if (member.hasKey("praise_count"_L1))
+        } else if (member.hasKey("praise_count"_L1)) {
             model->praiseCount = int64ValueOf(v);
-        else if (member.hasKey("is_praise"_L1))
+        } else if (member.hasKey("is_praise"_L1)) {
             model->isPraise = int64ValueOf(v);
+        }
     }
     return model;
+}
+
+} // namespace
+
+TodayRankViewController::ModelPtr TodayRankViewController::modelWithDic(const ReplyValue &entry)
+{
+    qint64 userId = 0;
+    qint64 steps = 0;
+    return decodeEntry(entry, &userId, &steps);
 }
 
 TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const ReplyValue &info, qint64 memberId)
@@ -100,13 +117,15 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     ranking.rows.reserve(info.size());
     int index = 0;
     for (const ReplyValue &entry : info) {
-        ModelPtr model = modelWithDic(entry);
-        if (integerOf(model->userID) == memberId) {
+        qint64 userId = 0;
+        qint64 steps = 0;
+        ModelPtr model = decodeEntry(entry, &userId, &steps);
+        if (userId == memberId) {
             ranking.own = model;
             ranking.ownIndex = index;
         }
         // Members without steps today are not listed.
-        if (integerOf(model->match_avg) != 0)
+        if (steps != 0)
             ranking.rows.append(std::move(model));
         ++index;
     }
@@ -125,6 +144,11 @@ TodayRankViewController::TodayRankViewController(int type, std::optional<TodayRa
 }
 
 TodayRankViewController::~TodayRankViewController() = default;
+
+SevenDayChartView *TodayRankViewController::chartView() const
+{
+    return m_chartView;
+}
 
 void TodayRankViewController::viewDidLoad()
 {

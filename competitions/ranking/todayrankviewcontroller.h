@@ -62,7 +62,7 @@ public:
     ModelPtr selfModel() const { return m_selfModel; }
     int myRankIndex() const { return m_myRankIndex; }
     IndexPath expandingIndexPath() const { return m_expandingIndexPath; }
-    SevenDayChartView *chartView() const { return m_chartView; }
+    SevenDayChartView *chartView() const;
     TableView *tableView() const { return m_tableView; }
 
     // TableViewDataSource

@@ -5,6 +5,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "support/grab.h"
 #include "support/testenv.h"
 
 #include <QLabel>
@@ -164,6 +165,9 @@ private Q_SLOTS:
         QCOMPARE(share.target, ShareKit::Target::WeChatTimeline);
         QCOMPARE(share.shown, pictured);
         QCOMPARE(share.image.size(), screen * card->devicePixelRatioF());
+        if (const QString dir = qEnvironmentVariable("KORVANE_GRAB_DIR"); !dir.isEmpty())
+            share.image.save(dir + u"/share-picture-%1x%2.png"_s.arg(screen.width()).arg(screen.height()));
+        grabForEyes(m_window.get(), u"share-card-%1x%2"_s.arg(screen.width()).arg(screen.height()));
         QVERIFY(!share.image.hasAlphaChannel());
         // Restored at once.
         for (const char *name : {"shareBottomContentView", "backBtn", "shareTitleLabel"})

@@ -13,6 +13,7 @@
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
+#include "support/grab.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -312,6 +313,30 @@ private Q_SLOTS:
         QCOMPARE(table->rectForRow({1, 1}).height(), 62);
         QVERIFY(!chart->isVisible());
         QCOMPARE(sent(u"every_day_pace"_s).size(), 2);
+    }
+
+    void lookAtEachWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+
+    void lookAtEachWidth()
+    {
+        QFETCH(int, width);
+        m_window->setScreenSize(QSize(width, width == 320 ? 568 : 667));
+        m_service.setReply(u"today_group_rank"_s,
+                           data(QJsonArray{entry(7, 19000, 3), entry(kMember, 5000), entry(8, 4000, 12, 1)}));
+        open(1, summary());
+        Q_EMIT m_screen->tableView()->didSelectRow({1, 0});
+        QTRY_COMPARE(m_screen->chartView()->parentWidget(), cell(1, 0));
+        SevenDayChartView *chart = m_screen->chartView();
+        // The last column's date stays inside the row.
+        QVERIFY(chart->mapTo(cell(1, 0), chart->dateRect(6).bottomRight().toPoint()).x() < cell(1, 0)->width());
+        QCOMPARE(m_screen->tableView()->width(), width);
+        grabForEyes(m_window.get(), u"today-rank-%1"_s.arg(width));
     }
 
     void olderChartReplyIsNotShown()
