@@ -153,10 +153,10 @@ void ShareWeiXinViewController::layoutCard()
 {
     if (!m_contentScrollview)
         return;
-    const QSize screen = cardScreenSize();
-    const int w = screen.width();
-    const int h = screen.height();
-    const bool small = h == 480;
+    // Laid out in the view's own size; the screen's height picks the variant.
+    const int w = width();
+    const int h = height();
+    const bool small = cardScreenSize().height() == 480;
     // On the smallest screen the picture is taken of the content alone, which then
     // reaches the top; otherwise of the whole screen, without the back button and title.
     const int contentTop = small && !m_sharing ? kNavHeight : 0;
@@ -170,7 +170,7 @@ void ShareWeiXinViewController::layoutCard()
     const int panelHeight = h - contentTop - panelTop - kShareButtonsHeight - 30;
     m_secondContentView->setGeometry(15, panelTop, w - 30, std::max(200, panelHeight));
     const int pw = m_secondContentView->width();
-    const bool tall = h > 568;
+    const bool tall = cardScreenSize().height() > 568;
     const int badgeHeight = tall ? int(float(w) / 320.0f * 170.0f) : 130;
     m_levelImageView->setGeometry(0, 0, pw, badgeHeight);
     const int photoSide = tall ? 70 : 55;
@@ -183,7 +183,7 @@ void ShareWeiXinViewController::layoutCard()
     const int stepHeight = tall ? 70 : 48;
     if (tall)
         m_stepLabel->setStyleSheet(u"color: #ff9c00; font-size: 60px;"_s);
-    m_stepLabel->setGeometry(0, nameTop + 20 + stepGap - (tall ? 45 : 0), pw, stepHeight);
+    m_stepLabel->setGeometry(0, nameTop + 20 + stepGap, pw, stepHeight);
     const int lineTop = m_stepLabel->geometry().bottom() + 1;
     const int lineWidth = tall ? 210 : 160;
     m_yellowLineView->setGeometry((pw - lineWidth) / 2, lineTop, lineWidth, 1);

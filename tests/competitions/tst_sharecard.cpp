@@ -58,7 +58,9 @@ class TestShareCard : public QObject
         m_window->setScreenSize(size);
         auto *card = new ShareWeiXinViewController;
         card->setShareModel(model);
-        m_window->setRootViewController(new NavigationController(card));
+        auto *nav = new NavigationController(card);
+        nav->setNavigationBarHidden(true);
+        m_window->setRootViewController(nav);
         m_window->makeKeyAndVisible();
         return card;
     }
