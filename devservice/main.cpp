@@ -25,7 +25,8 @@ const QString kRefusedLoginFixture = QStringLiteral("login-wrong-password.json")
 
 // Fixtures give times relative to the moment they are served: "{{now}}" or "{{now+3600}}"
 // (quotes included) becomes that Unix second as a number, and "{{host}}" inside a text
-// becomes the service's own address, for pictures given as full addresses.
+// becomes the service's own address, for pictures given as full addresses; "{{day-N}}"
+// inside a text becomes the local day N days ago as "yyyy-MM-dd" (a week of steps).
 QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString &host)
 {
     static const QRegularExpression clock(QStringLiteral("\"\\{\\{now([+-]\\d+)?\\}\\}\""));
@@ -39,7 +40,17 @@ QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString
     }
     out += QStringView(text).mid(from);
     out.replace(QStringLiteral("{{host}}"), host);
-    return out.toUtf8();
+    static const QRegularExpression day(QStringLiteral("\\{\\{day-(\\d+)\\}\\}"));
+    const QDateTime today = QDateTime::fromSecsSinceEpoch(now);
+    QString dated;
+    from = 0;
+    for (const QRegularExpressionMatch &m : day.globalMatch(out)) {
+        dated += QStringView(out).mid(from, m.capturedStart() - from);
+        dated += today.addDays(-m.captured(1).toLongLong()).toString(QStringLiteral("yyyy-MM-dd"));
+        from = m.capturedEnd();
+    }
+    dated += QStringView(out).mid(from);
+    return dated.toUtf8();
 }
 
 } // namespace
@@ -102,6 +113,8 @@ int main(int argc, char **argv)
         {QStringLiteral("message1"), QStringLiteral("next")},
         {QStringLiteral("message2"), QStringLiteral("next")},
         {QStringLiteral("message3"), QStringLiteral("next")},
+        {QStringLiteral("match_rank_new2"), QStringLiteral("way")},
+        {QStringLiteral("match_rank_new3"), QStringLiteral("way")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
     QObject::connect(&service, &TestService::requestReceived, &service,

@@ -1,9 +1,17 @@
 // The competitions' two long replies: a ranking of 10,000 entries from its text to
 // its models (each initialiser) and the member's own row, and a competition list of
 // 200 from its text to the tab's first painted frame. The tab's cache file write is
-// measured apart.
+// measured apart. Then the ranking screens: one pushed with its 50-entry reply to the
+// first frame with header and rows, today's ranking of 10,000 entries from its text to
+// the kept rows, and the share card rendered into its picture (375 × 667, scale 2).
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/models/rankinfo.h"
+#include "competitions/models/todayrankmodel.h"
+#include "competitions/ranking/rankingscreens.h"
+#include "competitions/ranking/shareweixinviewcontroller.h"
+#include "competitions/ranking/todayrankviewcontroller.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/window.h"
 #include "platform/documents.h"
 #include "shell/client/nullreplace.h"
 
@@ -132,6 +140,80 @@ void matchListCacheWrite(benchmark::State &state)
         benchmark::DoNotOptimize(Documents::write(CompetitionsViewController::cacheFileName(), info.toJson()));
 }
 BENCHMARK(matchListCacheWrite)->Arg(200)->Unit(benchmark::kMillisecond);
+
+QByteArray todayReply(int entries)
+{
+    QByteArray text = R"({"rule":0,"msg":"","info":[)";
+    for (int i = 0; i < entries; ++i) {
+        if (i)
+            text += ',';
+        text += QStringLiteral(R"({"user_id":%1,"name":"会员%1","pace":%2,"icon":"avatar/%1.png","group_name":"第%3组",)"
+                               R"("praise_count":%4,"is_praise":%5,"rank":"%6"})")
+                    .arg(i + 1)
+                    .arg(i % 10 == 9 ? 0 : 30000 - i)
+                    .arg(i % 40 + 1)
+                    .arg(i % 13)
+                    .arg(i % 2)
+                    .arg(i + 1)
+                    .toUtf8();
+    }
+    return text + "]}";
+}
+
+void rankingScreenFirstFrame(benchmark::State &state)
+{
+    TestEnv env;
+    const ReplyValue reply = *ReplyValue::parse(rankingReply(int(state.range(0))));
+    MatchInfo match;
+    match.setMatchName(u"春季健步走"_s);
+    const auto shared = std::make_shared<const MatchInfo>(match);
+    for (auto _ : state) {
+        Window window;
+        window.setScreenSize(QSize(375, 667));
+        auto *nav = new NavigationController(new ViewController);
+        window.setRootViewController(nav);
+        window.makeKeyAndVisible();
+        auto *screen = new PersonGoalViewController;
+        screen->setMatch(shared);
+        nav->pushViewController(screen, false);
+        screen->showRankingReply(reply);
+        const QPixmap frame = window.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        window.setRootViewController(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(rankingScreenFirstFrame)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void todayRankingToRows(benchmark::State &state)
+{
+    const QByteArray text = todayReply(int(state.range(0)));
+    for (auto _ : state) {
+        const ReplyValue reply = *ReplyValue::parse(text);
+        const auto ranking = TodayRankViewController::rankingFromInfo(objectForKeyNotNull(reply, "info"_L1), 5000);
+        benchmark::DoNotOptimize(ranking.rows.size());
+    }
+    state.counters["entries"] = double(state.range(0));
+}
+BENCHMARK(todayRankingToRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void shareCardPicture(benchmark::State &state)
+{
+    TestEnv env;
+    Window window;
+    window.setScreenSize(QSize(375, 667));
+    auto *card = new ShareWeiXinViewController;
+    card->setShareModel({u"会员12"_s, u"3"_s, u"12345"_s, u"第1组"_s, QString(), u"200"_s});
+    window.setRootViewController(new NavigationController(card));
+    window.makeKeyAndVisible();
+    for (auto _ : state) {
+        const QImage picture = ShareWeiXinViewController::getNormalImage(card, QSize(375, 667), 2.0);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(shareCardPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

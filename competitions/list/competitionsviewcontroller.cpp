@@ -4,6 +4,8 @@
 #include "competitionsnobeginviewcontroller.h"
 
 #include "competitions/ranking/matchscreens.h"
+#include "competitions/ranking/ranklistviewcontroller.h"
+#include "competitions/ranking/rankingscreens.h"
 
 #include "home/walking/walkingviewcontroller.h"
 #include "platform/clock.h"
@@ -31,18 +33,6 @@ namespace {
 constexpr qint64 kMaxCacheBytes = 16 * 1024 * 1024;
 
 // The walking home screen: first screen of the first tab.
-WalkingViewController *walkingScreen(ViewController *from)
-{
-    if (WalkingViewController *walking = AppDelegate::instance().walkingViewController())
-        return walking;
-    TabBarController *tabs = from->tabBarController();
-    if (!tabs || tabs->viewControllers().isEmpty())
-        return nullptr;
-    auto *nav = qobject_cast<NavigationController *>(tabs->viewControllers().first());
-    if (!nav || nav->viewControllers().isEmpty())
-        return nullptr;
-    return qobject_cast<WalkingViewController *>(nav->viewControllers().first());
-}
 
 } // namespace
 
@@ -86,36 +76,39 @@ QString CompetitionsViewController::routeEvent(Route route)
     }
 }
 
-MatchViewController *CompetitionsViewController::screenFor(Route route, const MatchInfoPtr &match)
+namespace {
+
+template<typename Screen>
+ViewController *made(const MatchInfoPtr &match)
 {
-    MatchViewController *screen = nullptr;
-    switch (route) {
-    case Route::NotBegun:
-        screen = new CompetitionsNoBeginViewController;
-        break;
-    case Route::Standard:
-        screen = new RankViewController;
-        break;
-    case Route::National:
-        screen = new RankListViewController;
-        break;
-    case Route::PersonGoal:
-        screen = new PersonGoalViewController;
-        break;
-    case Route::PersonMileage:
-        screen = new PersonMileageViewController;
-        break;
-    case Route::TeamGoal:
-        screen = new TeamGoalViewController;
-        break;
-    case Route::TeamMileage:
-        screen = new TeamMileageViewController;
-        break;
-    case Route::Nothing:
-        return nullptr;
-    }
+    auto *screen = new Screen;
     screen->setMatch(match);
     return screen;
+}
+
+} // namespace
+
+ViewController *CompetitionsViewController::screenFor(Route route, const MatchInfoPtr &match)
+{
+    switch (route) {
+    case Route::NotBegun:
+        return made<CompetitionsNoBeginViewController>(match);
+    case Route::Standard:
+        return made<RankViewController>(match);
+    case Route::National:
+        return made<RankListViewController>(match);
+    case Route::PersonGoal:
+        return made<PersonGoalViewController>(match);
+    case Route::PersonMileage:
+        return made<PersonMileageViewController>(match);
+    case Route::TeamGoal:
+        return made<TeamGoalViewController>(match);
+    case Route::TeamMileage:
+        return made<TeamMileageViewController>(match);
+    case Route::Nothing:
+        break;
+    }
+    return nullptr;
 }
 
 CompetitionsViewController::CompetitionsViewController(QWidget *parent)
@@ -206,11 +199,7 @@ void CompetitionsViewController::viewWillAppear(bool animated)
 
 void CompetitionsViewController::checkPendingUpload()
 {
-    const QString upData = AppDelegate::instance().upDataString();
-    if (!upData.isNull() && UtilDevice::sharedUtilDevice().getPedometerDataForServer() == upData)
-        return;
-    if (WalkingViewController *walking = walkingScreen(this))
-        walking->uploadAction();
+    MatchViewController::checkPendingUpload(this);
 }
 
 void CompetitionsViewController::loadData()
@@ -333,7 +322,7 @@ void CompetitionsViewController::didSelectRow(const IndexPath &path)
         return;
     const MatchInfoPtr match = (*m_competitions)[std::size_t(path.row)];
     const Route route = routeFor(*match, Clock::current()->nowSeconds());
-    MatchViewController *screen = screenFor(route, match);
+    ViewController *screen = screenFor(route, match);
     NavigationController *nav = navigationController();
     if (!screen || !nav) {
         delete screen;

@@ -34,7 +34,7 @@ public:
     /// The analytics event sent after the push; empty for none.
     static QString routeEvent(Route route);
     /// The screen of @p route, made with @p match; nullptr for Route::Nothing.
-    static MatchViewController *screenFor(Route route, const MatchInfoPtr &match);
+    static ViewController *screenFor(Route route, const MatchInfoPtr &match);
 
     explicit CompetitionsViewController(QWidget *parent = nullptr);
     ~CompetitionsViewController() override;

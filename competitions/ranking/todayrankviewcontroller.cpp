@@ -1,8 +1,136 @@
 #include "todayrankviewcontroller.h"
 
+#include "community/personal/personalnoveltyviewcontroller.h"
+#include "competitions/chart/sevendaychartview.h"
+#include "competitions/models/todayrankmodel.h"
+#include "competitions/ranking/matchscreens.h"
+#include "competitions/ranking/shareweixinviewcontroller.h"
+#include "competitions/views/navbar.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/kits/sharekit.h"
+#include "platform/ui/images.h"
+#include "platform/ui/navigationcontroller.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QResizeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kHeaderHeight = 120;
+constexpr int kListRowHeight = 62;
+constexpr int kChartTop = 57;
+
+/// The leading decimal integer of a text, as the service's number texts are read.
+qint64 integerOf(const QString &text)
+{
+    return int64ValueOf(QJsonValue(text));
+}
+
+QString orDashes(const QString &text)
+{
+    return text.isEmpty() ? u"--"_s : text;
+}
+
+std::shared_ptr<UserInfo> member()
+{
+    return AppDelegate::instance().userInfo();
+}
+
+qint64 memberId()
+{
+    const auto m = member();
+    return m ? m->userId() : 0;
+}
+
+QVariantMap memberFields(const QString &func)
+{
+    const auto m = member();
+    return {{u"func"_s, func},
+            {u"user_id"_s, QString::asprintf("%i", m ? m->userId() : 0)},
+            {u"vcode"_s, m ? m->vcode() : QString()}};
+}
+
+bool isMembers(const TodayRankViewController::ModelPtr &row)
+{
+    return row && integerOf(row->userID) == memberId();
+}
+
+} // namespace
+
+namespace {
+
+/// One entry, key by key, in one pass; also gives the member id and the steps as numbers.
+TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, qint64 *steps)
+{
+    auto model = std::make_shared<TodayRankModel>();
+    *userId = 0;
+    *steps = 0;
+    if (!entry.isObject())
+        return model;
+    for (const auto &member : entry.members()) {
+        const ReplyValue &v = member.value();
+        if (member.hasKey("name"_L1)) {
+            model->name = textValueOf(v);
+        } else if (member.hasKey("icon"_L1)) {
+            model->icon = textValueOf(v);
+        } else if (member.hasKey("rank"_L1)) {
+            model->rank = textValueOf(v);
+        } else if (member.hasKey("user_id"_L1)) {
+            model->userID = textValueOf(v);
+            *userId = int64ValueOf(v);
+        } else if (member.hasKey("pace"_L1)) {
+            model->match_avg = textValueOf(v);
+            *steps = int64ValueOf(v);
+        } else if (member.hasKey("group_name"_L1)) {
+            model->groupName = textValueOf(v);
+        } else if (member.hasKey("praise_count"_L1)) {
+            model->praiseCount = int64ValueOf(v);
+        } else if (member.hasKey("is_praise"_L1)) {
+            model->isPraise = int64ValueOf(v);
+        }
+    }
+    return model;
+}
+
+} // namespace
+
+TodayRankViewController::ModelPtr TodayRankViewController::modelWithDic(const ReplyValue &entry)
+{
+    qint64 userId = 0;
+    qint64 steps = 0;
+    return decodeEntry(entry, &userId, &steps);
+}
+
+TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const ReplyValue &info, qint64 memberId)
+{
+    Ranking ranking;
+    if (!info.isArray())
+        return ranking;
+    ranking.rows.reserve(info.size());
+    int index = 0;
+    for (const ReplyValue &entry : info) {
+        qint64 userId = 0;
+        qint64 steps = 0;
+        ModelPtr model = decodeEntry(entry, &userId, &steps);
+        if (userId == memberId) {
+            ranking.own = model;
+            ranking.ownIndex = index;
+        }
+        // Members without steps today are not listed.
+        if (steps != 0)
+            ranking.rows.append(std::move(model));
+        ++index;
+    }
+    return ranking;
+}
 
 TodayRankViewController::TodayRankViewController(int type, std::optional<TodayRankSummaryModel> summary,
                                                  TodayRankViewControllerDelegate *delegate, QWidget *parent)
@@ -11,23 +139,129 @@ TodayRankViewController::TodayRankViewController(int type, std::optional<TodayRa
     , m_todayModel(std::move(summary))
     , m_delegate(delegate)
 {
-    setObjectName(QStringLiteral("TodayRankViewController"));
+    setObjectName(u"TodayRankViewController"_s);
     setHidesBottomBarWhenPushed(true);
 }
 
 TodayRankViewController::~TodayRankViewController() = default;
 
+SevenDayChartView *TodayRankViewController::chartView() const
+{
+    return m_chartView;
+}
+
 void TodayRankViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, kStatusStripHeight, 0, 0);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backBtn"));
-    connect(back, &QPushButton::clicked, this, &TodayRankViewController::backAction);
-    layout->addWidget(back);
-    layout->addWidget(new QLabel(m_type == 1 ? QStringLiteral("今日小组排名") : QStringLiteral("今日机构排名"), this));
-    layout->addStretch(1);
+    setStyleSheet(u"#TodayRankViewController { background: #f5f5f5; }"_s);
+    buildHeader();
+    m_shareWXBtn->setVisible(ShareKit::instance().isWXAppInstalled());
+
+    const TodayRankSummaryModel summary = m_todayModel.value_or(TodayRankSummaryModel());
+    m_matchNameLabel->setText(orDashes(summary.matchName));
+    m_myRankLabel->setText(orDashes(summary.matchRank));
+    m_allStepsLabel->setText(orDashes(summary.matchSteps));
+    m_matchCountLabel->setText(orDashes(summary.matchNums));
+    m_matchTimeLabel->setText(u"无期限"_s);
+    if (m_type == 1) {
+        m_matchIconImageView->setPixmap(Images::named(u"todayGroupRank_image.png"_s, QSize(50, 50)));
+        m_matchNameLabel->setText(u"今日小组排名"_s);
+    } else if (m_type == 2) {
+        m_matchIconImageView->setPixmap(Images::named(u"todayCompanyRank_image.png"_s, QSize(50, 50)));
+        m_matchNameLabel->setText(u"今日机构排名"_s);
+    }
+
+    m_expandingIndexPath = {};
+    m_chartView = new SevenDayChartView(MatchViewController::screenSizeOf(this).width(), this);
+    m_chartView->hide();
+    m_navBarTitle->setText(m_matchNameLabel->text());
+
+    m_tableView->setDataSource(this);
+    connect(m_tableView, &TableView::didSelectRow, this, &TodayRankViewController::didSelectRow);
+    layoutScreen();
+    loadTodayRankData();
+}
+
+void TodayRankViewController::buildHeader()
+{
+    m_navBar = new NavBar(this, u"shareWXBtn"_s, u"分享"_s);
+    connect(m_navBar->backButton(), &QPushButton::clicked, this, &TodayRankViewController::backAction);
+    m_navBarTitle = m_navBar->titleLabel();
+    m_navBarTitle->setObjectName(u"navBarTitle"_s);
+    m_shareWXBtn = m_navBar->rightButton();
+    connect(m_shareWXBtn, &QPushButton::clicked, this, &TodayRankViewController::shareWeiXinBtnClicked);
+
+    m_headerView = new QWidget(this);
+    m_headerView->setObjectName(u"headerView"_s);
+    m_headerView->setStyleSheet(u"#headerView { background: white; }"_s);
+    const auto label = [this](const char *name, const char *style) {
+        auto *l = new QLabel(m_headerView);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setStyleSheet(QLatin1String(style));
+        return l;
+    };
+    m_matchIconImageView = label("matchIconImageView", "");
+    m_matchIconImageView->setScaledContents(true);
+    m_matchNameLabel = label("matchNameLabel", "color: #333333; font-size: 16px;");
+    m_matchTimeLabel = label("matchTimeLabel", "color: #999999; font-size: 12px;");
+    m_matchCountLabel = label("matchCountLabel", "color: #999999; font-size: 12px;");
+    m_allStepsLabel = label("allStepsLabel", "color: #20c1d7; font-size: 20px;");
+    m_myRankLabel = label("myRankLabel", "color: #20c1d7; font-size: 20px;");
+    for (QLabel *l : {m_allStepsLabel, m_myRankLabel})
+        l->setAlignment(Qt::AlignCenter);
+    auto *rankCaption = label("rankCaption", "color: #999999; font-size: 12px;");
+    rankCaption->setText(u"我的排名"_s);
+    auto *stepsCaption = label("stepsCaption", "color: #999999; font-size: 12px;");
+    stepsCaption->setText(u"今日步数"_s);
+    for (QLabel *l : {rankCaption, stepsCaption})
+        l->setAlignment(Qt::AlignCenter);
+
+    m_tableView = new TableView(this);
+    m_tableView->setObjectName(u"tableView"_s);
+    m_remindImageView = new QLabel(this);
+    m_remindImageView->setObjectName(u"remindImageView"_s);
+    m_remindImageView->setPixmap(Images::named(u"today_rank_remind"_s));
+    m_remindImageView->setAlignment(Qt::AlignCenter);
+    m_remindImageView->hide();
+    // Made after the screen may already be showing: children made then need showing.
+    for (QWidget *w : {static_cast<QWidget *>(m_navBar), m_headerView, static_cast<QWidget *>(m_tableView)})
+        w->show();
+}
+
+void TodayRankViewController::resizeEvent(QResizeEvent *event)
+{
+    FQBaseViewController::resizeEvent(event);
+    layoutScreen();
+}
+
+void TodayRankViewController::layoutScreen()
+{
+    if (!m_navBar)
+        return;
+    const int w = width();
+    const int top = statusLucency() ? 0 : kStatusStripHeight;
+    m_navBar->setGeometry(0, top, w, NavBar::kHeight);
+    const int headerTop = top + NavBar::kHeight;
+    m_headerView->setGeometry(0, headerTop, w, kHeaderHeight);
+    m_matchIconImageView->setGeometry(15, 12, 50, 50);
+    m_matchNameLabel->setGeometry(75, 12, w - 90, 22);
+    m_matchTimeLabel->setGeometry(75, 38, (w - 90) / 2, 18);
+    m_matchCountLabel->setGeometry(75 + (w - 90) / 2, 38, (w - 90) / 2, 18);
+    m_myRankLabel->setGeometry(0, 70, w / 2, 26);
+    m_allStepsLabel->setGeometry(w / 2, 70, w / 2, 26);
+    m_headerView->findChild<QLabel *>(u"rankCaption"_s)->setGeometry(0, 96, w / 2, 18);
+    m_headerView->findChild<QLabel *>(u"stepsCaption"_s)->setGeometry(w / 2, 96, w / 2, 18);
+    const int tableTop = headerTop + kHeaderHeight + 8;
+    m_tableView->setGeometry(0, tableTop, w, std::max(0, height() - tableTop));
+    m_remindImageView->setGeometry(0, tableTop + 75 + 20, w, 160);
+}
+
+void TodayRankViewController::viewWillAppear(bool animated)
+{
+    FQBaseViewController::viewWillAppear(animated);
+    MatchViewController::setMainTabBarVisible(this, false);
+    MatchViewController::checkPendingUpload(this);
 }
 
 void TodayRankViewController::viewWillDisappear(bool animated)
@@ -35,6 +269,294 @@ void TodayRankViewController::viewWillDisappear(bool animated)
     FQBaseViewController::viewWillDisappear(animated);
     if (auto *delegate = m_delegate.get())
         delegate->refreshTodayRankData();
+}
+
+TodayRankViewController::ModelPtr TodayRankViewController::memberModel() const
+{
+    auto model = std::make_shared<TodayRankModel>();
+    if (const auto m = member()) {
+        model->icon = m->icon();
+        model->name = m->name();
+        model->groupName = m->groupName();
+    }
+    return model;
+}
+
+QString TodayRankViewController::summarySteps() const
+{
+    return m_todayModel ? m_todayModel->matchSteps : QString();
+}
+
+void TodayRankViewController::loadTodayRankData()
+{
+    showLoadingView();
+    const QVariantMap fields = memberFields(m_type == 1 ? u"today_group_rank"_s : u"today_comp_rank"_s);
+    APIClient::sharedClient()->requestPath(
+        {}, fields, [this](const ReplyValue &reply) { receivedRanking(reply); },
+        [this](const APIError &) {
+            hideLoadingView();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void TodayRankViewController::receivedRanking(const ReplyValue &reply)
+{
+    hideLoadingView();
+    if (!ResponseState::responseStateWithDic(reply).isSuccess())
+        return;
+    Ranking ranking = rankingFromInfo(objectForKeyNotNull(reply, "info"_L1), memberId());
+    if (ranking.own) {
+        m_myRankModel = ranking.own;
+        m_myRankIndex = ranking.ownIndex;
+    }
+    m_todayArray = std::move(ranking.rows);
+    if (m_todayArray.isEmpty()) {
+        // Nobody has steps yet: the member stands alone with the opener's figure.
+        auto placeholder = memberModel();
+        placeholder->match_avg = summarySteps();
+        placeholder->userID = QString::asprintf("%d", int(memberId()));
+        m_selfModel = placeholder;
+        m_todayArray.append(placeholder);
+    }
+    m_remindImageView->setVisible(m_todayArray.size() == 1 && m_todayArray.first() == m_selfModel);
+    m_remindImageView->raise();
+    loadSelfTodayRankData();
+    updateHeaderData();
+    m_tableView->reloadData();
+}
+
+void TodayRankViewController::loadSelfTodayRankData()
+{
+    const auto m = member();
+    if (!m || m->vcode().isEmpty())
+        return;
+    QVariantMap fields = memberFields(u"today_self_rank"_s);
+    fields.insert(u"type"_s, QString::number(m_type));
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this](const ReplyValue &reply) {
+            if (!ResponseState::responseStateWithDic(reply).isSuccess())
+                return;
+            const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+            auto own = memberModel();
+            own->match_avg = textForKey(info, "pace"_L1);
+            own->rank = textForKey(info, "rank"_L1);
+            own->praiseCount = int64ValueOf(objectForKeyNotNull(info, "praise_count"_L1));
+            own->userID = QString::asprintf("%d", int(memberId()));
+            m_selfModel = own;
+            m_myRankModel = own;
+            m_tableView->reloadData();
+        },
+        [this](const APIError &) { showNetworkNotAvailable(); }, this);
+}
+
+void TodayRankViewController::updateHeaderData()
+{
+    const qsizetype count = m_todayArray.size();
+    if (count == 0)
+        return;
+    qsizetype at = -1;
+    if (isMembers(m_todayArray.first()))
+        at = 0;
+    else if (isMembers(m_todayArray.last()))
+        at = count - 1;
+    else
+        for (qsizetype p = 1; p < count - 1 && at < 0; ++p)
+            if (isMembers(m_todayArray.at(p)))
+                at = p;
+    if (at < 0)
+        return;
+    m_myRankLabel->setText(QString::number(at + 1));
+    m_allStepsLabel->setText(m_todayArray.at(at)->match_avg);
+}
+
+int TodayRankViewController::numberOfSections(const TableView *) const
+{
+    if (m_todayArray.size() == 1 && m_selfModel && m_todayArray.first()->userID == m_selfModel->userID
+        && integerOf(m_todayArray.first()->match_avg) == 0)
+        return 1;
+    return 2;
+}
+
+int TodayRankViewController::numberOfRows(const TableView *, int section) const
+{
+    if (section == 0)
+        return m_todayArray.isEmpty() ? 0 : 1;
+    return int(m_todayArray.size());
+}
+
+int TodayRankViewController::heightForRow(const TableView *, const IndexPath &path) const
+{
+    if (path.section == 0)
+        return TodayRankCell::kOwnRowHeight;
+    return path == m_expandingIndexPath ? TodayRankCell::kExpandedHeight : kListRowHeight;
+}
+
+bool TodayRankViewController::containsChartViewWithRankCell(const TableViewCell *cell) const
+{
+    return m_chartView && cell && m_chartView->parentWidget() == cell;
+}
+
+TableViewCell *TodayRankViewController::cellForRow(TableView *tableView, const IndexPath &path)
+{
+    auto *cell = static_cast<TodayRankCell *>(tableView->dequeueReusableCell(TodayRankCell::identifier()));
+    if (!cell)
+        cell = new TodayRankCell;
+    cell->setDelegate(this);
+    if (path.section == 1 && path == m_expandingIndexPath) {
+        cell->setExpanding(true);
+        if (m_chartView)
+            m_chartView->placeIn(cell, kChartTop);
+    } else {
+        cell->setExpanding(false);
+        if (containsChartViewWithRankCell(cell))
+            m_chartView->hide();
+    }
+    ModelPtr model;
+    IndexPath shown = path;
+    if (path.section == 1) {
+        model = m_todayArray.value(path.row);
+    } else {
+        model = m_myRankModel;
+        if (!model) {
+            model = memberModel();
+            model->match_avg = summarySteps();
+            m_myRankIndex = int(integerOf(m_todayModel ? m_todayModel->matchRank : QString())) - 1;
+        }
+        // Only numbers the own row (-1 when the rank is unknown); never an index into a list.
+        shown = {0, m_myRankIndex};
+    }
+    const qint64 rank = integerOf(m_todayModel ? m_todayModel->matchRank : QString());
+    cell->updateUIWithModel(model, shown, rank);
+    return cell;
+}
+
+void TodayRankViewController::didSelectRow(const IndexPath &path)
+{
+    m_tableView->deselectRow(path);
+    if (path.section != 1)
+        return;
+    AnalyticsKit::instance().event(u"ID_GO_CLICK_COMPETION_QUERY_7_DAYS"_s);
+    auto *cell = static_cast<TodayRankCell *>(m_tableView->cellForRow(path));
+    if (cell && cell->expanding()) {
+        cell->setExpanding(false);
+        m_expandingIndexPath = {};
+        if (m_chartView) {
+            m_chartView->hide();
+            m_chartView->setParent(this);
+        }
+        m_tableView->reloadData();
+        return;
+    }
+    m_expandingIndexPath = path;
+    if (cell)
+        cell->setExpanding(true);
+    loadDetailForIndexPath(path);
+}
+
+void TodayRankViewController::loadDetailForIndexPath(const IndexPath &path)
+{
+    const ModelPtr row = m_todayArray.value(path.row);
+    if (!row)
+        return;
+    showLoadingView();
+    QVariantMap fields = memberFields(u"every_day_pace"_s);
+    fields.insert(u"type"_s, u"1"_s);
+    fields.insert(u"check_id"_s, row->userID);
+    const int sequence = ++m_detailSequence;
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this, path, sequence](const ReplyValue &reply) {
+            hideLoadingView();
+            if (sequence != m_detailSequence)
+                return;
+            if (!ResponseState::responseStateWithDic(reply).isSuccess()) {
+                showToast(u"请求错误"_s);
+                return;
+            }
+            m_sevenDaysRankData = objectForKeyNotNull(reply, "info"_L1);
+            if (m_chartView)
+                m_chartView->showRankDetail(m_sevenDaysRankData);
+            m_tableView->reloadData();
+            m_tableView->scrollToRow(path, TableView::ScrollPosition::Middle);
+        },
+        [this](const APIError &) {
+            hideLoadingView();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void TodayRankViewController::finishPhotoBtnClickWithModel(const ModelPtr &model)
+{
+    if (!model || !navigationController())
+        return;
+    auto *page = new PersonalNoveltyViewController;
+    page->setUserID(int(integerOf(model->userID)));
+    navigationController()->pushViewController(page, true);
+}
+
+void TodayRankViewController::finishGoodBtnClickedWithModel(const ModelPtr &model, QPushButton *selectedBtn,
+                                                            QLabel *countLabel, const QString &, QLabel *)
+{
+    if (!member() || !model || !selectedBtn || isMembers(model) || selectedBtn->isChecked())
+        return;
+    // The row's cell may be reused or gone by the time the reply comes.
+    QPointer<QPushButton> button(selectedBtn);
+    QPointer<QLabel> count(countLabel);
+    button->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QVariantMap fields = memberFields(u"rank_praise"_s);
+    fields.insert(u"p_uid"_s, model->userID);
+    fields.insert(u"params"_s, QString());
+    fields.insert(u"p_type"_s, QString::asprintf("%d", m_type));
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this, model, button, count](const ReplyValue &reply) {
+            if (button)
+                button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            if (intForKey(reply, "code"_L1) != 1) {
+                showToast(u"点赞失败！"_s);
+                return;
+            }
+            model->isPraise = 1;
+            model->praiseCount += 1;
+            if (button) {
+                button->setChecked(true);
+                button->move(button->x(), 4);
+            }
+            if (count) {
+                count->setText(QString::asprintf("%d", int(integerOf(count->text())) + 1));
+                count->show();
+            }
+        },
+        [this, button](const APIError &) {
+            if (button)
+                button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void TodayRankViewController::shareWeiXinBtnClicked()
+{
+    const auto m = member();
+    ShareModel model;
+    if (m) {
+        model.name = m->name();
+        model.company = m_type == 1 ? m->groupName() : m->companyName();
+        model.photo = m->icon();
+    }
+    model.rank = ShareModel::rankOf(m_myRankModel ? m_myRankModel->rank : QString());
+    model.steps = orDashes(m_allStepsLabel->text());
+    if (m_todayModel)
+        model.allPeople = m_todayModel->matchNums;
+    auto *card = new ShareWeiXinViewController;
+    card->setShareModel(model);
+    if (navigationController())
+        navigationController()->pushViewController(card, true);
+    else
+        delete card;
 }
 
 #include "moc_todayrankviewcontroller.cpp"

@@ -1,6 +1,12 @@
 #include "sharekit.h"
 
+#include "platform/datapaths.h"
+#include "platform/documents.h"
+#include "platform/timer.h"
 #include "platform/ui/weakdelegate.h"
+
+#include <QBuffer>
+#include <QDir>
 
 #include <QImage>
 #include <QMetaObject>
@@ -42,4 +48,29 @@ void ShareKit::presentSharePanel(QWidget *host, const QString &appKey, const QSt
                 weak->didCloseSharePanel();
         },
         Qt::QueuedConnection);
+}
+
+bool ShareKit::isWXAppInstalled()
+{
+    record(QStringLiteral("isWXAppInstalled"));
+    return m_devSharing;
+}
+
+void ShareKit::shareImageToTarget(Target target, const QImage &image, QWidget *from, Completion completion)
+{
+    record(QStringLiteral("shareImageToTarget"), {int(target), image.size()});
+    if (!m_devSharing || !from)
+        return;
+    const QString dir = DataPaths::root() + QStringLiteral("/shared");
+    if (DataPaths::ensurePrivateDir(dir)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Documents::writeFileAtomic(dir + QStringLiteral("/share-%1.png").arg(int(target)), png);
+    }
+    Timer::singleShot(std::chrono::milliseconds(500), from, [completion = std::move(completion)] {
+        if (completion)
+            completion(200);
+    });
 }

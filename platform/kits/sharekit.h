@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QImage;
 class QWidget;
 
@@ -43,4 +45,22 @@ public:
     /// and reports the panel closed, later on the main thread.
     virtual void presentSharePanel(QWidget *host, const QString &appKey, const QString &text, const QImage &image,
                                    const QList<Target> &targets, ShareKitDelegate *delegate);
+
+    /// Whether the messaging app is there to share to. The default says no, unless the dev
+    /// switch is on.
+    virtual bool isWXAppInstalled();
+    /// The share's outcome: 200 when it went through.
+    using Completion = std::function<void(int responseCode)>;
+    /// Shares @p image to @p target from the screen @p from; @p completion runs later on the
+    /// main thread, and never once @p from is gone. The default records the call (never the
+    /// picture) and does not answer; with the dev switch on it saves the picture in the data
+    /// folder and answers 200.
+    virtual void shareImageToTarget(Target target, const QImage &image, QWidget *from, Completion completion);
+
+    /// The dev switch: a share that goes nowhere but looks done (set by the dev configuration).
+    bool devSharing() const { return m_devSharing; }
+    void setDevSharing(bool on) { m_devSharing = on; }
+
+private:
+    bool m_devSharing = false;
 };

@@ -80,8 +80,12 @@ void DragScrollView::beginDrag()
 
 void DragScrollView::dragBy(qreal delta)
 {
-    if (m_dragging)
-        setContentOffset(m_offset - delta);
+    if (!m_dragging)
+        return;
+    qreal offset = m_offset - delta;
+    if (!m_bounces)
+        offset = std::clamp(offset, minimumOffset(), std::max(minimumOffset(), maximumOffset()));
+    setContentOffset(offset);
 }
 
 void DragScrollView::endDrag()

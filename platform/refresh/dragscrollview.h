@@ -40,6 +40,9 @@ public:
     /// Whether a drag comes to rest on a whole page (a viewport length).
     void setPagingEnabled(bool paging) { m_paging = paging; }
     bool isPagingEnabled() const { return m_paging; }
+    /// Whether a drag may pull the content past its ends (on by default); off, it stops at them.
+    void setBounces(bool bounces) { m_bounces = bounces; }
+    bool bounces() const { return m_bounces; }
     /// The lowest and highest offsets at rest.
     qreal minimumOffset() const { return -m_inset; }
     qreal maximumOffset() const;
@@ -83,6 +86,7 @@ private:
     qreal m_contentLength = 0;
     qreal m_inset = 0;
     bool m_paging = false;
+    bool m_bounces = true;
     bool m_dragging = false;
     qreal m_last = 0;
 };

@@ -86,6 +86,18 @@ void TableView::setTableHeaderView(QWidget *view)
     reloadData();
 }
 
+QWidget *TableView::takeTableHeaderView()
+{
+    QWidget *view = m_tableHeader;
+    m_tableHeader = nullptr;
+    if (view) {
+        view->hide();
+        view->setParent(nullptr);
+    }
+    reloadData();
+    return view;
+}
+
 TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
 {
     auto pool = m_pool.find(identifier);

@@ -94,6 +94,8 @@ public:
     /// A view above the first section (the table takes it; its height is kept).
     void setTableHeaderView(QWidget *view);
     QWidget *tableHeaderView() const { return m_tableHeader; }
+    /// Hands the table header view back (hidden, without a parent) and leaves none.
+    QWidget *takeTableHeaderView();
 
     /// A pooled cell of @p identifier, made ready for reuse; nullptr when the pool has none.
     TableViewCell *dequeueReusableCell(const QString &identifier);

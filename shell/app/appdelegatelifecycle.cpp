@@ -176,6 +176,7 @@ void AppDelegate::initKits(const QVariantMap &launchOptions)
     const bool kitsAnswer = config.value(QStringLiteral("kits/cloudKitsAnswer")) == QLatin1String("true");
     MisfitCloudKit::instance().setAnswersByItself(kitsAnswer);
     XiaomiAccountKit::setAnswersByItself(kitsAnswer);
+    ShareKit::instance().setDevSharing(config.value(QStringLiteral("kits/devShare")) == QLatin1String("true"));
 }
 
 void AppDelegate::initTimer()

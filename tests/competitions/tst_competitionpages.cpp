@@ -1,7 +1,7 @@
 #include "competitions/list/competitionsnobeginviewcontroller.h"
 #include "competitions/map/mapviewcontroller.h"
 #include "competitions/models/rankinfo.h"
-#include "competitions/ranking/matchscreens.h"
+#include "competitions/ranking/rankingscreens.h"
 #include "competitions/rule/ruleremindview.h"
 #include "competitions/unshown/pickers.h"
 #include "competitions/unshown/zrtmapview.h"
@@ -255,8 +255,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromNational");
         QTest::addColumn<int>("hasMap");
         QTest::addColumn<int>("top");
-        QTest::newRow("with a map") << false << 1 << 85;
-        QTest::newRow("from the hub, no map") << true << 0 << 85;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("with a map") << false << 1 << 85 << u"个人里程赛"_qs;
+        QTest::newRow("from the hub, no map") << true << 0 << 85 << u"全国竞赛"_qs;
     }
 
     void rankingScreensOfferRulesAndMap()
@@ -264,23 +265,31 @@ private Q_SLOTS:
         QFETCH(bool, fromNational);
         QFETCH(int, hasMap);
         QFETCH(int, top);
+        QFETCH(QString, kind);
         m_window->setScreenSize(QSize(320, 568));
-        MatchInfo m = match(2, 1);
+        MatchInfo m = match(2, fromNational ? 0 : 1);
         m.setNewMap(hasMap);
-        auto *screen = new PersonMileageViewController;
+        RankingScreen *screen = nullptr;
+        if (fromNational) {
+            auto *national = new PersonGoalViewController;
+            national->setFromCountryMatch(true);
+            national->setIndustryP(true);
+            screen = national;
+        } else {
+            screen = new PersonMileageViewController;
+        }
         screen->setMatch(std::make_shared<const MatchInfo>(m));
-        screen->setIsFromNational(fromNational);
         m_window->setRootViewController(new NavigationController(screen));
         m_window->makeKeyAndVisible();
         QCOMPARE(child(screen, "mapBtn")->isVisible(), hasMap != 0);
-        QTest::mouseClick(child<QPushButton>(screen, "ruleBtn"), Qt::LeftButton);
+        screen->finishLookRuleBtnClicked();
         auto *popup = screen->findChild<ruleRemindView *>();
         QVERIFY(popup && popup->isVisible());
         QCOMPARE(popup->contentBgView()->pos(), QPoint(12, top));
         // Mileage has no goal row; from the hub the popup has no rule row instead.
         QCOMPARE(child(popup, "goalLabel")->isVisibleTo(popup), fromNational);
         QCOMPARE(child(popup, "ruleLabel")->isVisibleTo(popup), !fromNational);
-        QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), u"个人里程赛"_qs);
+        QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), kind);
         grabForEyes(m_window.get(), QStringLiteral("rules-popup-320"));
         ruleRemindView::dismissRemindView();
     }

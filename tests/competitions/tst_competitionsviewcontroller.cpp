@@ -1,6 +1,7 @@
 #include "competitions/list/competitionscell.h"
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/ranking/matchscreens.h"
+#include "competitions/ranking/ranklistviewcontroller.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/manualclock.h"
@@ -334,10 +335,11 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(nav->viewControllers().size(), 2);
-        auto *opened = qobject_cast<MatchViewController *>(nav->viewControllers().last());
-        QVERIFY(opened);
+        ViewController *opened = nav->viewControllers().last();
         QCOMPARE(opened->objectName(), screen);
-        QCOMPARE(opened->match()->matchID(), 9);
+        auto *hub = qobject_cast<RankListViewController *>(opened);
+        const MatchInfoPtr match = hub ? hub->match() : qobject_cast<MatchViewController *>(opened)->match();
+        QCOMPARE(match->matchID(), 9);
         QVERIFY(!eventBeforePush);
         const QList<AnalyticsKit::Call> calls = AnalyticsKit::instance().calls();
         QCOMPARE(calls.size() > 0 && calls.last().name == event, !event.isEmpty());

@@ -1,0 +1,243 @@
+#include "competitions/ranking/shareweixinviewcontroller.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/kits/sharekit.h"
+#include "platform/manualclock.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+#include "support/grab.h"
+#include "support/testenv.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Records each share with what the card showed at that moment, and answers when told.
+class RecordingShareKit final : public ShareKit
+{
+public:
+    struct Share {
+        Target target;
+        QImage image;
+        QStringList shown; // the card's named parts visible at the call
+    };
+    bool isWXAppInstalled() override { return true; }
+    void shareImageToTarget(Target target, const QImage &image, QWidget *from, Completion completion) override
+    {
+        QStringList shown;
+        for (const char *name : {"bottomContentView", "shareBottomContentView", "backBtn", "shareTitleLabel"})
+            if (auto *w = from->findChild<QWidget *>(QLatin1String(name)); w && !w->isHidden())
+                shown << QLatin1String(name);
+        shares.append({target, image, shown});
+        completions.append(std::move(completion));
+    }
+    QList<Share> shares;
+    QList<Completion> completions;
+};
+
+bool sentEvent(const QString &name)
+{
+    const auto calls = AnalyticsKit::instance().calls();
+    return std::any_of(calls.cbegin(), calls.cend(), [&](const AnalyticsKit::Call &c) { return c.name == name; });
+}
+
+} // namespace
+
+/// The ranking share card: its badge, texts, the picture it shares and what follows.
+class TestShareCard : public QObject
+{
+    Q_OBJECT
+
+    ShareWeiXinViewController *open(const ShareModel &model, QSize size)
+    {
+        m_window->setScreenSize(size);
+        auto *card = new ShareWeiXinViewController;
+        card->setShareModel(model);
+        auto *nav = new NavigationController(card);
+        nav->setNavigationBarHidden(true);
+        m_window->setRootViewController(nav);
+        m_window->makeKeyAndVisible();
+        return card;
+    }
+
+    static ShareModel model()
+    {
+        return {u"本人"_s, u"5"_s, u"8000"_s, u"一组"_s, u"a/1.png"_s, u"20"_s};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_clock = std::make_unique<ScopedManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 5), QTimeZone("Asia/Shanghai")));
+        m_kit = std::make_unique<RecordingShareKit>();
+        ShareKit::setInstance(m_kit.get());
+        AnalyticsKit::instance().clear();
+        m_window = std::make_unique<Window>();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        ShareKit::setInstance(nullptr);
+        m_kit.reset();
+        m_clock.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<QString>("rank");
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("first of 20") << u"1"_s << u"20"_s << u"8000"_s << u"wx_hightest_icon.png"_s;
+        QTest::newRow("last of 20") << u"20"_s << u"20"_s << u"8000"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("5 of 20 at 0 steps") << u"5"_s << u"20"_s << u"0"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("5 of 20") << u"5"_s << u"20"_s << u"8000"_s << u"wx_attempt_icon.png"_s;
+        QTest::newRow("no summary") << u"5"_s << QString() << u"8000"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("all --") << u"1"_s << u"--"_s << u"8000"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("all 0") << u"1"_s << u"0"_s << u"8000"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("no rank") << u"--"_s << u"20"_s << u"8000"_s << u"wx_encourage_icon.png"_s;
+        QTest::newRow("steps --") << u"1"_s << u"20"_s << u"--"_s << u"wx_encourage_icon.png"_s;
+    }
+
+    void badge()
+    {
+        QFETCH(QString, rank);
+        QFETCH(QString, all);
+        QFETCH(QString, steps);
+        QFETCH(QString, badge);
+        ShareModel m;
+        m.rank = rank;
+        m.allPeople = all;
+        m.steps = steps;
+        QCOMPARE(m.badgeName(), badge);
+    }
+
+    void rankFromTheOwnRow_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("rank");
+        QTest::newRow("none yet") << QString() << u"--"_s;
+        QTest::newRow("0") << u"0"_s << u"--"_s;
+        QTest::newRow("7") << u"7"_s << u"7"_s;
+    }
+
+    void rankFromTheOwnRow()
+    {
+        QFETCH(QString, own);
+        QFETCH(QString, rank);
+        QCOMPARE(ShareModel::rankOf(own), rank);
+    }
+
+    void texts()
+    {
+        ShareWeiXinViewController *card = open(model(), QSize(320, 568));
+        QCOMPARE(card->findChild<QLabel *>(u"nameLabel"_s)->text(), u"本人"_s);
+        QCOMPARE(card->findChild<QLabel *>(u"stepLabel"_s)->text(), u"8000"_s);
+        QCOMPARE(card->findChild<QLabel *>(u"timeLabel"_s)->text(), u"分享时间:2026年12月14日 09:05"_s);
+        QVERIFY(card->findChild<QWidget *>(u"bottomContentView"_s)->isHidden());
+        QVERIFY(sentEvent(u"ID_GO_SHARE_COME_IN"_s));
+    }
+
+    void picture_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QStringList>("pictured");
+        QTest::newRow("375 × 667") << QSize(375, 667) << QStringList{u"bottomContentView"_s};
+        QTest::newRow("320 × 568") << QSize(320, 568) << QStringList{u"bottomContentView"_s};
+        // Off the smallest screen the back button and title sit outside the pictured content.
+        QTest::newRow("320 × 480") << QSize(320, 480)
+                                   << QStringList{u"bottomContentView"_s, u"backBtn"_s, u"shareTitleLabel"_s};
+    }
+
+    void picture()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QStringList, pictured);
+        ShareWeiXinViewController *card = open(model(), screen);
+        card->findChild<QPushButton *>(u"wxShareToFriendCircleBtn"_s)->click();
+        QCOMPARE(m_kit->shares.size(), 1);
+        const auto share = m_kit->shares.first();
+        QCOMPARE(share.target, ShareKit::Target::WeChatTimeline);
+        QCOMPARE(share.shown, pictured);
+        QCOMPARE(share.image.size(), screen * card->devicePixelRatioF());
+        if (const QString dir = qEnvironmentVariable("KORVANE_GRAB_DIR"); !dir.isEmpty())
+            share.image.save(dir + u"/share-picture-%1x%2.png"_s.arg(screen.width()).arg(screen.height()));
+        grabForEyes(m_window.get(), u"share-card-%1x%2"_s.arg(screen.width()).arg(screen.height()));
+        QVERIFY(!share.image.hasAlphaChannel());
+        // Restored at once.
+        for (const char *name : {"shareBottomContentView", "backBtn", "shareTitleLabel"})
+            QVERIFY2(!card->findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+        QVERIFY(card->findChild<QWidget *>(u"bottomContentView"_s)->isHidden());
+        const QWidget *time = card->findChild<QWidget *>(u"timeLabel"_s);
+        QCOMPARE(time->geometry().bottom() + 1, card->findChild<QWidget *>(u"shareBottomContentView"_s)->y());
+    }
+
+    void completion_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("cancelled") << -2 << false;
+    }
+
+    void completion()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, told);
+        ShareWeiXinViewController *card = open(model(), QSize(375, 667));
+        card->findChild<QPushButton *>(u"wxShareToFriendBtn"_s)->click();
+        QCOMPARE(m_kit->shares.first().target, ShareKit::Target::WeChatSession);
+        m_kit->completions.first()(code);
+        QCOMPARE(sentEvent(u"ID_GO_SHARE_SUCCESS"_s), told);
+        Toast *toast = Toast::current(m_window.get());
+        QCOMPARE(toast ? toast->text() : QString(), told ? u"分享成功！"_s : QString());
+    }
+
+    void completionAfterThePopTouchesNothing()
+    {
+        QPointer<ShareWeiXinViewController> card = open(model(), QSize(375, 667));
+        card->findChild<QPushButton *>(u"wxShareToFriendBtn"_s)->click();
+        m_window->setRootViewController(new NavigationController(new ShareWeiXinViewController));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!card);
+        AnalyticsKit::instance().clear();
+        m_kit->completions.first()(200);
+        QVERIFY(!sentEvent(u"ID_GO_SHARE_SUCCESS"_s));
+    }
+
+    void devSwitchSavesThePictureAndAnswers()
+    {
+        TestEnv env;
+        ShareKit::setInstance(nullptr);
+        ShareKit &kit = ShareKit::instance();
+        QVERIFY(!kit.isWXAppInstalled());
+        kit.setDevSharing(true);
+        QVERIFY(kit.isWXAppInstalled());
+        QWidget from;
+        int answered = 0;
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        kit.shareImageToTarget(ShareKit::Target::WeChatSession, picture, &from, [&](int code) { answered = code; });
+        QCOMPARE(answered, 0);
+        m_clock->clock().advance(std::chrono::seconds(1));
+        QCOMPARE(answered, 200);
+        QVERIFY(QFile::exists(env.root() + u"/shared/share-0.png"_s));
+        kit.setDevSharing(false);
+        kit.clear();
+    }
+
+private:
+    std::unique_ptr<ScopedManualClock> m_clock;
+    std::unique_ptr<RecordingShareKit> m_kit;
+    std::unique_ptr<Window> m_window;
+};
+
+QTEST_MAIN(TestShareCard)
+#include "tst_sharecard.moc"

@@ -1,0 +1,408 @@
+#include "community/personal/personalnoveltyviewcontroller.h"
+#include "competitions/chart/sevendaychartview.h"
+#include "competitions/models/todayrankmodel.h"
+#include "competitions/ranking/shareweixinviewcontroller.h"
+#include "competitions/ranking/todayrankviewcontroller.h"
+#include "competitions/rows/todayrankcell.h"
+#include "platform/kits/sharekit.h"
+#include "platform/manualclock.h"
+#include "platform/ui/navigationcontroller.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/replyvalue.h"
+#include "shell/models/userinfo.h"
+#include "steps/device/utildevice.h"
+#include "support/grab.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMember = 42;
+
+TestService::Reply data(const QJsonValue &info)
+{
+    return TestService::Reply::json({{"rule", 0}, {"msg", ""}, {"info", info}});
+}
+
+TestService::Reply refused()
+{
+    return TestService::Reply::json({{"code", 0}, {"msg", "不行"}});
+}
+
+QJsonObject entry(int userId, const QJsonValue &pace, int praise = 0, int isPraise = 0)
+{
+    return {{"user_id", userId}, {"pace", pace},          {"name", u"队员%1"_s.arg(userId)},
+            {"icon", "a.png"},  {"group_name", "一组"}, {"praise_count", praise}, {"is_praise", isPraise}};
+}
+
+class Opener final : public TodayRankViewControllerDelegate
+{
+public:
+    void refreshTodayRankData() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+} // namespace
+
+/// Today's ranking against the test service: its requests, rows, header, likes and chart.
+class TestTodayRank : public QObject
+{
+    Q_OBJECT
+
+    static QString token()
+    {
+        return QString::fromLatin1(QTest::currentTestFunction()) + u'/' + QString::fromLatin1(QTest::currentDataTag());
+    }
+
+    QList<TestService::Request> sent(const QString &func) const
+    {
+        QList<TestService::Request> ours;
+        for (const TestService::Request &r : m_service.requestsFor(func))
+            if (r.field(u"vcode"_s) == token())
+                ours << r;
+        return ours;
+    }
+
+    void open(int type, std::optional<TodayRankSummaryModel> summary, bool ownRankFollows = true)
+    {
+        const QString func = type == 1 ? u"today_group_rank"_s : u"today_comp_rank"_s;
+        const qsizetype before = sent(func).size();
+        const qsizetype ownBefore = sent(u"today_self_rank"_s).size();
+        m_screen = new TodayRankViewController(type, summary, &m_opener);
+        m_nav = new NavigationController(m_screen);
+        m_window->setRootViewController(m_nav);
+        m_window->makeKeyAndVisible();
+        QTRY_COMPARE(sent(func).size(), before + 1);
+        if (ownRankFollows)
+            QTRY_COMPARE(sent(u"today_self_rank"_s).size(), ownBefore + 1);
+    }
+
+    static TodayRankSummaryModel summary(const QString &steps = u"3000"_s, const QString &rank = u"4"_s)
+    {
+        return {u"今日小组排名"_s, u"20"_s, rank, steps};
+    }
+
+    QString text(const char *name) const { return m_screen->findChild<QLabel *>(QLatin1String(name))->text(); }
+    TodayRankCell *cell(int section, int row) const
+    {
+        return static_cast<TodayRankCell *>(m_screen->tableView()->cellForRow({section, row}));
+    }
+    QString toast() const
+    {
+        Toast *t = Toast::current(m_window.get());
+        return t ? t->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        setTestConfig(m_service.baseUrl());
+    }
+
+    void init()
+    {
+        m_env.resetData();
+        m_clock = std::make_unique<ScopedManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        m_service.clearRequests();
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{}));
+        m_service.setReply(u"today_comp_rank"_s, data(QJsonArray{}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 3000}, {"rank", "4"}, {"praise_count", 2}}));
+        m_service.setReply(u"every_day_pace"_s, data(QJsonObject{{"2026-12-14", 5000}, {"2026-12-13", 10000}}));
+        m_service.setReply(u"rank_praise"_s, TestService::Reply::json({{"code", 1}, {"msg", ""}}));
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(kMember);
+        member->setVcode(token());
+        member->setName(u"本人"_s);
+        member->setGroupName(u"研发组"_s);
+        AppDelegate::instance().setUserInfo(member);
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+        m_window = std::make_unique<Window>();
+        m_window->setScreenSize(QSize(320, 568));
+        m_opener.refreshed = 0;
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        AppDelegate::instance().setUserInfo(nullptr);
+        AppDelegate::instance().setUpDataString({});
+        m_clock.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void decodesEachEntryInOnePass()
+    {
+        const auto info = ReplyValue::parse(R"([{"user_id":"7","pace":"0","name":"甲"},)"
+                                            R"({"user_id":42,"pace":0,"rank":"9"},)"
+                                            R"({"user_id":8,"pace":1200,"group_name":3,"praise_count":"5","is_praise":true,"x":[1]},)"
+                                            R"("not an entry",{"pace":null}])")
+                              .value();
+        const auto ranking = TodayRankViewController::rankingFromInfo(info, kMember);
+        QCOMPARE(ranking.rows.size(), 1);
+        QCOMPARE(ranking.rows.first()->userID, u"8"_s);
+        QCOMPARE(ranking.rows.first()->groupName, u"3"_s);
+        QCOMPARE(ranking.rows.first()->praiseCount, 5);
+        QCOMPARE(ranking.rows.first()->isPraise, 1);
+        QCOMPARE(ranking.ownIndex, 1);
+        QCOMPARE(ranking.own->rank, u"9"_s);
+        QVERIFY(TodayRankViewController::rankingFromInfo(ReplyValue::parse(R"({"a":1})").value(), kMember).rows.isEmpty());
+    }
+
+    void rankingRowsHeaderAndOwnRow()
+    {
+        m_service.setReply(u"today_group_rank"_s,
+                           data(QJsonArray{entry(7, 9000), entry(kMember, "5000"), entry(8, 4000), entry(9, 0)}));
+        open(1, summary());
+        QCOMPARE(sent(u"today_self_rank"_s).first().field(u"type"_s), u"1"_s);
+        QCOMPARE(sent(u"today_group_rank"_s).first().field(u"user_id"_s), u"42"_s);
+        QCOMPARE(m_screen->todayArray().size(), 3);
+        QCOMPARE(text("navBarTitle"), u"今日小组排名"_s);
+        QCOMPARE(text("matchTimeLabel"), u"无期限"_s);
+        QCOMPARE(text("matchCountLabel"), u"20"_s);
+        QCOMPARE(text("myRankLabel"), u"2"_s);
+        QCOMPARE(text("allStepsLabel"), u"5000"_s);
+        QVERIFY(!m_screen->findChild<QLabel *>(u"remindImageView"_s)->isVisible());
+        QCOMPARE(m_screen->tableView()->numberOfSections(), 2);
+        // The own row becomes the own-rank model once it answers.
+        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        QCOMPARE(m_screen->selfModel(), m_screen->myRankModel());
+        QCOMPARE(cell(0, 0)->model(), m_screen->myRankModel());
+    }
+
+    void nobodyHasSteps_data()
+    {
+        QTest::addColumn<QString>("summarySteps");
+        QTest::addColumn<int>("sections");
+        QTest::newRow("summary has steps") << u"3000"_s << 2;
+        QTest::newRow("summary at 0") << u"0"_s << 1;
+    }
+
+    void nobodyHasSteps()
+    {
+        QFETCH(QString, summarySteps);
+        QFETCH(int, sections);
+        m_service.setReply(u"today_self_rank"_s, refused());
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 0), entry(kMember, 0)}));
+        open(1, summary(summarySteps));
+        QCOMPARE(m_screen->todayArray().size(), 1);
+        QCOMPARE(m_screen->todayArray().first(), m_screen->selfModel());
+        QCOMPARE(m_screen->selfModel()->match_avg, summarySteps);
+        QVERIFY(m_screen->findChild<QLabel *>(u"remindImageView"_s)->isVisible());
+        QCOMPARE(text("myRankLabel"), u"1"_s);
+        QCOMPARE(m_screen->tableView()->numberOfSections(), sections);
+        // The member's entry at 0 steps is not listed but is the own row.
+        QCOMPARE(m_screen->myRankModel()->userID, u"42"_s);
+        QCOMPARE(m_screen->myRankIndex(), 1);
+    }
+
+    void refusedTransportAndBadReplies_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("refused") << 0;
+        QTest::newRow("transport failure") << 1;
+        QTest::newRow("info an object") << 2;
+    }
+
+    void refusedTransportAndBadReplies()
+    {
+        QFETCH(int, kind);
+        const TestService::Reply reply = kind == 0   ? refused()
+                                         : kind == 1 ? TestService::Reply::httpError(502)
+                                                     : data(QJsonObject{{"a", 1}});
+        m_service.setReply(u"today_comp_rank"_s, reply);
+        open(2, summary(), false);
+        if (kind == 2) {
+            // Not a list counts as empty: the placeholder row.
+            QTRY_COMPARE(sent(u"today_self_rank"_s).size(), 1);
+            QCOMPARE(m_screen->todayArray().size(), 1);
+            return;
+        }
+        if (kind == 1)
+            QTRY_COMPARE(toast(), u"网络连接失败，请检查网络稍后重试"_s);
+        QTest::qWait(50);
+        QCOMPARE(sent(u"today_self_rank"_s).size(), 0);
+        QVERIFY(m_screen->todayArray().isEmpty());
+        QCOMPARE(text("myRankLabel"), u"4"_s);
+        QCOMPARE(text("navBarTitle"), u"今日机构排名"_s);
+    }
+
+    void openedFromTheMessageCentre()
+    {
+        m_service.setReply(u"today_comp_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
+        open(2, std::nullopt);
+        for (const char *name : {"myRankLabel", "allStepsLabel", "matchCountLabel"})
+            QCOMPARE(text(name), u"--"_s);
+        QCOMPARE(text("matchNameLabel"), u"今日机构排名"_s);
+        QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->rank : QString(), u"4"_s);
+        QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"rankLabel"_s)->text(), u"4"_s);
+    }
+
+    void likes()
+    {
+        m_service.setReply(u"today_group_rank"_s,
+                           data(QJsonArray{entry(7, 9000, 7), entry(kMember, 5000), entry(8, 4000, 3, 1)}));
+        open(1, summary());
+        TodayRankCell *own = cell(1, 1);
+        auto *ownButton = own->findChild<QPushButton *>(u"goodButton"_s);
+        ownButton->click();
+        cell(1, 2)->findChild<QPushButton *>(u"goodButton"_s)->click();
+        QTest::qWait(50);
+        QCOMPARE(sent(u"rank_praise"_s).size(), 0);
+
+        TodayRankCell *other = cell(1, 0);
+        auto *button = other->findChild<QPushButton *>(u"goodButton"_s);
+        button->click();
+        QTRY_COMPARE(sent(u"rank_praise"_s).size(), 1);
+        const auto request = sent(u"rank_praise"_s).first();
+        QCOMPARE(request.field(u"p_uid"_s), u"7"_s);
+        QCOMPARE(request.field(u"p_type"_s), u"1"_s);
+        QVERIFY(request.hasField(u"params"_s));
+        QTRY_VERIFY(button->isChecked());
+        QCOMPARE(other->findChild<QLabel *>(u"goodLabel"_s)->text(), u"8"_s);
+        QCOMPARE(m_screen->todayArray().first()->praiseCount, 8);
+        QCOMPARE(m_screen->todayArray().first()->isPraise, 1);
+
+        // A refusal ("code" as a text) leaves the row as it was.
+        m_service.setReply(u"rank_praise"_s, TestService::Reply::json({{"code", "0"}, {"msg", ""}}));
+        m_screen->todayArray().first()->isPraise = 0;
+        m_screen->tableView()->reloadData();
+        TodayRankCell *again = cell(1, 0);
+        again->findChild<QPushButton *>(u"goodButton"_s)->click();
+        QTRY_COMPARE(toast(), u"点赞失败！"_s);
+        QCOMPARE(m_screen->todayArray().first()->praiseCount, 8);
+    }
+
+    void expandingMovesTheChartIntoTheRow()
+    {
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
+        open(1, summary());
+        TableView *table = m_screen->tableView();
+        Q_EMIT table->didSelectRow({1, 0});
+        QTRY_COMPARE(sent(u"every_day_pace"_s).size(), 1);
+        const auto request = sent(u"every_day_pace"_s).first();
+        QCOMPARE(request.field(u"check_id"_s), u"7"_s);
+        QCOMPARE(request.field(u"type"_s), u"1"_s);
+        QTRY_COMPARE(table->rectForRow({1, 0}).height(), TodayRankCell::kExpandedHeight);
+        SevenDayChartView *chart = m_screen->chartView();
+        QCOMPARE(chart->parentWidget(), cell(1, 0));
+        QVERIFY(chart->isVisible());
+        QCOMPARE(chart->barRect(6).height(), 20.0);
+        QVERIFY(!cell(0, 0)->expanding());
+
+        // Another row: the chart follows once its reply has come.
+        Q_EMIT table->didSelectRow({1, 1});
+        QTRY_COMPARE(sent(u"every_day_pace"_s).size(), 2);
+        QTRY_COMPARE(chart->parentWidget(), cell(1, 1));
+        QCOMPARE(table->rectForRow({1, 0}).height(), 62);
+
+        // Tapping it again collapses it.
+        Q_EMIT table->didSelectRow({1, 1});
+        QVERIFY(!m_screen->expandingIndexPath().isValid());
+        QCOMPARE(table->rectForRow({1, 1}).height(), 62);
+        QVERIFY(!chart->isVisible());
+        QCOMPARE(sent(u"every_day_pace"_s).size(), 2);
+    }
+
+    void lookAtEachWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+
+    void lookAtEachWidth()
+    {
+        QFETCH(int, width);
+        m_window->setScreenSize(QSize(width, width == 320 ? 568 : 667));
+        m_service.setReply(u"today_group_rank"_s,
+                           data(QJsonArray{entry(7, 19000, 3), entry(kMember, 5000), entry(8, 4000, 12, 1)}));
+        open(1, summary());
+        Q_EMIT m_screen->tableView()->didSelectRow({1, 0});
+        QTRY_COMPARE(m_screen->chartView()->parentWidget(), cell(1, 0));
+        SevenDayChartView *chart = m_screen->chartView();
+        // The last column's date stays inside the row.
+        QVERIFY(chart->mapTo(cell(1, 0), chart->dateRect(6).bottomRight().toPoint()).x() < cell(1, 0)->width());
+        QCOMPARE(m_screen->tableView()->width(), width);
+        grabForEyes(m_window.get(), u"today-rank-%1"_s.arg(width));
+    }
+
+    void olderChartReplyIsNotShown()
+    {
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
+        open(1, summary());
+        m_service.enqueueReply(u"every_day_pace"_s,
+                               data(QJsonObject{{"2026-12-14", 100}}).delayed(std::chrono::milliseconds(300)));
+        m_service.enqueueReply(u"every_day_pace"_s, data(QJsonObject{{"2026-12-14", 100}, {"2026-12-13", 400}}));
+        Q_EMIT m_screen->tableView()->didSelectRow({1, 0});
+        Q_EMIT m_screen->tableView()->didSelectRow({1, 1});
+        QTRY_COMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
+        QTest::qWait(400);
+        QCOMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
+        QCOMPARE(m_screen->chartView()->parentWidget(), cell(1, 1));
+    }
+
+    void photoOpensThePageAndLeavingTellsTheOpener()
+    {
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
+        open(1, summary());
+        m_screen->finishPhotoBtnClickWithModel(m_screen->todayArray().at(1));
+        auto *page = qobject_cast<PersonalNoveltyViewController *>(m_nav->topViewController());
+        QVERIFY(page);
+        QCOMPARE(page->userID(), 8);
+        QCOMPARE(m_opener.refreshed, 1);
+    }
+
+    void shareButtonBuildsTheCard()
+    {
+        class Installed final : public ShareKit
+        {
+        public:
+            bool isWXAppInstalled() override { return true; }
+        };
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(kMember, 5000)}));
+        open(1, summary());
+        QVERIFY(m_screen->findChild<QPushButton *>(u"shareWXBtn"_s)->isHidden());
+        m_window->setRootViewController(nullptr);
+        Installed kit;
+        ShareKit::setInstance(&kit);
+        open(1, summary());
+        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        auto *share = m_screen->findChild<QPushButton *>(u"shareWXBtn"_s);
+        QVERIFY(!share->isHidden());
+        share->click();
+        ShareKit::setInstance(nullptr);
+        auto *card = qobject_cast<ShareWeiXinViewController *>(m_nav->topViewController());
+        QVERIFY(card);
+        const ShareModel &model = card->shareModel();
+        QCOMPARE(model.rank, u"4"_s);
+        QCOMPARE(model.steps, u"5000"_s);
+        QCOMPARE(model.allPeople, u"20"_s);
+        QCOMPARE(model.company, u"研发组"_s);
+        QCOMPARE(model.name, u"本人"_s);
+    }
+
+private:
+    TestEnv m_env;
+    TestService m_service;
+    std::unique_ptr<ScopedManualClock> m_clock;
+    std::unique_ptr<Window> m_window;
+    Opener m_opener;
+    TodayRankViewController *m_screen = nullptr;
+    NavigationController *m_nav = nullptr;
+};
+
+QTEST_MAIN(TestTodayRank)
+#include "tst_todayrank.moc"
