@@ -3,7 +3,6 @@
 #include "community/feed/communityui.h"
 
 #include "platform/ui/imageloader.h"
-#include "platform/ui/images.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
 
@@ -70,7 +69,7 @@ void CommentCell::updateUIWithModel(const CommentRef &comment)
     if (!comment)
         return;
     ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(comment->userIcon),
-                                   Images::named(QLatin1StringView(CommunityUi::kAvatarPlaceholder), QSize(kAvatar, kAvatar)));
+                                   CommunityUi::avatarPlaceholder(kAvatar), CommunityUi::circle(kAvatar));
     m_nameLabel->setText(comment->userName);
     m_fromLabel->setText(comment->groupName.isEmpty() ? QString() : comment->groupName);
     m_contentLabel->setText(displayText(*comment));

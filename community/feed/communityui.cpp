@@ -3,6 +3,7 @@
 #include "home/walking/walkingviewcontroller.h"
 #include "platform/timer.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -14,6 +15,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkInformation>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 using namespace std::chrono_literals;
@@ -63,6 +66,29 @@ QLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *
     label->setFont(systemFont(fontSize));
     label->setStyleSheet(QStringLiteral("color: #%1; background: transparent;").arg(QLatin1StringView(color)));
     return label;
+}
+
+QPixmap circle(const QImage &image, int side)
+{
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(path);
+    painter.drawImage(QRect(0, 0, side, side), image);
+    return out;
+}
+
+std::function<QPixmap(const QImage &)> circle(int side)
+{
+    return [side](const QImage &image) { return circle(image, side); };
+}
+
+QPixmap avatarPlaceholder(int side)
+{
+    return circle(Images::named(QLatin1StringView(kAvatarPlaceholder), QSize(side, side)).toImage(), side);
 }
 
 QWidget *titleBar(QWidget *screen, const QString &title)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QFont;
+class QImage;
+class QPixmap;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -28,6 +30,13 @@ bool isLargeScreen();
 QFont systemFont(int size);
 /// A label of plain text (outside texts are never rich text) named @p name.
 QLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *color);
+
+/// A picture drawn as a circle @p side across (avatars).
+QPixmap circle(const QImage &image, int side);
+/// The image loader's rendering of an avatar as such a circle.
+std::function<QPixmap(const QImage &)> circle(int side);
+/// An avatar view's placeholder, as a circle @p side across.
+QPixmap avatarPlaceholder(int side);
 
 /// The title bar across the top of a community screen, below the status strip, with
 /// @p title centred; the caller adds its buttons (barButton()).

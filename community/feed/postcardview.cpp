@@ -9,27 +9,9 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace {
-
-// The avatar as a circle of the view's size.
-ImageLoader::Render circle(int side)
-{
-    return [side](const QImage &image) {
-        QPixmap out(side, side);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addEllipse(QRectF(0, 0, side, side));
-        painter.setClipPath(path);
-        painter.drawImage(QRect(0, 0, side, side), image);
-        return out;
-    };
-}
 
 QPixmap scaledPlaceholder(const char *name, int side)
 {
@@ -113,9 +95,8 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
 {
     const int avatarSide = CommunityUi::isLargeScreen() ? 44 : 38;
     ImageLoader &loader = ImageLoader::shared();
-    loader.setImage(m_photoImageView, ImageLoader::imageAddress(feed.userIcon),
-                    circle(avatarSide)(scaledPlaceholder(CommunityUi::kAvatarPlaceholder, avatarSide).toImage()),
-                    circle(avatarSide));
+    loader.setImage(m_photoImageView, ImageLoader::imageAddress(feed.userIcon), CommunityUi::avatarPlaceholder(avatarSide),
+                    CommunityUi::circle(avatarSide));
     loader.setImage(m_contentImageView, ImageLoader::imageAddress(feed.photoUrl),
                     scaledPlaceholder(CommunityUi::kPhotoPlaceholder, 128));
     m_nameLabel->setText(feed.userName);

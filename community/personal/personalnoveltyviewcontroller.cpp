@@ -96,7 +96,7 @@ void PersonalNoveltyViewController::buildHeader()
     m_headerView->setObjectName(u"headerView"_s);
     m_headerView->setScaledContents(true);
     m_headerView->setGeometry((w - kAvatar) / 2, 30, kAvatar, kAvatar);
-    m_headerView->setPixmap(Images::named(QLatin1StringView(CommunityUi::kAvatarPlaceholder), QSize(kAvatar, kAvatar)));
+    m_headerView->setPixmap(CommunityUi::avatarPlaceholder(kAvatar));
     m_name = CommunityUi::plainLabel(m_headerContentView, "name", 16, "333333");
     m_company = CommunityUi::plainLabel(m_headerContentView, "company", 12, "7a7e83");
     m_department = CommunityUi::plainLabel(m_headerContentView, "department", 12, "7a7e83");
@@ -228,8 +228,7 @@ void PersonalNoveltyViewController::pageArrived(const ReplyValue &reply)
     m_headerShown = true;
     const ReplyValue uinfo = objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "uinfo"_L1);
     const QString icon = ImageLoader::imageAddress(textForKey(uinfo, "icon"_L1));
-    ImageLoader::shared().setImage(
-        m_headerView, icon, Images::named(QLatin1StringView(CommunityUi::kAvatarPlaceholder), QSize(kAvatar, kAvatar)));
+    ImageLoader::shared().setImage(m_headerView, icon, CommunityUi::avatarPlaceholder(kAvatar), CommunityUi::circle(kAvatar));
     m_name->setText(textForKey(uinfo, "name"_L1));
     m_nameTitleLabel->setText(m_name->text());
     m_company->setText(textForKey(uinfo, "cname"_L1));
