@@ -5,6 +5,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/tabbarcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -166,12 +167,19 @@ void showPlusOne(QWidget *view)
     Timer::singleShot(1s, view, [view] { view->hide(); });
 }
 
-void checkPendingUpload()
+void checkPendingUpload(ViewController *from)
 {
     const QString upData = AppDelegate::instance().upDataString();
     if (!upData.isNull() && UtilDevice::sharedUtilDevice().getPedometerDataForServer() == upData)
         return;
-    if (WalkingViewController *walking = AppDelegate::instance().walkingViewController())
+    // The walking home screen: the first screen of the first tab.
+    WalkingViewController *walking = AppDelegate::instance().walkingViewController();
+    if (!walking && from->tabBarController() && !from->tabBarController()->viewControllers().isEmpty()) {
+        auto *nav = qobject_cast<NavigationController *>(from->tabBarController()->viewControllers().first());
+        if (nav && !nav->viewControllers().isEmpty())
+            walking = qobject_cast<WalkingViewController *>(nav->viewControllers().first());
+    }
+    if (walking)
         walking->uploadAction();
 }
 

@@ -77,7 +77,7 @@ void showPlusOne(QWidget *view);
 
 /// The tab roots' check on appearing: when the day map's text differs from the text
 /// last uploaded, the walking home screen uploads.
-void checkPendingUpload();
+void checkPendingUpload(ViewController *from);
 
 /// Hides or shows the main tab bar.
 void setMainTabBarHidden(bool hidden);

@@ -127,7 +127,7 @@ void CommunityViewController::viewWillAppear(bool animated)
     placeViews();
     if (!CommunityUi::isReachable())
         showOfflinePage();
-    CommunityUi::checkPendingUpload();
+    CommunityUi::checkPendingUpload(this);
 }
 
 void CommunityViewController::headerRereshing()

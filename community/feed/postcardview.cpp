@@ -128,12 +128,15 @@ void PostCardView::layoutFor(const ZRTFeed &feed, qreal rowHeight)
     const int textLeft = avatarLeft + avatar + 8;
     m_nameLabel->setGeometry(textLeft, large ? m_tops.name : 14, w - textLeft - 20, large ? 18 : 17);
     m_departmentLabel->setGeometry(textLeft, large ? m_tops.group : 32, w - textLeft - 20, 15);
-    m_nameLabel->setFont(CommunityUi::systemFont(large ? 15 : 14));
-    m_departmentLabel->setFont(CommunityUi::systemFont(large ? 12 : 11));
-    const int textSize = large ? 15 : 13;
-    m_contentLabel->setFont(CommunityUi::systemFont(textSize));
-    m_goodLabel->setFont(CommunityUi::systemFont(large ? 13 : 12));
-    m_commentLabel->setFont(CommunityUi::systemFont(large ? 13 : 12));
+    if (m_fontsForLarge != int(large)) {
+        // Fonts change only with the screen class: setting them costs a relayout per row.
+        m_fontsForLarge = int(large);
+        m_nameLabel->setFont(CommunityUi::systemFont(large ? 15 : 14));
+        m_departmentLabel->setFont(CommunityUi::systemFont(large ? 12 : 11));
+        m_contentLabel->setFont(CommunityUi::systemFont(large ? 15 : 13));
+        m_goodLabel->setFont(CommunityUi::systemFont(large ? 13 : 12));
+        m_commentLabel->setFont(CommunityUi::systemFont(large ? 13 : 12));
+    }
 
     const qreal textHeight = CommunityTableViewCell::contentHeight(feed);
     const int textTop = large ? 70 : 58;

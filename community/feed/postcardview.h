@@ -52,6 +52,7 @@ private:
     void layoutFor(const ZRTFeed &feed, qreal rowHeight);
 
     LabelTops m_tops;
+    int m_fontsForLarge = -1; // the screen class the fonts are set for; -1 none yet
     QWidget *m_bgView;
     QLabel *m_photoImageView;
     QPushButton *m_photoBtn;

@@ -17,8 +17,11 @@
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
 #include "shell/widgets/fqplaceholdertextview.h"
+#include "steps/device/utildevice.h"
+#include "support/shellfixture.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -565,6 +568,102 @@ private Q_SLOTS:
         QTRY_COMPARE(quiz->findChild<QLabel *>(u"questionTitle"_s)->text(), u"今天已经答过了"_s);
         QVERIFY(!Settings::standard().contains(u"dailyDateOncePerDay"_s));
         QVERIFY(quiz->findChild<QLabel *>(u"toastLabel"_s)->isHidden());
+    }
+
+    void pendingUploadOnlyWhenTextsDiffer()
+    {
+        m_env.resetData(); // no upload remembered from the real clock of earlier tests
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+        f.service.setReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"-1"_s, {11})));
+        ShellFixture shell(f.window);
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        QVERIFY(f.waitFor(u"feed_list"_s));
+        QTest::qWait(50);
+        QVERIFY(f.sent("upload_pace").isEmpty());
+        // A text that differs from the day map's: the home screen uploads.
+        AppDelegate::instance().setUpDataString({});
+        shell.tabs->setSelectedIndex(0);
+        clock->advanceSeconds(2);
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        QTRY_COMPARE(f.sent("upload_pace").size(), 1);
+        AppDelegate::instance().setUpDataString({});
+    }
+
+    void quizRightAnswer()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a", "b"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 2);
+        // The verdict text is fixed; the points are whatever total the service gives.
+        f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 999}, {"right", "B"}}}});
+        Q_EMIT table->didSelectRow({0, 1});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答对啦!~加5分"_s);
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 1}))->questionstate(),
+                 int(QuestionDailyTableViewCell::Right));
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 0}))->questionstate(),
+                 int(QuestionDailyTableViewCell::NoVerdict));
+        QCOMPARE(AppDelegate::instance().userInfo()->score(), 999);
+    }
+
+    void quizReplyAfterSignOutTouchesNoRecord()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 1);
+        f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
+                                                .delayed(300ms));
+        Q_EMIT table->didSelectRow({0, 0});
+        QVERIFY(QTest::qWaitFor([&] { return !f.sent("answer").isEmpty(); }, 5000));
+        auto other = std::make_shared<UserInfo>();
+        other->setUserId(43);
+        other->setScore(7);
+        AppDelegate::instance().setUserInfo(other);
+        QTRY_VERIFY(!f.loading());
+        QTest::qWait(50);
+        QCOMPARE(other->score(), 7);
+        QVERIFY(!Settings::standard().contains(u"dailyDateOncePerDay"_s));
+    }
+
+    void progressBarFromTheFirstReport()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ImageLoader loader{QString()};
+        ImageLoader::setShared(&loader);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        f.service.setPathReply(u"/p/slow.png"_s, TestService::Reply::text(png, "image/png").delayed(200ms).dripped(2ms));
+        auto *viewer = new PhotoShowViewController;
+        viewer->setPhotoUrl(f.service.baseUrl() + u"/p/slow.png"_s);
+        f.openStack({viewer});
+        QVERIFY(!viewer->progressView()->isVisible()); // nothing reported yet
+        QTRY_VERIFY(viewer->progressView()->isVisible());
+        QVERIFY(!viewer->zoomView());
+        QTRY_VERIFY(viewer->zoomView());
+        QVERIFY(!viewer->progressView()->isVisible());
+        ImageLoader::setShared(nullptr);
     }
 
     void photoViewer()
