@@ -1,6 +1,7 @@
 #include "personalnoveltyviewcontroller.h"
 
 #include "community/feed/communityui.h"
+#include "competitions/chart/sevendaychartview.h"
 #include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/imageloader.h"
@@ -13,9 +14,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimeZone>
-
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,14 +23,6 @@ constexpr int kHeaderHeight = 266;
 constexpr int kAvatar = 64;
 // The chart's area within the header, and its columns' rows within the area.
 constexpr int kChartTop = 190;
-constexpr int kChartHeight = 66;
-constexpr int kBarFoot = 53;
-constexpr int kFullBar = 40;
-
-QString countText(qint64 value)
-{
-    return value >= 100000 ? QString::asprintf("%.1f万", double(value) / 10000) : QString::number(value);
-}
 
 } // namespace
 
@@ -45,30 +35,6 @@ PersonalNoveltyViewController::PersonalNoveltyViewController(QWidget *parent)
 }
 
 PersonalNoveltyViewController::~PersonalNoveltyViewController() = default;
-
-QList<PersonalNoveltyViewController::ChartColumn> PersonalNoveltyViewController::chartColumns(const ReplyValue &paceDic,
-                                                                                               const QDateTime &now)
-{
-    qint64 largest = 0;
-    QHash<QString, qint64> byDay;
-    for (const ReplyValue::Member &member : paceDic.members()) {
-        const qint64 value = int64ValueOf(member.value());
-        byDay.insert(member.key().toString(), value);
-        largest = std::max(largest, value);
-    }
-    const QTimeZone zone = Clock::current()->timeZone();
-    QList<ChartColumn> columns;
-    for (int i = 0; i < 7; ++i) {
-        const QDateTime day = now.addSecs(qint64(i) * 86400 - 518400).toTimeZone(zone);
-        ChartColumn column;
-        column.date = day.toString(u"M-d"_s);
-        column.value = byDay.value(day.toString(u"yyyy-MM-dd"_s));
-        column.barHeight = largest > 0 ? double(column.value) * kFullBar / double(largest) : 0;
-        column.countText = countText(column.value);
-        columns.append(column);
-    }
-    return columns;
-}
 
 void PersonalNoveltyViewController::viewDidLoad()
 {
@@ -146,32 +112,11 @@ void PersonalNoveltyViewController::resizeEvent(QResizeEvent *event)
 
 void PersonalNoveltyViewController::initChartView()
 {
-    // The member's own copy of the 7-day step chart (its bars in "fff0c4").
-    const int w = CommunityUi::mainScreenSize().width();
-    m_chartView = new QWidget(m_headerContentView);
+    // The page's own copy of the 7-day chart: bars filled in "fff0c4", lower in the header.
+    m_chartView = new SevenDayChartView(CommunityUi::mainScreenSize().width());
     m_chartView->setObjectName(u"chartView"_s);
-    m_chartView->setGeometry(18, kChartTop, w - 40, kChartHeight);
-    const QList<ChartColumn> columns = chartColumns(ReplyValue(), Clock::current()->now());
-    for (int i = 0; i < 7; ++i) {
-        const int left = i * w / 8 + 15;
-        const int centre = i * w / 8 + 31;
-        QLabel *date = CommunityUi::plainLabel(m_chartView, "dateLabel", 11, "cccccc");
-        date->setAlignment(Qt::AlignCenter);
-        date->setGeometry(left, 52, 32, 14);
-        date->setText(columns.at(i).date);
-        auto *bar = new QWidget(m_chartView);
-        bar->setObjectName(u"barView"_s);
-        bar->setAttribute(Qt::WA_StyledBackground);
-        bar->setStyleSheet(u"background: #fff0c4;"_s);
-        bar->setGeometry(centre - 12, 39, 24, 14);
-        QLabel *count = CommunityUi::plainLabel(m_chartView, "countLabel", 11, "7a7e83");
-        count->setAlignment(Qt::AlignCenter);
-        count->setGeometry(centre - 20, 24, 40, 14);
-        count->setText(u"0"_s);
-        m_dateArray.append(date);
-        m_chartViewArray.append(bar);
-        m_countLabelArray.append(count);
-    }
+    m_chartView->setBarFill(QColor(0xff, 0xf0, 0xc4));
+    m_chartView->placeIn(m_headerContentView, kChartTop);
 }
 
 void PersonalNoveltyViewController::loadPace()
@@ -203,16 +148,8 @@ void PersonalNoveltyViewController::loadPace()
 
 void PersonalNoveltyViewController::showRankDetail(const ReplyValue &paceDic)
 {
-    const QList<ChartColumn> columns = chartColumns(paceDic, Clock::current()->now());
-    for (int i = 0; i < columns.size() && i < m_chartViewArray.size(); ++i) {
-        const ChartColumn &column = columns.at(i);
-        QWidget *bar = m_chartViewArray.at(i);
-        const int h = int(std::round(column.barHeight));
-        bar->setGeometry(bar->x(), kBarFoot - h, bar->width(), h);
-        QLabel *count = m_countLabelArray.at(i);
-        count->setText(column.countText);
-        count->move(count->x(), int(std::round(40 - column.barHeight)));
-    }
+    // Bars are scaled by the largest value of the whole reply, older days included.
+    m_chartView->showRankDetail(paceDic);
     reloadData();
 }
 

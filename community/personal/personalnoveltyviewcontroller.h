@@ -2,9 +2,8 @@
 
 #include "community/feed/feedlistviewcontroller.h"
 
-#include <QDateTime>
-
 class QLabel;
+class SevenDayChartView;
 
 /// A member's personal page: avatar, name, organisation and group from the first page,
 /// the member's 7-day step chart, and the member's posts, paged. Opened with plain
@@ -17,22 +16,13 @@ public:
     /// The list offset past which the title bar with the member's name shows.
     static constexpr int kTitleBarOffset = 114;
 
-    /// One column of the 7-day chart.
-    struct ChartColumn {
-        QString date;      // "M-d"
-        qint64 value = 0;  // that day's steps
-        double barHeight = 0;
-        QString countText; // "%i", or "%.1f万" from 100000
-    };
-    /// The seven columns (six days ago to today, device zone) of @p paceDic at @p now;
-    /// bars are scaled by the largest value of the whole dictionary.
-    static QList<ChartColumn> chartColumns(const ReplyValue &paceDic, const QDateTime &now);
-
     explicit PersonalNoveltyViewController(QWidget *parent = nullptr);
     ~PersonalNoveltyViewController() override;
 
     int userID() const { return m_userID; }
     void setUserID(int userID) { m_userID = userID; }
+    /// The member's 7-day step chart in the header.
+    SevenDayChartView *chartView() const { return m_chartView; }
 
     // TableViewDataSource
     QWidget *viewForFooter(TableView *tableView, int section) override;
@@ -69,8 +59,5 @@ private:
     QLabel *m_department = nullptr;
     QWidget *m_navContentView = nullptr;
     QLabel *m_nameTitleLabel = nullptr;
-    QWidget *m_chartView = nullptr;
-    QList<QLabel *> m_countLabelArray;
-    QList<QWidget *> m_chartViewArray;
-    QList<QLabel *> m_dateArray;
+    SevenDayChartView *m_chartView = nullptr;
 };

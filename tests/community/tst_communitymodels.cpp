@@ -2,7 +2,6 @@
 #include "community/feed/communitytableviewcell.h"
 #include "community/feed/communityui.h"
 #include "community/feed/zrtfeed.h"
-#include "community/personal/personalnoveltyviewcontroller.h"
 #include "community/photo/photoshowviewcontroller.h"
 #include "community/post/newtopicviewcontroller.h"
 #include "platform/manualclock.h"
@@ -240,30 +239,6 @@ private Q_SLOTS:
         QCOMPARE(getUserInfoPercent(), percent);
         AppDelegate::instance().setUserInfo(nullptr);
         QCOMPARE(getUserInfoPercent(), 0);
-    }
-
-    void chart()
-    {
-        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
-        const auto columns = PersonalNoveltyViewController::chartColumns(
-            json(R"({"2026-12-08": 5000, "2026-12-10": "10000", "2026-12-14": 123456, "2026-12-12": null})"),
-            clock->now());
-        QCOMPARE(columns.size(), 7);
-        QCOMPARE(columns.first().date, u"12-8"_s);
-        QCOMPARE(columns.last().date, u"12-14"_s);
-        QCOMPARE(columns[6].barHeight, 40.0);
-        QCOMPARE(columns[6].countText, u"12.3万"_s);
-        QCOMPARE(columns[2].countText, u"10000"_s);
-        QVERIFY(qAbs(columns[2].barHeight - 3.24) < 0.01);
-        QVERIFY(qAbs(columns[0].barHeight - 1.62) < 0.01);
-        QCOMPARE(columns[4].countText, u"0"_s);
-        // A larger value outside the week still sets the scale.
-        const auto older = PersonalNoveltyViewController::chartColumns(
-            json(R"({"2026-11-01": 246912, "2026-12-14": 123456})"), clock->now());
-        QCOMPARE(older[6].barHeight, 20.0);
-        // No steps: no bar anywhere.
-        for (const auto &column : PersonalNoveltyViewController::chartColumns(json("{}"), clock->now()))
-            QCOMPARE(column.barHeight, 0.0);
     }
 
     void recompression()

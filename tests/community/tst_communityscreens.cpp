@@ -9,6 +9,7 @@
 #include "community/photo/photoshowviewcontroller.h"
 #include "community/post/newtopicviewcontroller.h"
 #include "community/quiz/questionview.h"
+#include "competitions/chart/sevendaychartview.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -284,6 +285,47 @@ private Q_SLOTS:
         QCOMPARE(f.sent("feed_del").first().field(u"fid"_s), u"12"_s);
         QTRY_COMPARE(tab->posts().size(), 1);
         QCOMPARE(f.toast(), u"删除成功!"_s);
+    }
+
+    void personalChart_data()
+    {
+        QTest::addColumn<QJsonObject>("days");
+        QTest::addColumn<QList<qreal>>("bars"); // 12-8 to 12-14
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("three days") << QJsonObject{{"2026-12-08", 5000}, {"2026-12-10", "10000"}, {"2026-12-14", 123456}}
+                                    << QList<qreal>{5000 * 40 / 123456.0, 0, 10000 * 40 / 123456.0, 0, 0, 0, 40}
+                                    << QStringList{"5000", "0", "10000", "0", "0", "0", "12.3万"};
+        QTest::newRow("larger value outside the week")
+            << QJsonObject{{"2026-11-01", 246912}, {"2026-12-14", 123456}} << QList<qreal>{0, 0, 0, 0, 0, 0, 20}
+            << QStringList{"0", "0", "0", "0", "0", "0", "12.3万"};
+        QTest::newRow("no steps") << QJsonObject{} << QList<qreal>{0, 0, 0, 0, 0, 0, 0}
+                                  << QStringList{"0", "0", "0", "0", "0", "0", "0"};
+    }
+    void personalChart()
+    {
+        QFETCH(QJsonObject, days);
+        QFETCH(QList<qreal>, bars);
+        QFETCH(QStringList, counts);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", days}});
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {}, 9));
+        auto *page = new PersonalNoveltyViewController;
+        page->setUserID(9);
+        f.open(page);
+        QVERIFY(f.waitFor(u"feed_list"_s) && f.waitFor(u"every_day_pace"_s) && settled(page));
+        SevenDayChartView *chart = page->chartView();
+        QTRY_COMPARE(chart->countText(6), counts.last());
+        QCOMPARE(chart->dateText(0), u"12-8"_s);
+        QCOMPARE(chart->barFill(), QColor(0xff, 0xf0, 0xc4));
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(chart->countText(i), counts.at(i));
+            QVERIFY2(qAbs(chart->barRect(i).height() - bars.at(i)) < 1e-6, qPrintable(QString::number(i)));
+        }
+        // The empty page: the notice under the header.
+        QVERIFY(page->findChild<QLabel *>(u"toastView"_s));
+        grabForEyes(&f.window, u"personal-320"_s);
     }
 
     void personalPage()
