@@ -97,8 +97,16 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
     ImageLoader &loader = ImageLoader::shared();
     loader.setImage(m_photoImageView, ImageLoader::imageAddress(feed.userIcon), CommunityUi::avatarPlaceholder(avatarSide),
                     CommunityUi::circle(avatarSide));
+    const int photoSide = CommunityUi::isLargeScreen() ? 128 : 110;
+    // The photo fills its square, cut to its middle rather than stretched.
     loader.setImage(m_contentImageView, ImageLoader::imageAddress(feed.photoUrl),
-                    scaledPlaceholder(CommunityUi::kPhotoPlaceholder, 128));
+                    scaledPlaceholder(CommunityUi::kPhotoPlaceholder, photoSide), [photoSide](const QImage &image) {
+                        const QImage filled = image.scaled(photoSide * 2, photoSide * 2, Qt::KeepAspectRatioByExpanding,
+                                                           Qt::SmoothTransformation);
+                        return QPixmap::fromImage(filled.copy((filled.width() - photoSide * 2) / 2,
+                                                              (filled.height() - photoSide * 2) / 2, photoSide * 2,
+                                                              photoSide * 2));
+                    });
     m_nameLabel->setText(feed.userName);
     m_departmentLabel->setText(feed.groupName.isEmpty() ? QString() : feed.groupName);
     m_goodBtn->setChecked(feed.isLiked());
