@@ -228,6 +228,34 @@ private Q_SLOTS:
         QCOMPARE(postCell(tab, 0)->feed()->feedId, 11);
     }
 
+    void likeReplyAfterTheRowWasReused()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        QList<int> fids;
+        for (int fid = 100; fid < 130; ++fid)
+            fids << fid;
+        auto *tab = openTab(f, feedPage(u"-1"_s, fids));
+        QVERIFY(tab);
+        CommunityTableViewCell *cell = postCell(tab, 0);
+        f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).delayed(300ms));
+        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        // The tapped row's cell goes back to the pool and shows another post before the reply.
+        tab->tableView()->setContentOffset(tab->tableView()->contentLength() - tab->tableView()->height());
+        QCoreApplication::processEvents();
+        QVERIFY(f.waitFor(u"feed_praise"_s));
+        QTRY_COMPARE(tab->posts().first()->me, u"1"_s);
+        for (TableViewCell *visible : tab->tableView()->visibleCells()) {
+            auto *shown = qobject_cast<CommunityTableViewCell *>(visible);
+            if (shown && shown->feed())
+                QVERIFY2(!shown->card()->goodBtn()->isChecked(), qPrintable(QString::number(shown->feed()->feedId)));
+        }
+        tab->tableView()->setContentOffset(0);
+        QCoreApplication::processEvents();
+        QVERIFY(postCell(tab, 0)->card()->goodBtn()->isChecked());
+        QCOMPARE(postCell(tab, 0)->card()->goodLabel()->text(), u"1"_s);
+    }
+
     void noQuizCheckWhenAnsweredToday()
     {
         CommunityFixture f;
