@@ -115,6 +115,7 @@ int main(int argc, char **argv)
         {QStringLiteral("message3"), QStringLiteral("next")},
         {QStringLiteral("match_rank_new2"), QStringLiteral("way")},
         {QStringLiteral("match_rank_new3"), QStringLiteral("way")},
+        {QStringLiteral("feed_list"), QStringLiteral("next")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
     QObject::connect(&service, &TestService::requestReceived, &service,
@@ -123,12 +124,16 @@ int main(int argc, char **argv)
                              return;
                          const QString key = fixtureKeys.value(r.func());
                          const QString value = key.isEmpty() ? QString() : r.field(key);
+                         // A member's own posts ("see_uid") come from a fixture of their own.
+                         const QString base = r.func() == QLatin1String("feed_list") && r.hasField(QStringLiteral("see_uid"))
+                             ? QStringLiteral("feed_list_see")
+                             : r.func();
                          // Only plain values name a file.
                          static const QRegularExpression plain(QStringLiteral("^-?[0-9A-Za-z_]{1,32}$"));
-                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(r.func(), value)));
+                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(base, value)));
                          const bool keyed = !key.isEmpty() && plain.match(value).hasMatch() && file.exists();
                          if (!keyed)
-                             file.setFileName(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
+                             file.setFileName(QDir(fixtureDir).filePath(base + QStringLiteral(".json")));
                          if (!file.open(QIODevice::ReadOnly))
                              return;
                          const QByteArray fixture = file.readAll();

@@ -79,10 +79,18 @@ void ImagePicker::fileChosen(const QString &path)
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QSize declared = reader.size();
+    const bool tooLarge = declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPixels;
+    const QImage image = tooLarge ? QImage() : reader.read();
     if (image.isNull() || !m_view) {
         if (m_handlers.unreadable)
             m_handlers.unreadable();
+        finish();
+        return;
+    }
+    if (!m_handlers.allowsEditing) {
+        if (m_handlers.picked)
+            m_handlers.picked(image);
         finish();
         return;
     }

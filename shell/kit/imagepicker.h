@@ -8,7 +8,7 @@
 
 class QWidget;
 
-/// Picks a picture for the member, with the square crop: from a file (the photo
+/// Picks a picture for the member, with the square crop unless the caller turns it off: from a file (the photo
 /// library here) or, where a camera exists, from the camera. Results come through
 /// the callbacks; the picker deletes itself when done.
 class ImagePicker final : public QObject
@@ -16,13 +16,17 @@ class ImagePicker final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImagePicker)
 public:
+    /// A file declaring more pixels than this is refused before it is decoded.
+    static constexpr qint64 kMaxPixels = 8192LL * 8192;
     enum class Source { PhotoLibrary, Camera };
 
     struct Handlers {
         std::function<void(const QImage &edited)> picked;
         std::function<void()> cancelled;
-        /// The chosen file cannot be read as a picture.
+        /// The chosen file cannot be read as a picture, or declares too many pixels.
         std::function<void()> unreadable;
+        /// false: the whole picture is handed over, without the square crop.
+        bool allowsEditing = true;
     };
     /// Chooses a file and calls back with its path, or the empty text on cancel.
     using FileChooser = std::function<void(QWidget *over, std::function<void(const QString &path)> done)>;

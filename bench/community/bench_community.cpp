@@ -1,0 +1,158 @@
+// The community's replies and scrolling: a "feed_list" page of 20 posts (140-character
+// texts, photos) and a "feed_comment_list" page of 20 comments from reply text to
+// records; and a feed of 1,000 loaded posts scrolled one screen height per frame, each
+// frame painted offscreen with the pictures already in the loader's memory.
+#include "community/feed/feedlistviewcontroller.h"
+#include "community/feed/zrtfeed.h"
+#include "platform/ui/imageloader.h"
+#include "platform/ui/window.h"
+
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kText = u"今天和同事们一起绕着园区走了一圈又一圈，秋天的银杏叶落了一地，金黄金黄的特别好看，"
+                      u"中午吃完饭再走五千步，晚上回家前争取再走三千步，这样今天就能轻松超过一万五千步啦，"
+                      u"大家也一起来吧，走路真的让人心情变好很多，一起加油一起坚持每天都要走起来呀！！"_s.left(140);
+
+QByteArray feedPage(int posts)
+{
+    QByteArray text = R"({"rule":0,"msg":"","info":{"next":"2","list":[)";
+    for (int i = 0; i < posts; ++i) {
+        if (i)
+            text += ',';
+        text += QStringLiteral(R"({"fid":%1,"uid":%2,"name":"会员%2","icon":"avatar/a1.png","content":"%3",)"
+                               R"("time":"1797206700","group_name":"第%4组","comment_count":%5,"praise_count":"%6",)"
+                               R"("me":%7,"f_img":"feed/p1.jpg"})")
+                    .arg(1000 - i)
+                    .arg(10000 + i)
+                    .arg(kText)
+                    .arg(i % 9 + 1)
+                    .arg(i % 4)
+                    .arg(i % 13)
+                    .arg(i % 2)
+                    .toUtf8();
+    }
+    return text + "]}}";
+}
+
+QByteArray commentPage(int comments)
+{
+    QByteArray text = R"({"rule":0,"msg":"","info":{"next":"2","list":[)";
+    for (int i = 0; i < comments; ++i) {
+        if (i)
+            text += ',';
+        text += QStringLiteral(R"({"user_id":%1,"name":"会员%1","time":1797206700,"icon":"avatar/a1.png",)"
+                               R"("group_name":"第%2组","content":"%3","at_user_id":%4,"at_user":"会员%4","me":0})")
+                    .arg(10000 + i)
+                    .arg(i % 9 + 1)
+                    .arg(kText.left(60))
+                    .arg(i % 3 ? 0 : 10001)
+                    .toUtf8();
+    }
+    return text + "]}}";
+}
+
+void feedPageToRecords(benchmark::State &state)
+{
+    const QByteArray text = feedPage(int(state.range(0)));
+    for (auto _ : state) {
+        const auto posts = ZRTFeed::feedArrayWithDic(*ReplyValue::parse(text));
+        benchmark::DoNotOptimize(posts->size());
+    }
+    state.counters["posts"] = double(state.range(0));
+}
+BENCHMARK(feedPageToRecords)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void commentPageToRecords(benchmark::State &state)
+{
+    const QByteArray text = commentPage(int(state.range(0)));
+    for (auto _ : state) {
+        const auto comments = ZRTComment::commentArrayWithDic(*ReplyValue::parse(text));
+        benchmark::DoNotOptimize(comments.size());
+    }
+    state.counters["comments"] = double(state.range(0));
+}
+BENCHMARK(commentPageToRecords)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A list of posts with the loaded posts handed in.
+class LoadedFeed final : public FeedListViewController
+{
+public:
+    void show(const FeedList &posts)
+    {
+        setPosts(posts);
+        setHasMore(false);
+        reloadData();
+    }
+};
+
+void feedScrollFrame(benchmark::State &state)
+{
+    TestEnv env;
+    TestService service;
+    service.start();
+    setTestConfig(service.baseUrl());
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(0x20, 0xc1, 0xd7));
+    QImage avatar(88, 88, QImage::Format_RGB32);
+    avatar.fill(QColor(0xf0, 0xa8, 0x7a));
+    service.setPicture(u"/zrt_img/feed/p1.jpg"_s, photo, "JPEG");
+    service.setPicture(u"/zrt_img/avatar/a1.png"_s, avatar);
+    ImageLoader loader{QString()};
+    ImageLoader::setShared(&loader);
+
+    FeedList posts;
+    const QByteArray page = feedPage(20);
+    for (int i = 0; i < state.range(0) / 20; ++i)
+        posts.append(*ZRTFeed::feedArrayWithDic(*ReplyValue::parse(page)));
+    Window window;
+    window.setScreenSize(QSize(375, 667));
+    auto *feed = new LoadedFeed;
+    window.setRootViewController(feed);
+    window.makeKeyAndVisible();
+    feed->show(posts);
+    // The pictures come once; every later row takes them from memory.
+    const QString photoAddress = service.baseUrl() + u"/zrt_img/feed/p1.jpg"_s;
+    if (!QTest::qWaitFor([&] { return loader.pendingCount() == 0 && !loader.cachedImage(photoAddress).isNull(); }, 5000))
+        state.SkipWithError("the pictures did not arrive");
+    TableView *table = feed->tableView();
+    const qreal screen = table->height();
+    qreal offset = 0;
+    for (auto _ : state) {
+        offset += screen;
+        if (offset > table->contentLength() - screen)
+            offset = 0;
+        table->setContentOffset(offset);
+        const QPixmap frame = table->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+    }
+    state.counters["rowsAlive"] = table->cellCount();
+    state.counters["rowsVisible"] = double(table->visibleCells().size());
+    ImageLoader::setShared(nullptr);
+}
+BENCHMARK(feedScrollFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

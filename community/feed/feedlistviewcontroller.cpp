@@ -1,0 +1,293 @@
+#include "feedlistviewcontroller.h"
+
+#include "communityui.h"
+#include "postcardview.h"
+
+#include "community/detail/topicdetailviewcontroller.h"
+#include "community/photo/photoshowviewcontroller.h"
+#include "platform/ui/tableview.h"
+#include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
+#include "shell/models/userinfo.h"
+
+#include <QLabel>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The fields every community request carries for the signed-in member.
+QVariantMap memberFields(const QString &func)
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return {{u"func"_s, func},
+            {u"user_id"_s, QString::number(member ? member->userId() : 0)},
+            {u"vcode"_s, member ? member->vcode() : QString()},
+            {u"params"_s, u""_s}};
+}
+
+} // namespace
+
+FeedListViewController::FeedListViewController(QWidget *parent)
+    : FQRefreshTableViewController(parent)
+{
+}
+
+FeedListViewController::~FeedListViewController() = default;
+
+void FeedListViewController::viewDidLoad()
+{
+    FQRefreshTableViewController::viewDidLoad();
+    tableView()->setDataSource(this);
+    tableView()->show(); // the view may load while on screen
+    connect(tableView(), &TableView::didSelectRow, this, &FeedListViewController::rowSelected);
+}
+
+int FeedListViewController::listOwner() const
+{
+    return CommunityUi::memberId();
+}
+
+void FeedListViewController::headerRereshing()
+{
+    m_isRefresh = true;
+    m_nextID = u"0"_s;
+    loadData();
+}
+
+void FeedListViewController::footerRereshing()
+{
+    m_isRefresh = true;
+    loadData();
+}
+
+void FeedListViewController::loadDataForPage(int page)
+{
+    if (page <= 1)
+        headerRereshing();
+    else
+        footerRereshing();
+}
+
+void FeedListViewController::endPullViews()
+{
+    hideLoadingView();
+    doneLoadingData();
+}
+
+void FeedListViewController::loadData()
+{
+    if (m_nextID == "-1"_L1) {
+        setHasMore(false);
+        endPullViews();
+        return;
+    }
+    if (CommunityUi::memberId() == 0 || listOwner() == 0) {
+        setLoading(false);
+        return;
+    }
+    if (showsLoadingForPage())
+        showLoadingView();
+    setLoading(true);
+    QVariantMap fields = memberFields(u"feed_list"_s);
+    fields.insert(u"next"_s, m_nextID);
+    fields.insert(extraListFields());
+    const int serial = ++m_latest;
+    const QString sentCursor = m_nextID;
+    APIClient::sharedClient()->requestPath(
+        QString(), fields,
+        [this, serial, sentCursor](const ReplyValue &reply) {
+            if (serial != m_latest) {
+                // Overtaken by a later request: its pull views still end.
+                endPullViews();
+                return;
+            }
+            hideLoadingView();
+            const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
+            if (success) {
+                pageArrived(reply);
+                const auto posts = ZRTFeed::feedArrayWithDic(reply);
+                if (integerValueOfText(sentCursor) == 0) {
+                    m_posts.clear();
+                    firstPageArrived(reply);
+                }
+                if (posts)
+                    m_posts.append(*posts);
+                m_nextID = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
+                if (m_nextID.isNull())
+                    m_nextID = u""_s;
+            }
+            setHasMore(m_nextID != "-1"_L1);
+            pageReplied(success);
+            endPullViews();
+        },
+        [this, serial](const APIError &) {
+            endPullViews();
+            if (serial == m_latest)
+                showNetworkNotAvailable();
+        },
+        this);
+}
+
+FeedRef FeedListViewController::postAt(int row) const
+{
+    const int index = row - leadingRows();
+    return index >= 0 && index < m_posts.size() ? m_posts.at(index) : nullptr;
+}
+
+int FeedListViewController::numberOfRows(const TableView *, int) const
+{
+    return leadingRows() + int(m_posts.size()) + (hasMore() ? 1 : 0);
+}
+
+int FeedListViewController::heightForRow(const TableView *, const IndexPath &path) const
+{
+    const int row = path.row;
+    if (row < leadingRows())
+        return leadingHeight(row);
+    if (const FeedRef feed = postAt(row))
+        return CommunityTableViewCell::rowHeight(*feed);
+    return 40; // the load-more row
+}
+
+TableViewCell *FeedListViewController::cellForRow(TableView *, const IndexPath &path)
+{
+    const int row = path.row;
+    if (row < leadingRows())
+        return leadingCell(row);
+    const FeedRef feed = postAt(row);
+    if (!feed)
+        return moreCell();
+    auto *cell = static_cast<CommunityTableViewCell *>(tableView()->dequeueReusableCell(CommunityTableViewCell::kIdentifier));
+    if (!cell)
+        cell = new CommunityTableViewCell;
+    cell->setDelegate(this);
+    cell->updateUIWithModel(feed, IndexPath{0, row});
+    return cell;
+}
+
+void FeedListViewController::rowSelected(const IndexPath &path)
+{
+    tableView()->deselectRow(path);
+    if (path.row < leadingRows())
+        leadingRowSelected(path.row);
+    else if (const FeedRef feed = postAt(path.row))
+        openDetail(feed, false);
+}
+
+void FeedListViewController::openDetail(const FeedRef &feed, bool isComment)
+{
+    auto *detail = new TopicDetailViewController;
+    detail->setDelegate(this);
+    detail->setFid(feed->feedId);
+    detail->setFeed(feed);
+    if (isComment)
+        detail->setIsComment(true);
+    CommunityUi::push(this, detail);
+}
+
+void FeedListViewController::finishCommentBtnClickedWithIndexPath(const IndexPath &path)
+{
+    tableView()->deselectRow(path);
+    if (const FeedRef feed = postAt(path.row))
+        openDetail(feed, commentOpensInput());
+}
+
+void FeedListViewController::finishShowPhotoDetail(const QString &photoPath)
+{
+    auto *viewer = new PhotoShowViewController;
+    viewer->setPhotoUrl(photoPath);
+    CommunityUi::push(this, viewer);
+}
+
+void FeedListViewController::finishGoodBtnClicked(const FeedRef &feed, const QString &type)
+{
+    if (CommunityUi::memberId() == 0 || !feed)
+        return;
+    const bool loading = likeShowsLoading();
+    if (loading)
+        showLoadingView();
+    QVariantMap fields = memberFields(u"feed_praise"_s);
+    fields.insert(u"fid"_s, QString::number(feed->feedId));
+    fields.insert(u"type"_s, type);
+    APIClient::sharedClient()->requestPath(
+        QString(), fields,
+        [this, feed, type, loading](const ReplyValue &reply) {
+            if (loading)
+                hideLoadingView();
+            if (intForKey(reply, "code"_L1) == 1)
+                likeReplied(feed, type);
+            else
+                showToast(u"点赞失败！"_s);
+        },
+        [this, loading](const APIError &) {
+            if (loading)
+                hideLoadingView();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void FeedListViewController::likeReplied(const FeedRef &feed, const QString &type)
+{
+    const bool like = type == "0"_L1;
+    feed->me = like ? u"1"_s : u"0"_s;
+    feed->goodAtCount = QString::number(integerValueOfText(feed->goodAtCount) + (like ? 1 : -1));
+    // The row now showing this post, which is not always the one tapped.
+    for (TableViewCell *visible : visibleCells()) {
+        auto *cell = qobject_cast<CommunityTableViewCell *>(visible);
+        if (!cell || cell->feed() != feed)
+            continue;
+        cell->updateUIWithModel(feed, cell->indexPath());
+        if (like)
+            CommunityUi::showPlusOne(cell->card()->plusOneImageView());
+    }
+}
+
+void FeedListViewController::finishDeleteBtnWithModel(const FeedRef &feed)
+{
+    m_deleteFeed = feed;
+    ZRTWaitingView::showWithType(5, this);
+}
+
+void FeedListViewController::finishDeleteBtnClicked()
+{
+    const FeedRef feed = m_deleteFeed;
+    if (CommunityUi::memberId() == 0 || !feed)
+        return;
+    showLoadingView();
+    QVariantMap fields = memberFields(u"feed_del"_s);
+    fields.insert(u"fid"_s, QString::number(feed->feedId));
+    APIClient::sharedClient()->requestPath(
+        QString(), fields,
+        [this, feed](const ReplyValue &reply) {
+            hideLoadingView();
+            if (intForKey(reply, "code"_L1) != 1) {
+                showToast(deleteFailedText());
+                return;
+            }
+            m_posts.removeAll(feed);
+            postDeleted();
+            reloadData();
+            showToast(u"删除成功!"_s);
+        },
+        [this](const APIError &) {
+            hideLoadingView();
+            showNetworkNotAvailable();
+        },
+        this);
+}
+
+void FeedListViewController::finishGoodAt()
+{
+    reloadData();
+}
+
+void FeedListViewController::finishComment()
+{
+    reloadData();
+}
+
+#include "moc_feedlistviewcontroller.cpp"

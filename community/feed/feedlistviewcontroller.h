@@ -1,0 +1,110 @@
+#pragma once
+
+#include "communitytableviewcell.h"
+#include "platform/ui/tableview.h"
+#include "zrtfeed.h"
+
+#include "community/detail/topicdetailviewcontrollerdelegate.h"
+#include "shell/kit/fqrefreshtableviewcontroller.h"
+#include "shell/ui/zrtwaitingview.h"
+
+#include <QVariantMap>
+
+class ReplyValue;
+
+/// A paged list of posts ("feed_list") in feed rows, with likes, deletion of one's own
+/// posts, the post detail and the photo viewer: the community tab and the personal page.
+///
+/// Pages follow the text cursor: "0" asks for the first page, "-1" sends nothing. Only
+/// the reply to the latest request is applied; an earlier one (a load-more overtaken by
+/// a pull-down, a double trigger) only ends the pull views. Whether a reply is a first
+/// page is decided by the cursor its request was sent with.
+class FeedListViewController : public FQRefreshTableViewController,
+                               public CommunityTableViewCellDelegate,
+                               public TopicDetailViewControllerDelegate,
+                               public ZRTWaitingViewDelegate,
+                               public TableViewDataSource
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FeedListViewController)
+public:
+    explicit FeedListViewController(QWidget *parent = nullptr);
+    ~FeedListViewController() override;
+
+    QString nextID() const { return m_nextID; }
+    void setNextID(const QString &cursor) { m_nextID = cursor; }
+    bool isRefresh() const { return m_isRefresh; }
+    const FeedList &posts() const { return m_posts; }
+
+    /// Pull-down: the first page again.
+    virtual void headerRereshing();
+    /// Load more: the page named by the cursor.
+    virtual void footerRereshing();
+    /// One "feed_list" request for the page named by the cursor.
+    void loadData();
+
+    // FQRefreshTableViewController
+    void loadDataForPage(int page) override;
+
+    // TableViewDataSource
+    int numberOfRows(const TableView *tableView, int section) const override;
+    TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
+    int heightForRow(const TableView *tableView, const IndexPath &path) const override;
+
+    // CommunityTableViewCellDelegate
+    void finishGoodBtnClicked(const FeedRef &feed, const QString &type) override;
+    void finishCommentBtnClickedWithIndexPath(const IndexPath &path) override;
+    void finishDeleteBtnWithModel(const FeedRef &feed) override;
+    void finishShowPhotoDetail(const QString &photoPath) override;
+    // TopicDetailViewControllerDelegate
+    void finishGoodAt() override;
+    void finishComment() override;
+    // ZRTWaitingViewDelegate
+    void finishDeleteBtnClicked() override;
+
+protected:
+    void viewDidLoad() override;
+
+    /// Rows above the posts (the community tab's quiz row).
+    virtual int leadingRows() const { return 0; }
+    virtual TableViewCell *leadingCell(int row) { Q_UNUSED(row) return nullptr; }
+    virtual int leadingHeight(int row) const { Q_UNUSED(row) return 0; }
+    virtual void leadingRowSelected(int row) { Q_UNUSED(row) }
+    /// The member whose posts are asked for, beside the common fields; 0 sends nothing.
+    virtual int listOwner() const;
+    /// "feed_list" fields beside "user_id", "vcode", "next" and "params".
+    virtual QVariantMap extraListFields() const { return {}; }
+    /// The full-screen loading view is shown for a page load.
+    virtual bool showsLoadingForPage() const { return !m_isRefresh; }
+    /// A successful first page arrived (the list is already emptied).
+    virtual void firstPageArrived(const ReplyValue &reply) { Q_UNUSED(reply) }
+    /// Any successful page arrived (before its posts are added).
+    virtual void pageArrived(const ReplyValue &reply) { Q_UNUSED(reply) }
+    /// After a reply to the latest request was read, success or not.
+    virtual void pageReplied(bool success) { Q_UNUSED(success) }
+    /// The like request shows the loading view.
+    virtual bool likeShowsLoading() const { return false; }
+    /// The detail opened by a comment button raises its comment bar.
+    virtual bool commentOpensInput() const { return false; }
+    virtual QString deleteFailedText() const { return QStringLiteral("删除失败!"); }
+    /// A post was removed from the list after a confirmed delete.
+    virtual void postDeleted() {}
+    /// Replaces the posts shown (the offline page).
+    void setPosts(const FeedList &posts) { m_posts = posts; }
+    /// The row of @p path's post, or nullptr for another row.
+    FeedRef postAt(int row) const;
+    /// Opens the post detail for @p feed.
+    void openDetail(const FeedRef &feed, bool isComment);
+    /// Ends the loading view and both pull views.
+    void endPullViews();
+
+private:
+    void rowSelected(const IndexPath &path);
+    void likeReplied(const FeedRef &feed, const QString &type);
+
+    FeedList m_posts;
+    QString m_nextID = QStringLiteral("0");
+    bool m_isRefresh = false;
+    int m_latest = 0;
+    FeedRef m_deleteFeed;
+};

@@ -1,0 +1,791 @@
+#include "communityfixture.h"
+
+#include "community/detail/commentcell.h"
+#include "community/detail/topicdetailviewcontroller.h"
+#include "community/feed/communitytableviewcell.h"
+#include "community/feed/communityviewcontroller.h"
+#include "community/feed/postcardview.h"
+#include "community/personal/personalnoveltyviewcontroller.h"
+#include "community/photo/photoshowviewcontroller.h"
+#include "community/post/newtopicviewcontroller.h"
+#include "community/quiz/questionview.h"
+#include "competitions/chart/sevendaychartview.h"
+#include "platform/manualclock.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
+#include "platform/ui/imageloader.h"
+#include "shell/cache/fqcacheutil.h"
+#include "shell/ui/zrtwaitingview.h"
+#include "shell/util/util.h"
+#include "shell/widgets/fqplaceholdertextview.h"
+#include "steps/device/utildevice.h"
+#include "support/shellfixture.h"
+#include "support/testenv.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+CommunityTableViewCell *postCell(FeedListViewController *screen, int row)
+{
+    return qobject_cast<CommunityTableViewCell *>(screen->tableView()->cellForRow({0, row}));
+}
+
+bool settled(FeedListViewController *screen)
+{
+    return QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+}
+
+} // namespace
+
+/// The community screens as a member meets them: the tab with its offline page, paging
+/// and quiz row, likes; the personal page; the post detail; the new post; the quiz
+/// overlay; the photo viewer.
+class TestCommunityScreens : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+
+    CommunityViewController *openTab(CommunityFixture &f, const QJsonObject &first, const QJsonObject &quiz = {})
+    {
+        f.reply(u"day_answer"_s, quiz.isEmpty() ? QJsonObject{{"rule", 0}} : quiz);
+        f.reply(u"feed_list"_s, first);
+        auto *tab = new CommunityViewController;
+        f.open(tab);
+        if (!f.waitFor(u"feed_list"_s) || !settled(tab))
+            return nullptr;
+        // The quiz check, unless the quiz was answered today.
+        static_cast<void>(QTest::qWaitFor([&] { return !f.sent("day_answer").isEmpty(); }, 500));
+        QCoreApplication::processEvents();
+        return tab;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        Settings::standard().remove(u"dailyDateOncePerDay"_s);
+        FQCacheUtil::removeObjectForName(CommunityViewController::kCacheFileName);
+        AppDelegate::instance().setUserInfo(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void firstPageReplacesAndCaches()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *tab = openTab(f, feedPage(u"2"_s, {11, 12}));
+        QVERIFY(tab);
+        const auto first = f.sent("feed_list").first();
+        QCOMPARE(first.field(u"next"_s), u"0"_s);
+        QCOMPARE(first.field(u"params"_s), QString());
+        QCOMPARE(first.field(u"user_id"_s), u"42"_s);
+        QCOMPARE(tab->posts().size(), 2);
+        QVERIFY(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName).isValid());
+        grabForEyes(&f.window, u"community-375"_s);
+
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {13}));
+        tab->footerRereshing();
+        QVERIFY(f.waitFor(u"feed_list"_s, 2) && settled(tab));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
+        QCOMPARE(tab->posts().size(), 3);
+        // The cache still holds the first page.
+        const auto cached = ZRTFeed::feedArrayWithDic(
+            ReplyValue::fromJson(QJsonValue::fromVariant(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName))));
+        QCOMPARE(cached->size(), 2);
+        // "-1": nothing is sent.
+        tab->footerRereshing();
+        QTest::qWait(100);
+        QCOMPARE(f.sent("feed_list").size(), 2);
+
+        // A pull-down replaces the list; an empty first page shows the notice.
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {}));
+        tab->headerRereshing();
+        QVERIFY(f.waitFor(u"feed_list"_s, 3) && settled(tab));
+        QCOMPARE(tab->posts().size(), 0);
+        QVERIFY(tab->findChild<QLabel *>(u"remindView"_s)->isVisible());
+    }
+
+    void lateLoadMoreIsDropped()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *tab = openTab(f, feedPage(u"2"_s, {11, 12}));
+        QVERIFY(tab);
+        // The load-more reply arrives after the pull-down's.
+        f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"3"_s, {21, 22})).delayed(400ms));
+        f.reply(u"feed_list"_s, feedPage(u"5"_s, {31}));
+        tab->footerRereshing();
+        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 2; }, 5000));
+        tab->headerRereshing();
+        QVERIFY(QTest::qWaitFor([&] { return tab->posts().size() == 1; }, 5000));
+        QTest::qWait(700);
+        QCOMPARE(f.sent("feed_list").size(), 3);
+        QCOMPARE(tab->posts().size(), 1);
+        QCOMPARE(tab->posts().first()->feedId, 31);
+        QCOMPARE(tab->nextID(), u"5"_s);
+        QVERIFY(!tab->loading());
+        const auto cached = ZRTFeed::feedArrayWithDic(
+            ReplyValue::fromJson(QJsonValue::fromVariant(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName))));
+        QCOMPARE(cached->first()->feedId, 31);
+    }
+
+    void offlineShowsTheCachedPage()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        FQCacheUtil::writeObject(QJsonDocument(feedPage(u"2"_s, {41, 42, 43})).object().toVariantMap(),
+                                 CommunityViewController::kCacheFileName);
+        f.online = false;
+        auto *tab = new CommunityViewController;
+        f.open(tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(tab->posts().size(), 3);
+        QCOMPARE(tab->nextID(), u"-1"_s);
+        QTest::qWait(100);
+        QVERIFY(f.service.requestsTo(QLatin1String(TestService::kEndpointPath)).isEmpty()); // no page, no quiz check
+        tab->footerRereshing();
+        QTest::qWait(100);
+        QVERIFY(f.sent("feed_list").isEmpty());
+        f.online = true;
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {44}));
+        tab->headerRereshing();
+        QVERIFY(f.waitFor(u"feed_list"_s) && settled(tab));
+        QCOMPARE(f.sent("feed_list").first().field(u"next"_s), u"0"_s);
+        QCOMPARE(tab->posts().size(), 1);
+    }
+
+    void corruptCacheReadsAsAbsent()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        QFile file(FQCacheUtil::documentDirectory() + u"/"_s + CommunityViewController::kCacheFileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an archive");
+        file.close();
+        f.online = false;
+        auto *tab = new CommunityViewController;
+        f.open(tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(tab->posts().size(), 0);
+    }
+
+    void quizRowAndLikes()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11, 12}),
+                            QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 3}}}});
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->questionPerDay(), 1);
+        QCOMPARE(tab->tableView()->numberOfRows(0), 3);
+        QVERIFY(qobject_cast<CommunityQuestionTableViewCell *>(tab->tableView()->cellForRow({0, 0})));
+        CommunityTableViewCell *cell = postCell(tab, 1);
+        QCOMPARE(cell->feed()->feedId, 11);
+
+        f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
+        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_praise"_s));
+        const auto like = f.sent("feed_praise").first();
+        QCOMPARE(like.field(u"fid"_s), u"11"_s);
+        QCOMPARE(like.field(u"type"_s), u"0"_s);
+        QTRY_VERIFY(cell->card()->goodBtn()->isChecked());
+        QCOMPARE(cell->card()->goodLabel()->text(), u"1"_s);
+        QVERIFY(!cell->card()->goodLabel()->isHidden());
+        QCOMPARE(tab->posts().first()->me, u"1"_s);
+        QVERIFY(cell->card()->plusOneImageView()->isVisible());
+        clock->advance(999ms);
+        QVERIFY(cell->card()->plusOneImageView()->isVisible());
+        clock->advance(1ms);
+        QVERIFY(!cell->card()->plusOneImageView()->isVisible());
+
+        f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
+        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_praise"_s, 2));
+        QCOMPARE(f.sent("feed_praise").last().field(u"type"_s), u"1"_s);
+        QTRY_VERIFY(!cell->card()->goodBtn()->isChecked());
+        QVERIFY(cell->card()->goodLabel()->isHidden());
+        QCOMPARE(tab->posts().first()->goodAtCount, u"0"_s);
+
+        f.reply(u"feed_praise"_s, QJsonObject{{"code", 0}});
+        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_praise"_s, 3));
+        QTRY_COMPARE(f.toast(), u"点赞失败！"_s);
+        QVERIFY(!cell->card()->goodBtn()->isChecked());
+
+        // The quiz answered today: closing the overlay drops the row.
+        Settings::standard().setString(u"dailyDateOncePerDay"_s, Util::getCurrentDate());
+        NotificationCenter::defaultCenter().post(u"NOTIFICATION_DAILY_QUESTION_UPDATE"_s);
+        QCOMPARE(tab->questionPerDay(), 0);
+        QCOMPARE(postCell(tab, 0)->feed()->feedId, 11);
+    }
+
+    void likeReplyAfterTheRowWasReused()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        QList<int> fids;
+        for (int fid = 100; fid < 130; ++fid)
+            fids << fid;
+        auto *tab = openTab(f, feedPage(u"-1"_s, fids));
+        QVERIFY(tab);
+        CommunityTableViewCell *cell = postCell(tab, 0);
+        f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).delayed(300ms));
+        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        // The tapped row's cell goes back to the pool and shows another post before the reply.
+        tab->tableView()->setContentOffset(tab->tableView()->contentLength() - tab->tableView()->height());
+        QCoreApplication::processEvents();
+        QVERIFY(f.waitFor(u"feed_praise"_s));
+        QTRY_COMPARE(tab->posts().first()->me, u"1"_s);
+        for (TableViewCell *visible : tab->tableView()->visibleCells()) {
+            auto *shown = qobject_cast<CommunityTableViewCell *>(visible);
+            if (shown && shown->feed())
+                QVERIFY2(!shown->card()->goodBtn()->isChecked(), qPrintable(QString::number(shown->feed()->feedId)));
+        }
+        tab->tableView()->setContentOffset(0);
+        QCoreApplication::processEvents();
+        QVERIFY(postCell(tab, 0)->card()->goodBtn()->isChecked());
+        QCOMPARE(postCell(tab, 0)->card()->goodLabel()->text(), u"1"_s);
+    }
+
+    void noQuizCheckWhenAnsweredToday()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        Settings::standard().setString(u"dailyDateOncePerDay"_s, Util::getCurrentDate());
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11}));
+        QVERIFY(tab);
+        QTest::qWait(100);
+        QVERIFY(f.sent("day_answer").isEmpty());
+        QCOMPARE(tab->questionPerDay(), 0);
+    }
+
+    void banner_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("99 percent") << "a.gif" << true; // no picture: 80
+        QTest::newRow("100 percent") << "a.jpg" << false;
+    }
+    void banner()
+    {
+        QFETCH(QString, icon);
+        QFETCH(bool, shown);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setIcon(icon);
+        member->setNickName(u"n"_s);
+        member->setHeight(170);
+        member->setWeight(60);
+        member->setBirthDay(u"1990-01-01"_s);
+        member->setLocationId(3);
+        AppDelegate::instance().setUserInfo(member);
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11}));
+        QVERIFY(tab);
+        QCOMPARE(tab->findChild<QWidget *>(u"userDataView"_s)->isVisible(), shown);
+        QCOMPARE(tab->tableView()->y(), shown ? 92 : 64);
+        grabForEyes(&f.window, shown ? u"community-320-banner"_s : u"community-320"_s);
+    }
+
+    void deleteOwnPost()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11, 12}, 42));
+        QVERIFY(tab);
+        CommunityTableViewCell *cell = postCell(tab, 1);
+        QVERIFY(cell->card()->deleteBtn()->isVisible());
+        QTest::mouseClick(cell->card()->deleteBtn(), Qt::LeftButton);
+        QCOMPARE(ZRTWaitingView::onKeyWindow().size(), 1);
+        f.reply(u"feed_del"_s, QJsonObject{{"code", 1}});
+        tab->finishDeleteBtnClicked();
+        ZRTWaitingView::dissmiss();
+        QVERIFY(f.waitFor(u"feed_del"_s));
+        QCOMPARE(f.sent("feed_del").first().field(u"fid"_s), u"12"_s);
+        QTRY_COMPARE(tab->posts().size(), 1);
+        QCOMPARE(f.toast(), u"删除成功!"_s);
+    }
+
+    void personalChart_data()
+    {
+        QTest::addColumn<QJsonObject>("days");
+        QTest::addColumn<QList<qreal>>("bars"); // 12-8 to 12-14
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("three days") << QJsonObject{{"2026-12-08", 5000}, {"2026-12-10", "10000"}, {"2026-12-14", 123456}}
+                                    << QList<qreal>{5000 * 40 / 123456.0, 0, 10000 * 40 / 123456.0, 0, 0, 0, 40}
+                                    << QStringList{"5000", "0", "10000", "0", "0", "0", "12.3万"};
+        QTest::newRow("larger value outside the week")
+            << QJsonObject{{"2026-11-01", 246912}, {"2026-12-14", 123456}} << QList<qreal>{0, 0, 0, 0, 0, 0, 20}
+            << QStringList{"0", "0", "0", "0", "0", "0", "12.3万"};
+        QTest::newRow("no steps") << QJsonObject{} << QList<qreal>{0, 0, 0, 0, 0, 0, 0}
+                                  << QStringList{"0", "0", "0", "0", "0", "0", "0"};
+    }
+    void personalChart()
+    {
+        QFETCH(QJsonObject, days);
+        QFETCH(QList<qreal>, bars);
+        QFETCH(QStringList, counts);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", days}});
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {}, 9));
+        auto *page = new PersonalNoveltyViewController;
+        page->setUserID(9);
+        f.open(page);
+        QVERIFY(f.waitFor(u"feed_list"_s) && f.waitFor(u"every_day_pace"_s) && settled(page));
+        SevenDayChartView *chart = page->chartView();
+        QTRY_COMPARE(chart->countText(6), counts.last());
+        QCOMPARE(chart->dateText(0), u"12-8"_s);
+        QCOMPARE(chart->barFill(), QColor(0xff, 0xf0, 0xc4));
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(chart->countText(i), counts.at(i));
+            QVERIFY2(qAbs(chart->barRect(i).height() - bars.at(i)) < 1e-6, qPrintable(QString::number(i)));
+        }
+        // The empty page: the notice under the header.
+        QVERIFY(page->findChild<QLabel *>(u"toastView"_s));
+        grabForEyes(&f.window, u"personal-320"_s);
+    }
+
+    void personalPage()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"2026-12-14", 100}}}});
+        QJsonObject first = feedPage(u"2"_s, {51, 52}, 9);
+        QJsonObject info = first["info"].toObject();
+        info["uinfo"] = QJsonObject{{"name", "李四"}, {"icon", "l.png"}, {"cname", "示例公司"}, {"gname", "二组"}};
+        first["info"] = info;
+        f.reply(u"feed_list"_s, first);
+        auto *page = new PersonalNoveltyViewController;
+        page->setUserID(9);
+        f.open(page);
+        QVERIFY(f.waitFor(u"feed_list"_s) && f.waitFor(u"every_day_pace"_s) && settled(page));
+        const auto list = f.sent("feed_list").first();
+        QCOMPARE(list.field(u"see_uid"_s), u"9"_s);
+        const auto pace = f.sent("every_day_pace").first();
+        QCOMPARE(pace.field(u"check_id"_s), u"9"_s);
+        QCOMPARE(pace.field(u"type"_s), u"1"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"name"_s)->text(), u"李四"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"company"_s)->text(), u"示例公司"_s);
+        QVERIFY(!postCell(page, 0)->card()->deleteBtn()->isVisible());
+        grabForEyes(&f.window, u"personal-375"_s);
+
+        // A later page leaves the header.
+        QJsonObject second = feedPage(u"-1"_s, {53}, 9);
+        info = second["info"].toObject();
+        info["uinfo"] = QJsonObject{{"name", "王五"}};
+        second["info"] = info;
+        f.reply(u"feed_list"_s, second);
+        page->footerRereshing();
+        QVERIFY(f.waitFor(u"feed_list"_s, 2) && settled(page));
+        QCOMPARE(page->posts().size(), 3);
+        QCOMPARE(page->findChild<QLabel *>(u"name"_s)->text(), u"李四"_s);
+
+        // The title bar shows past 114 points.
+        auto *nav = page->findChild<QWidget *>(u"navContentView"_s);
+        page->tableView()->setContentOffset(120);
+        QVERIFY(nav->isVisible());
+        page->tableView()->setContentOffset(100);
+        QVERIFY(!nav->isVisible());
+    }
+
+    void detailRequestsAndComments()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto feed = ZRTFeed::initWithDict(ReplyValue::fromJson(post(11)));
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", post(11, 7, u"2"_s)}}}});
+        f.reply(u"feed_comment_list"_s,
+                QJsonObject{{"rule", 0},
+                            {"info", QJsonObject{{"next", "-1"},
+                                                 {"list", QJsonArray{QJsonObject{{"user_id", 35}, {"name", "跑者"},
+                                                                                 {"content", "好"}, {"time", 1797206700}}}}}}});
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(11);
+        detail->setFeed(feed);
+        f.open(detail);
+        QVERIFY(f.waitFor(u"feed_comment_list"_s) && f.waitFor(u"feed_detail "_s));
+        QTRY_VERIFY(detail->headerFeed());
+        QTRY_COMPARE(detail->comments().size(), 1);
+        const auto requests = f.service.requests();
+        QCOMPARE(requests.at(0).func(), u"feed_detail "_s); // with its trailing blank, first
+        QCOMPARE(requests.at(1).func(), u"feed_comment_list"_s);
+        QCOMPARE(requests.at(1).field(u"next"_s), u"0"_s);
+        grabForEyes(&f.window, u"detail-375"_s);
+
+        // A reply to another member's comment.
+        detail->tableView()->selectRow({0, 0});
+        Q_EMIT detail->tableView()->didSelectRow({0, 0});
+        QCOMPARE(detail->atUserID(), u"35"_s);
+        auto *field = detail->findChild<QLineEdit *>(u"commentTextField"_s);
+        QCOMPARE(field->placeholderText(), u"回复跑者:"_s);
+        // 140 units, the emoji kept whole.
+        field->setText(u"a"_s.repeated(139) + u"😀"_s);
+        QCOMPARE(field->text(), u"a"_s.repeated(139));
+        field->setText(u"谢谢"_s);
+        f.reply(u"feed_comment"_s, QJsonObject{{"code", 1}});
+        QTest::mouseClick(detail->findChild<QPushButton *>(u"sendBtn"_s), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_comment"_s));
+        const auto comment = f.sent("feed_comment").first();
+        QCOMPARE(comment.field(u"fid"_s), u"11"_s);
+        QCOMPARE(comment.field(u"params"_s), u"0"_s);
+        QCOMPARE(comment.field(u"comment"_s), u"谢谢"_s);
+        QCOMPARE(comment.field(u"at_user"_s), u"35"_s);
+        QTRY_COMPARE(detail->comments().size(), 2);
+        QCOMPARE(CommentCell::displayText(*detail->comments().first()), u"回复跑者:谢谢"_s);
+        QCOMPARE(feed->commentCount, 1);
+        QCOMPARE(detail->atUserID(), QString());
+
+        // A like changes the opener's record.
+        f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
+        QTest::mouseClick(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_praise"_s));
+        QCOMPARE(f.sent("feed_praise").first().field(u"type"_s), u"0"_s);
+        QTRY_COMPARE(feed->me, u"1"_s);
+        QCOMPARE(feed->goodAtCount, u"1"_s);
+
+        // The keyboard lifts the bottom bar.
+        auto *bar = detail->findChild<QWidget *>(u"bottomContentView"_s);
+        detail->keyboardWillShow(216);
+        QCOMPARE(bar->geometry().bottom() + 1, detail->height() - 216);
+        detail->keyboardWillHide();
+        QCOMPARE(bar->geometry().bottom() + 1, detail->height());
+    }
+
+    void detailOfAPostGone()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", QJsonArray{}}}}});
+        f.reply(u"feed_comment_list"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{}}}}});
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(11);
+        detail->setIsComment(true);
+        f.open(detail);
+        QVERIFY(f.waitFor(u"feed_detail "_s) && f.waitFor(u"feed_comment_list"_s));
+        QTRY_VERIFY(!detail->isComment());
+        QVERIFY(!detail->findChild<QWidget *>(u"bottomContentView"_s)->isVisible());
+        QVERIFY(!detail->headerFeed());
+        // No post: a comment sends nothing and the button works again.
+        auto *field = detail->findChild<QLineEdit *>(u"commentTextField"_s);
+        field->setText(u"x"_s);
+        auto *send = detail->findChild<QPushButton *>(u"sendBtn"_s);
+        send->click();
+        QTest::qWait(100);
+        QVERIFY(f.sent("feed_comment").isEmpty());
+        QVERIFY(send->isEnabled());
+    }
+
+    void newPostValidation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("photo");
+        QTest::addColumn<QString>("notice"); // empty: sent
+        QTest::newRow("blanks only") << " \n  " << false << "请输入新鲜事内容或图片";
+        QTest::newRow("blanks with a photo") << "  " << true << "";
+        QTest::newRow("141 after trimming") << QString(u"字"_s.repeated(141)) << false << "亲，内容太长了哦";
+        QTest::newRow("138 after trimming") << QString(u"字"_s.repeated(138) + u" "_s.repeated(12)) << false << "";
+    }
+    void newPostValidation()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, photo);
+        QFETCH(QString, notice);
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        screen->findChild<FQPlaceHolderTextView *>(u"textView"_s)->setText(text);
+        if (photo) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            screen->setPhoto(picture);
+        }
+        f.reply(u"feed"_s, QJsonObject{{"code", 1}});
+        screen->postAction();
+        if (!notice.isEmpty()) {
+            QCOMPARE(f.toast(), notice);
+            QTest::qWait(100);
+            QVERIFY(f.sent("feed").isEmpty());
+            return;
+        }
+        QVERIFY(f.waitFor(u"feed"_s));
+        const auto request = f.sent("feed").first();
+        QStringList names;
+        for (const auto &part : request.parts)
+            names << part.name;
+        QStringList expected{u"content"_s, u"func"_s, u"params"_s, u"user_id"_s, u"vcode"_s};
+        if (photo)
+            expected << u"image"_s;
+        QStringList textNames = names.mid(0, photo ? names.size() - 1 : names.size());
+        textNames.sort();
+        QCOMPARE(textNames + (photo ? QStringList{names.last()} : QStringList{}), expected);
+        QCOMPARE(request.field(u"content"_s), text.trimmed());
+        QCOMPARE(request.field(u"user_id"_s), u"42"_s);
+        QCOMPARE(request.field(u"params"_s), QString());
+        if (photo) {
+            QCOMPARE(request.parts.last().fileName, u"avatar.jpg"_s);
+            QCOMPARE(request.parts.last().contentType, QByteArray("image/jpg"));
+        }
+    }
+
+    void newPostBadge_data()
+    {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<QString>("shown"); // empty: hidden
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("129") << 129 << "" << 0 << false;
+        QTest::newRow("130") << 130 << "10" << 18 << false;
+        QTest::newRow("131") << 131 << "9" << 12 << false;
+        QTest::newRow("141") << 141 << "-1" << 18 << true;
+        QTest::newRow("150") << 150 << "-10" << 24 << true;
+        QTest::newRow("300 cut to 240") << 300 << "-100" << 30 << true;
+    }
+    void newPostBadge()
+    {
+        QFETCH(int, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, width);
+        QFETCH(bool, red);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        text->setText(u"字"_s.repeated(typed));
+        QCOMPARE(text->toPlainText().size(), std::min(typed, 240));
+        auto *badge = screen->findChild<QLabel *>(u"textCountLabel"_s);
+        QCOMPARE(badge->isVisible(), !shown.isEmpty());
+        if (shown.isEmpty())
+            return;
+        QCOMPARE(badge->text(), shown);
+        QCOMPARE(badge->width(), width);
+        QCOMPARE(badge->geometry().right() + 1, 320 - 12);
+        QCOMPARE(badge->styleSheet().contains(u"e9595f"_s), red);
+    }
+
+    void quiz()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 480)));
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "每天走几步?"}, {"id", 17},
+                                                                  {"options", QJsonArray{"一千", "五千", "一万", "两万"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 4);
+        auto *row = qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 3}));
+        QCOMPARE(row->titleLabel()->text(), u"D.两万"_s);
+        grabForEyes(&f.window, u"quiz-320"_s);
+
+        f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 120}, {"right", "B"}}}});
+        Q_EMIT table->didSelectRow({0, 2});
+        Q_EMIT table->didSelectRow({0, 1}); // a second choice sends nothing
+        QVERIFY(f.waitFor(u"answer"_s));
+        const auto answer = f.sent("answer").first();
+        QCOMPARE(answer.field(u"answer"_s), u"C"_s);
+        QCOMPARE(answer.field(u"id"_s), u"17"_s);
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答错啦!~正确答案:B"_s);
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 2}))->questionstate(),
+                 int(QuestionDailyTableViewCell::Wrong));
+        QCOMPARE(AppDelegate::instance().userInfo()->score(), 120);
+        QCOMPARE(Settings::standard().stringValue(u"dailyDateOncePerDay"_s), Util::getCurrentDate());
+        QTest::qWait(100);
+        QCOMPARE(f.sent("answer").size(), 1);
+
+        int posted = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, u"NOTIFICATION_DAILY_QUESTION_UPDATE"_s,
+                                                        [&](const Notification &) { ++posted; });
+        QPointer<QuestionView> alive(quiz);
+        quiz->goBack();
+        QCOMPARE(posted, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);
+    }
+
+    void quizRefusalKeepsTheRow()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", "x7"},
+                                                                  {"options", QJsonArray{"a", "b"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 2);
+        f.reply(u"answer"_s, QJsonObject{{"code", 0}, {"msg", "今天已经答过了"}});
+        Q_EMIT table->didSelectRow({0, 0});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QCOMPARE(f.sent("answer").first().field(u"id"_s), u"x7"_s);
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"questionTitle"_s)->text(), u"今天已经答过了"_s);
+        QVERIFY(!Settings::standard().contains(u"dailyDateOncePerDay"_s));
+        QVERIFY(quiz->findChild<QLabel *>(u"toastLabel"_s)->isHidden());
+    }
+
+    void pendingUploadOnlyWhenTextsDiffer()
+    {
+        m_env.resetData(); // no upload remembered from the real clock of earlier tests
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
+        f.service.setReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"-1"_s, {11})));
+        ShellFixture shell(f.window);
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        QVERIFY(f.waitFor(u"feed_list"_s));
+        QTest::qWait(50);
+        QVERIFY(f.sent("upload_pace").isEmpty());
+        // A text that differs from the day map's: the home screen uploads.
+        AppDelegate::instance().setUpDataString({});
+        shell.tabs->setSelectedIndex(0);
+        clock->advanceSeconds(2);
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        QTRY_COMPARE(f.sent("upload_pace").size(), 1);
+        AppDelegate::instance().setUpDataString({});
+    }
+
+    void quizRightAnswer()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a", "b"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 2);
+        // The verdict text is fixed; the points are whatever total the service gives.
+        f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 999}, {"right", "B"}}}});
+        Q_EMIT table->didSelectRow({0, 1});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答对啦!~加5分"_s);
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 1}))->questionstate(),
+                 int(QuestionDailyTableViewCell::Right));
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 0}))->questionstate(),
+                 int(QuestionDailyTableViewCell::NoVerdict));
+        QCOMPARE(AppDelegate::instance().userInfo()->score(), 999);
+    }
+
+    void quizReplyAfterSignOutTouchesNoRecord()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        QVERIFY(f.waitFor(u"day_answer"_s));
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 1);
+        f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
+                                                .delayed(300ms));
+        Q_EMIT table->didSelectRow({0, 0});
+        QVERIFY(QTest::qWaitFor([&] { return !f.sent("answer").isEmpty(); }, 5000));
+        auto other = std::make_shared<UserInfo>();
+        other->setUserId(43);
+        other->setScore(7);
+        AppDelegate::instance().setUserInfo(other);
+        QTRY_VERIFY(!f.loading());
+        QTest::qWait(50);
+        QCOMPARE(other->score(), 7);
+        QVERIFY(!Settings::standard().contains(u"dailyDateOncePerDay"_s));
+    }
+
+    void progressBarFromTheFirstReport()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ImageLoader loader{QString()};
+        ImageLoader::setShared(&loader);
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        f.service.setPathReply(u"/p/slow.png"_s, TestService::Reply::text(png, "image/png").delayed(200ms).dripped(2ms));
+        auto *viewer = new PhotoShowViewController;
+        viewer->setPhotoUrl(f.service.baseUrl() + u"/p/slow.png"_s);
+        f.openStack({viewer});
+        QVERIFY(!viewer->progressView()->isVisible()); // nothing reported yet
+        QTRY_VERIFY(viewer->progressView()->isVisible());
+        QVERIFY(!viewer->zoomView());
+        QTRY_VERIFY(viewer->zoomView());
+        QVERIFY(!viewer->progressView()->isVisible());
+        ImageLoader::setShared(nullptr);
+    }
+
+    void photoViewer()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        ImageLoader loader{QString()};
+        ImageLoader::setShared(&loader);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        f.service.setPicture(u"/p/bx2.png"_s, picture);
+        auto *viewer = new PhotoShowViewController;
+        viewer->setPhotoUrl(f.service.baseUrl() + u"/p/bx2.png"_s);
+        QImage other(10, 10, QImage::Format_RGB32);
+        viewer->setPhotoImage(other); // the address wins
+        f.openStack({viewer});
+        QTRY_VERIFY(viewer->zoomView());
+        QVERIFY(!viewer->progressView()->isVisible());
+        QVERIFY(qAbs(viewer->zoomView()->maximumZoomScale() - 568.0 / 240.0) < 1e-4);
+        QCOMPARE(viewer->zoomView()->zoomScale(), 1.0);
+        grabForEyes(&f.window, u"photo-320"_s);
+        // A double click zooms in, a second one back out.
+        QTest::mouseDClick(viewer->zoomView()->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
+        QVERIFY(qAbs(viewer->zoomView()->zoomScale() - 568.0 / 240.0) < 1e-4);
+        grabForEyes(&f.window, u"photo-320-zoomed"_s);
+        QTest::mouseDClick(viewer->zoomView()->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
+        QCOMPARE(viewer->zoomView()->zoomScale(), 1.0);
+        // A single click closes.
+        QSignalSpy tapped(viewer->zoomView(), &PhotoZoomView::singleTapped);
+        QTest::mouseClick(viewer->zoomView()->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
+        QVERIFY(tapped.wait(3000));
+        QTRY_VERIFY(f.top() != viewer);
+        ImageLoader::setShared(nullptr);
+    }
+
+    void photoViewerClosesAfterAFailedDownload()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        ImageLoader loader{QString()};
+        ImageLoader::setShared(&loader);
+        f.service.setPathReply(u"/p/missing.png"_s, TestService::Reply::httpError(404));
+        auto *viewer = new PhotoShowViewController;
+        viewer->setPhotoUrl(f.service.baseUrl() + u"/p/missing.png"_s);
+        f.openStack({viewer});
+        QTRY_VERIFY(loader.pendingCount() == 0);
+        QVERIFY(!viewer->zoomView());
+        QTest::keyClick(viewer, Qt::Key_Escape);
+        QTRY_VERIFY(f.top() != viewer);
+        ImageLoader::setShared(nullptr);
+    }
+};
+
+QTEST_MAIN(TestCommunityScreens)
+#include "tst_communityscreens.moc"
