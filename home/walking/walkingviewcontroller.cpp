@@ -1,11 +1,20 @@
 #include "walkingviewcontroller.h"
 
+#include "threesummary.h"
+#include "todayrankpanel.h"
+#include "walkingpagesview.h"
+
+#include "home/history/sporthistoryviewcontroller.h"
 #include "platform/clock.h"
+#include "platform/kits/analyticskit.h"
+#include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/autoresizing.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/client/apiclient.h"
@@ -63,6 +72,15 @@ void WalkingViewController::viewDidLoad()
     const bool coprocessor = Pedometer::instance().isStepCountingAvailable();
     if (coprocessor)
         StepManager::sharedManager().stopCounting();
+    m_pagesView = new WalkingPagesView(this);
+    m_pagesView->setGeometry(0, kStatusStripHeight, width(), height() - kStatusStripHeight);
+    Autoresizing::setMask(m_pagesView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
+    connect(m_pagesView, &WalkingPagesView::rankTapped, this, &WalkingViewController::openTodayRank);
+    connect(m_pagesView, &WalkingPagesView::historyClicked, this, &WalkingViewController::openHistory);
+    connect(m_pagesView, &WalkingPagesView::messagesClicked, this, &WalkingViewController::openMessages);
+    connect(m_pagesView, &WalkingPagesView::pageSettled, this,
+            [] { AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_MAIN_THREED_DATA_CHANGE")); });
+    refreshThreeDataUI();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notification_login_success"), [this](const Notification &) { loginSuccess(); });
     center.addObserver(this, QStringLiteral("healthKitAuthorized"), [this](const Notification &) { queryMotionStepData(); });
@@ -93,6 +111,8 @@ void WalkingViewController::viewWillAppear(bool animated)
 {
     FQBaseViewController::viewWillAppear(animated);
     AppDelegate::instance().setIsShowToash(true);
+    m_pagesView->initializationSetting();
+    stepChanged();
 }
 
 void WalkingViewController::uploadAction()
@@ -214,10 +234,85 @@ void WalkingViewController::queryMotionStepData()
 
 void WalkingViewController::loginSuccess()
 {
+    m_pagesView->resetTodayLabels();
     if (!Pedometer::instance().isStepCountingAvailable())
         makeSureCount();
     m_todayRankRequestCount = 0;
     loadTodayRankData();
+}
+
+void WalkingViewController::refreshThreeDataUI()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const UtilDevice &store = UtilDevice::sharedUtilDevice();
+    const QDateTime now = Clock::current()->now();
+    const ThreeSummary today = ThreeSummary::forSteps(store.getTodayTotalNumber(), member.get());
+    // The phone counter goes on from the store's total.
+    StepManager::sharedManager().setTodayStep(today.pace.toInt());
+    const ThreeSummary yesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-57600)), member.get());
+    const ThreeSummary bfYesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-144000)), member.get());
+    // Drawn on a later turn, so that several refreshes in a row draw in order.
+    MainQueue::async(m_pagesView, [view = m_pagesView, today, yesterday, bfYesterday] {
+        view->showSummaries(today, yesterday, bfYesterday);
+    });
+}
+
+void WalkingViewController::stepChanged()
+{
+    if (Pedometer::instance().isStepCountingAvailable())
+        return;
+    m_pagesView->setTitle(QStringLiteral("手机计步"));
+    m_pagesView->stepChanged(StepManager::sharedManager());
+}
+
+void WalkingViewController::setTodayRankModel(int tag, const TodayRankSummaryModel &model)
+{
+    (tag == TodayRankPanel::kCompanyTag ? m_todayCompanyModel : m_todayGroupModel) = model;
+}
+
+void WalkingViewController::finishReadWithUnReadMessage(int count)
+{
+    m_pagesView->setUnreadCount(count);
+}
+
+void WalkingViewController::refreshTodayRankData()
+{
+    loadTodayRankData();
+}
+
+void WalkingViewController::push(ViewController *vc)
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(vc, true);
+    else
+        vc->deleteLater();
+}
+
+void WalkingViewController::openTodayRank(int tag)
+{
+    const bool company = tag == TodayRankPanel::kCompanyTag;
+    AnalyticsKit::instance().event(company ? QStringLiteral("ID_GO_CLICK_TODAY_COMPANY_RANK_ITEM")
+                                           : QStringLiteral("ID_GO_CLICK_TODAY_GROUP_RANK_ITEM"));
+    auto *rank = new TodayRankViewController(company ? 2 : 1, company ? m_todayCompanyModel : m_todayGroupModel, this);
+    push(rank);
+}
+
+void WalkingViewController::openHistory()
+{
+    if (!AppDelegate::instance().userInfo()) {
+        AppDelegate::instance().showLogin(false, 0);
+        return;
+    }
+    push(new SportHistoryViewController);
+}
+
+void WalkingViewController::openMessages()
+{
+    if (!AppDelegate::instance().userInfo())
+        return;
+    auto *messages = new MessageViewController;
+    messages->setDelegate(this);
+    push(messages);
 }
 
 #include "moc_walkingviewcontroller.cpp"
