@@ -75,6 +75,7 @@ void WalkingViewController::viewDidLoad()
     m_pagesView = new WalkingPagesView(this);
     m_pagesView->setGeometry(0, kStatusStripHeight, width(), height() - kStatusStripHeight);
     Autoresizing::setMask(m_pagesView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
+    m_pagesView->show();
     connect(m_pagesView, &WalkingPagesView::rankTapped, this, &WalkingViewController::openTodayRank);
     connect(m_pagesView, &WalkingPagesView::historyClicked, this, &WalkingViewController::openHistory);
     connect(m_pagesView, &WalkingPagesView::messagesClicked, this, &WalkingViewController::openMessages);

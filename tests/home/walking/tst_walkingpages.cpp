@@ -12,8 +12,16 @@
 #include "shell/kit/fqpagecontrol.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
+#include "community/message/messageviewcontroller.h"
+#include "competitions/ranking/todayrankviewcontroller.h"
+#include "home/history/sporthistoryviewcontroller.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
 #include "support/grab.h"
+#include "support/shellfixture.h"
+#include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testservice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +38,7 @@ void signIn(int goal, float weight = 60, int height = 170)
     member->setWeight(weight);
     member->setHeight(height);
     member->setSex(1);
+    member->setVcode(QStringLiteral("v123"));
     AppDelegate::instance().setUserInfo(member);
 }
 
@@ -320,6 +329,66 @@ private Q_SLOTS:
         QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
         QCOMPARE(history.size(), 1);
         QCOMPARE(messages.size(), 1);
+    }
+
+    void screenControlsOpenTheirScreens()
+    {
+        TestService service;
+        QVERIFY(service.start());
+        setTestConfig(service.baseUrl());
+        signIn(6000);
+        Window window;
+        ShellFixture shell(window);
+        WalkingViewController *walking = shell.walking;
+        NavigationController *nav = walking->navigationController();
+        WalkingPagesView *view = walking->pagesView();
+        QVERIFY(view);
+        const qsizetype rankRequests = service.requestsFor(QStringLiteral("today_rank")).size();
+
+        // The organisation half opens today's ranking of type 2 with its summary; closing it reloads the panel.
+        walking->setTodayRankModel(TodayRankPanel::kCompanyTag, {QStringLiteral("今日机构排名"), QStringLiteral("240"),
+                                                                 QStringLiteral("41"), QStringLiteral("6520")});
+        QTest::mouseClick(view->rankPanel()->half(TodayRankPanel::kCompanyTag).control, Qt::LeftButton);
+        auto *rank = qobject_cast<TodayRankViewController *>(nav->topViewController());
+        QVERIFY(rank);
+        QCOMPARE(rank->type(), 2);
+        QVERIFY(rank->todayModel());
+        QCOMPARE(rank->todayModel()->matchRank, QStringLiteral("41"));
+        nav->popViewController(false);
+        QTRY_COMPARE(service.requestsFor(QStringLiteral("today_rank")).size(), rankRequests + 1);
+        // The group half, before any rank arrived, opens type 1 without a summary.
+        QTest::mouseClick(view->rankPanel()->half(TodayRankPanel::kGroupTag).control, Qt::LeftButton);
+        rank = qobject_cast<TodayRankViewController *>(nav->topViewController());
+        QVERIFY(rank);
+        QCOMPARE(rank->type(), 1);
+        QVERIFY(!rank->todayModel());
+        nav->popViewController(false);
+
+        // The message centre tells the screen the unread sum when it closes: the badge shows it.
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        QVERIFY(qobject_cast<MessageViewController *>(nav->topViewController()));
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
+        Settings::standard().setInt(QStringLiteral("unReadPraise"), 3);
+        nav->popViewController(false);
+        QCOMPARE(view->badgeLabel()->text(), QStringLiteral("5"));
+        QVERIFY(view->badge()->isVisible());
+
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
+        QVERIFY(qobject_cast<SportHistoryViewController *>(nav->topViewController()));
+        nav->popViewController(false);
+
+        // Signed out: the messages control does nothing, the history control asks for a login.
+        AppDelegate::instance().setUserInfo(nullptr);
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        QCOMPARE(nav->topViewController(), walking);
+        // The login is asked for through the app delegate, which announces the signed-out state.
+        QObject observer;
+        int loginsAsked = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_sign_out"),
+                                                        [&loginsAsked](const Notification &) { ++loginsAsked; });
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
+        QCOMPARE(nav->topViewController(), walking);
+        QCOMPARE(loginsAsked, 1);
     }
 
     void dayKeys_data()
