@@ -22,6 +22,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
@@ -60,8 +61,18 @@ QString userIdText(const UserInfo &member)
 
 WalkingViewController::WalkingViewController(QWidget *parent)
     : FQBaseViewController(parent)
+    , m_pagesView(new WalkingPagesView(this))
 {
     setObjectName(QStringLiteral("WalkingViewController"));
+    // Between the status strip and the tab bar, which lies over the bottom of every tab root.
+    const QSize design = Autoresizing::kDesignSize;
+    m_pagesView->setGeometry(0, kStatusStripHeight, design.width(), design.height() - kStatusStripHeight - GWTabBar::kHeight);
+    Autoresizing::setMask(m_pagesView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
+    connect(m_pagesView, &WalkingPagesView::rankTapped, this, &WalkingViewController::openTodayRank);
+    connect(m_pagesView, &WalkingPagesView::historyClicked, this, &WalkingViewController::openHistory);
+    connect(m_pagesView, &WalkingPagesView::messagesClicked, this, &WalkingViewController::openMessages);
+    connect(m_pagesView, &WalkingPagesView::pageSettled, this,
+            [] { AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_MAIN_THREED_DATA_CHANGE")); });
 }
 
 WalkingViewController::~WalkingViewController() = default;
@@ -72,15 +83,6 @@ void WalkingViewController::viewDidLoad()
     const bool coprocessor = Pedometer::instance().isStepCountingAvailable();
     if (coprocessor)
         StepManager::sharedManager().stopCounting();
-    m_pagesView = new WalkingPagesView(this);
-    m_pagesView->setGeometry(0, kStatusStripHeight, width(), height() - kStatusStripHeight);
-    Autoresizing::setMask(m_pagesView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
-    m_pagesView->show();
-    connect(m_pagesView, &WalkingPagesView::rankTapped, this, &WalkingViewController::openTodayRank);
-    connect(m_pagesView, &WalkingPagesView::historyClicked, this, &WalkingViewController::openHistory);
-    connect(m_pagesView, &WalkingPagesView::messagesClicked, this, &WalkingViewController::openMessages);
-    connect(m_pagesView, &WalkingPagesView::pageSettled, this,
-            [] { AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_MAIN_THREED_DATA_CHANGE")); });
     refreshThreeDataUI();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notification_login_success"), [this](const Notification &) { loginSuccess(); });

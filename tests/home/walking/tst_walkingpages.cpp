@@ -10,6 +10,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/fqpagecontrol.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
 #include "community/message/messageviewcontroller.h"
@@ -343,6 +344,9 @@ private Q_SLOTS:
         NavigationController *nav = walking->navigationController();
         WalkingPagesView *view = walking->pagesView();
         QVERIFY(view);
+        // The panel stands clear of the tab bar that lies over the bottom of the tab.
+        const QRect panel(view->rankPanel()->mapTo(&window, QPoint(0, 0)), view->rankPanel()->size());
+        QCOMPARE(panel.bottom() + 1, window.height() - GWTabBar::kHeight - 3);
         const qsizetype rankRequests = service.requestsFor(QStringLiteral("today_rank")).size();
 
         // The organisation half opens today's ranking of type 2 with its summary; closing it reloads the panel.
