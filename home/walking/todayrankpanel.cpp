@@ -134,15 +134,16 @@ void TodayRankPanel::layoutHalf(const Half &half, bool wide, int screenWidth)
         const int rankWidth = 80;
         half.rank->setGeometry(half.cup->geometry().center().x() + 1 - rankWidth / 2, frameBottom(half.cup) + 9, rankWidth, 32);
     } else {
-        half.photo->setGeometry(8, 24, 44, 44);
-        setPointSize(half.name, 13);
-        half.name->setGeometry(58, 24, width - 62, 18);
-        half.peopleIcon->setGeometry(58, 50, 13, 13);
+        // Two halves side by side: the name takes what the picture leaves.
+        half.photo->setGeometry(8, 24, 40, 40);
+        setPointSize(half.name, 12);
+        half.name->setGeometry(54, 24, width - 56, 18);
+        half.peopleIcon->setGeometry(54, 50, 13, 13);
         setPointSize(half.nums, 12);
-        half.nums->setGeometry(75, 48, width - 79, 17);
-        half.cup->setGeometry(58, 78, 16, 14);
+        half.nums->setGeometry(71, 48, width - 73, 17);
+        half.cup->setGeometry(54, 78, 16, 14);
         setPointSize(half.rank, 22);
-        half.rank->setGeometry(76, 70, width - 80, 30);
+        half.rank->setGeometry(72, 70, width - 74, 30);
         half.rank->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (wide)

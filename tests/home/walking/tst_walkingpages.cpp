@@ -275,6 +275,10 @@ private Q_SLOTS:
             for (QWidget *part : {static_cast<QWidget *>(half->name), static_cast<QWidget *>(half->rank),
                                   static_cast<QWidget *>(half->nums)})
                 QVERIFY2(QRect(QPoint(0, 0), half->content->size()).contains(part->geometry()), qPrintable(part->objectName()));
+        // The halves' titles are read whole.
+        for (const TodayRankPanel::Half *half : {&group, &company})
+            QVERIFY2(half->name->fontMetrics().horizontalAdvance(half->name->text()) <= half->name->width(),
+                     qPrintable(half->name->text()));
 
         // The dates: today's service day key; the earlier pages in the device's zone.
         QCOMPARE(view->page(WalkingDayPage::Today)->dateLabel()->text(), QStringLiteral("2026-12-14"));
