@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QTimeZone>
 
 #include <cstdio>
 
@@ -24,23 +25,32 @@ const QString kWrongPassword = QStringLiteral("wrong-password");
 const QString kRefusedLoginFixture = QStringLiteral("login-wrong-password.json");
 
 // Fixtures give times relative to the moment they are served: "{{now}}" or "{{now+3600}}"
-// (quotes included) becomes that Unix second as a number, and "{{host}}" inside a text
-// becomes the service's own address, for pictures given as full addresses; "{{day-N}}"
-// inside a text becomes the local day N days ago as "yyyy-MM-dd" (a week of steps).
+// (quotes included) becomes that Unix second as a number; "{{day}}" or "{{day-1}}" inside a
+// text becomes the service's day key ("yyyy-MM-dd", the calendar of UTC+8) of today or of a
+// day before or after; and "{{host}}" inside a text becomes the service's own address, for
+// pictures given as full addresses.
+// "{{localday-N}}" inside a text becomes this machine's local day N days ago as "yyyy-MM-dd"
+// (the 7-day chart reads days in the device's zone).
 QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString &host)
 {
-    static const QRegularExpression clock(QStringLiteral("\"\\{\\{now([+-]\\d+)?\\}\\}\""));
+    static const QRegularExpression placeholder(QStringLiteral("\"\\{\\{now([+-]\\d+)?\\}\\}\"|\\{\\{day([+-]\\d+)?\\}\\}"));
+    constexpr qint64 kServiceShift = 8 * 3600;
     QString text = QString::fromUtf8(fixture);
     QString out;
     qsizetype from = 0;
-    for (const QRegularExpressionMatch &m : clock.globalMatch(text)) {
+    for (const QRegularExpressionMatch &m : placeholder.globalMatch(text)) {
         out += QStringView(text).mid(from, m.capturedStart() - from);
-        out += QString::number(now + m.captured(1).toLongLong());
+        if (m.captured(0).startsWith(QLatin1Char('"'))) {
+            out += QString::number(now + m.captured(1).toLongLong());
+        } else {
+            const qint64 moment = now + m.captured(2).toLongLong() * 86400 + kServiceShift;
+            out += QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd"));
+        }
         from = m.capturedEnd();
     }
     out += QStringView(text).mid(from);
     out.replace(QStringLiteral("{{host}}"), host);
-    static const QRegularExpression day(QStringLiteral("\\{\\{day-(\\d+)\\}\\}"));
+    static const QRegularExpression day(QStringLiteral("\\{\\{localday-(\\d+)\\}\\}"));
     const QDateTime today = QDateTime::fromSecsSinceEpoch(now);
     QString dated;
     from = 0;
@@ -102,7 +112,7 @@ int main(int argc, char **argv)
                          if (refused.open(QIODevice::ReadOnly))
                              service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
                      });
-    // A fixture is chosen per request and its placeholders ("{{now±N}}", "{{host}}") filled
+    // A fixture is chosen per request and its placeholders ("{{now±N}}", "{{day±N}}", "{{host}}") filled
     // in. The points area's operations answer by one field of the request:
     // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor),
     // else "<func>.json"; a plain fixture without placeholders is served as it stands.

@@ -106,7 +106,7 @@ group_today = today(28, 6, 24)
 write("today_group_rank.json", group_today)
 write("today_comp_rank.json", today(300, 47, 260))
 write("today_self_rank.json", {"pace": group_today[6]["pace"], "rank": "7", "praise_count": group_today[6]["praise_count"]})
-write("every_day_pace.json", {f"{{{{day-{n}}}}}": v for n, v in
+write("every_day_pace.json", {f"{{{{localday-{n}}}}}": v for n, v in
                               zip(range(6, -1, -1), [6120, 10432, 0, 8890, 123456, 7311, 4520])})
 (OUT / "rank_praise.json").write_text(json.dumps({"code": 1, "msg": "点赞成功"}, ensure_ascii=False) + "\n",
                                       encoding="utf-8")

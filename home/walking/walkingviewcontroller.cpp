@@ -1,13 +1,24 @@
 #include "walkingviewcontroller.h"
 
+#include "syncfeedback.h"
+#include "threesummary.h"
+#include "todayrankpanel.h"
+#include "walkingpagesview.h"
+
+#include "home/history/sporthistoryviewcontroller.h"
+#include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
+#include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/autoresizing.h"
+#include "platform/ui/navigationcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
@@ -28,8 +39,10 @@ WalkingViewController::WalkingViewController(QWidget *parent, HomeAlertPresenter
     , m_coprocessor(new CoprocessorCollector(this, systemVersion, this))
     , m_requests(new HomeRequests(this, presenter, this))
     , m_presenter(presenter)
+    , m_pagesView(new WalkingPagesView(this))
 {
     setObjectName(QStringLiteral("WalkingViewController"));
+    showPages();
 }
 
 WalkingViewController::~WalkingViewController()
@@ -41,6 +54,48 @@ WalkingViewController::~WalkingViewController()
 void WalkingViewController::addObserver(const QString &name, void (WalkingViewController::*handler)())
 {
     NotificationCenter::defaultCenter().addObserver(this, name, [this, handler](const Notification &) { (this->*handler)(); });
+}
+
+void WalkingViewController::showPages()
+{
+    // Between the status strip and the tab bar, which lies over the bottom of every tab root.
+    const QSize design = Autoresizing::kDesignSize;
+    m_pagesView->setGeometry(0, kStatusStripHeight, design.width(), design.height() - kStatusStripHeight - GWTabBar::kHeight);
+    Autoresizing::setMask(m_pagesView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
+    WalkingPagesView *pages = m_pagesView;
+    connect(pages, &WalkingPagesView::rankTapped, this, &WalkingViewController::openTodayRank);
+    connect(pages, &WalkingPagesView::historyClicked, this, &WalkingViewController::openHistory);
+    connect(pages, &WalkingPagesView::messagesClicked, this, &WalkingViewController::openMessages);
+    connect(pages, &WalkingPagesView::pageSettled, this,
+            [] { AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_MAIN_THREED_DATA_CHANGE")); });
+
+    connect(this, &WalkingViewController::todayLabelsReset, pages, &WalkingPagesView::resetTodayLabels);
+    connect(this, &WalkingViewController::layoutRequested, pages, &WalkingPagesView::initializationSetting);
+    connect(this, &WalkingViewController::dateChangeRequested, pages, &WalkingPagesView::initializationSetting);
+    connect(this, &WalkingViewController::unreadCountChanged, pages, &WalkingPagesView::setUnreadCount);
+    connect(this, &WalkingViewController::stepSourceTitleChanged, pages, &WalkingPagesView::setTitle);
+    connect(this, &WalkingViewController::rankTextsChanged, pages, [pages](int type, const QString &nums, const QString &rank) {
+        pages->rankPanel()->setHalfTexts(type == 2 ? TodayRankPanel::kCompanyTag : TodayRankPanel::kGroupTag, nums, rank);
+    });
+    connect(this, &WalkingViewController::repeatedSourceNoticeShown, pages, [pages] { pages->healthDataRepetRemindView()->show(); });
+    connect(this, &WalkingViewController::todayCountShown, pages, [pages] { pages->healthDataRepetRemindView()->hide(); });
+
+    SyncFeedback *feedback = pages->syncFeedback();
+    connect(this, &WalkingViewController::equipmentSyncStarted, feedback, &SyncFeedback::startEquipmentUpdate);
+    connect(this, &WalkingViewController::equipmentSyncStopped, feedback, [feedback](bool success) {
+        success ? feedback->equipmentSuccess() : feedback->equipmentFailed();
+    });
+    connect(this, &WalkingViewController::cloudUpdateStarted, feedback, [feedback](int deviceType) {
+        deviceType == 10 ? feedback->startMisfitUpdate() : feedback->startXiaoMiUpdate();
+    });
+    connect(this, &WalkingViewController::cloudUpdateStopped, feedback, [feedback](int deviceType, CloudSyncEnding ending) {
+        const bool misfit = deviceType == 10;
+        if (ending == CloudSyncEnding::NoChange)
+            misfit ? feedback->stopMisfitNoChange() : feedback->stopXiaoMiNoChange();
+        else
+            misfit ? feedback->stopMisfitUpdateSuccess(ending == CloudSyncEnding::Success)
+                   : feedback->stopXiaoMiUpdateSuccess(ending == CloudSyncEnding::Success);
+    });
 }
 
 void WalkingViewController::viewDidLoad()
@@ -202,6 +257,18 @@ void WalkingViewController::queryMotionStepData()
 
 void WalkingViewController::refreshThreeDataUI()
 {
+    const auto member = AppDelegate::instance().userInfo();
+    const UtilDevice &store = UtilDevice::sharedUtilDevice();
+    const QDateTime now = Clock::current()->now();
+    const ThreeSummary today = ThreeSummary::forSteps(store.getTodayTotalNumber(), member.get());
+    // The phone counter goes on from the store's total.
+    StepManager::sharedManager().setTodayStep(today.pace.toInt());
+    const ThreeSummary yesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-57600)), member.get());
+    const ThreeSummary bfYesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-144000)), member.get());
+    // Drawn on a later turn, so that several refreshes in a row draw in order.
+    MainQueue::async(m_pagesView, [view = m_pagesView, today, yesterday, bfYesterday] {
+        view->showSummaries(today, yesterday, bfYesterday);
+    });
     Q_EMIT refreshThreeDataRequested();
     m_stepSync->updateTodayExtension();
 }
@@ -212,6 +279,7 @@ void WalkingViewController::stepChanged()
         return;
     m_stepSync->updateTodayExtension();
     setStepSourceTitle(kPhoneCounting);
+    m_pagesView->stepChanged(StepManager::sharedManager());
     Q_EMIT stepChangeRequested();
 }
 
@@ -332,6 +400,41 @@ void WalkingViewController::setUnreadCount(int count)
 void WalkingViewController::setRankTexts(int type, const QString &nums, const QString &rank)
 {
     Q_EMIT rankTextsChanged(type, nums, rank);
+}
+
+void WalkingViewController::push(ViewController *vc)
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(vc, true);
+    else
+        vc->deleteLater();
+}
+
+void WalkingViewController::openTodayRank(int tag)
+{
+    const bool company = tag == TodayRankPanel::kCompanyTag;
+    AnalyticsKit::instance().event(company ? QStringLiteral("ID_GO_CLICK_TODAY_COMPANY_RANK_ITEM")
+                                           : QStringLiteral("ID_GO_CLICK_TODAY_GROUP_RANK_ITEM"));
+    push(new TodayRankViewController(company ? 2 : 1,
+                                     company ? m_requests->todayCompanyModel() : m_requests->todayGroupModel(), this));
+}
+
+void WalkingViewController::openHistory()
+{
+    if (!AppDelegate::instance().userInfo()) {
+        AppDelegate::instance().showLogin(false, 0);
+        return;
+    }
+    push(new SportHistoryViewController);
+}
+
+void WalkingViewController::openMessages()
+{
+    if (!AppDelegate::instance().userInfo())
+        return;
+    auto *messages = new MessageViewController;
+    messages->setDelegate(this);
+    push(messages);
 }
 
 #include "moc_walkingviewcontroller.cpp"

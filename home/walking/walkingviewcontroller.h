@@ -9,6 +9,7 @@
 #include "steps/sync/stepsynccontroller.h"
 
 class Timer;
+class WalkingPagesView;
 
 /// The walking home screen, root of the first tab: its observers, the two 600 s timers it
 /// creates, the load, appear and login sequences, and the step logic it owns (step sync,
@@ -54,6 +55,8 @@ public:
     StepSyncController *stepSync() const { return m_stepSync; }
     CoprocessorCollector *coprocessor() const { return m_coprocessor; }
     HomeRequests *homeRequests() const { return m_requests; }
+    /// What the screen shows: the day pages, the rank panel, the badge and the sync feedback.
+    WalkingPagesView *pagesView() const { return m_pagesView; }
 
     /// The refresh timer (fires updateDataInTime) and the counter-switch timer (fires timerHandle).
     Timer *refreshTimer() const { return m_refreshTimer; }
@@ -130,6 +133,11 @@ private:
     void dateChanged();
     void setStepSourceTitle(const QString &title);
     void addObserver(const QString &name, void (WalkingViewController::*handler)());
+    void showPages();
+    void push(ViewController *vc);
+    void openTodayRank(int tag);
+    void openHistory();
+    void openMessages();
 
     StepSyncController *m_stepSync = nullptr;
     CoprocessorCollector *m_coprocessor = nullptr;
@@ -139,4 +147,5 @@ private:
     Timer *m_timer = nullptr;
     int m_unreadCount = 0;
     QString m_stepSourceTitle;
+    WalkingPagesView *m_pagesView = nullptr;
 };

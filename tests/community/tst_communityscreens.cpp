@@ -10,6 +10,7 @@
 #include "community/post/newtopicviewcontroller.h"
 #include "community/quiz/questionview.h"
 #include "competitions/chart/sevendaychartview.h"
+#include "platform/clock.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -646,6 +647,9 @@ private Q_SLOTS:
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        // A step waits in the store: an empty day map is never sent.
+        const QString now = Clock::current()->now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, u"ZRT-1"_s);
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         f.service.setReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"-1"_s, {11})));
         ShellFixture shell(f.window);

@@ -3,6 +3,7 @@
 #include "support/testservice.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,31 @@ private Q_SLOTS:
         const auto [status, page] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/message/notice.html"))));
         QCOMPARE(status, 200);
         QVERIFY(page.contains("<html"));
+    }
+
+    void homeScreenRepliesFollowTheClock()
+    {
+        QNetworkRequest request(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const auto [status, body] = fetch(request, QByteArrayLiteral("func=summary_day"));
+        QCOMPARE(status, 200);
+        const QJsonObject days = QJsonDocument::fromJson(body).object().value(QStringLiteral("info")).toObject();
+        // The service's days are those of UTC+8, whatever this machine's zone.
+        auto dayKey = [](qint64 moment, int daysBack) {
+            return QDateTime::fromSecsSinceEpoch(moment - daysBack * 86400 + 8 * 3600, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd"));
+        };
+        if (dayKey(before, 0) != dayKey(QDateTime::currentSecsSinceEpoch(), 0))
+            QSKIP("the service's day changed while asking");
+        QCOMPARE(days.keys(), (QStringList{dayKey(before, 2), dayKey(before, 1), dayKey(before, 0)}));
+        for (const QJsonValue &day : days)
+            QVERIFY(std::abs(day.toObject().value(QStringLiteral("upload_time")).toInteger() - before) <= 172800 + 60);
+
+        const auto [countStatus, counts] = fetch(request, QByteArrayLiteral("func=message_count"));
+        QCOMPARE(countStatus, 200);
+        const QJsonObject info = QJsonDocument::fromJson(counts).object().value(QStringLiteral("info")).toObject();
+        // Close enough to now that the phone-clock alert stays away.
+        QVERIFY(std::abs(info.value(QStringLiteral("time")).toInteger() - before) < 60);
     }
 
     void privacyPageIsAPage()

@@ -1,0 +1,189 @@
+#include "walkingdaypage.h"
+
+#include "stepdialview.h"
+#include "threesummary.h"
+
+#include "walkingimages.h"
+
+#include "platform/ui/images.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+
+namespace {
+constexpr int kSideMargin = 26;
+/// The dial face's height and its end mark's width up to 568 points high.
+constexpr int kBaseFaceHeight = StepDialView::kDesignHeight;
+constexpr int kBaseEndMarkWidth = 17;
+/// The dial area is this much higher than the face: the count and the goal sit below it.
+constexpr int kBelowFace = 65;
+constexpr int kBaseIcon = 13;
+constexpr int kWideIcon = 15;
+constexpr int kTallHeight = 568;
+constexpr int kWideWidth = 414;
+const QColor kCountShadow(0x12, 0x91, 0xa2);
+
+void placeIcon(QLabel *icon, const QLabel *label, int size)
+{
+    icon->setGeometry(label->geometry().center().x() - size / 2, 4, size, size);
+}
+} // namespace
+
+WalkingDayPage::WalkingDayPage(Day day, QWidget *parent)
+    : QWidget(parent)
+    , m_day(day)
+    , m_dialArea(new QWidget(this))
+    , m_dial(new StepDialView(m_dialArea))
+    , m_endMark(new QLabel(m_dialArea))
+    , m_dataView(new QWidget(this))
+{
+    loadWalkingImages();
+    static const char *const kPageNames[] = {"bfYesterday", "yesterday", "today"};
+    setObjectName(QLatin1String(kPageNames[day]) + QStringLiteral("ContentView"));
+    m_dialArea->setObjectName(QStringLiteral("dialArea"));
+    m_dataView->setObjectName(QStringLiteral("dataView"));
+    m_endMark->setObjectName(QStringLiteral("endMark"));
+    m_endMark->setPixmap(Images::named(QStringLiteral("plate_end")));
+    m_endMark->setScaledContents(true);
+
+    m_dateLabel = makeLabel(QStringLiteral("dateLabel"), day == Today ? this : m_dialArea, 14);
+    m_stepsLabel = makeLabel(QStringLiteral("stepsLabel"), m_dialArea, kCountPointSize);
+    auto *shadow = new QGraphicsDropShadowEffect(m_stepsLabel);
+    shadow->setColor(kCountShadow);
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(4);
+    m_stepsLabel->setGraphicsEffect(shadow);
+    if (day == Today) {
+        m_stepTextLabel = makeLabel(QStringLiteral("todayStepTextLabel"), m_dialArea, 14);
+        m_stepTextLabel->setText(QStringLiteral("今日步数"));
+    }
+    m_goalCaption = makeLabel(QStringLiteral("goalCaption"), m_dialArea, 11);
+    m_goalCaption->setText(QStringLiteral("目标步数"));
+    m_goalLabel = makeLabel(QStringLiteral("goalStepLabel"), m_dialArea, 14);
+    m_userIdCaption = makeLabel(QStringLiteral("userIdCaption"), m_dialArea, 11);
+    m_userIdCaption->setText(QStringLiteral("我的ID"));
+    m_userIdLabel = makeLabel(QStringLiteral("userIDlabel"), m_dialArea, 14);
+    for (QLabel *label : {m_goalCaption, m_goalLabel})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QLabel *label : {m_userIdCaption, m_userIdLabel})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_burnLabel = makeLabel(QStringLiteral("burnLabel"), m_dataView, 14);
+    m_durationLabel = makeLabel(QStringLiteral("durationLabel"), m_dataView, 14);
+    m_distanceLabel = makeLabel(QStringLiteral("distanceLabel"), m_dataView, 14);
+    for (const char *name : {"burn_icon", "duration_icon", "distance_icon"}) {
+        auto *icon = new QLabel(m_dataView);
+        icon->setObjectName(QLatin1String(name));
+        icon->setPixmap(Images::named(QLatin1String(name)));
+        icon->setScaledContents(true);
+        m_icons << icon;
+    }
+    showSummary(ThreeSummary());
+}
+
+WalkingDayPage::~WalkingDayPage() = default;
+
+QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int pointSize)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+void WalkingDayPage::showSummary(const ThreeSummary &summary)
+{
+    m_burnLabel->setText(QString::asprintf("%d千卡", int(summary.calorie.toDouble())));
+    m_distanceLabel->setText(QString::asprintf("%.1f公里", double(summary.kilometre.toFloat() / 100000.0f)));
+    m_durationLabel->setText(formatedTotalTimeWithSteps(int(summary.active_time.toDouble())));
+    setCountText(QString::asprintf("%d", int(summary.pace.toLongLong())));
+}
+
+void WalkingDayPage::showLiveFigures(int steps, const QString &duration, float calories, float distanceCm)
+{
+    m_durationLabel->setText(duration);
+    m_burnLabel->setText(QString::asprintf("%d千卡", int(calories)));
+    m_distanceLabel->setText(QString::asprintf("%.1f公里", double(distanceCm / 100 / 1000)));
+    setCountText(QString::asprintf("%d", steps));
+}
+
+void WalkingDayPage::setCountText(const QString &text)
+{
+    QFont font = m_stepsLabel->font();
+    font.setPointSize(kCountPointSize);
+    font.setBold(true);
+    m_stepsLabel->setFont(font);
+    m_stepsLabel->setText(text);
+}
+
+double WalkingDayPage::layoutFor(const QSize &screen, int pageHeight)
+{
+    const int w = screen.width();
+    const bool tall = screen.height() > kTallHeight;
+    const bool wide = tall && w == kWideWidth;
+    resize(w, pageHeight);
+
+    // Up to 568 points high the dial keeps its design height; taller screens keep its shape.
+    const int faceWidth = w - 2 * kSideMargin;
+    const int faceHeight = tall ? faceWidth * StepDialView::kDesignHeight / StepDialView::kDesignWidth : kBaseFaceHeight;
+    const int areaHeight = faceHeight + kBelowFace;
+    m_dialArea->setGeometry(kSideMargin, tall ? 30 : 10, faceWidth, areaHeight);
+    m_dial->setGeometry(0, 0, faceWidth, faceHeight);
+    const int endWidth = tall ? faceWidth * kBaseEndMarkWidth / StepDialView::kDesignWidth : kBaseEndMarkWidth;
+    m_endMark->setGeometry(faceWidth - endWidth, faceHeight - 6, endWidth, 6);
+
+    const int h = areaHeight;
+    const int smallSize = wide ? 18 : 14;
+    QLabel *caption = m_day == Today ? m_stepTextLabel : m_dateLabel;
+    caption->setGeometry(0, h - 110, faceWidth, 24);
+    m_stepsLabel->setGeometry(0, h - 70, faceWidth, 56);
+    if (m_day == Today)
+        m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + m_dialArea->height() - 16, faceWidth, 16);
+    for (QLabel *label : {m_dateLabel, caption}) {
+        QFont font = label->font();
+        font.setPointSize(m_day == Today && label == m_dateLabel ? 12 : smallSize);
+        label->setFont(font);
+    }
+    if (wide) {
+        QFont font = m_stepsLabel->font();
+        font.setPointSize(kWideCountPointSize);
+        font.setBold(false);
+        m_stepsLabel->setFont(font);
+    }
+    // The goal and the member's id sit in the top corners, outside the dial's arc.
+    constexpr int kColumn = 60;
+    m_goalCaption->setGeometry(0, 0, kColumn, 14);
+    m_goalLabel->setGeometry(0, 16, kColumn, 18);
+    m_userIdCaption->setGeometry(faceWidth - kColumn, 0, kColumn, 14);
+    m_userIdLabel->setGeometry(faceWidth - kColumn, 16, kColumn, 18);
+
+    const int dataTop = wide ? screen.height() - 430 : tall ? screen.height() - 390 : m_dialArea->y() + m_dialArea->height() + 8;
+    m_dataView->setGeometry(0, dataTop, w, 56);
+    const QList<QLabel *> figures{m_burnLabel, m_durationLabel, m_distanceLabel};
+    for (int i = 0; i < figures.size(); ++i) {
+        QLabel *label = figures.at(i);
+        label->setGeometry(i * w / 3, 24, w / 3, 24);
+        QFont font = label->font();
+        font.setPointSize(smallSize);
+        label->setFont(font);
+        placeIcon(m_icons.at(i), label, wide ? kWideIcon : kBaseIcon);
+    }
+
+    const double scale = tall ? faceWidth / double(StepDialView::kDesignWidth) : 1.0;
+    m_dial->setScale(scale);
+    return scale;
+}
+
+void WalkingDayPage::setDateGoalAndMember(const QString &date, int goal, int userId)
+{
+    m_dateLabel->setText(date);
+    m_goalLabel->setText(QString::asprintf("%d", goal));
+    m_userIdLabel->setText(QString::asprintf("%d", userId));
+}
+
+#include "moc_walkingdaypage.cpp"

@@ -1,0 +1,257 @@
+#include "walkingpagesview.h"
+
+#include "servicedays.h"
+#include "stepdialview.h"
+#include "syncfeedback.h"
+#include "threesummary.h"
+#include "todayrankpanel.h"
+
+#include "platform/clock.h"
+#include "walkingimages.h"
+
+#include "platform/ui/images.h"
+#include "platform/ui/pagerview.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/kit/fqpagecontrol.h"
+#include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
+
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace {
+constexpr int kTallHeight = 568;
+constexpr int kWideWidth = 414;
+/// On a 480-point screen the pages and the panel scroll: the content is this much higher.
+constexpr int kShortScreenExtra = 88;
+constexpr int kPageControlHeight = 20;
+constexpr int kBadgeSize = 16;
+
+struct Member
+{
+    int goal = 0;
+    int userId = 0;
+};
+
+Member currentMember()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return member ? Member{member->goal(), member->userId()} : Member{};
+}
+
+QPushButton *makeBarButton(QWidget *parent, const QString &name, const QString &icon)
+{
+    loadWalkingImages();
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setIcon(Images::icon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    return button;
+}
+} // namespace
+
+WalkingPagesView::WalkingPagesView(QWidget *parent)
+    : QWidget(parent)
+    , m_bar(new QWidget(this))
+    , m_messagesButton(makeBarButton(m_bar, QStringLiteral("messagesButton"), QStringLiteral("walk_message_icon")))
+    , m_badge(new QWidget(m_bar))
+    , m_badgeLabel(new QLabel(m_badge))
+    , m_titleButton(new QPushButton(QStringLiteral("手机计步"), m_bar))
+    , m_historyButton(makeBarButton(m_bar, QStringLiteral("historyButton"), QStringLiteral("walk_history_icon")))
+    , m_contentScroll(new QScrollArea(this))
+    , m_container(new QWidget)
+    , m_pager(new PagerView(m_container))
+    , m_pageControl(new FQPageControl(m_container))
+    , m_rankPanel(new TodayRankPanel(m_container))
+{
+    setObjectName(QStringLiteral("walkingPagesView"));
+    m_bar->setObjectName(QStringLiteral("walkingBar"));
+    m_titleButton->setObjectName(QStringLiteral("titleBtn"));
+    m_titleButton->setFlat(true);
+    m_titleButton->setStyleSheet(QStringLiteral("color: white; font-size: 17pt; background: transparent; border: none;"));
+    m_badge->setObjectName(QStringLiteral("unReadImageView"));
+    m_badge->setAttribute(Qt::WA_StyledBackground);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_badge->setStyleSheet(QStringLiteral("#unReadImageView { background: #ff3b30; border-radius: %1px; }").arg(kBadgeSize / 2));
+    m_badgeLabel->setObjectName(QStringLiteral("unReadLabel"));
+    m_badgeLabel->setTextFormat(Qt::PlainText);
+    m_badgeLabel->setAlignment(Qt::AlignCenter);
+    m_badgeLabel->setStyleSheet(QStringLiteral("color: white; font-size: 9pt;"));
+    m_badge->hide();
+    connect(m_messagesButton, &QPushButton::clicked, this, &WalkingPagesView::messagesClicked);
+    connect(m_historyButton, &QPushButton::clicked, this, &WalkingPagesView::historyClicked);
+
+    m_contentScroll->setObjectName(QStringLiteral("contentScrollView"));
+    m_contentScroll->setFrameShape(QFrame::NoFrame);
+    m_contentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_contentScroll->setWidget(m_container);
+    m_pager->setObjectName(QStringLiteral("scrollView"));
+    m_pager->setPagingEnabled(true);
+    for (int day = WalkingDayPage::BeforeYesterday; day <= WalkingDayPage::Today; ++day)
+        m_pages[day] = new WalkingDayPage(WalkingDayPage::Day(day), m_pager->contentView());
+    m_pageControl->setObjectName(QStringLiteral("pageControl"));
+    m_pageControl->setNumberOfPages(3);
+    // The indicator follows the pager; it takes no touches of its own.
+    m_pageControl->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_pager, &PagerView::settled, this, [this](int page, int offset) {
+        // Only a page that came to rest exactly on its place moves the indicator.
+        const int w = m_pager->width();
+        if (w > 0 && offset % w == 0 && page >= 0 && page < 3)
+            m_pageControl->setCurrentPage(page);
+        Q_EMIT pageSettled(page);
+    });
+    connect(m_rankPanel, &TodayRankPanel::tapped, this, &WalkingPagesView::rankTapped);
+
+    WalkingDayPage *today = m_pages[WalkingDayPage::Today];
+    m_syncFeedback = new SyncFeedback(today->dialArea(), today->stepTextLabel(), this);
+    m_repeatRemind = new QLabel(QStringLiteral("今日步数已由其他计步方式上传"), today->dialArea());
+    m_repeatRemind->setObjectName(QStringLiteral("healthDataRepetRemindView"));
+    m_repeatRemind->setTextFormat(Qt::PlainText);
+    m_repeatRemind->setAlignment(Qt::AlignCenter);
+    m_repeatRemind->setWordWrap(true);
+    m_repeatRemind->setStyleSheet(QStringLiteral("color: white; font-size: 12pt;"));
+    m_repeatRemind->hide();
+
+    initializationSetting();
+}
+
+WalkingPagesView::~WalkingPagesView() = default;
+
+void WalkingPagesView::showSummaries(const ThreeSummary &today, const ThreeSummary &yesterday,
+                                     const ThreeSummary &bfYesterday)
+{
+    const std::array<std::pair<WalkingDayPage::Day, const ThreeSummary *>, 3> order{
+        {{WalkingDayPage::Today, &today}, {WalkingDayPage::Yesterday, &yesterday}, {WalkingDayPage::BeforeYesterday, &bfYesterday}}};
+    for (const auto &[day, summary] : order) {
+        m_pages[day]->showSummary(*summary);
+        drawDial(day, QString::asprintf("%d", int(summary->pace.toLongLong())));
+    }
+    initializationSetting();
+}
+
+void WalkingPagesView::drawDial(WalkingDayPage::Day day, const QString &steps)
+{
+    StepDialView *dial = m_pages[day]->dial();
+    if (day == WalkingDayPage::Today && Window::logicalScreenSize().height() > kTallHeight
+        && dial->width() == StepDialView::kDesignWidth)
+        return;
+    dial->drawWithSteps(steps, currentMember().goal);
+}
+
+void WalkingPagesView::stepChanged(const StepManager &manager)
+{
+    const int count = manager.todayStep();
+    const QString text = QString::asprintf("%d", count);
+    if (count - m_tempStep >= kRedrawJump)
+        drawDial(WalkingDayPage::Today, text);
+    m_tempStep = count;
+    if (count == kRedrawJump)
+        drawDial(WalkingDayPage::Today, text);
+    const int fiftieth = currentMember().goal / StepDialView::kMaxTicks;
+    if (fiftieth == 0)
+        return;
+    if (m_wPercent != 0 && count % fiftieth == 0)
+        drawDial(WalkingDayPage::Today, text);
+    m_pages[WalkingDayPage::Today]->showLiveFigures(count, manager.formatedTotalTime(), manager.burnCalarie(),
+                                                   manager.totalLength());
+}
+
+void WalkingPagesView::resetTodayLabels()
+{
+    WalkingDayPage *today = m_pages[WalkingDayPage::Today];
+    // The duration reads a zero and a double quote, as it always has after a login.
+    today->showLiveFigures(0, QStringLiteral("0\""), 0, 0);
+}
+
+void WalkingPagesView::initializationSetting()
+{
+    const QSize screen = Window::logicalScreenSize();
+    const int w = screen.width();
+    const bool tall = screen.height() > kTallHeight;
+    const bool wide = tall && w == kWideWidth;
+    layoutBar();
+
+    // The pages and the panel share the container; on the shortest screen it scrolls.
+    const int visible = m_contentScroll->height();
+    const int contentHeight = screen.height() == 480 ? visible + kShortScreenExtra : visible;
+    m_container->resize(w, contentHeight);
+    m_rankPanel->layoutFor(w, wide);
+    const int panelBottom = (tall ? visible : contentHeight) - 3;
+    m_rankPanel->move(0, panelBottom - m_rankPanel->height());
+    m_pageControl->setGeometry(0, m_rankPanel->y() - 5 - kPageControlHeight, w, kPageControlHeight);
+
+    const int pageHeight = std::max(0, m_pageControl->y());
+    m_pager->setGeometry(0, 0, w, pageHeight);
+    m_pager->setContentWidth(3 * w);
+    for (WalkingDayPage *page : m_pages) {
+        page->move(page->day() * w, 0);
+        m_wPercent = page->layoutFor(screen, pageHeight);
+    }
+    m_pager->setContentOffset(2 * w);
+
+    QWidget *todayArea = m_pages[WalkingDayPage::Today]->dialArea();
+    m_syncFeedback->layoutFor(todayArea->width(), todayArea->height());
+    m_repeatRemind->setGeometry(0, wide ? 90 : tall ? 70 : 50, todayArea->width(), 40);
+
+    m_pageControl->setCurrentPage(WalkingDayPage::Today);
+    const Member member = currentMember();
+    const QDateTime now = Clock::current()->now();
+    m_pages[WalkingDayPage::Today]->setDateGoalAndMember(ServiceDays::todayDate(now), member.goal, member.userId);
+    m_pages[WalkingDayPage::Yesterday]->setDateGoalAndMember(ServiceDays::yesterdayDate(now), member.goal, member.userId);
+    m_pages[WalkingDayPage::BeforeYesterday]->setDateGoalAndMember(ServiceDays::bfYesterdayDate(now), member.goal,
+                                                                   member.userId);
+}
+
+void WalkingPagesView::setUnreadCount(int count)
+{
+    m_badge->hide();
+    m_badgeLabel->clear();
+    if (count == 0)
+        return;
+    m_badgeLabel->setText(QString::asprintf("%d", count));
+    m_badge->show();
+}
+
+void WalkingPagesView::setTitle(const QString &title)
+{
+    m_titleButton->setText(title);
+}
+
+void WalkingPagesView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_bar->setGeometry(0, 0, width(), kBarHeight);
+    m_contentScroll->setGeometry(0, kBarHeight, width(), std::max(0, height() - kBarHeight));
+    initializationSetting();
+}
+
+void WalkingPagesView::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter p(this);
+    QLinearGradient sky(0, 0, 0, height());
+    sky.setColorAt(0, QColor(0x1f, 0xb5, 0xc6));
+    sky.setColorAt(1, QColor(0x12, 0x91, 0xa2));
+    p.fillRect(rect(), sky);
+}
+
+void WalkingPagesView::layoutBar()
+{
+    const int w = m_bar->width();
+    m_messagesButton->setGeometry(4, 0, kBarHeight, kBarHeight);
+    m_badge->setGeometry(m_messagesButton->geometry().right() - kBadgeSize - 2, 4, kBadgeSize, kBadgeSize);
+    m_badgeLabel->setGeometry(m_badge->rect());
+    m_titleButton->setGeometry(kBarHeight + 8, 0, std::max(0, w - 2 * (kBarHeight + 8)), kBarHeight);
+    m_historyButton->setGeometry(w - kBarHeight - 4, 0, kBarHeight, kBarHeight);
+    m_badge->raise();
+}
+
+#include "moc_walkingpagesview.cpp"

@@ -1,0 +1,445 @@
+#include "home/walking/homerequests.h"
+#include "home/walking/servicedays.h"
+#include "home/walking/stepdialview.h"
+#include "home/walking/threesummary.h"
+#include "home/walking/todayrankpanel.h"
+#include "home/walking/walkingdaypage.h"
+#include "home/walking/walkingpagesview.h"
+#include "platform/config.h"
+#include "platform/manualclock.h"
+#include "platform/ui/pagerview.h"
+#include "platform/ui/window.h"
+#include "shell/app/appdelegate.h"
+#include "shell/kit/fqpagecontrol.h"
+#include "shell/tabbar/gwtabbar.h"
+#include "shell/client/replyvalue.h"
+#include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
+#include "community/message/messageviewcontroller.h"
+#include "competitions/ranking/todayrankviewcontroller.h"
+#include "home/history/sporthistoryviewcontroller.h"
+#include "platform/notificationcenter.h"
+#include "platform/settings.h"
+#include "support/grab.h"
+#include "support/shellfixture.h"
+#include "support/testconfig.h"
+#include "support/testenv.h"
+#include "support/testservice.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+void signIn(int goal, float weight = 60, int height = 170)
+{
+    auto member = std::make_shared<UserInfo>();
+    member->setUserId(42);
+    member->setGoal(goal);
+    member->setWeight(weight);
+    member->setHeight(height);
+    member->setSex(1);
+    member->setVcode(QStringLiteral("v123"));
+    AppDelegate::instance().setUserInfo(member);
+}
+
+int frameBottom(const QWidget *w)
+{
+    return w->y() + w->height();
+}
+} // namespace
+
+/// The home screen's day pages, dials, rank panel and badge, and their layout per screen size.
+class TestWalkingPages : public QObject
+{
+    Q_OBJECT
+    TestEnv m_env;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env.resetData();
+        AppDelegate::instance().setUserInfo(nullptr);
+    }
+    void cleanup()
+    {
+        AppDelegate::instance().setUserInfo(nullptr);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
+        StepManager::sharedManager().setTodayStep(0);
+    }
+
+    void dialFillsOneTickPerFiftiethOfTheGoal_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("goal");
+        QTest::addColumn<int>("ticks");
+
+        QTest::newRow("half the goal") << "5000" << 10000 << 25;
+        QTest::newRow("past the goal draws the goal") << "12000" << 10000 << 50;
+        QTest::newRow("the goal") << "6000" << 6000 << 50;
+        QTest::newRow("one short of a fiftieth") << "119" << 6000 << 0;
+        QTest::newRow("a fiftieth") << "120" << 6000 << 1;
+        QTest::newRow("negative steps") << "-5" << 10000 << 0;
+        QTest::newRow("no goal") << "5000" << 0 << 0;
+        QTest::newRow("negative goal") << "5" << -10 << 0;
+        QTest::newRow("not a number") << "abc" << 6000 << 0;
+        QTest::newRow("leading number of a text") << "3000步" << 6000 << 25;
+    }
+
+    void dialFillsOneTickPerFiftiethOfTheGoal()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, goal);
+        QFETCH(int, ticks);
+
+        StepDialView dial;
+        dial.resize(StepDialView::kDesignWidth, StepDialView::kDesignHeight);
+        dial.drawWithSteps(steps, goal);
+        QCOMPARE(dial.tickCount(), ticks);
+        // The pointer stands after the last tick; 50 ticks span half a turn.
+        QCOMPARE(dial.pointerAngle(), ticks * 3.6);
+        if (ticks > 0)
+            QCOMPARE(StepDialView::tickAngle(ticks - 1), (ticks - 1) * 3.6);
+        QCOMPARE(StepDialView::tickAngle(StepDialView::kMaxTicks), 180.0);
+        // Painting any count is safe.
+        QVERIFY(!dial.grab().isNull());
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("under a minute") << 59 << "0分";
+        QTest::newRow("just under an hour") << 3599 << "59分";
+        QTest::newRow("an hour") << 3600 << "1时0分";
+        QTest::newRow("two hours and a minute") << 7260 << "2时1分";
+        QTest::newRow("a little below zero") << -59 << "0分";
+        QTest::newRow("a minute below zero") << -60 << "--";
+    }
+
+    void durationText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(formatedTotalTimeWithSteps(seconds), text);
+    }
+
+    void pagesShowTheDaysFigures()
+    {
+        // 170 cm and sex 1 give a step of 70 cm; a weight of 65.9 kg counts as 65.
+        signIn(10000, 65.9f);
+        WalkingPagesView view;
+        view.resize(375, 597);
+        view.showSummaries(ThreeSummary::forSteps(10000, AppDelegate::instance().userInfo().get()),
+                           ThreeSummary::forSteps(5000, AppDelegate::instance().userInfo().get()), ThreeSummary());
+
+        WalkingDayPage *today = view.page(WalkingDayPage::Today);
+        QCOMPARE(today->stepsLabel()->text(), QStringLiteral("10000"));
+        QCOMPARE(today->burnLabel()->text(), QStringLiteral("297千卡"));
+        QCOMPARE(today->distanceLabel()->text(), QStringLiteral("7.0公里"));
+        QCOMPARE(today->durationLabel()->text(), QStringLiteral("1时41分"));
+        QCOMPARE(today->dial()->tickCount(), 50);
+        QCOMPARE(view.page(WalkingDayPage::Yesterday)->dial()->tickCount(), 25);
+
+        WalkingDayPage *before = view.page(WalkingDayPage::BeforeYesterday);
+        QCOMPARE(before->stepsLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(before->durationLabel()->text(), QStringLiteral("0分"));
+        QCOMPARE(before->distanceLabel()->text(), QStringLiteral("0.0公里"));
+        QCOMPARE(before->dial()->tickCount(), 0);
+        QCOMPARE(today->goalLabel()->text(), QStringLiteral("10000"));
+        QCOMPARE(today->userIdLabel()->text(), QStringLiteral("42"));
+        // The count carries its shadow.
+        QVERIFY(today->stepsLabel()->graphicsEffect());
+
+        // A login zeroes today's labels before the new member's figures arrive.
+        view.resetTodayLabels();
+        QCOMPARE(today->stepsLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(today->burnLabel()->text(), QStringLiteral("0千卡"));
+        QCOMPARE(today->distanceLabel()->text(), QStringLiteral("0.0公里"));
+        QCOMPARE(today->durationLabel()->text(), QStringLiteral("0\""));
+    }
+
+    void stepChangedRedrawsAtTheseCounts()
+    {
+        signIn(6000);
+        WalkingPagesView view;
+        view.resize(375, 597);
+        StepDialView *dial = view.page(WalkingDayPage::Today)->dial();
+        StepManager &manager = StepManager::sharedManager();
+        QList<int> redrawnAt;
+        auto walkTo = [&](int count) {
+            const int before = dial->drawCount();
+            manager.setTodayStep(count);
+            view.stepChanged(manager);
+            for (int i = before; i < dial->drawCount(); ++i)
+                redrawnAt << count;
+        };
+        // The phone counter books a run's first ten steps at once, then one at a time.
+        walkTo(10);
+        for (int count = 11; count <= 600; ++count)
+            walkTo(count);
+        walkTo(612);
+        walkTo(613);
+        QCOMPARE(redrawnAt, (QList<int>{10, 10, 120, 240, 360, 480, 600, 612}));
+        QCOMPARE(view.tempStep(), 613);
+        QCOMPARE(dial->tickCount(), 5);
+        QCOMPARE(view.page(WalkingDayPage::Today)->stepsLabel()->text(), QStringLiteral("613"));
+    }
+
+    void stepChangedWithoutAGoalLeavesTheLabels()
+    {
+        WalkingPagesView view;
+        view.resize(375, 597);
+        StepManager &manager = StepManager::sharedManager();
+        manager.setTodayStep(10);
+        view.stepChanged(manager);
+        QCOMPARE(view.page(WalkingDayPage::Today)->stepsLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(view.page(WalkingDayPage::Today)->dial()->drawCount(), 2);
+        QCOMPARE(view.page(WalkingDayPage::Today)->dial()->tickCount(), 0);
+    }
+
+    void layoutPassPerScreenSize_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("wPercent");
+        QTest::addColumn<int>("faceHeight");
+        QTest::addColumn<int>("panelHeight");
+        QTest::addColumn<int>("dataTop");
+        QTest::addColumn<int>("countPointSize");
+
+        QTest::newRow("320x480") << QSize(320, 480) << 1.0 << 135 << 109 << 218 << 40;
+        QTest::newRow("320x568") << QSize(320, 568) << 1.0 << 135 << 109 << 218 << 40;
+        QTest::newRow("375x667") << QSize(375, 667) << 323 / 268.0 << 323 * 135 / 268 << 109 << 667 - 390 << 40;
+        QTest::newRow("414x736") << QSize(414, 736) << 362 / 268.0 << 362 * 135 / 268 << 218 << 736 - 430 << 50;
+    }
+
+    void layoutPassPerScreenSize()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(double, wPercent);
+        QFETCH(int, faceHeight);
+        QFETCH(int, panelHeight);
+        QFETCH(int, dataTop);
+        QFETCH(int, countPointSize);
+
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
+        signIn(6000);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        Window window;
+        window.setScreenSize(screen);
+        auto *view = new WalkingPagesView(&window);
+        // Below the status strip, above the tab bar.
+        view->setGeometry(0, 20, screen.width(), screen.height() - 20 - 50);
+        view->showSummaries(ThreeSummary::forSteps(4500, AppDelegate::instance().userInfo().get()), {}, {});
+        window.show();
+        grabForEyes(&window, QStringLiteral("walkingpages-%1x%2").arg(screen.width()).arg(screen.height()));
+
+        QCOMPARE(view->wPercent(), wPercent);
+        const int w = screen.width();
+        for (int day = 0; day < 3; ++day) {
+            WalkingDayPage *page = view->page(WalkingDayPage::Day(day));
+            QCOMPARE(page->x(), day * w);
+            QCOMPARE(page->dial()->height(), faceHeight);
+            QCOMPARE(page->dial()->scale(), wPercent);
+            QCOMPARE(page->dialArea()->height(), faceHeight + 65);
+            QCOMPARE(page->dataView()->y(), dataTop);
+            QCOMPARE(page->stepsLabel()->font().pointSize(), countPointSize);
+            QVERIFY(page->dialArea()->geometry().right() < w);
+            QVERIFY(frameBottom(page->dataView()) <= view->pager()->height());
+        }
+        QCOMPARE(view->pager()->contentWidth(), 3 * w);
+        QCOMPARE(view->pager()->contentOffset(), 2 * w);
+        QCOMPARE(view->pageControl()->currentPage(), 2);
+
+        TodayRankPanel *panel = view->rankPanel();
+        QCOMPARE(panel->height(), panelHeight);
+        QCOMPARE(panel->width(), w);
+        QScrollArea *container = view->contentScrollView();
+        const int contentHeight = container->widget()->height();
+        QCOMPARE(contentHeight, container->height() + (screen.height() == 480 ? 88 : 0));
+        QCOMPARE(frameBottom(panel), contentHeight - 3);
+        QCOMPARE(frameBottom(view->pageControl()), panel->y() - 5);
+        const TodayRankPanel::Half &group = panel->half(TodayRankPanel::kGroupTag);
+        const TodayRankPanel::Half &company = panel->half(TodayRankPanel::kCompanyTag);
+        if (panelHeight == 218) {
+            QCOMPARE(company.content->y(), frameBottom(group.content));
+            QCOMPARE(group.photo->size(), QSize(65, 65));
+            QCOMPARE(frameBottom(group.cup), 31 + 16);
+            QCOMPARE(group.cup->x() + group.cup->width(), w - 43);
+            QCOMPARE(group.rank->geometry().center().x(), group.cup->geometry().center().x());
+            QCOMPARE(panel->separator()->y(), frameBottom(group.content) - 1);
+        } else {
+            QCOMPARE(company.content->y(), group.content->y());
+        }
+        for (const TodayRankPanel::Half *half : {&group, &company})
+            for (QWidget *part : {static_cast<QWidget *>(half->name), static_cast<QWidget *>(half->rank),
+                                  static_cast<QWidget *>(half->nums)})
+                QVERIFY2(QRect(QPoint(0, 0), half->content->size()).contains(part->geometry()), qPrintable(part->objectName()));
+        // The halves' titles are read whole.
+        for (const TodayRankPanel::Half *half : {&group, &company})
+            QVERIFY2(half->name->fontMetrics().horizontalAdvance(half->name->text()) <= half->name->width(),
+                     qPrintable(half->name->text()));
+
+        // The dates: today's service day key; the earlier pages in the device's zone.
+        QCOMPARE(view->page(WalkingDayPage::Today)->dateLabel()->text(), QStringLiteral("2026-12-14"));
+        QCOMPARE(view->page(WalkingDayPage::Yesterday)->dateLabel()->text(), QStringLiteral("12-13"));
+        QCOMPARE(view->page(WalkingDayPage::BeforeYesterday)->dateLabel()->text(), QStringLiteral("12-12"));
+
+        // Every pass brings today's page back.
+        view->pager()->setContentOffset(0);
+        view->initializationSetting();
+        QCOMPARE(view->pager()->contentOffset(), 2 * w);
+        QCOMPARE(view->wPercent(), wPercent);
+        QCOMPARE(view->page(WalkingDayPage::Today)->dial()->height(), faceHeight);
+    }
+
+    void nobodySignedInReadsZero()
+    {
+        WalkingPagesView view;
+        view.resize(320, 498);
+        for (int day = 0; day < 3; ++day) {
+            QCOMPARE(view.page(WalkingDayPage::Day(day))->goalLabel()->text(), QStringLiteral("0"));
+            QCOMPARE(view.page(WalkingDayPage::Day(day))->userIdLabel()->text(), QStringLiteral("0"));
+        }
+    }
+
+    void badgeShowsTheUnreadSum()
+    {
+        WalkingPagesView view;
+        view.resize(375, 597);
+        view.show();
+        view.setUnreadCount(5);
+        QVERIFY(view.badge()->isVisible());
+        QCOMPARE(view.badgeLabel()->text(), QStringLiteral("5"));
+        view.setUnreadCount(0);
+        QVERIFY(!view.badge()->isVisible());
+        QVERIFY(view.badgeLabel()->text().isEmpty());
+    }
+
+    void controlsReportTheirTaps()
+    {
+        WalkingPagesView view;
+        view.resize(375, 597);
+        view.show();
+        QSignalSpy ranks(&view, &WalkingPagesView::rankTapped);
+        QSignalSpy history(&view, &WalkingPagesView::historyClicked);
+        QSignalSpy messages(&view, &WalkingPagesView::messagesClicked);
+        TodayRankPanel *panel = view.rankPanel();
+        QTest::mouseClick(panel->half(TodayRankPanel::kCompanyTag).control, Qt::LeftButton);
+        QTest::mouseClick(panel->half(TodayRankPanel::kGroupTag).control, Qt::LeftButton);
+        QCOMPARE(ranks.size(), 2);
+        QCOMPARE(ranks.at(0).at(0).toInt(), 200);
+        QCOMPARE(ranks.at(1).at(0).toInt(), 100);
+        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
+        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(messages.size(), 1);
+    }
+
+    void screenControlsOpenTheirScreens()
+    {
+        TestService service;
+        QVERIFY(service.start());
+        setTestConfig(service.baseUrl());
+        signIn(6000);
+        Window window;
+        ShellFixture shell(window);
+        WalkingViewController *walking = shell.walking;
+        NavigationController *nav = walking->navigationController();
+        WalkingPagesView *view = walking->pagesView();
+        QVERIFY(view);
+        // The panel stands clear of the tab bar that lies over the bottom of the tab.
+        const QRect panel(view->rankPanel()->mapTo(&window, QPoint(0, 0)), view->rankPanel()->size());
+        QCOMPARE(panel.bottom() + 1, window.height() - GWTabBar::kHeight - 3);
+        // The screen's load asks for today's rank once.
+        QTRY_COMPARE(service.requestsFor(QStringLiteral("today_rank")).size(), 1);
+        const qsizetype rankRequests = 1;
+
+        // The organisation half opens today's ranking of type 2 with its summary; closing it reloads the panel.
+        walking->homeRequests()->refreshTodayRankWithDic(ReplyValue::fromJson(QJsonObject{
+            {QStringLiteral("comp"), QJsonObject{{QStringLiteral("nums"), QStringLiteral("240")},
+                                                 {QStringLiteral("rank"), QStringLiteral("41")},
+                                                 {QStringLiteral("pace"), QStringLiteral("6520")}}}}));
+        QTest::mouseClick(view->rankPanel()->half(TodayRankPanel::kCompanyTag).control, Qt::LeftButton);
+        auto *rank = qobject_cast<TodayRankViewController *>(nav->topViewController());
+        QVERIFY(rank);
+        QCOMPARE(rank->type(), 2);
+        QVERIFY(rank->todayModel());
+        QCOMPARE(rank->todayModel()->matchRank, QStringLiteral("41"));
+        nav->popViewController(false);
+        QTRY_COMPARE(service.requestsFor(QStringLiteral("today_rank")).size(), rankRequests + 1);
+        // The group half opens type 1 with the group's summary.
+        QTest::mouseClick(view->rankPanel()->half(TodayRankPanel::kGroupTag).control, Qt::LeftButton);
+        rank = qobject_cast<TodayRankViewController *>(nav->topViewController());
+        QVERIFY(rank);
+        QCOMPARE(rank->type(), 1);
+        QVERIFY(rank->todayModel());
+        QCOMPARE(rank->todayModel()->matchName, QStringLiteral("今日小组排名"));
+        nav->popViewController(false);
+
+        // The message centre tells the screen the unread sum when it closes: the badge shows it.
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        QVERIFY(qobject_cast<MessageViewController *>(nav->topViewController()));
+        Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
+        Settings::standard().setInt(QStringLiteral("unReadPraise"), 3);
+        nav->popViewController(false);
+        QCOMPARE(view->badgeLabel()->text(), QStringLiteral("5"));
+        QVERIFY(view->badge()->isVisible());
+
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
+        QVERIFY(qobject_cast<SportHistoryViewController *>(nav->topViewController()));
+        nav->popViewController(false);
+
+        // Signed out: the messages control does nothing, the history control asks for a login.
+        AppDelegate::instance().setUserInfo(nullptr);
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        QCOMPARE(nav->topViewController(), walking);
+        // The login is asked for through the app delegate, which announces the signed-out state.
+        QObject observer;
+        int loginsAsked = 0;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_sign_out"),
+                                                        [&loginsAsked](const Notification &) { ++loginsAsked; });
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
+        QCOMPARE(nav->topViewController(), walking);
+        QCOMPARE(loginsAsked, 1);
+    }
+
+    void dayKeys_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<QString>("yesterdayKey");
+        QTest::addColumn<QString>("yesterdayLabel");
+        QTest::addColumn<QString>("bfYesterdayLabel");
+
+        // The service's calendar has moved on at 16:00 UTC, the device's has not.
+        QTest::newRow("UTC device at 17:00") << QByteArray("UTC") << QDateTime(QDate(2026, 3, 10), QTime(17, 0), QTimeZone::utc())
+                                              << "2026-03-11" << "2026-03-10" << "03-09" << "03-08";
+        QTest::newRow("Shanghai at 00:30") << QByteArray("Asia/Shanghai")
+                                            << QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Asia/Shanghai"))
+                                            << "2026-03-01" << "2026-02-28" << "02-28" << "02-27";
+    }
+
+    void dayKeys()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, today);
+        QFETCH(QString, yesterdayKey);
+        QFETCH(QString, yesterdayLabel);
+        QFETCH(QString, bfYesterdayLabel);
+        ScopedManualClock clock(now, QTimeZone(zone));
+        QCOMPARE(ServiceDays::todayDate(now), today);
+        QCOMPARE(ServiceDays::yesterdayYMDdate(now), yesterdayKey);
+        QCOMPARE(ServiceDays::yesterdayDate(now), yesterdayLabel);
+        QCOMPARE(ServiceDays::bfYesterdayDate(now), bfYesterdayLabel);
+        QCOMPARE(ServiceDays::monthKey(now), today.left(7));
+    }
+};
+
+QTEST_MAIN(TestWalkingPages)
+#include "tst_walkingpages.moc"
