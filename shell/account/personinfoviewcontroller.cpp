@@ -30,8 +30,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -45,15 +43,7 @@ constexpr int kAvatarSide = 70;
 
 QPixmap circular(const QImage &image)
 {
-    QPixmap out(kAvatarSide, kAvatarSide);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addEllipse(0, 0, kAvatarSide, kAvatarSide);
-    p.setClipPath(clip);
-    p.drawImage(QRect(0, 0, kAvatarSide, kAvatarSide), image);
-    return out;
+    return circularAvatar(image, kAvatarSide);
 }
 
 QLabel *rowTitle(QWidget *parent, const QString &text, int y)

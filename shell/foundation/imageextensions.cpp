@@ -1,6 +1,7 @@
 #include "imageextensions.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -53,4 +54,17 @@ QImage imageByScalingToDefaultSizeAccordingToHeight(const QImage &image, float h
 QImage imageByScalingToDefaultSize(const QImage &image)
 {
     return imageByScalingToDefaultSizeAccordingToHeight(image, 180);
+}
+
+QPixmap circularAvatar(const QImage &image, int side)
+{
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, side, side);
+    painter.setClipPath(clip);
+    painter.drawImage(QRect(0, 0, side, side), image);
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QSize>
 
 // Picture sizing for avatars and post photos. Sizes are in logical pixels.
@@ -15,3 +16,6 @@ QImage imageByScalingAndCroppingForSize(const QImage &image, const QSize &size);
 QImage imageByScalingToDefaultSizeAccordingToHeight(const QImage &image, float heightLimit);
 /// The same with the height limit 180.
 QImage imageByScalingToDefaultSize(const QImage &image);
+
+/// @p image drawn into a circle @p side across (an avatar), transparent outside it.
+QPixmap circularAvatar(const QImage &image, int side);

@@ -86,6 +86,12 @@ void ImagePicker::fileChosen(const QString &path)
         finish();
         return;
     }
+    if (!m_handlers.allowsEditing) {
+        if (m_handlers.picked)
+            m_handlers.picked(image);
+        finish();
+        return;
+    }
     auto *crop = new SquareCropView(image, m_view->window());
     m_crop = crop;
     connect(crop, &SquareCropView::chosen, this, [this](const QImage &edited) {

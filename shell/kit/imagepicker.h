@@ -8,7 +8,7 @@
 
 class QWidget;
 
-/// Picks a picture for the member, with the square crop: from a file (the photo
+/// Picks a picture for the member, with the square crop unless told otherwise: from a file (the photo
 /// library here) or, where a camera exists, from the camera. Results come through
 /// the callbacks; the picker deletes itself when done.
 class ImagePicker final : public QObject
@@ -23,6 +23,8 @@ public:
         std::function<void()> cancelled;
         /// The chosen file cannot be read as a picture.
         std::function<void()> unreadable;
+        /// False: the picture is handed back as chosen, without the square crop.
+        bool allowsEditing = true;
     };
     /// Chooses a file and calls back with its path, or the empty text on cancel.
     using FileChooser = std::function<void(QWidget *over, std::function<void(const QString &path)> done)>;
