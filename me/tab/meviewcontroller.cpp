@@ -33,6 +33,7 @@
 #include "shell/foundation/imageextensions.h"
 #include "shell/models/userinfo.h"
 #include "shell/services/fqsystemservice.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "shell/ui/shellimages.h"
 #include "shell/util/util.h"
 #include "steps/device/utildevice.h"
@@ -173,8 +174,6 @@ void MeViewController::buildSummary(QWidget *content)
     const QStringList captions{u"身高"_s, u"体重"_s, u"目标"_s, u"年龄"_s};
     QLabel **values[] = {&m_height, &m_weight, &m_target, &m_age};
     const char *names[] = {"height", "weight", "target", "age"};
-    const auto column = Autoresizing::Flags(Autoresizing::FlexibleLeftMargin) | Autoresizing::FlexibleWidth
-                        | Autoresizing::FlexibleRightMargin;
     for (int i = 0; i < 4; ++i) {
         QLabel *value = textLabel(header, names[i], QRect(i * 375 / 4, 80, 375 / 4, 18),
                                   u"font-size: 14px; color: #333333;"_s, Qt::AlignCenter);
@@ -183,8 +182,7 @@ void MeViewController::buildSummary(QWidget *content)
         QLabel *caption = textLabel(header, "caption", QRect(i * 375 / 4, 98, 375 / 4, 14),
                                     u"font-size: 11px; color: #9a9a9a;"_s, Qt::AlignCenter);
         caption->setText(captions[i]);
-        Autoresizing::setMask(value, column);
-        Autoresizing::setMask(caption, column);
+        m_statColumns.append(qMakePair(value, caption));
     }
     Autoresizing::pinRight(header->findChild<QLabel *>(u"percentTitle"_s));
     Autoresizing::pinRight(m_percentLabel);
@@ -319,13 +317,21 @@ void MeViewController::resizeEvent(QResizeEvent *event)
 void MeViewController::layoutContent()
 {
     const int top = statusLucency() ? 0 : kStatusStripHeight;
-    m_scrollView->setGeometry(0, top, width(), std::max(0, height() - top));
+    // The tab bar lies over the bottom of a tab root: the content scrolls clear of it.
+    m_scrollView->setGeometry(0, top, width(), std::max(0, height() - top - GWTabBar::kHeight));
     // The content is 618 points high (on a 480-point screen: the scroll view's height + 138),
     // and never shorter than the menu.
     const int screenHeight = Window::keyWindow() ? Window::keyWindow()->screenSize().height() : height();
     int contentHeight = screenHeight == 480 ? m_scrollView->height() + 138 : kContentHeight;
     contentHeight = std::max(contentHeight, m_bottomContentView->geometry().bottom() + 10);
     m_btnContentView->resize(width(), contentHeight);
+    // The four figures share the width in equal columns.
+    for (qsizetype i = 0; i < m_statColumns.size(); ++i) {
+        const int left = int(i * width() / m_statColumns.size());
+        const int right = int((i + 1) * width() / m_statColumns.size());
+        m_statColumns[i].first->setGeometry(left, 80, right - left, 18);
+        m_statColumns[i].second->setGeometry(left, 98, right - left, 14);
+    }
 }
 
 void MeViewController::viewWillAppear(bool animated)

@@ -2,6 +2,8 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -102,6 +104,7 @@ private:
     QLabel *m_weight = nullptr;
     QLabel *m_target = nullptr;
     QLabel *m_age = nullptr;
+    QList<QPair<QLabel *, QLabel *>> m_statColumns; // figure and caption
     QCheckBox *m_autoWalkSwitch = nullptr;
     QLabel *m_isBandingDevice = nullptr;
     QLabel *m_isBandingImage = nullptr;

@@ -23,6 +23,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/foundation/bundleextensions.h"
 #include "shell/models/userinfo.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
@@ -537,6 +538,10 @@ private Q_SLOTS:
         NavigationController *nav = f.me()->navigationController();
         QVERIFY(nav);
         grabForEyes(&f.window, u"me-tab-%1x%2"_s.arg(width).arg(height));
+        for (const char *figure : {"height", "weight", "target", "age"}) {
+            const QRect onWindow(f.child<QLabel>(figure)->mapTo(&f.window, QPoint(0, 0)), f.child<QLabel>(figure)->size());
+            QVERIFY2(onWindow.left() >= 0 && onWindow.right() < width, figure);
+        }
 
         const QList<QPair<const char *, const QMetaObject *>> entries{
             {"prizeBtn", &ScorePrizingViewController::staticMetaObject},
@@ -553,9 +558,10 @@ private Q_SLOTS:
             auto *row = f.child<QPushButton>(name);
             QVERIFY2(row && row->isVisibleTo(f.me()), name);
             scroll->ensureWidgetVisible(row);
-            // The whole row is across the screen: nothing runs past the right edge.
+            // The whole row can be brought on screen, clear of the tab bar.
             const QRect onWindow(row->mapTo(&f.window, QPoint(0, 0)), row->size());
             QVERIFY2(onWindow.left() >= 0 && onWindow.right() < width, name);
+            QVERIFY2(onWindow.bottom() < height - GWTabBar::kHeight, name);
             QTest::mouseClick(row, Qt::LeftButton);
             QCOMPARE(nav->topViewController()->metaObject(), screen);
             nav->popToRootViewController(false);
