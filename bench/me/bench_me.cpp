@@ -104,6 +104,9 @@ void faqArrivalToFirstFrame(benchmark::State &state)
         window.setRootViewController(root);
         window.makeKeyAndVisible();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last round's screen
+        // The list was on screen, under its loading view, before the file came.
+        benchmark::DoNotOptimize(window.grab().cacheKey());
         state.ResumeTiming();
         list->showQuestions(QtConcurrent::run([&file] { return FaqFile::parse(file); }).result());
         const QPixmap frame = window.grab();

@@ -6,21 +6,36 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Palettes and fonts, not style sheets: a style sheet per cell is polished again for
+// every cell made, and a long FAQ brings a screenful of them at once.
+void fill(QWidget *view, const QColor &colour)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, colour);
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+}
+
 QWidget *line(QWidget *parent, const char *name)
 {
     auto *view = new QWidget(parent);
     view->setObjectName(QLatin1String(name));
-    view->setAttribute(Qt::WA_StyledBackground);
-    view->setStyleSheet(u"background: #e5e5e5;"_s);
+    fill(view, QColor(0xe5, 0xe5, 0xe5));
     return view;
 }
 
-QLabel *plainLabel(QWidget *parent, const char *name, const QString &style)
+QLabel *plainLabel(QWidget *parent, const char *name, int pixelSize, const QColor &colour, bool bold = false)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -28,10 +43,9 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &style)
 
 QuestionHeaderTableViewCell::QuestionHeaderTableViewCell(QWidget *parent)
     : TableViewCell(u"QuestionHeaderTableViewCell"_s, parent)
-    , m_titleLabel(plainLabel(this, "titleLabel", u"font-size: 15px; color: #20c1d7; font-weight: bold;"_s))
+    , m_titleLabel(plainLabel(this, "titleLabel", 15, QColor(0x20, 0xc1, 0xd7), true))
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QuestionHeaderTableViewCell { background: #f2f2f2; }"_s);
+    fill(this, QColor(0xf2, 0xf2, 0xf2));
 }
 
 QuestionHeaderTableViewCell::~QuestionHeaderTableViewCell() = default;
@@ -49,13 +63,12 @@ void QuestionHeaderTableViewCell::resizeEvent(QResizeEvent *event)
 
 QuestionTableViewCell::QuestionTableViewCell(QWidget *parent)
     : TableViewCell(u"QuestionTableViewCell"_s, parent)
-    , m_nameLabel(plainLabel(this, "nameLabel", u"font-size: 14px; color: #333333;"_s))
+    , m_nameLabel(plainLabel(this, "nameLabel", 14, QColor(0x33, 0x33, 0x33)))
     , m_lineImage(line(this, "lineImage"))
     , m_longLineImage(line(this, "longLineImage"))
-    , m_moreImage(plainLabel(this, "moreImage", u"font-size: 18px; color: #bbbbbb;"_s))
+    , m_moreImage(plainLabel(this, "moreImage", 18, QColor(0xbb, 0xbb, 0xbb)))
 {
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QuestionTableViewCell { background: white; }"_s);
+    fill(this, Qt::white);
     m_moreImage->setText(u"›"_s);
     m_longLineImage->hide();
 }
