@@ -9,6 +9,7 @@
 #include "me/tab/meviewcontroller.h"
 #include "me/tab/unbinddeviceview.h"
 #include "platform/clock.h"
+#include "platform/config.h"
 #include "platform/manualclock.h"
 #include "platform/pedometer.h"
 #include "platform/kits/analyticskit.h"
@@ -180,6 +181,24 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const auto age = MeProfile::ageText(birthDay, 2026);
         QCOMPARE(age.value_or(u"keep"_s), shown);
+    }
+
+    void ownAvatar_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("own");
+        QTest::newRow("a picture path") << "avatar/42.png" << true;
+        QTest::newRow("a full address") << "https://img.example.com/42.jpg" << true;
+        QTest::newRow("none") << "" << false;
+        // What the service sends for a member without a picture: the second host's bare folder.
+        QTest::newRow("the second host's image base") << "https://second.example.com/zrt_img/" << false;
+    }
+    void ownAvatar()
+    {
+        QFETCH(QString, icon);
+        QFETCH(bool, own);
+        Config::instance().setValue(u"service/secondHost"_s, u"https://second.example.com"_s);
+        QCOMPARE(MeProfile::hasOwnAvatar(icon), own);
     }
 
     void versions_data()
