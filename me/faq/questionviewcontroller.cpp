@@ -52,8 +52,12 @@ QuestionViewController::QuestionViewController(QWidget *parent)
 
 QuestionViewController::~QuestionViewController()
 {
-    if (m_reply)
+    // Aborting finishes the reply at once: the screen, half gone, must not hear it.
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
 }
 
 void QuestionViewController::viewDidLoad()

@@ -144,7 +144,9 @@ private Q_SLOTS:
     {
         PointsFixture f; // its web engine records what the privacy page would load
         QVERIFY(f.start(0));
-        AboutViewController *about = open(f, record({}, 0));
+        AboutViewController *about = open(f, record({{"lastest_version", "1.0"}}));
+        // Its record handled first: no request is left in flight when the test ends.
+        QTRY_VERIFY(Settings::standard().contains(AboutViewController::recordKey()));
         const auto sheet = [&] {
             about->contactAction();
             return f.window.findChild<ActionSheet *>(u"contactSheet"_s);

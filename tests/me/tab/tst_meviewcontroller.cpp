@@ -598,6 +598,8 @@ private Q_SLOTS:
     {
         MeFixture f;
         QVERIFY(f.startSignedIn());
+        // Nothing waits for upload, so the last request of the program is the check below.
+        AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         Pedometer phone;
         phone.setStepCountingAvailable(true);
         Pedometer::setInstance(&phone);
@@ -606,6 +608,7 @@ private Q_SLOTS:
         QCOMPARE(f.child<QWidget>("bottomContentView")->y(), 183);
         QCOMPARE(f.child<QWidget>("scoreShopView")->geometry(), QRect(0, 125, f.me()->width(), 49));
         QCOMPARE(f.child<QWidget>("secondSepView")->y(), 175);
+        QTRY_COMPARE(f.me()->versionUrl(), u"https://example.com/app"_s); // no request left in flight
     }
 };
 
