@@ -1,6 +1,7 @@
 // The cost of the prize grid: a "lottery_list" reply of 200 prizes in 10 competitions,
 // from its text to the records of every section, and from the push of the grid to its
 // first painted frame with the prize pictures in the memory cache.
+#include "bench/qtbenchmain.h"
 #include "me/points/pointsmodels.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/ui/imageloader.h"
@@ -13,7 +14,7 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -114,11 +115,5 @@ BENCHMARK(gridPushToFirstFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

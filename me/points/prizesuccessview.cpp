@@ -1,6 +1,7 @@
 #include "prizesuccessview.h"
 
 #include "pointsui.h"
+#include "platform/applifecycle.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
@@ -90,6 +91,8 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     ImageLoader::shared().setImage(view->m_prizeImageView, ImageLoader::imageAddress(model->photo),
                                    Images::named(QStringLiteral("place_image_detail.png")));
     s_host = host;
+    // The overlay covers the whole screen, status bar included, while it is up.
+    AppLifecycle::instance().setStatusBarHidden(true);
     view->setGeometry(host->rect());
     view->layoutForHeight(host->height());
     view->show();
@@ -99,6 +102,7 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
 
 void PrizeSuccessView::dismissPrizeSuccessRemindView()
 {
+    AppLifecycle::instance().setStatusBarHidden(false);
     if (!s_host)
         return;
     for (PrizeSuccessView *view : s_host->findChildren<PrizeSuccessView *>(Qt::FindDirectChildrenOnly))

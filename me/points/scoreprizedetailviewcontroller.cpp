@@ -99,7 +99,7 @@ void ScorePrizeDetailViewController::viewDidLoad()
     m_prizeBtn->setObjectName(QStringLiteral("prizeBtn"));
     m_prizeBtn->setStyleSheet(QStringLiteral("QPushButton { background: #f35a5a; color: white; border: none; font-size: 17px; }"
                                              "QPushButton[selected=\"true\"] { background: #cccccc; }"
-                                             "QPushButton[notEnough=\"true\"] { background: #f7b0a8; }"));
+                                             "QPushButton[notEnough=\"true\"] { border-image: url(:/images/noEnouth_score.svg); }"));
     connect(m_prizeBtn, &QPushButton::clicked, this, &ScorePrizeDetailViewController::prizeBtnClicked);
 
     // The draw button's state is set here and changed only by draw replies.

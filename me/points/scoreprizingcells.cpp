@@ -191,6 +191,10 @@ ScoreHeaderReusableView::ScoreHeaderReusableView(bool first, int width, QWidget 
     m_scoreBtn->setGeometry(108, 0, kHalfWidth - 108, kPointsRowHeight);
     m_prizeBtn = textButton(m_ruleContentView, "prizeBtn", QStringLiteral("抽奖规则"));
     m_prizeBtn->setGeometry(0, 0, kHalfWidth, kPointsRowHeight);
+    // Kept empty and without height: no screen shows the lucky plate.
+    m_prizePlateContentView = new QWidget(this);
+    m_prizePlateContentView->setObjectName(QStringLiteral("prizePlateContentView"));
+    m_prizePlateContentView->setGeometry(0, kPointsRowHeight, width, 0);
 }
 
 ScoreHeaderReusableView::~ScoreHeaderReusableView() = default;

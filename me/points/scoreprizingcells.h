@@ -101,10 +101,13 @@ public:
     QWidget *hiddenView() const { return m_hiddenView; }
     QWidget *scoreContentView() const { return m_scoreContentView; }
     QWidget *ruleContentView() const { return m_ruleContentView; }
+    /// Where a lucky plate would go, under the points row; nothing fills it.
+    QWidget *prizePlateContentView() const { return m_prizePlateContentView; }
 
 private:
     QWidget *m_scoreContentView = nullptr;
     QWidget *m_ruleContentView = nullptr;
+    QWidget *m_prizePlateContentView = nullptr;
     QLabel *m_scoreLabel = nullptr;
     QPushButton *m_scoreBtn = nullptr;
     QPushButton *m_prizeBtn = nullptr;

@@ -2,44 +2,115 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QCheckBox;
 
-/// The Me tab's root: the member's name and the menu of the member's screens. The menu
-/// keeps the tab's order (prize grid, help, feedback, profile editor, About, personal
-/// page, equipment, account and security, notification settings) and holds the entries
-/// whose screens are built: the prize grid, the profile editor and account and security. After a login
-/// it refreshes its member summary and applies the phone step-counter switch again.
+/// The Me tab's root: the member's profile summary, the phone step-counter switch with the
+/// unbinding of a paired device, the device badge, the update row and the menu of the member's
+/// screens. Its observers (login success, profile update, a band sync done, a device deleted)
+/// live from construction, since the tab roots are built at launch whatever tab opens first.
+///
+/// The rule it owns: the phone counter is off while a device is bound and on when none is
+/// ("mobileStepCounterOff", only written here); turning it on over a bound device goes through
+/// the unbinding confirmation.
 class MeViewController final : public FQBaseViewController
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MeViewController)
 public:
+    /// How a cloud band's account link is asked to unbind (product type 3 Xiaomi, 4 Misfit,
+    /// 5 pedometer app); the link posts "pedometerDeviceDeleteSuccess" when it has.
+    using CloudBandUnbinder = std::function<void(int productType)>;
+
     explicit MeViewController(QWidget *parent = nullptr);
     ~MeViewController() override;
 
-    /// Shows the signed-in member's name.
+    /// Replaces how cloud bands are unbound (tests record; empty restores the default).
+    static void setCloudBandUnbinder(CloudBandUnbinder unbinder);
+
+    /// Fills the profile summary from the signed-in member (nothing for nobody).
     void initUserInfo();
+    /// On login success: an own BLE band is forgotten locally and the phone counter switched on.
     void openPhoneStepCounterAndCloseDeviceStep();
+    /// "mobileStepCounterOff" off, the switch on, "MobileStepCounterStartStop", the badge.
+    void openIphoneStepCounter();
+    /// Only while a device is bound: "mobileStepCounterOff" on, the switch off, the notice, the badge.
+    void closeIphoneStepCounter();
+    /// The local unbinding: phone-only member, the link stopped, the record deleted, then
+    /// "pedometerDeviceDeleteSuccess" and "pedometerDataWorkingDone".
+    void removeDevice();
+    /// The phone step-counter switch was changed by the member to @p on.
+    void onAutoWalk(bool on);
+    /// The answer to the unbinding confirmation: tag 0 "开启", tag 1 "不开启".
+    void onLeftOrRightButtonSelected(int tag);
 
-    /// Pushes the prize grid, when in a navigation controller.
-    void prizeBtnClicked();
-    /// Pushes the profile editor, when in a navigation controller.
+    /// The download address of the last counted "check" reply.
+    QString versionUrl() const { return m_versionUrl; }
+
+    // The menu.
+    void prizeGivingBtnClicked();
+    void usualProblemBtnClicked();
+    void onFeedBackBtnClicked();
     void onPersonInfo();
-    /// Pushes the equipment screen, when in a navigation controller.
+    void onAboutUs();
+    void onPersonNovelty();
     void onMyEquipment();
-    /// Pushes account and security (logout is there).
     void accountAndSecurityBtnClicked();
-
-Q_SIGNALS:
-    /// The phone step-counter switch is to be applied again.
-    void stepCounterSwitchApplied();
+    void enterNotificationCenter();
+    /// The update check on the button: the loading view, then the offer of a newer version.
+    void checkVersion();
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPushButton *menuRow(const QString &objectName, const QString &title);
+    void buildSummary(QWidget *content);
+    void buildMenu(QWidget *content);
+    QPushButton *menuRow(QWidget *parent, const QString &objectName, const QString &title, int y);
+    void initAutoWalkSwitch();
+    void setSwitchOn(bool on);
+    void writeCounterOff(bool off);
+    void initDeviceStateAfterBingdingDevice();
+    void updateBandingDeviceState();
+    void checkPendingUpload();
+    void showDeleteDeviceView();
+    void unbindOwnBand(const QString &deviceId);
+    /// Sends "check"; @p onNewer gets whether the service's version is newer, on a counted reply.
+    void requestCheck(bool withLoadingView, const std::function<void(bool newer, const QString &version)> &onCounted);
+    void getVersionFromServer();
+    void layoutContent();
+    void pushOnTab(ViewController *screen);
 
-    QLabel *m_nameLabel = nullptr;
+    QScrollArea *m_scrollView = nullptr;
+    QWidget *m_btnContentView = nullptr;
+    QLabel *m_avatarView = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_infoUpdate = nullptr;
+    QLabel *m_company = nullptr;
+    QLabel *m_department = nullptr;
+    QLabel *m_scrore = nullptr;
+    QLabel *m_percentLabel = nullptr;
+    QLabel *m_height = nullptr;
+    QLabel *m_weight = nullptr;
+    QLabel *m_target = nullptr;
+    QLabel *m_age = nullptr;
+    QList<QPair<QLabel *, QLabel *>> m_statColumns; // figure and caption
+    QCheckBox *m_autoWalkSwitch = nullptr;
+    QLabel *m_isBandingDevice = nullptr;
+    QLabel *m_isBandingImage = nullptr;
+    QWidget *m_versionView = nullptr;
+    QWidget *m_bottomContentView = nullptr;
+    QWidget *m_scoreShopView = nullptr;
+    QWidget *m_secondSepView = nullptr;
+    QString m_versionUrl;
 };

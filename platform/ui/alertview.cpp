@@ -97,6 +97,11 @@ QString AlertView::message() const
     return m_message->text();
 }
 
+void AlertView::setMessageAlignment(Qt::Alignment alignment)
+{
+    m_message->setAlignment(alignment);
+}
+
 AlertView *AlertView::showMessage(const QString &title, const QString &message, const QString &buttonTitle)
 {
     auto *alert = new AlertView(title, message, buttonTitle);

@@ -35,6 +35,8 @@ public:
     QString buttonTitle(int index) const;
     QString title() const;
     QString message() const;
+    /// Aligns the labels after the title (the message) as @p alignment says.
+    void setMessageAlignment(Qt::Alignment alignment);
 
     /// Shows a one-button alert (no handler) on the key window.
     static AlertView *showMessage(const QString &title, const QString &message, const QString &buttonTitle);

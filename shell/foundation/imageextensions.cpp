@@ -1,6 +1,7 @@
 #include "imageextensions.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -54,3 +55,4 @@ QImage imageByScalingToDefaultSize(const QImage &image)
 {
     return imageByScalingToDefaultSizeAccordingToHeight(image, 180);
 }
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QSize>
 
 // Picture sizing for avatars and post photos. Sizes are in logical pixels.
@@ -15,3 +16,4 @@ QImage imageByScalingAndCroppingForSize(const QImage &image, const QSize &size);
 QImage imageByScalingToDefaultSizeAccordingToHeight(const QImage &image, float heightLimit);
 /// The same with the height limit 180.
 QImage imageByScalingToDefaultSize(const QImage &image);
+

@@ -23,21 +23,20 @@ bool isAllowed(const QUrl &url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-// The number as a dialler takes it: digits and "+", "*", "#", with the dashes people
-// write between groups left out. Anything else (a blank, a letter), or no digit, gives "".
+// The number as written, when it holds only what a dialler takes: digits, "+", "*", "#",
+// and the dashes, blanks and brackets people write between groups. Anything else (a letter,
+// a dot), or no digit, gives "".
 QString dialString(const QString &number)
 {
-    QString dial;
+    static const QString kDialCharacters = QStringLiteral("+*#- ()");
     bool digits = false;
     for (const QChar c : number) {
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
         digits = digits || digit;
-        if (digit || c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#'))
-            dial += c;
-        else if (c != QLatin1Char('-'))
+        if (!digit && !kDialCharacters.contains(c))
             return {};
     }
-    return digits ? dial : QString();
+    return digits ? number : QString();
 }
 
 } // namespace

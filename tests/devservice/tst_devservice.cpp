@@ -36,6 +36,18 @@ private:
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     }
 
+    /// Posts the form @p fields to the API endpoint and gives back the reply's JSON.
+    QJsonObject api(const QList<QPair<QString, QString>> &fields)
+    {
+        QUrlQuery form;
+        for (const auto &[name, value] : fields)
+            form.addQueryItem(name, value);
+        QNetworkRequest request(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const auto [status, body] = fetch(request, form.query(QUrl::FullyEncoded).toUtf8());
+        return status == 200 ? QJsonDocument::fromJson(body).object() : QJsonObject();
+    }
+
     QJsonObject login(const QString &name, const QString &password)
     {
         QUrlQuery form;
@@ -168,6 +180,63 @@ private Q_SLOTS:
         const QJsonObject info = QJsonDocument::fromJson(counts).object().value(QStringLiteral("info")).toObject();
         // Close enough to now that the phone-clock alert stays away.
         QVERIFY(std::abs(info.value(QStringLiteral("time")).toInteger() - before) < 60);
+    }
+
+    void pointsAnswerByTheirKeyField_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expect"); // "rule=N", "code=N", "msg=TEXT", "next=TEXT" (the page's) or "rows=N"
+        QTest::newRow("a prize that wins") << "lottery" << "prize_id" << "102" << "code=1";
+        QTest::newRow("a prize not won") << "lottery" << "prize_id" << "201" << "rule=2";
+        QTest::newRow("any other prize") << "lottery" << "prize_id" << "999" << "rule=2";
+        QTest::newRow("not enough points") << "lottery" << "prize_id" << "202" << "msg=积分不足";
+        QTest::newRow("sold out") << "lottery" << "prize_id" << "203" << "msg=此奖品被抽完了";
+        // A value that is no plain word never names a file.
+        QTest::newRow("a path as the key") << "lottery" << "prize_id" << "../login" << "rule=2";
+        QTest::newRow("history, first page") << "score_record" << "next" << "0" << "next=2";
+        QTest::newRow("history, second page") << "score_record" << "next" << "2" << "next=-1";
+        QTest::newRow("winners, first page") << "lottery_record" << "next" << "0" << "rows=3";
+        QTest::newRow("winners, second page") << "lottery_record" << "next" << "28" << "rows=2";
+        QTest::newRow("winners, after the last") << "lottery_record" << "next" << "21" << "rows=0";
+    }
+    void pointsAnswerByTheirKeyField()
+    {
+        QFETCH(QString, func);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, expect);
+        const QJsonObject reply = api({{QStringLiteral("func"), func}, {field, value}});
+        QVERIFY(!reply.isEmpty());
+        const QString key = expect.section(QLatin1Char('='), 0, 0);
+        const QString wanted = expect.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("rows"))
+            QCOMPARE(reply.value(QStringLiteral("info")).toArray().size(), wanted.toInt());
+        else if (key == QLatin1String("next"))
+            QCOMPARE(reply.value(QStringLiteral("info")).toObject().value(key).toString(), wanted);
+        else
+            QCOMPARE(reply.value(key).toVariant().toString(), wanted);
+    }
+
+    void meTabAndHelpAreServed()
+    {
+        const QJsonObject unbound = api({{QStringLiteral("func"), QStringLiteral("unbind_device")},
+                                         {QStringLiteral("code"), QStringLiteral("A1B2C3")}});
+        QCOMPARE(unbound.value(QStringLiteral("code")).toInt(), 1);
+        // The update record names a build newer than the app's, so About offers it.
+        QNetworkRequest recordRequest(QUrl(m_baseUrl + QStringLiteral("/check_version.php")));
+        recordRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const auto [recordStatus, recordBody] = fetch(recordRequest, "device_type=iOS");
+        QCOMPARE(recordStatus, 200);
+        const QJsonObject record = QJsonDocument::fromJson(recordBody).object();
+        QCOMPARE(record.value(QStringLiteral("rule")).toInt(), 1);
+        QVERIFY(!record.value(QStringLiteral("info")).toObject().value(QStringLiteral("lastest_version")).toString().isEmpty());
+        const auto [faqStatus, faq] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/public/data/faq_ios.json"))));
+        QCOMPARE(faqStatus, 200);
+        const QJsonArray sections = QJsonDocument::fromJson(faq).object().value(QStringLiteral("info")).toArray();
+        QVERIFY(sections.size() >= 3);
+        QVERIFY(!sections.first().toObject().value(QStringLiteral("content")).toArray().isEmpty());
     }
 
     void privacyPageIsAPage()

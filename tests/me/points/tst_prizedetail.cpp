@@ -1,5 +1,6 @@
 #include "me/points/prizesuccessview.h"
 #include "me/points/scoreprizedetailviewcontroller.h"
+#include "platform/applifecycle.h"
 #include "platform/config.h"
 #include "platform/kits/sharekit.h"
 #include "platform/system/systemservices.h"
@@ -296,6 +297,7 @@ private Q_SLOTS:
             kit.delegate->didFinishShare(outcome == 1 ? QStringLiteral("cancelled by the messaging app") : QString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(!detail->findChildren<PrizeSuccessView *>().isEmpty(), overlayStays);
+        QCOMPARE(AppLifecycle::instance().isStatusBarHidden(), overlayStays);
         if (overlayStays) {
             QVERIFY(overlay->part("colseBtn")->isVisible());
             QVERIFY(!overlay->part("bottomView")->isVisible());
@@ -336,6 +338,7 @@ private Q_SLOTS:
         GridProbe grid;
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
+        QVERIFY(AppLifecycle::instance().isStatusBarHidden());
         overlay->resize(height == 667 ? 355 : 320, height);
         overlay->layoutForHeight(height);
         QCOMPARE(overlay->part("headerImageView")->height(), bannerHeight);
@@ -348,6 +351,7 @@ private Q_SLOTS:
         // Closing removes it; the screen may already be gone.
         QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("colseBtn")), Qt::LeftButton);
         QTRY_VERIFY(detail->findChildren<PrizeSuccessView *>().isEmpty());
+        QVERIFY(!AppLifecycle::instance().isStatusBarHidden());
         PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
         f.open(new FQBaseViewController);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

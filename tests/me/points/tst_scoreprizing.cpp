@@ -4,6 +4,8 @@
 #include "me/points/scorehistoryviewcontroller.h"
 #include "me/points/prizeruleviewcontroller.h"
 #include "platform/notificationcenter.h"
+#include "platform/ui/images.h"
+#include "shell/ui/shellimages.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -50,6 +52,21 @@ private Q_SLOTS:
     {
         AppDelegate::instance().setUserInfo(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void picturesTheAreaNamesExist_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("draw button without enough points") << "noEnouth_score.png";
+        QTest::newRow("win overlay banner on 480") << "prizeHeader480_icon.png";
+        QTest::newRow("prize picture placeholder") << "shopping_placehandle.png";
+    }
+    void picturesTheAreaNamesExist()
+    {
+        QFETCH(QString, name);
+        ensureShellImages();
+        QVERIFY(Images::exists(name));
+        QVERIFY(!Images::named(name).isNull());
     }
 
     void requestAndEmptyReply_data()
@@ -163,6 +180,11 @@ private Q_SLOTS:
             const QRect onHeader(part->mapTo(grid->headerView(), QPoint()), part->size());
             QVERIFY2(QRect(0, 0, width, 77).contains(onHeader), qPrintable(part->objectName()));
         }
+        // The lucky plate's place is there, empty, and takes no room.
+        QWidget *plate = grid->headerView()->prizePlateContentView();
+        QVERIFY(plate);
+        QVERIFY(plate->children().isEmpty());
+        QCOMPARE(plate->height(), 0);
     }
 
     void competitionsOfOneNameKeepTheirOwnPrizes()

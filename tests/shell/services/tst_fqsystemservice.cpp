@@ -94,16 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dialled"); // "" = nothing opened
         // As a URL's host these were read as IPv4 numbers ("4008201234" as 238.232.76.18).
         QTest::newRow("hotline") << "4008201234" << "4008201234";
-        QTest::newRow("hotline written in groups") << "400-820-1234" << "4008201234";
+        QTest::newRow("hotline written in groups") << "400-820-1234" << "400-820-1234";
         QTest::newRow("short bank number") << "95588" << "95588";
         QTest::newRow("short carrier number") << "10086" << "10086";
         QTest::newRow("landline with leading 0") << "01062345678" << "01062345678";
-        QTest::newRow("landline with area code dash") << "021-61234567" << "02161234567";
+        QTest::newRow("landline with area code dash") << "021-61234567" << "021-61234567";
+        QTest::newRow("with blanks") << "+86 10 8888 8888" << "+86 10 8888 8888";
+        QTest::newRow("area code in brackets") << "(010) 8888-8888" << "(010) 8888-8888";
         QTest::newRow("mobile") << "13812345678" << "13812345678";
         QTest::newRow("mobile with country code") << "+8613812345678" << "+8613812345678";
         QTest::newRow("service code") << "*100#" << "*100#";
         QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank inside") << "400 820" << "";
+        QTest::newRow("a letter inside") << "12a" << "";
         QTest::newRow("letters") << "call me" << "";
         QTest::newRow("an address") << "example.com" << "";
         QTest::newRow("no digit") << "+-#" << "";

@@ -8,6 +8,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "steps/device/utildevice.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
@@ -70,14 +71,17 @@ private Q_SLOTS:
         m_tabs->setSelectedIndex(1);
         QCOMPARE(m_competitions->tableView()->numberOfRows(0), 1);
         QSignalSpy feedReload(m_community, &CommunityViewController::reloadRequested);
-        QSignalSpy counterSwitch(m_me, &MeViewController::stepCounterSwitchApplied);
+        auto band = std::make_shared<VDDeviceInfo>();
+        band->setDeviceId(QStringLiteral("A1B2C3"));
+        QVERIFY(UtilDevice::writeObject(band));
 
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QVERIFY(!m_competitions->competitions());
         QCOMPARE(m_competitions->tableView()->numberOfRows(0), 0);
         QCOMPARE(feedReload.size(), 1); // even before the community tab was ever shown
-        QCOMPARE(counterSwitch.size(), 1);
-        auto *name = m_me->findChild<QLabel *>(QStringLiteral("nameLabel"));
+        // The Me tab forgets an own band at every login, shown or not.
+        QVERIFY(UtilDevice::getPairDevices().isEmpty());
+        auto *name = m_me->findChild<QLabel *>(QStringLiteral("name"));
         QCOMPARE(name->text(), QStringLiteral("<b>张三</b>"));
         QCOMPARE(name->textFormat(), Qt::PlainText);
     }

@@ -1,0 +1,289 @@
+#include "me/feedback/feedbackform.h"
+#include "me/feedback/feedbackviewcontroller.h"
+#include "platform/kits/feedbackkit.h"
+#include "shell/account/screenfixture.h"
+#include "shell/kit/actionsheet.h"
+#include "shell/kit/imagepicker.h"
+#include "shell/widgets/fqplaceholdertextview.h"
+#include "support/testenv.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// Holds each posted message until the test answers it, in the order the test chooses.
+class RecordingFeedbackKit final : public FeedbackKit
+{
+public:
+    struct Post {
+        QVariantMap message;
+        QPointer<QObject> context;
+        Completion completion;
+    };
+    void updateUserInfo(const QVariantMap &info) override { infos << info; }
+    void postMessage(const QVariantMap &message, QObject *context, Completion completion) override
+    {
+        posts << Post{message, context, std::move(completion)};
+    }
+    /// Answers post @p index with @p error ("" = delivered).
+    void answer(int index, const QString &error = {})
+    {
+        const Post &post = posts.at(index);
+        if (post.context)
+            post.completion(error);
+    }
+    QList<QVariantMap> infos;
+    QList<Post> posts;
+};
+
+QImage photo(Qt::GlobalColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+/// The feedback form: what it refuses, the photo row, and how the kit's answers end a sending.
+class TestFeedBackViewController : public QObject
+{
+    Q_OBJECT
+private:
+    TestEnv m_env;
+    RecordingFeedbackKit *m_kit = nullptr;
+
+    FeedBackViewController *open(ScreenFixture &f, QSize screen = QSize(375, 667))
+    {
+        f.window.setScreenSize(screen);
+        auto *form = new FeedBackViewController;
+        f.openStack({form});
+        return form;
+    }
+    static void write(FeedBackViewController *form, const QString &text)
+    {
+        form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s)->setText(text);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_kit = new RecordingFeedbackKit;
+        FeedbackKit::setInstance(m_kit);
+    }
+    void cleanup()
+    {
+        FeedbackKit::setInstance(nullptr);
+        delete m_kit;
+        AppDelegate::instance().setUserInfo(nullptr);
+        ImagePicker::setFileChooser(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("telephone");
+        QTest::addColumn<QString>("notice"); // "" = sent
+        QTest::newRow("500 characters") << QString(500, u'字') << "" << "";
+        QTest::newRow("501 characters") << QString(501, u'字') << "" << "评论内容不能超出500字！";
+        QTest::newRow("empty text") << "" << "" << "评论内容不能为空！";
+        QTest::newRow("a mobile number") << "好用" << "13812345678" << "";
+        QTest::newRow("12 is no mobile prefix") << "好用" << "12812345678" << "手机格式不对！";
+        QTest::newRow("10 digits") << "好用" << "1381234567" << "手机格式不对！";
+        // The old pattern took "|" for a digit class member.
+        QTest::newRow("a bar in the prefix") << "好用" << "1|123456789" << "手机格式不对！";
+    }
+    void validation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, telephone);
+        QFETCH(QString, notice);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(u"13900001111"_s);
+        FeedBackViewController *form = open(f);
+        QCOMPARE(form->findChild<QLineEdit *>(u"telephoneTextField"_s)->text(), u"13900001111"_s);
+        write(form, text);
+        f.type("telephoneTextField", telephone);
+        form->submitFeedContent();
+        QCOMPARE(f.toast(), notice);
+        QCOMPARE(m_kit->posts.size(), notice.isEmpty() ? 1 : 0);
+        if (!notice.isEmpty())
+            return;
+        QCOMPARE(m_kit->posts.first().message, (QVariantMap{{u"content"_s, text}}));
+        const QVariantMap contact = m_kit->infos.last().value(u"contact"_s).toMap();
+        QCOMPARE(contact.value(u"userName"_s).toString(), u"walker"_s);
+        QCOMPARE(contact.value(u"userID"_s).toString(), u"42"_s);
+        QCOMPARE(contact.value(u"telePhoneNum"_s).toString(), telephone);
+        QVERIFY(contact.contains(u"happenDate"_s));
+    }
+
+    void shortNumberLeavesTheFieldEmpty()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(u"1390000111"_s);
+        FeedBackViewController *form = open(f);
+        QVERIFY(form->findChild<QLineEdit *>(u"telephoneTextField"_s)->text().isEmpty());
+    }
+
+    void photoRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+    void photoRow()
+    {
+        QFETCH(int, width);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f, QSize(width, 667));
+        const auto visibleDeletes = [form] {
+            int shown = 0;
+            for (const char *name : {"firstDeleteBtn", "secondDelegateBtn", "thirdDelegateBtn", "forthDelegateBtn"})
+                shown += form->findChild<QPushButton *>(QLatin1String(name))->isVisible() ? 1 : 0;
+            return shown;
+        };
+        auto *add = form->findChild<QPushButton *>(u"addPhotoBtn"_s);
+        QCOMPARE(add->geometry(), QRect(12, 12, 70, 70));
+        for (Qt::GlobalColor c : {Qt::red, Qt::green, Qt::blue})
+            form->addPhoto(photo(c));
+        form->deletePhoto(1);
+        const int gap = (width - 280) / 5;
+        QCOMPARE(form->imageArray(), (QList<QImage>{photo(Qt::red), photo(Qt::blue)}));
+        QCOMPARE(visibleDeletes(), 2);
+        QCOMPARE(add->geometry(), QRect(gap + (gap + 70) * 2, 12, 70, 70));
+        QCOMPARE(form->findChild<QWidget *>(u"photoView1"_s)->x(), gap + gap + 70);
+        const QPushButton *second = form->findChild<QPushButton *>(u"secondDelegateBtn"_s);
+        QCOMPARE(second->x() + second->width() / 2, 2 * (gap + 70));
+        form->addPhoto(photo(Qt::yellow));
+        form->addPhoto(photo(Qt::black));
+        form->addPhoto(photo(Qt::white)); // a fifth is not taken
+        QCOMPARE(form->imageArray().size(), 4);
+        QVERIFY(!add->isVisible());
+        QCOMPARE(visibleDeletes(), 4);
+        grabForEyes(&f.window, u"feedback-%1"_s.arg(width));
+    }
+
+    void pickedPhotoIsNotCropped()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"wide.png"_s);
+        QVERIFY(photo(Qt::red).save(path));
+        ImagePicker::setFileChooser([path](QWidget *, std::function<void(const QString &)> done) { done(path); });
+        form->addPhotoBtnClicked();
+        auto *sheet = f.window.findChild<ActionSheet *>(u"photoSheet"_s);
+        QVERIFY(sheet);
+        sheet->clickButton(0);
+        QTRY_COMPARE(form->imageArray().size(), 1);
+        QCOMPARE(form->imageArray().first().size(), QSize(40, 30));
+    }
+
+    void sendings_data()
+    {
+        QTest::addColumn<QList<int>>("order");        // post indexes in answer order (0 = the text)
+        QTest::addColumn<QList<bool>>("failed");      // per post index
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("popped");
+        QTest::addColumn<int>("photosLeft");
+        QTest::newRow("text only") << QList<int>{0} << QList<bool>{false} << "内容反馈成功！" << true << 0;
+        QTest::newRow("text refused") << QList<int>{0} << QList<bool>{true} << "内容反馈失败！" << false << 0;
+        QTest::newRow("all delivered") << QList<int>{2, 0, 1} << QList<bool>{false, false, false} << "图片反馈成功！"
+                                       << true << 0;
+        // Whatever arrives last, an unsent photo keeps the form open with it.
+        QTest::newRow("a photo fails first") << QList<int>{0, 1, 2} << QList<bool>{false, true, false}
+                                             << "图片反馈失败！" << false << 1;
+        QTest::newRow("a photo fails last") << QList<int>{0, 2, 1} << QList<bool>{false, true, false}
+                                            << "图片反馈失败！" << false << 1;
+        QTest::newRow("the text fails, photos delivered") << QList<int>{1, 2, 0} << QList<bool>{true, false, false}
+                                                          << "内容反馈失败！" << false << 0;
+    }
+    void sendings()
+    {
+        QFETCH(QList<int>, order);
+        QFETCH(QList<bool>, failed);
+        QFETCH(QString, notice);
+        QFETCH(bool, popped);
+        QFETCH(int, photosLeft);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f);
+        write(form, u"计步不准"_s);
+        for (int i = 1; i < failed.size(); ++i)
+            form->addPhoto(photo(i == 1 ? Qt::red : Qt::blue));
+        form->submitFeedContent();
+        QCOMPARE(m_kit->posts.size(), failed.size());
+        QVERIFY(f.loading());
+        for (int index : order)
+            m_kit->answer(index, failed.at(index) ? u"network"_s : QString());
+        QVERIFY(!f.loading());
+        QCOMPARE(f.toast(), notice);
+        QCOMPARE(f.top() != form, popped);
+        if (popped)
+            return;
+        QCOMPARE(form->imageArray().size(), photosLeft);
+        const QString textLeft = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s)->toPlainText();
+        QCOMPARE(textLeft.isEmpty(), !failed.first());
+
+        // Again: only what is left goes; an accepted text is not sent twice.
+        const qsizetype before = m_kit->posts.size();
+        form->submitFeedContent();
+        const QList<RecordingFeedbackKit::Post> again = m_kit->posts.mid(before);
+        QCOMPARE(again.size(), (failed.first() ? 1 : 0) + photosLeft);
+        for (qsizetype i = 0; i < again.size(); ++i)
+            m_kit->answer(int(before + i));
+        QCOMPARE(f.top() != form, true);
+    }
+
+    void smallScreenRaisesTheForm_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("raised");
+        QTest::newRow("480") << 480 << -200;
+        QTest::newRow("568") << 568 << -150;
+        QTest::newRow("667 never moves") << 667 << 0;
+    }
+    void smallScreenRaisesTheForm()
+    {
+        QFETCH(int, height);
+        QFETCH(int, raised);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f, QSize(320, height));
+        form->onChangeTelephoneBtnClicked();
+        QTRY_COMPARE(form->formTop(), raised);
+        form->tapHandle();
+        QTRY_COMPARE(form->formTop(), 0);
+        form->onHappenTimeClicked();
+        QTRY_COMPARE(form->formTop(), raised);
+    }
+
+    void defaultKitDeliversLater()
+    {
+        FeedbackKit::setInstance(nullptr);
+        bool done = false;
+        QString error = u"unset"_s;
+        FeedbackKit::instance().postMessage({{u"media_image"_s, photo(Qt::red)}}, nullptr, [&](const QString &e) {
+            done = true;
+            error = e;
+        });
+        QVERIFY(!done);
+        QTRY_VERIFY(done);
+        QVERIFY(error.isEmpty());
+        FeedbackKit::setInstance(m_kit);
+    }
+};
+
+QTEST_MAIN(TestFeedBackViewController)
+#include "tst_feedbackviewcontroller.moc"
