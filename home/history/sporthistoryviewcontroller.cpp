@@ -1,7 +1,6 @@
 #include "sporthistoryviewcontroller.h"
 
 #include "historybarchart.h"
-#include "historypager.h"
 #include "sporthistorydates.h"
 #include "sporthistoryhandle.h"
 
@@ -11,6 +10,7 @@
 #include "platform/network/reachability.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pagerview.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
@@ -43,6 +43,8 @@ constexpr int kDateBarHeight = 36;
 constexpr int kPagerHeight = 160;
 constexpr int kPageInset = 12;
 constexpr int kRemindHeight = 28;
+// Choosing a page on a date bar scrolls its pager there in this time.
+constexpr std::chrono::milliseconds kScrollDuration{300};
 constexpr int kSummaryTop = 230;
 constexpr int kSummaryHeight = 140;
 constexpr int kTallSummaryHeight = 200;
@@ -61,6 +63,7 @@ constexpr std::array<int, 7> kAxisDays{1, 5, 10, 15, 20, 25, 30};
 const QStringList kSourcesWithoutHours{u"JB"_s, u"MD"_s, u"XM"_s, u"MS"_s};
 
 const QString kPageStyle = u"background:#14a7bb; border-radius:5px;"_s;
+const QString kValueStyle = u"color:#333333; font-size:24px;"_s;
 const QString kPageTextStyle = u"color:white; background:transparent; font-size:11px;"_s;
 
 QSize screenSize()
@@ -246,8 +249,8 @@ void SportHistoryViewController::viewDidLoad()
     for (HistoryMonthPage &page : m_monthPages)
         if (page.currentLabel)
             page.currentLabel->setText(Dates::monthTitle(now, now, zone));
-    m_dayPager->setContentOffset(7 * width(), false);
-    m_monthPager->setContentOffset(6 * width(), false);
+    m_dayPager->setContentOffset(7 * width());
+    m_monthPager->setContentOffset(6 * width());
 
     startLoad();
     clampPagers();
@@ -287,10 +290,9 @@ void SportHistoryViewController::buildDayTab()
     m_dayContentView->setObjectName(u"dayContentView"_s);
     m_dayDateContentView = new QWidget(m_dayContentView);
     m_dayDateContentView->setObjectName(u"dayDateContentView"_s);
-    m_dayPager = new HistoryPager(m_dayContentView);
+    m_dayPager = new PagerView(m_dayContentView);
     m_dayPager->setObjectName(u"dayScrollView"_s);
-    connect(m_dayPager, &HistoryPager::didEndDecelerating, this,
-            [this] { scrollViewDidEndDecelerating(m_dayPager); });
+    connect(m_dayPager, &PagerView::settled, this, [this] { scrollViewDidEndDecelerating(m_dayPager); });
     m_sourceTypeRemindView = label(m_dayContentView, u"sourceTypeRemindView"_s,
                                    u"color:#999999; font-size:13px;"_s);
     m_sourceTypeRemindView->setText(u"该数据来源暂不支持查看每小时步数"_s);
@@ -301,11 +303,10 @@ void SportHistoryViewController::buildDayTab()
         HistoryDayPage &page = m_dayPages[std::size_t(p)];
         const QString prefix = u"day"_s + kDayOrdinals[std::size_t(p)];
         const QString lower = lowerFirst(kDayOrdinals[std::size_t(p)]);
-        page.content = new QWidget;
+        page.content = new QWidget(m_dayPager->contentView());
         page.content->setObjectName(prefix + u"ChatContentView"_s);
         page.content->setAttribute(Qt::WA_StyledBackground);
         page.content->setStyleSheet(kPageStyle);
-        m_dayPager->addPage(page.content, {});
         buildChartPage(page.content, prefix, lower, u"Day"_s, kAxisHours.data(), int(kAxisHours.size()), page.chart,
                        page.axis);
         if (p == 0 || p == kDayPages - 1)
@@ -340,20 +341,18 @@ void SportHistoryViewController::buildMonthTab()
     m_monthContentView->hide();
     m_monthDateContentView = new QWidget(m_monthContentView);
     m_monthDateContentView->setObjectName(u"monthDateContentView"_s);
-    m_monthPager = new HistoryPager(m_monthContentView);
+    m_monthPager = new PagerView(m_monthContentView);
     m_monthPager->setObjectName(u"monthScrollView"_s);
-    connect(m_monthPager, &HistoryPager::didEndDecelerating, this,
-            [this] { scrollViewDidEndDecelerating(m_monthPager); });
+    connect(m_monthPager, &PagerView::settled, this, [this] { scrollViewDidEndDecelerating(m_monthPager); });
 
     m_monthPages.resize(kMonthPages);
     for (int p = 0; p < kMonthPages; ++p) {
         HistoryMonthPage &page = m_monthPages[std::size_t(p)];
         const QString prefix = u"month"_s + kMonthOrdinals[std::size_t(p)];
-        page.content = new QWidget;
+        page.content = new QWidget(m_monthPager->contentView());
         page.content->setObjectName(prefix + u"ChatContentView"_s);
         page.content->setAttribute(Qt::WA_StyledBackground);
         page.content->setStyleSheet(kPageStyle);
-        m_monthPager->addPage(page.content, {});
         buildChartPage(page.content, prefix, lowerFirst(kMonthOrdinals[std::size_t(p)]), u"Month"_s,
                        kAxisDays.data(), int(kAxisDays.size()), page.chart, page.axis);
         if (p == 0 || p == kMonthPages - 1)
@@ -399,15 +398,18 @@ std::unique_ptr<HistorySummaryPanel> summaryPanelFor(QWidget *parent, const QStr
         panel->captions[i] = label(cell, u"%1Data%2TextLabel"_s.arg(prefix, kCells[i]),
                                    u"color:#999999; font-size:16px;"_s, Qt::AlignLeft | Qt::AlignVCenter);
         panel->captions[i]->setText(kCaptions[i]);
-        panel->values[i] = label(cell, valueNames[i], u"color:#333333; font-size:24px;"_s);
+        panel->values[i] = label(cell, valueNames[i], kValueStyle);
         panel->values[i]->setText(kZeros[i]);
     }
     return panel;
 }
 
 // The summary panel's cells, icons, captions and values for a panel @p height high on a @p w wide screen.
+// The tall panel puts its icons a quarter down each cell; the short one of the smaller screens
+// puts them higher, with smaller values, so that caption and value do not meet.
 void layoutSummary(HistorySummaryPanel &panel, int top, int height, int w)
 {
+    const bool tall = height >= kTallSummaryHeight;
     panel.panel->setGeometry(0, top, w, height);
     const int cellHeight = height / 2;
     const int half = w / 2;
@@ -418,11 +420,12 @@ void layoutSummary(HistorySummaryPanel &panel, int top, int height, int w)
         // The steps and distance icons sit 10 points further left than the calories and time icons.
         const bool wide = i == 0 || i == 3;
         const int iconLeft = wide ? int((half - 80) * 0.5 - 10) : int((half - 100) * 0.5);
-        const int iconTop = int(cellHeight * 0.26);
+        const int iconTop = int(cellHeight * (tall ? 0.26 : 0.1));
         panel.icons[i]->setGeometry(iconLeft, iconTop, 23, 23);
         panel.captions[i]->setGeometry(iconLeft + 23 + 8, iconTop, half - iconLeft - 31, 23);
         const int valueHeight = 30;
         panel.values[i]->setGeometry(0, int(cellHeight * 0.7) - valueHeight / 2, half, valueHeight);
+        panel.values[i]->setStyleSheet(tall ? kValueStyle : kValueStyle + u"font-size:20px;"_s);
     }
 }
 
@@ -476,8 +479,8 @@ void SportHistoryViewController::layoutViews()
 
     // Bars and gaps scale with the screen's width: 8 (day) or 6 (month) and 2 points at 320.
     const qreal scale = w / 320.0;
-    const auto placeChart = [&](HistoryChartPage &page, int p, HistoryPager *pager, qreal barWidth, int bars) {
-        pager->setPageFrame(page.content, QRect(p * w + kPageInset, 0, pageWidth, kPagerHeight));
+    const auto placeChart = [&](HistoryChartPage &page, int p, qreal barWidth, int bars) {
+        page.content->setGeometry(p * w + kPageInset, 0, pageWidth, kPagerHeight);
         page.chart->setBarWidth(barWidth);
         page.chart->setBarGap(2 * scale);
         page.chart->setBarColor(Qt::white);
@@ -486,7 +489,7 @@ void SportHistoryViewController::layoutViews()
     };
     for (int p = 0; p < kDayPages; ++p) {
         HistoryDayPage &page = m_dayPages[std::size_t(p)];
-        placeChart(page, p, m_dayPager, 8 * scale, SportHistoryHandle::kHours);
+        placeChart(page, p, 8 * scale, SportHistoryHandle::kHours);
         if (!page.button)
             continue;
         const QRect chart = page.chart->geometry();
@@ -500,7 +503,7 @@ void SportHistoryViewController::layoutViews()
     }
     for (int p = 0; p < kMonthPages; ++p) {
         HistoryMonthPage &page = m_monthPages[std::size_t(p)];
-        placeChart(page, p, m_monthPager, 6 * scale, SportHistoryHandle::kMonthDays);
+        placeChart(page, p, 6 * scale, SportHistoryHandle::kMonthDays);
         if (!page.button)
             continue;
         const QRect chart = page.chart->geometry();
@@ -630,7 +633,7 @@ void SportHistoryViewController::weekBtnClicked(int tag)
     selectDay(tag - 1);
     loadWeekDataSourceWithIndex(tag - 1);
     setDayCurrentDate();
-    m_dayPager->setContentOffset(tag * width(), true);
+    m_dayPager->scrollTo(tag * width(), kScrollDuration);
 }
 
 void SportHistoryViewController::monthBtnClicked(int tag)
@@ -641,7 +644,7 @@ void SportHistoryViewController::monthBtnClicked(int tag)
     m_currentMonth = m_monthArray.value(index);
     selectMonth(index);
     setMonthCurrentMonth();
-    m_monthPager->setContentOffset((index + 1) * width(), true);
+    m_monthPager->scrollTo((index + 1) * width(), kScrollDuration);
     loadMonthDataSourceWithIndex(index);
 }
 
@@ -652,7 +655,7 @@ void SportHistoryViewController::lastWeekBtnClicked()
     selectDay(6);
     m_dateArray = Dates::moved(m_dateArray, -Dates::kWeekSeconds);
     setWeekBtnTitle();
-    m_dayPager->setContentOffset(7 * width(), false);
+    m_dayPager->setContentOffset(7 * width());
     m_currentDate = m_dateArray.last();
     setDayCurrentDate();
     loadWeekDataSourceWithIndex(6);
@@ -665,7 +668,7 @@ void SportHistoryViewController::nextWeekBtnClicked()
     selectDay(0);
     m_dateArray = Dates::moved(m_dateArray, Dates::kWeekSeconds);
     setWeekBtnTitle();
-    m_dayPager->setContentOffset(width(), false);
+    m_dayPager->setContentOffset(width());
     m_currentDate = m_dateArray.first();
     setDayCurrentDate();
     loadWeekDataSourceWithIndex(0);
@@ -679,7 +682,7 @@ void SportHistoryViewController::lastMonthBtnClicked()
     selectMonth(5);
     m_monthArray = Dates::monthsEndingWith(Dates::previousMonth(m_monthArray.first(), zone), zone);
     setMonthsBtntitles();
-    m_monthPager->setContentOffset(6 * width(), false);
+    m_monthPager->setContentOffset(6 * width());
     m_currentMonth = m_monthArray.last();
     setMonthCurrentMonth();
     loadMonthDataSourceWithIndex(5);
@@ -692,7 +695,7 @@ void SportHistoryViewController::nextMonthBtnClicked()
     selectMonth(0);
     m_monthArray = Dates::monthsAfter(m_monthArray.last(), Clock::current()->timeZone());
     setMonthsBtntitles();
-    m_monthPager->setContentOffset(width(), false);
+    m_monthPager->setContentOffset(width());
     m_currentMonth = m_monthArray.first();
     setMonthCurrentMonth();
     loadMonthDataSourceWithIndex(0);
@@ -719,7 +722,7 @@ void SportHistoryViewController::clampPagers()
     m_monthPager->setBounces(!newestMonths);
 }
 
-void SportHistoryViewController::scrollViewDidEndDecelerating(HistoryPager *pager)
+void SportHistoryViewController::scrollViewDidEndDecelerating(PagerView *pager)
 {
     clampPagers();
     const int p = pager->currentPage();

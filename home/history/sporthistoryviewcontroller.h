@@ -10,7 +10,7 @@
 #include <vector>
 
 class HistoryBarChart;
-class HistoryPager;
+class PagerView;
 struct HistoryDayPage;
 struct HistoryMonthPage;
 struct HistorySummaryPanel;
@@ -65,8 +65,8 @@ public:
     QList<QDateTime> monthArray() const { return m_monthArray; }
     QDateTime currentDate() const { return m_currentDate; }
     QDateTime currentMonth() const { return m_currentMonth; }
-    HistoryPager *dayScrollView() const { return m_dayPager; }
-    HistoryPager *monthScrollView() const { return m_monthPager; }
+    PagerView *dayScrollView() const { return m_dayPager; }
+    PagerView *monthScrollView() const { return m_monthPager; }
     /// The chosen day (month) page's index.
     int selectedDayIndex() const { return m_dayIndex; }
     int selectedMonthIndex() const { return m_monthIndex; }
@@ -94,7 +94,7 @@ private:
     void setDayCurrentDate();
     void setMonthCurrentMonth();
     void clampPagers();
-    void scrollViewDidEndDecelerating(HistoryPager *pager);
+    void scrollViewDidEndDecelerating(PagerView *pager);
 
     /// A page's service operation: its name, the field naming the day or month, its cache file.
     struct Operation {
@@ -122,8 +122,8 @@ private:
     QPushButton *m_dayBtn = nullptr;
     QPushButton *m_monthBtn = nullptr;
     QWidget *m_lineView = nullptr;
-    HistoryPager *m_dayPager = nullptr;
-    HistoryPager *m_monthPager = nullptr;
+    PagerView *m_dayPager = nullptr;
+    PagerView *m_monthPager = nullptr;
     QWidget *m_dayDateContentView = nullptr;
     QWidget *m_monthDateContentView = nullptr;
     QLabel *m_sourceTypeRemindView = nullptr;

@@ -1,10 +1,10 @@
 #include "home/history/historybarchart.h"
-#include "home/history/historypager.h"
 #include "home/history/sporthistoryviewcontroller.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/manualclock.h"
 #include "platform/network/reachability.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/pagerview.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -19,8 +19,11 @@
 #include "support/testservice.h"
 
 #include <QJsonObject>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +53,26 @@ QJsonObject monthReply(const QString &month, int steps)
 }
 
 const QJsonObject kRefused{{"code", 0}, {"msg", "查询失败"}};
+
+void sendMouse(QWidget *w, QEvent::Type type, int x)
+{
+    const QPointF local(x, 40);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, w->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+/// A member's swipe by @p dx (> 0 towards the first page); true once the pager has come to rest.
+bool swipe(PagerView *pager, int dx)
+{
+    QSignalSpy settled(pager, &PagerView::settled);
+    const int x = pager->width() / 2;
+    sendMouse(pager, QEvent::MouseButtonPress, x);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(pager, QEvent::MouseMove, x + dx * step / 4);
+    sendMouse(pager, QEvent::MouseButtonRelease, x + dx);
+    return settled.wait(2000);
+}
 
 } // namespace
 
@@ -185,14 +208,14 @@ private Q_SLOTS:
         QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile).keys(), QStringList{u"2026-05-09"_s});
 
         // The newest windows: no page past today or this month, and no bounce.
-        HistoryPager *days = history->dayScrollView();
-        QCOMPARE(days->contentOffset(), 7.0 * width());
-        QCOMPARE(days->contentWidth(), 8.0 * width());
+        PagerView *days = history->dayScrollView();
+        QCOMPARE(days->contentOffset(), 7 * width());
+        QCOMPARE(days->contentWidth(), 8 * width());
         QVERIFY(!days->bounces());
-        QCOMPARE(history->monthScrollView()->contentOffset(), 6.0 * width());
-        QCOMPARE(history->monthScrollView()->contentWidth(), 7.0 * width());
-        days->swipe(-width());
-        QCOMPARE(days->contentOffset(), 7.0 * width());
+        QCOMPARE(history->monthScrollView()->contentOffset(), 6 * width());
+        QCOMPARE(history->monthScrollView()->contentWidth(), 7 * width());
+        QVERIFY(swipe(days, -2 * width() / 3));
+        QCOMPARE(days->contentOffset(), 7 * width());
 
         // Appearing hides the tab bar and sends its event; the month tab waits until chosen.
         QVERIFY(m_shell->tabs->isTabBarHidden());
@@ -214,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(history->selectedDayIndex(), 4);
         QCOMPARE(text(u"dayFifthStepsLabel"_s), u"1400步"_s);
         QCOMPARE(text(u"daySecondCurrentDate"_s), u"05月07日"_s);
-        QTRY_COMPARE(history->dayScrollView()->contentOffset(), 5.0 * width());
+        QTRY_COMPARE(history->dayScrollView()->contentOffset(), 5 * width());
         history->weekBtnClicked(5);
         // Served from the cache at once, without the loading view.
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
@@ -228,16 +251,16 @@ private Q_SLOTS:
     {
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
-        HistoryPager *days = history->dayScrollView();
+        PagerView *days = history->dayScrollView();
         // To the first day, then past it: the week before, its last day chosen.
         history->weekBtnClicked(1);
-        QTRY_COMPARE(days->contentOffset(), 1.0 * width());
+        QTRY_COMPARE(days->contentOffset(), 1 * width());
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
-        days->swipe(width());
+        QVERIFY(swipe(days, 2 * width() / 3));
         QCOMPARE(history->dateArray().first(), QDateTime(QDate(2026, 4, 26), QTime(12, 0), QTimeZone::utc()));
         QCOMPARE(history->selectedDayIndex(), 6);
-        QCOMPARE(days->contentOffset(), 7.0 * width());
-        QCOMPARE(days->contentWidth(), 9.0 * width());
+        QCOMPARE(days->contentOffset(), 7 * width());
+        QCOMPARE(days->contentWidth(), 9 * width());
         QVERIFY(days->bounces());
         QCOMPARE(history->findChild<QPushButton *>(u"dayFirstBtn"_s)->text(), u"26"_s);
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 3);
@@ -246,12 +269,12 @@ private Q_SLOTS:
         QCOMPARE(text(u"dayThirdCurrentDate"_s), u"05月02日"_s);
 
         // Past the last day: forward to the newest week with its first day chosen, clamped again.
-        days->swipe(-width());
+        QVERIFY(swipe(days, -2 * width() / 3));
         QCOMPARE(history->selectedDayIndex(), 0);
-        QCOMPARE(days->contentOffset(), 1.0 * width());
+        QCOMPARE(days->contentOffset(), 1 * width());
         QCOMPARE(history->currentDate(), history->dateArray().first());
         QCOMPARE(history->findChild<QPushButton *>(u"dayFirstBtn"_s)->text(), u"03"_s);
-        QCOMPARE(days->contentWidth(), 8.0 * width());
+        QCOMPARE(days->contentWidth(), 8 * width());
         QVERIFY(!days->bounces());
         QVERIFY(history->isOrNoNextWeekBtn());
         // 3 May was seen before in this visit: no new request.
@@ -275,27 +298,27 @@ private Q_SLOTS:
         QCOMPARE(text(u"monthSixthAVstepsLabel"_s), u"1111步"_s);
         QCOMPARE(text(u"monthStepsLabel"_s), u"10000"_s);
 
-        HistoryPager *months = history->monthScrollView();
+        PagerView *months = history->monthScrollView();
         history->monthBtnClicked(101);
-        QTRY_COMPARE(months->contentOffset(), 1.0 * width());
+        QTRY_COMPARE(months->contentOffset(), 1 * width());
         QTRY_COMPARE(requests(u"calendar_month"_s).size(), 2);
         QCOMPARE(requests(u"calendar_month"_s).last().field(u"month"_s), u"2025-12"_s);
         QCOMPARE(text(u"monthThirdCurrentLabel"_s), u"2025年12月"_s);
         QTRY_COMPARE(text(u"monthFirstAVstepsLabel"_s), u"774步"_s); // 24000 over 31 days
-        months->swipe(width());
+        QVERIFY(swipe(months, 2 * width() / 3));
         QCOMPARE(history->selectedMonthIndex(), 5);
-        QCOMPARE(months->contentOffset(), 6.0 * width());
-        QCOMPARE(months->contentWidth(), 8.0 * width());
+        QCOMPARE(months->contentOffset(), 6 * width());
+        QCOMPARE(months->contentWidth(), 8 * width());
         QCOMPARE(history->findChild<QPushButton *>(u"monthFirstBtn"_s)->text(), u"06"_s);
         QCOMPARE(history->findChild<QPushButton *>(u"monthSixthBtn"_s)->text(), u"11"_s);
         QTRY_COMPARE(requests(u"calendar_month"_s).size(), 3);
         QCOMPARE(requests(u"calendar_month"_s).last().field(u"month"_s), u"2025-11"_s);
 
-        history->monthScrollView()->setContentOffset(6 * width(), false);
-        months->swipe(-width());
+        history->monthScrollView()->setContentOffset(6 * width());
+        QVERIFY(swipe(months, -2 * width() / 3));
         QCOMPARE(history->selectedMonthIndex(), 0);
         QCOMPARE(history->findChild<QPushButton *>(u"monthFirstBtn"_s)->text(), u"12"_s);
-        QCOMPARE(months->contentWidth(), 7.0 * width());
+        QCOMPARE(months->contentWidth(), 7 * width());
         // December is in the cache since the first choice.
         QCOMPARE(requests(u"calendar_month"_s).size(), 3);
     }
@@ -484,12 +507,8 @@ private Q_SLOTS:
         QTEST(history->findChild<QWidget *>(u"dayDataContentView"_s)->y(), "summaryTop");
         QTEST(history->findChild<QWidget *>(u"monthDataContentView"_s)->y(), "summaryTop");
         // Pages in content coordinates: a whole width each, 12 points in.
-        QCOMPARE(history->findChild<QWidget *>(u"dayThirdChatContentView"_s)->x()
-                     + history->dayScrollView()->contentOffset(),
-                 3.0 * w + 12);
-        QCOMPARE(history->findChild<QWidget *>(u"monthRightChatContentView"_s)->x()
-                     + history->monthScrollView()->contentOffset(),
-                 7.0 * w + 12);
+        QCOMPARE(history->findChild<QWidget *>(u"dayThirdChatContentView"_s)->x(), 3 * w + 12);
+        QCOMPARE(history->findChild<QWidget *>(u"monthRightChatContentView"_s)->x(), 7 * w + 12);
         // Bars and gaps scale with the width; hour labels sit centred over their bars.
         const HistoryBarChart *chart = history->dayChart(6);
         QCOMPARE(chart->barWidth(), 8 * w / 320.0);
