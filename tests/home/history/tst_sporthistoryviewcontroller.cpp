@@ -8,6 +8,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -442,28 +444,40 @@ private Q_SLOTS:
         QVERIFY(m_service.requestsFor(u"calendar_month"_s).isEmpty());
     }
 
-    void leavingEmptiesBothCachesAndDropsLateReplies()
+    void leavingEmptiesBothCaches()
     {
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
         history->findChild<QPushButton *>(u"monthBtn"_s)->click();
         QTRY_COMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 1);
         QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile).size(), 1);
-        // A reply on its way when the screen goes.
-        m_service.setReply(u"calendar_day"_s, TestService::Reply::json(dayReply(300)).delayed(std::chrono::milliseconds(300)));
-        disconnect(&m_service, &TestService::requestReceived, this, nullptr);
-        history->weekBtnClicked(2);
-        QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
         m_shell->walking->navigationController()->popViewController(false);
         QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
         QVERIFY(cacheOf(SportHistoryViewController::kMonthCacheFile).isEmpty());
-        QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         QTRY_VERIFY(!m_history);
-        answerEachRequest();
         m_service.clearRequests();
         // The next visit asks again for what the last one had.
         QVERIFY(openAndLoad());
         QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile).keys(), QStringList{u"2026-05-09"_s});
+    }
+
+    void aReplyAfterTheScreenWentDrawsAndStoresNothing()
+    {
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        m_service.setReply(u"calendar_day"_s, TestService::Reply::json(dayReply(300)).delayed(std::chrono::milliseconds(200)));
+        disconnect(&m_service, &TestService::requestReceived, this, nullptr);
+        history->weekBtnClicked(2);
+        QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
+        // Another screen over it: it disappears (the caches are emptied) but lives on.
+        QSignalSpy finished(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
+        QVERIFY(history->presentViewController(new ViewController, false));
+        QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
+        QVERIFY(finished.wait(3000));
+        QCoreApplication::processEvents();
+        QVERIFY(history->dayChart(1)->drawnValues().isEmpty());
+        QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
+        QVERIFY(!Toast::current(m_window.get()));
     }
 
     void pendingUploadOnAppearing_data()
