@@ -1,5 +1,6 @@
 #include "home/history/historybarchart.h"
 #include "home/history/sporthistoryviewcontroller.h"
+#include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/manualclock.h"
 #include "platform/network/reachability.h"
@@ -361,6 +362,18 @@ private Q_SLOTS:
         QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile), full);
         history->weekBtnClicked(3);
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 3);
+    }
+
+    void aCacheFileThatIsNoDictionaryCountsAsEmpty()
+    {
+        Documents::write(SportHistoryViewController::kWeekCacheFile, "not an archive");
+        ZRTcacheUntil::shareCaheUntil().writeObject(QVariantList{1, 2}, SportHistoryViewController::kMonthCacheFile);
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile).keys(), QStringList{u"2026-05-09"_s});
+        history->findChild<QPushButton *>(u"monthBtn"_s)->click();
+        QTRY_COMPARE(history->monthChart(5)->drawnValues().value(0), 5000);
+        QCOMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).keys(), QStringList{u"2026-05"_s});
     }
 
     void sourcesWithoutHoursHideTheBars()
