@@ -1,6 +1,8 @@
 // korvane-devservice: the test service as a standalone program, so the app can run
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
+#include "calendarfixtures.h"
+
 #include "support/testconfig.h"
 #include "support/testservice.h"
 
@@ -132,6 +134,19 @@ int main(int argc, char **argv)
                      [&service, fixtureKeys, fixtureDir](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
+                         // The sport history's replies are made for the day or month asked.
+                         const bool day = r.func() == QLatin1String("calendar_day");
+                         if (day || r.func() == QLatin1String("calendar_month")) {
+                             QFile sample(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
+                             const QByteArray fixture = sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
+                             const QDateTime now = QDateTime::currentDateTimeUtc();
+                             const QByteArray reply =
+                                 day ? CalendarFixtures::dayReply(fixture, r.field(QStringLiteral("day")), now)
+                                     : CalendarFixtures::monthReply(fixture, r.field(QStringLiteral("month")), now);
+                             if (!reply.isEmpty())
+                                 service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
+                             return;
+                         }
                          const QString key = fixtureKeys.value(r.func());
                          const QString value = key.isEmpty() ? QString() : r.field(key);
                          // A member's own posts ("see_uid") come from a fixture of their own.

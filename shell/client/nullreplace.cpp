@@ -265,6 +265,10 @@ QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key) { 
 
 qint64 int64ValueOf(const ReplyValue &value) { return int64Of(scalarOf(value)); }
 int intValueOf(const ReplyValue &value) { return intOf(scalarOf(value)); }
+int intValueOf(QUtf8StringView text)
+{
+    return int(std::clamp<qint64>(leadingInteger(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 double doubleValueOf(const ReplyValue &value) { return doubleOf(scalarOf(value)); }
 bool boolValueOf(const ReplyValue &value) { return boolOf(scalarOf(value)); }
 

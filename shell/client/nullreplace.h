@@ -25,6 +25,8 @@ ReplyValue objectForKeyNotNull(const ReplyValue &dic, QLatin1StringView key);
 int intValueOf(const ReplyValue &value);
 /// A value read as a 64-bit integer, by the same rules.
 qint64 int64ValueOf(const ReplyValue &value);
+/// A text (an object's key) read as an integer by the same rules.
+int intValueOf(QUtf8StringView text);
 /// A value read as a floating-point number: a number, or the leading number of a text; 0 otherwise.
 double doubleValueOf(const ReplyValue &value);
 /// A value read as a truth: a number other than 0; a text starting (after blanks and

@@ -239,6 +239,42 @@ private Q_SLOTS:
         QVERIFY(!sections.first().toObject().value(QStringLiteral("content")).toArray().isEmpty());
     }
 
+    void historyRepliesAnswerForTheDayOrMonthAsked()
+    {
+        const auto ask = [this](const QString &func, const QString &field, const QString &value) {
+            QUrlQuery form;
+            form.addQueryItem(QStringLiteral("func"), func);
+            form.addQueryItem(field, value);
+            QNetworkRequest request(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath)));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            return QJsonDocument::fromJson(fetch(request, form.query(QUrl::FullyEncoded).toUtf8()).second)
+                .object()
+                .value(QStringLiteral("info"))
+                .toObject();
+        };
+        const QJsonObject day = ask(QStringLiteral("calendar_day"), QStringLiteral("day"), QStringLiteral("2024-02-10"));
+        const QJsonObject hours = day.value(QStringLiteral("hours")).toObject();
+        QVERIFY(hours.size() > 10);
+        qint64 sum = 0;
+        for (const QJsonValue &steps : hours)
+            sum += steps.toInteger();
+        QCOMPARE(day.value(QStringLiteral("pace")).toString(), QString::number(sum));
+        QVERIFY(day.value(QStringLiteral("ds")).toString().startsWith(QStringLiteral("ZRT")));
+        // Another day has other steps.
+        const QJsonObject next = ask(QStringLiteral("calendar_day"), QStringLiteral("day"), QStringLiteral("2024-02-11"));
+        QVERIFY(next.value(QStringLiteral("pace")) != day.value(QStringLiteral("pace")));
+
+        // A leap February: its 29 days, keyed by date.
+        const QJsonObject month = ask(QStringLiteral("calendar_month"), QStringLiteral("month"), QStringLiteral("2024-02"));
+        const QStringList keys = month.value(QStringLiteral("days")).toObject().keys();
+        QCOMPARE(keys.size(), 29);
+        QCOMPARE(keys.first(), QStringLiteral("2024-02-01"));
+        QCOMPARE(keys.last(), QStringLiteral("2024-02-29"));
+        // A month still to come has no steps yet.
+        QVERIFY(ask(QStringLiteral("calendar_month"), QStringLiteral("month"), QStringLiteral("2999-01"))
+                    .value(QStringLiteral("days")).toObject().isEmpty());
+    }
+
     void privacyPageIsAPage()
     {
         const auto [status, body] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/service.html"))));

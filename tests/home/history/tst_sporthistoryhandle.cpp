@@ -1,0 +1,241 @@
+#include "home/history/sporthistoryhandle.h"
+#include "shell/client/replyvalue.h"
+#include "shell/models/userinfo.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+ReplyValue info(const QByteArray &json)
+{
+    return ReplyValue::parse(json).value_or(ReplyValue());
+}
+
+const QTimeZone kShanghai("Asia/Shanghai");
+
+// 10:00 on 10 May 2026 in the UTC+8 calendar.
+const QDateTime kNow(QDate(2026, 5, 10), QTime(10, 0), kShanghai);
+
+QDateTime shiftedNow()
+{
+    return kNow.toUTC().addSecs(28800);
+}
+
+} // namespace
+
+/// The reply shaper and the summary texts of the sport history.
+class TestSportHistoryHandle : public QObject
+{
+    Q_OBJECT
+
+    SportHistoryHandle &handle() { return SportHistoryHandle::shareSportHistoryHandle(); }
+
+private Q_SLOTS:
+    void hourBuckets_data()
+    {
+        QTest::addColumn<QByteArray>("hours");
+        QTest::addColumn<QList<int>>("expected"); // pairs of (hour index, sum)
+        QTest::newRow("0030 and 0100 form hour 0100") << QByteArray(R"({"0030":100,"0100":"50"})") << QList<int>{0, 150};
+        QTest::newRow("0000 counts nowhere") << QByteArray(R"({"0000":70})") << QList<int>{};
+        QTest::newRow("2330 and 2400 fill 2400") << QByteArray(R"({"2330":5,"2400":6})") << QList<int>{23, 11};
+        QTest::newRow("past 2400 counts nowhere") << QByteArray(R"({"2430":9})") << QList<int>{};
+        QTest::newRow("a key that is no section") << QByteArray(R"({"abc":9,"":3})") << QList<int>{};
+        QTest::newRow("0130 and 0200") << QByteArray(R"({"0130":1,"0200":2,"0201":4})") << QList<int>{1, 3, 2, 4};
+        QTest::newRow("not a dictionary") << QByteArray(R"([1,2,3])") << QList<int>{};
+    }
+    void hourBuckets()
+    {
+        QFETCH(QByteArray, hours);
+        QFETCH(QList<int>, expected);
+        const QList<int> values =
+            handle().getHoursArrayWithDic(info(R"({"pace":"12","hours":)" + hours + "}"));
+        QList<int> wanted(24, 0);
+        for (qsizetype i = 0; i + 1 < expected.size(); i += 2)
+            wanted[expected[i]] = expected[i + 1];
+        QCOMPARE(values, wanted);
+        QCOMPARE(handle().pace(), QStringLiteral("12"));
+    }
+
+    void dayKeysByTheirNinthCharacter()
+    {
+        const ReplyValue month = info(R"({"pace":11000,"days":{"2026-05-01":3000,"2026-05-31":"8000",
+                                      "2026-05-3":7,"2026-05-00":5,"2026-05-32":6,"05-01":4,"short":1,
+                                      "2026-06-01":2999}})");
+        const QList<int> days = handle().getDaysArrayWithDic(month);
+        QCOMPARE(days.size(), 31);
+        QCOMPARE(days.first(), 2999); // the last key of that day wins
+        QCOMPARE(days.last(), 8000);
+        QCOMPARE(std::count(days.cbegin(), days.cend(), 0), 29);
+        QCOMPARE(handle().getBiggestDayStepWithDic(month), 8000);
+        QCOMPARE(handle().pace(), QStringLiteral("11000"));
+        // Missing or not a dictionary: zeros.
+        QCOMPARE(handle().getDaysArrayWithDic(info(R"({"days":"x"})")), QList<int>(31, 0));
+        QCOMPARE(handle().getBiggestHourStepWithDic(info(R"({"hours":{"0100":-5}})")), 0);
+    }
+
+    void missingPaceReadsAsZero()
+    {
+        handle().getHoursArrayWithDic(info(R"({"hours":{}})"));
+        QCOMPARE(handle().pace(), QStringLiteral("0"));
+        handle().getDaysArrayWithDic(info(R"({"pace":null})"));
+        QCOMPARE(handle().pace(), QStringLiteral("0"));
+        handle().getDaysArrayWithDic(info(R"({"pace":""})"));
+        QCOMPARE(handle().pace(), QString(""));
+    }
+
+    void axisText_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative") << -1 << "0";
+        QTest::newRow("9999") << 9999 << "9999";
+        QTest::newRow("10000") << 10000 << "1.0w";
+        QTest::newRow("15400") << 15400 << "1.5w";
+        QTest::newRow("15500") << 15500 << "1.6w";
+        QTest::newRow("15600") << 15600 << "1.6w";
+        QTest::newRow("19960") << 19960 << "2.0w";
+        QTest::newRow("25000") << 25000 << "2.5w";
+    }
+    void axisText()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, text);
+        QCOMPARE(SportHistoryHandle::exchangeStepsTextWith(steps), text);
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("30 s") << 30 << "0分";
+        QTest::newRow("3599 s") << 3599 << "59分";
+        QTest::newRow("3600 s") << 3600 << "1时0分";
+        QTest::newRow("7265 s") << 7265 << "2时1分";
+        QTest::newRow("-59 s") << -59 << "0分";
+        QTest::newRow("-60 s") << -60 << "--";
+    }
+    void timeText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(SportHistoryHandle::formatedTotalTimeWithTimes(seconds), text);
+    }
+
+    void goalLine_data()
+    {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("goal");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("lineTop");
+        QTest::addColumn<int>("midTop");
+        QTest::addColumn<QString>("mid");
+        QTest::newRow("50,000 against 10,000") << 50000 << 10000 << "3.6w" << true << 115 << 110 << "1.0w";
+        QTest::newRow("goal above the largest day") << 4000 << 8000 << "4000" << false << 0 << 0 << "8000";
+        QTest::newRow("goal above the cap") << 45000 << 40000 << "3.6w" << false << 0 << 0 << "4.0w";
+        QTest::newRow("line at 68, label 5 above") << 5000 << 4000 << "5000" << true << 68 << 63 << "4000";
+        QTest::newRow("line near the top") << 4000 << 4000 << "4000" << true << 50 << 60 << "4000";
+        QTest::newRow("no steps, no goal") << 0 << 0 << "0" << false << 0 << 0 << "0";
+        QTest::newRow("steps, goal 0") << 3000 << 0 << "3000" << false << 0 << 0 << "0";
+        QTest::newRow("negative goal") << 0 << -5 << "0" << false << 0 << 0 << "-5";
+    }
+    void goalLine()
+    {
+        QFETCH(int, largest);
+        QFETCH(int, goal);
+        UserInfo member;
+        member.setGoal(goal);
+        handle().getDaysArrayWithDic(info(R"({"pace":1000})"));
+        const SportHistoryMonthTexts texts = handle().refreshMonthData(largest, 31, shiftedNow().addDays(-40), kNow,
+                                                                       kShanghai, &member);
+        QTEST(texts.top, "top");
+        QTEST(texts.lineVisible, "visible");
+        if (texts.lineVisible) {
+            QTEST(texts.lineTop, "lineTop");
+            QTEST(texts.midTop, "midTop");
+        }
+        QTEST(texts.mid, "mid");
+    }
+
+    void averages_data()
+    {
+        QTest::addColumn<QDateTime>("month");
+        QTest::addColumn<QByteArray>("pace");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("average");
+        QTest::addColumn<QString>("steps");
+        // The tenth day of May in the UTC+8 calendar: the current month averages over ten days.
+        QTest::newRow("current month") << shiftedNow() << QByteArray("50000") << 31 << "5000步" << "50000";
+        QTest::newRow("past 30-day month") << shiftedNow().addDays(-40) << QByteArray("45000") << 30 << "1500步"
+                                           << "45000";
+        QTest::newRow("empty pace") << shiftedNow().addDays(-40) << QByteArray("\"\"") << 30 << "0步" << "";
+        QTest::newRow("27 days ahead is the future") << shiftedNow().addDays(27) << QByteArray("45000") << 30
+                                                     << "0步" << "0";
+        QTest::newRow("26 days ahead is not") << shiftedNow().addDays(26) << QByteArray("45000") << 30 << "1500步"
+                                              << "45000";
+    }
+    void averages()
+    {
+        QFETCH(QDateTime, month);
+        QFETCH(QByteArray, pace);
+        QFETCH(int, days);
+        handle().getDaysArrayWithDic(info(R"({"pace":)" + pace + "}"));
+        const SportHistoryMonthTexts texts = handle().refreshMonthData(0, days, month, kNow, kShanghai, nullptr);
+        QTEST(texts.average, "average");
+        QTEST(texts.steps, "steps");
+    }
+
+    void dayFigures()
+    {
+        UserInfo member;
+        member.setHeight(170); // 70 cm a step
+        member.setSex(1);
+        member.setWeight(60.9f); // taken as 60 kg
+        handle().getHoursArrayWithDic(info(R"({"pace":"10000","hours":{"0100":25000}})"));
+        SportHistoryDayTexts texts = handle().refreshWeekData(25000, shiftedNow(), kNow, &member);
+        QCOMPARE(texts.steps, QStringLiteral("10000"));
+        QCOMPARE(texts.pageSteps, QStringLiteral("10000步"));
+        QCOMPARE(texts.calorie, QStringLiteral("274千卡")); // 70 × 60 × 6.53e-6 × 10000 = 274.26
+        QCOMPARE(texts.time, QStringLiteral("1时41分"));    // 70 × 2000 × 2.9 / 66.67 = 6089.7 s
+        QCOMPARE(texts.kilometre, QStringLiteral("7.0公里"));
+        QCOMPARE(texts.top, QStringLiteral("2.5w"));
+        QCOMPARE(texts.mid, QStringLiteral("12500"));
+        QCOMPARE(handle().kilometre(), QStringLiteral("7.000000"));
+
+        // Twelve hours or more ahead of now: zeros.
+        texts = handle().refreshWeekData(0, shiftedNow().addSecs(43200), kNow, &member);
+        QCOMPARE(texts.steps, QStringLiteral("0"));
+        QCOMPARE(texts.calorie, QStringLiteral("0千卡"));
+        QCOMPARE(texts.time, QStringLiteral("0分"));
+        QCOMPARE(texts.kilometre, QStringLiteral("0.0公里"));
+        QCOMPARE(texts.pageSteps, QStringLiteral("0步"));
+
+        // An empty total shows "--".
+        handle().getHoursArrayWithDic(info(R"({"pace":""})"));
+        texts = handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        QCOMPARE(texts.steps, QStringLiteral("--"));
+        QCOMPARE(texts.pageSteps, QStringLiteral("--"));
+    }
+
+    void refusedPageShowsZeros()
+    {
+        UserInfo member;
+        member.setHeight(170);
+        member.setSex(1);
+        member.setWeight(60);
+        handle().getHoursArrayWithDic(info(R"({"pace":"8000"})"));
+        handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        handle().resetFigures();
+        const SportHistoryDayTexts texts = handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        QCOMPARE(texts.steps, QStringLiteral("0"));
+        QCOMPARE(texts.calorie, QStringLiteral("0千卡"));
+        QCOMPARE(texts.kilometre, QStringLiteral("0.0公里"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSportHistoryHandle)
+#include "tst_sporthistoryhandle.moc"
