@@ -1,6 +1,7 @@
 #include "communityui.h"
 
 #include "home/walking/walkingviewcontroller.h"
+#include "platform/network/reachability.h"
 #include "platform/timer.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
@@ -15,7 +16,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QNetworkInformation>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -25,12 +25,6 @@ using namespace std::chrono_literals;
 namespace CommunityUi {
 
 namespace {
-
-std::function<bool()> &reachabilityCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}
 
 void insertBefore(QString &text, QLatin1StringView suffix)
 {
@@ -145,16 +139,7 @@ QString cutToLength(const QString &text, qsizetype limit)
 
 bool isReachable()
 {
-    if (reachabilityCheck())
-        return reachabilityCheck()();
-    if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance())
-        return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
-    return true;
-}
-
-void setReachabilityCheck(std::function<bool()> check)
-{
-    reachabilityCheck() = std::move(check);
+    return Reachability::instance().isReachable();
 }
 
 void showPlusOne(QWidget *view)

@@ -69,8 +69,6 @@ QString cutToLength(const QString &text, qsizetype limit);
 
 /// Whether the internet is reachable (the offline first page, the detail's bottom bar).
 bool isReachable();
-/// Tests: replaces the check (an empty function restores the platform's).
-void setReachabilityCheck(std::function<bool()> check);
 
 /// Shows the "+1" picture @p view and hides it again one second later.
 void showPlusOne(QWidget *view);

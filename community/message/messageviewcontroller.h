@@ -2,6 +2,8 @@
 
 #include "messagecells.h"
 
+#include "community/detail/topicdetailviewcontrollerdelegate.h"
+
 #include "platform/ui/weakdelegate.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
@@ -53,7 +55,8 @@ struct MessageListState {
 class MessageViewController final : public FQBaseViewController,
                                     public MsgSystemCellDelegate,
                                     public MsgCommentCellDelegate,
-                                    public MsgGoodAtCellDelegate
+                                    public MsgGoodAtCellDelegate,
+                                    public TopicDetailViewControllerDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MessageViewController)

@@ -7,27 +7,6 @@
 
 namespace MeProfile {
 
-int getUserInfoPercent(const UserInfo *member)
-{
-    if (!member)
-        return 0;
-    const QString icon = member->icon();
-    int percent = 0;
-    if (icon.endsWith(QLatin1String(".png")) || icon.endsWith(QLatin1String(".jpg")) || icon.endsWith(QLatin1String(".jpeg")))
-        percent += 20;
-    if (!member->nickName().isEmpty())
-        percent += 15;
-    if (member->height() > 0)
-        percent += 15;
-    if (member->weight() > 0)
-        percent += 15;
-    if (!member->birthDay().isEmpty())
-        percent += 15;
-    if (member->locationId() > 0)
-        percent += 20;
-    return percent;
-}
-
 std::optional<QString> ageText(const QString &birthDay, int currentYear)
 {
     if (birthDay.isEmpty())

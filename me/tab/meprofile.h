@@ -9,11 +9,6 @@ class UserInfo;
 /// The rules behind the Me tab's profile summary and its update checks, apart from the screen.
 namespace MeProfile {
 
-/// The profile completeness of @p member, 0 to 100 (0 for nobody): 20 for an avatar path ending
-/// in ".png", ".jpg" or ".jpeg" (lower case only), 15 each for a nickname, a height above 0, a
-/// weight above 0 and a birthday text, 20 for a city code above 0.
-int getUserInfoPercent(const UserInfo *member);
-
 /// The age label's text for @p birthDay in @p currentYear: "%d岁" of the difference of the years,
 /// "--" when the birthday has no year above 0 in its first four characters ("0000-00-00", a short
 /// text), and nothing (the label keeps its text) for an empty birthday or one in a later year.

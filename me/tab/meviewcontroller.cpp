@@ -31,6 +31,7 @@
 #include "shell/client/responsestate.h"
 #include "shell/foundation/bundleextensions.h"
 #include "shell/foundation/imageextensions.h"
+#include "shell/models/profilecompleteness.h"
 #include "shell/models/userinfo.h"
 #include "shell/services/fqsystemservice.h"
 #include "shell/tabbar/gwtabbar.h"
@@ -387,7 +388,7 @@ void MeViewController::initUserInfo()
     m_company->setText(member->companyName());
     m_department->setText(member->groupName());
     m_scrore->setText(QString::asprintf("%d积分", member->score()));
-    m_percentLabel->setText(QString::asprintf("%d", MeProfile::getUserInfoPercent(member.get())) + u'%');
+    m_percentLabel->setText(QString::asprintf("%d", getUserInfoPercent(member.get())) + u'%');
     m_height->setText(member->height() > 0 ? QString::asprintf("%.0fcm", double(member->height())) : u"--"_s);
     m_weight->setText(member->weight() > 0 ? QString::asprintf("%.0fkg", double(member->weight())) : u"--"_s);
     m_target->setText(QString::asprintf("%d步", member->goal()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/feed/communityui.h"
+#include "platform/network/reachability.h"
 #include "shell/account/screenfixture.h"
 
 #include <QJsonArray>
@@ -10,10 +11,18 @@
 /// The community screens on a window at a screen size, with the test service behind
 /// the client, member 42 signed in and the reachability check answering @p online.
 struct CommunityFixture : ScreenFixture {
-    bool online = true;
-
-    CommunityFixture() { CommunityUi::setReachabilityCheck([this] { return online; }); }
-    ~CommunityFixture() { CommunityUi::setReachabilityCheck({}); }
+    /// Whether the internet is reachable.
+    struct Online {
+        FakeReachability fake;
+        Online() { Reachability::setInstance(&fake); }
+        ~Online() { Reachability::setInstance(nullptr); }
+        Online &operator=(bool reachable)
+        {
+            fake.setReachable(reachable);
+            return *this;
+        }
+        Q_DISABLE_COPY_MOVE(Online)
+    } online;
 
     bool start(QSize screen = QSize(375, 667))
     {

@@ -1,3 +1,4 @@
+#include "community/detail/topicdetailviewcontroller.h"
 #include "community/message/messagesysdetailviewcontroller.h"
 #include "community/message/messageviewcontroller.h"
 #include "community/personal/personalnoveltyviewcontroller.h"
@@ -377,7 +378,7 @@ private Q_SLOTS:
 
         c->didSelectRow(MessageViewController::Comments, 0);
         QCOMPARE(m_f->top()->objectName(), QStringLiteral("TopicDetailViewController"));
-        QCOMPARE(m_f->top()->property("fid").toInt(), 507);
+        QCOMPARE(qobject_cast<TopicDetailViewController *>(m_f->top())->fid(), 507);
         back();
 
         const QList<std::pair<int, int>> likes{{0, 2}, {1, 1}}; // row, ranking type
@@ -390,7 +391,8 @@ private Q_SLOTS:
             back();
         }
         c->didSelectRow(MessageViewController::Praise, 2);
-        QCOMPARE(m_f->top()->property("fid").toInt(), 503);
+        QVERIFY(qobject_cast<TopicDetailViewController *>(m_f->top()));
+        QCOMPARE(qobject_cast<TopicDetailViewController *>(m_f->top())->fid(), 503);
         back();
 
         c->finishGoodAtPhotoClickedWithModel(c->goodAtArray().at(0));
