@@ -65,6 +65,7 @@ public:
     void setPhotoUrl(const QString &url) { m_photoUrl = url; }
     QString photoUrl() const { return m_photoUrl; }
     void setPhotoImage(const QImage &image) { m_photoImage = image; }
+    QImage photoImage() const { return m_photoImage; }
 
     /// The largest zoom scale of a @p picture shown across a @p screen: 2, or the scale
     /// at which a wide picture's height fills the screen.

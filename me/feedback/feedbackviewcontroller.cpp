@@ -1,5 +1,9 @@
 #include "feedbackviewcontroller.h"
 
+#include "shell/kit/datepickerview.h"
+
+#include "community/photo/photoshowviewcontroller.h"
+
 #include "feedbackform.h"
 #include "me/points/pointsui.h"
 #include "platform/clock.h"
@@ -15,7 +19,6 @@
 #include "shell/models/userinfo.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,12 +99,11 @@ void FeedBackViewController::viewDidLoad()
     m_happenTimeTextField->setText(Clock::current()->now().toString(kTimeFormat));
     m_timeHost = new InputViewHost(this);
     m_timeHost->setObjectName(u"timeInputHost"_s);
-    m_timePicker = new QDateTimeEdit;
+    m_timePicker = new DatePickerView(DatePickerView::Mode::DateAndTime);
     m_timePicker->setObjectName(u"timePicker"_s);
-    m_timePicker->setDisplayFormat(kTimeFormat);
-    m_timePicker->setDateTime(Clock::current()->now());
+    m_timePicker->setTime(Clock::current()->now().time());
     m_timeHost->setInputView(m_timePicker);
-    connect(m_timePicker, &QDateTimeEdit::dateTimeChanged, this,
+    connect(m_timePicker, &DatePickerView::dateTimeChanged, this,
             [this](const QDateTime &moment) { m_happenTimeTextField->setText(moment.toString(kTimeFormat)); });
     connect(m_timeHost, &InputViewHost::doneClicked, this, [this] {
         lowerView();
@@ -314,9 +316,12 @@ void FeedBackViewController::refreshPhotoUI()
 
 void FeedBackViewController::finishClickImageViewWithImage(const QPixmap &image)
 {
-    // The full-screen photo viewer belongs to the community screens; until it is here the
-    // tap shows nothing more.
-    Q_UNUSED(image)
+    auto *viewer = new PhotoShowViewController;
+    viewer->setPhotoImage(image.toImage());
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(viewer, true);
+    else
+        delete viewer;
 }
 
 // --- Sending ------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 
 class FQPlaceHolderTextView;
 class InputViewHost;
-class QDateTimeEdit;
+class DatePickerView;
 class QLineEdit;
 class QPushButton;
 
@@ -73,7 +73,7 @@ private:
     QList<QPushButton *> m_deleteButtons;
     QList<CustomImageView *> m_photoViews;
     InputViewHost *m_timeHost = nullptr;
-    QDateTimeEdit *m_timePicker = nullptr;
+    DatePickerView *m_timePicker = nullptr;
 
     // Where the form is headed: 0, or the raised offset on a small screen.
     int m_formOffset = 0;

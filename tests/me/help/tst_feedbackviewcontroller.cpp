@@ -1,6 +1,8 @@
+#include "community/photo/photoshowviewcontroller.h"
 #include "me/feedback/feedbackform.h"
 #include "me/feedback/feedbackviewcontroller.h"
 #include "platform/kits/feedbackkit.h"
+#include "shell/kit/datepickerview.h"
 #include "shell/account/screenfixture.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/imagepicker.h"
@@ -124,6 +126,19 @@ private Q_SLOTS:
         QVERIFY(contact.contains(u"happenDate"_s));
     }
 
+    void happenTimeFollowsThePicker()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f);
+        auto *picker = form->findChild<DatePickerView *>(u"timePicker"_s);
+        QVERIFY(picker);
+        QCOMPARE(picker->mode(), DatePickerView::Mode::DateAndTime);
+        picker->pickTime(QTime(8, 30));
+        const QString shown = form->findChild<QLineEdit *>(u"happenTimeTextField"_s)->text();
+        QCOMPARE(shown, picker->date().toString(u"yyyy-MM-dd"_s) + u" 08:30"_s);
+    }
+
     void shortNumberLeavesTheFieldEmpty()
     {
         ScreenFixture f;
@@ -171,6 +186,11 @@ private Q_SLOTS:
         QVERIFY(!add->isVisible());
         QCOMPARE(visibleDeletes(), 4);
         grabForEyes(&f.window, u"feedback-%1"_s.arg(width));
+        // A tapped photo opens full screen with that photo.
+        QTest::mouseClick(form->findChild<QWidget *>(u"photoView0"_s), Qt::LeftButton);
+        auto *viewer = qobject_cast<PhotoShowViewController *>(form->navigationController()->topViewController());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->photoImage().pixelColor(0, 0), QColor(Qt::red));
     }
 
     void pickedPhotoIsNotCropped()
