@@ -1,5 +1,7 @@
 #include "dragscrollview.h"
 
+#include "platform/ui/pagerview.h"
+
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -108,13 +110,23 @@ void DragScrollView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_last = along(event->position());
+    m_pressGlobal = event->globalPosition();
+    m_pressOffset = m_offset;
+    m_axisDecided = false;
+    m_handedTo = nullptr;
     beginDrag();
 }
 
 void DragScrollView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_handedTo) {
+        m_handedTo->dragTo(int(m_handedTo->mapFromGlobal(event->globalPosition()).x()));
+        return;
+    }
     if (!m_dragging)
         return QWidget::mouseMoveEvent(event);
+    if (!m_axisDecided && handOffCrossDrag(event->globalPosition()))
+        return;
     const qreal now = along(event->position());
     dragBy(now - m_last);
     m_last = now;
@@ -124,7 +136,49 @@ void DragScrollView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
+    if (PagerView *pager = m_handedTo) {
+        m_handedTo = nullptr;
+        pager->endDrag();
+        return;
+    }
     endDrag();
+}
+
+bool DragScrollView::handOffCrossDrag(const QPointF &globalPos)
+{
+    const QPointF moved = globalPos - m_pressGlobal;
+    const qreal alongAxis = std::abs(along(moved));
+    const qreal acrossAxis = std::abs(m_orientation == Qt::Vertical ? moved.x() : moved.y());
+    if (std::max(alongAxis, acrossAxis) < kAxisSlop)
+        return false;
+    m_axisDecided = true;
+    if (acrossAxis <= alongAxis)
+        return false;
+    PagerView *pager = enclosingPager();
+    if (!pager)
+        return false;
+    // The slip along the axis before the drag's direction showed is undone: the drag was
+    // never this view's.
+    setContentOffset(m_pressOffset);
+    endDrag();
+    m_handedTo = pager;
+    pager->beginDrag(int(pager->mapFromGlobal(m_pressGlobal).x()));
+    pager->dragTo(int(pager->mapFromGlobal(globalPos).x()));
+    return true;
+}
+
+PagerView *DragScrollView::enclosingPager() const
+{
+    // Pagers scroll sideways, so only a vertical view hands its drags to one.
+    if (m_orientation != Qt::Vertical)
+        return nullptr;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *pager = qobject_cast<PagerView *>(up))
+            return pager;
+        if (up->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 void DragScrollView::wheelEvent(QWheelEvent *event)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
+
+class PagerView;
 
 /// A scroll view driven by dragging, as on a phone: while a finger (the mouse)
 /// drags, the content may be pulled past either end; on release it springs back
@@ -12,6 +15,9 @@
 /// Rows go into contentView(); other views can be placed anywhere in content
 /// coordinates (even before 0) with addContentSubview(). A leading inset extends
 /// the range backwards, so a header above the content can be held in view.
+///
+/// A vertical view on a page of a PagerView hands a drag that goes mainly sideways to
+/// the pager, so a swipe that starts on a list still turns the page.
 class DragScrollView : public QWidget
 {
     Q_OBJECT
@@ -50,6 +56,10 @@ public:
     void springBack();
 
     bool isDragging() const { return m_dragging; }
+    /// How far a drag goes before its axis is decided: along it the view scrolls, across
+    /// it the drag may go to an enclosing pager.
+    static constexpr qreal kAxisSlop = 10;
+
     /// The drag, as the mouse gives it (tests may call these directly): @p delta > 0
     /// moves the content down (or right), towards the start.
     void beginDrag();
@@ -74,6 +84,10 @@ protected:
 private:
     void relayout();
     qreal along(const QPointF &point) const;
+    /// Once a drag has gone kAxisSlop, hands it to the enclosing pager if it goes mainly
+    /// across this view's axis; true when it did.
+    bool handOffCrossDrag(const QPointF &globalPos);
+    PagerView *enclosingPager() const;
 
     struct Placed {
         QPointer<QWidget> view;
@@ -89,4 +103,9 @@ private:
     bool m_bounces = true;
     bool m_dragging = false;
     qreal m_last = 0;
+    // The mouse drag's start, for deciding its axis.
+    QPointF m_pressGlobal;
+    qreal m_pressOffset = 0;
+    bool m_axisDecided = true;
+    QPointer<PagerView> m_handedTo;
 };

@@ -77,17 +77,40 @@ void PagerView::resizeEvent(QResizeEvent *event)
     m_content->resize(std::max(m_contentWidth, width()), height());
 }
 
+void PagerView::beginDrag(int x)
+{
+    // A touch catches a moving page where it is.
+    m_scroll->stop();
+    m_dragging = true;
+    m_pressX = x;
+    m_pressOffset = m_offset;
+}
+
+void PagerView::dragTo(int x)
+{
+    if (!m_dragging)
+        return;
+    const int wanted = m_pressOffset - (x - m_pressX);
+    const int inside = clamped(wanted);
+    // Past an end the content follows the finger at half speed, or not at all without bounce.
+    applyOffset(m_bounces ? inside + (wanted - inside) / 2 : inside);
+}
+
+void PagerView::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    animateTo(restingOffset(m_offset - m_pressOffset), kSettleDuration, true);
+}
+
 void PagerView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // A touch catches a moving page where it is.
-    m_scroll->stop();
-    m_dragging = true;
-    m_pressX = int(event->position().x());
-    m_pressOffset = m_offset;
+    beginDrag(int(event->position().x()));
     event->accept();
 }
 
@@ -97,10 +120,7 @@ void PagerView::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    const int wanted = m_pressOffset - (int(event->position().x()) - m_pressX);
-    const int inside = clamped(wanted);
-    // Past an end the content follows the finger at half speed, or not at all without bounce.
-    applyOffset(m_bounces ? inside + (wanted - inside) / 2 : inside);
+    dragTo(int(event->position().x()));
     event->accept();
 }
 
@@ -110,8 +130,7 @@ void PagerView::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_dragging = false;
-    animateTo(restingOffset(m_offset - m_pressOffset), kSettleDuration, true);
+    endDrag();
     event->accept();
 }
 

@@ -50,6 +50,13 @@ public:
     /// The page in view: the offset over the view's width, rounded down (0 for a view of no width).
     int currentPage() const;
 
+    /// The drag, as the mouse gives it, with @p x in the pager's coordinates. A scroll view
+    /// inside a page hands over a drag that goes mainly across its own axis through these.
+    void beginDrag(int x);
+    void dragTo(int x);
+    void endDrag();
+    bool isDragging() const { return m_dragging; }
+
 Q_SIGNALS:
     /// A drag came to rest at @p offset, page @p page in view.
     void settled(int page, int offset);

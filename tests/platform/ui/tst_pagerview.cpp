@@ -1,3 +1,4 @@
+#include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
 
 #include <QApplication>
@@ -10,12 +11,16 @@ using namespace std::chrono_literals;
 namespace {
 constexpr int kPage = 320;
 
-void sendMouse(QWidget *w, QEvent::Type type, int x)
+void sendMouse(QWidget *w, QEvent::Type type, QPointF local)
 {
-    const QPointF local(x, 40);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, local, w->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, int x)
+{
+    sendMouse(w, type, QPointF(x, 40));
 }
 
 /// Presses at x 200, moves by @p dx in steps, and returns the offsets seen while moving.
@@ -43,6 +48,8 @@ private Q_SLOTS:
     void dragPastAnEndFollowsOnlyWithBounce();
     void scrollInCodeReportsItsEndNotASettle();
     void narrowerContentBringsTheOffsetBack();
+    void listOnAPageHandsOnASidewaysDrag_data();
+    void listOnAPageHandsOnASidewaysDrag();
 };
 
 void TestPagerView::dragComesToRestOnAPage_data()
@@ -166,6 +173,52 @@ void TestPagerView::narrowerContentBringsTheOffsetBack()
     QCOMPARE(pager.contentView()->width(), 8 * kPage);
     pager.setContentWidth(9 * kPage);
     QCOMPARE(pager.contentOffset(), 7 * kPage);
+}
+
+void TestPagerView::listOnAPageHandsOnASidewaysDrag_data()
+{
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<int>("pagerRest");
+    QTest::addColumn<qreal>("listRest");
+
+    QTest::newRow("sideways turns the page, the list stays") << QPoint(-120, 6) << 2 * kPage << qreal(100);
+    QTest::newRow("sideways with a slip down, the slip undone") << QPoint(-120, 60) << 2 * kPage << qreal(100);
+    QTest::newRow("rightwards to the page before") << QPoint(120, -6) << 0 << qreal(100);
+    QTest::newRow("upwards scrolls the list, the page stays") << QPoint(-30, -120) << kPage << qreal(220);
+}
+
+void TestPagerView::listOnAPageHandsOnASidewaysDrag()
+{
+    QFETCH(QPoint, moved);
+    QFETCH(int, pagerRest);
+    QFETCH(qreal, listRest);
+
+    PagerView pager;
+    pager.resize(kPage, 400);
+    pager.setContentWidth(3 * kPage);
+    pager.setContentOffset(kPage);
+    auto *list = new DragScrollView(pager.contentView());
+    list->setGeometry(kPage, 0, kPage, 400);
+    list->setContentLength(2000);
+    list->setContentOffset(100);
+    QSignalSpy settled(&pager, &PagerView::settled);
+
+    const QPointF press(150, 200);
+    sendMouse(list, QEvent::MouseButtonPress, press);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(list, QEvent::MouseMove, press + QPointF(moved) * step / 4);
+    sendMouse(list, QEvent::MouseButtonRelease, press + QPointF(moved));
+
+    QCOMPARE(list->contentOffset(), listRest);
+    QVERIFY(!list->isDragging());
+    QCOMPARE(pager.endOffset(), pagerRest);
+    if (pagerRest != kPage) {
+        QVERIFY(settled.wait());
+        QCOMPARE(pager.contentOffset(), pagerRest);
+    } else {
+        QCOMPARE(pager.contentOffset(), kPage);
+        QVERIFY(!pager.isScrolling());
+    }
 }
 
 QTEST_MAIN(TestPagerView)
