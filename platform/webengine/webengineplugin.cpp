@@ -3,13 +3,13 @@
 #include "platform/ui/webview.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSizeF>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -42,13 +42,16 @@ public:
             if (!m_scrollEnabled)
                 runJavaScript(QStringLiteral("document.documentElement.style.overflow = 'hidden';"));
             // A view without height may never see its contents size change: ask the page.
-            QPointer<EngineView> alive(view);
-            runJavaScript(QStringLiteral("document.documentElement.scrollHeight"), [alive](const QVariant &height) {
-                if (alive && height.canConvert<double>())
-                    Q_EMIT alive->contentHeightChanged(int(std::ceil(height.toDouble())));
-            });
+            runJavaScript(QStringLiteral("document.documentElement.scrollHeight"),
+                          [alive = m_alive, view](const QVariant &height) {
+                              if (*alive && height.canConvert<double>())
+                                  Q_EMIT view->contentHeightChanged(int(std::ceil(height.toDouble())));
+                          });
         });
     }
+    // The engine answers scripts still waiting while the page goes, when its view (the
+    // page's parent) is already half torn down: those answers must not reach it.
+    ~WebEnginePage() override { *m_alive = false; }
 
     void setScrollEnabled(bool enabled)
     {
@@ -75,6 +78,7 @@ protected:
 
 private:
     EngineView *m_view;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QUrl m_opened;
     bool m_scrollEnabled = true;
     bool m_linksHandedOut = false;
