@@ -121,13 +121,14 @@ private Q_SLOTS:
         auto *tab = openTab(f, feedPage(u"2"_s, {11, 12}));
         QVERIFY(tab);
         // The load-more reply arrives after the pull-down's.
-        f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"3"_s, {21, 22})).delayed(400ms));
+        f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"3"_s, {21, 22})).held());
         f.reply(u"feed_list"_s, feedPage(u"5"_s, {31}));
         tab->footerRereshing();
         QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 2; }, 5000));
         tab->headerRereshing();
         QVERIFY(QTest::qWaitFor([&] { return tab->posts().size() == 1; }, 5000));
-        QTest::qWait(700);
+        f.service.sendDelayedNow();
+        QTest::qWait(300);
         QCOMPARE(f.sent("feed_list").size(), 3);
         QCOMPARE(tab->posts().size(), 1);
         QCOMPARE(tab->posts().first()->feedId, 31);
@@ -239,12 +240,13 @@ private Q_SLOTS:
         auto *tab = openTab(f, feedPage(u"-1"_s, fids));
         QVERIFY(tab);
         CommunityTableViewCell *cell = postCell(tab, 0);
-        f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).delayed(300ms));
+        f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
         QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
         // The tapped row's cell goes back to the pool and shows another post before the reply.
         tab->tableView()->setContentOffset(tab->tableView()->contentLength() - tab->tableView()->height());
         QCoreApplication::processEvents();
         QVERIFY(f.waitFor(u"feed_praise"_s));
+        f.service.sendDelayedNow();
         QTRY_COMPARE(tab->posts().first()->me, u"1"_s);
         for (TableViewCell *visible : tab->tableView()->visibleCells()) {
             auto *shown = qobject_cast<CommunityTableViewCell *>(visible);
@@ -703,13 +705,14 @@ private Q_SLOTS:
         auto *table = quiz->findChild<TableView *>(u"tableView"_s);
         QTRY_COMPARE(table->numberOfRows(0), 1);
         f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
-                                                .delayed(300ms));
+                                                .held());
         Q_EMIT table->didSelectRow({0, 0});
         QVERIFY(QTest::qWaitFor([&] { return !f.sent("answer").isEmpty(); }, 5000));
         auto other = std::make_shared<UserInfo>();
         other->setUserId(43);
         other->setScore(7);
         AppDelegate::instance().setUserInfo(other);
+        f.service.sendDelayedNow();
         QTRY_VERIFY(!f.loading());
         QTest::qWait(50);
         QCOMPARE(other->score(), 7);
@@ -728,11 +731,13 @@ private Q_SLOTS:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
-        f.service.setPathReply(u"/p/slow.png"_s, TestService::Reply::text(png, "image/png").delayed(200ms).dripped(2ms));
+        f.service.setPathReply(u"/p/slow.png"_s, TestService::Reply::text(png, "image/png").held().dripped(2ms));
         auto *viewer = new PhotoShowViewController;
         viewer->setPhotoUrl(f.service.baseUrl() + u"/p/slow.png"_s);
         f.openStack({viewer});
         QVERIFY(!viewer->progressView()->isVisible()); // nothing reported yet
+        QTRY_COMPARE(f.service.requestsTo(u"/p/slow.png"_s).size(), 1);
+        f.service.sendDelayedNow();
         QTRY_VERIFY(viewer->progressView()->isVisible());
         QVERIFY(!viewer->zoomView());
         QTRY_VERIFY(viewer->zoomView());

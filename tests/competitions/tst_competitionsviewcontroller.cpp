@@ -108,6 +108,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_service.sendDelayedNow();
         m_env.resetData();
         m_clock = std::make_unique<ScopedManualClock>(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + 400));
         m_service.clearRequests();
@@ -234,9 +235,12 @@ private Q_SLOTS:
 
     void pullDownStopsTheLoadingView()
     {
-        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}).delayed(200ms));
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}).held());
         showTab();
         QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        QTRY_COMPARE(requests().size(), 1);
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}));
+        m_service.sendDelayedNow();
         QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         tab()->headerRereshing();
         QVERIFY(tab()->isRefresh());

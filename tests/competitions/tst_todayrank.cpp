@@ -135,6 +135,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_service.sendDelayedNow();
         m_window.reset();
         AppDelegate::instance().setUserInfo(nullptr);
         AppDelegate::instance().setUpDataString({});
@@ -298,7 +299,7 @@ private Q_SLOTS:
         SevenDayChartView *chart = m_screen->chartView();
         QCOMPARE(chart->parentWidget(), cell(1, 0));
         QVERIFY(chart->isVisible());
-        QCOMPARE(chart->barRect(6).height(), 20.0);
+        QTRY_COMPARE(chart->barRect(6).height(), 20.0);
         QVERIFY(!cell(0, 0)->expanding());
 
         // Another row: the chart follows once its reply has come.
@@ -343,13 +344,16 @@ private Q_SLOTS:
     {
         m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
         open(1, summary());
-        m_service.enqueueReply(u"every_day_pace"_s,
-                               data(QJsonObject{{"2026-12-14", 100}}).delayed(std::chrono::milliseconds(300)));
+        m_service.enqueueReply(u"every_day_pace"_s, data(QJsonObject{{"2026-12-14", 100}}).held());
         m_service.enqueueReply(u"every_day_pace"_s, data(QJsonObject{{"2026-12-14", 100}, {"2026-12-13", 400}}));
         Q_EMIT m_screen->tableView()->didSelectRow({1, 0});
+        // The first request must take the held reply: the second leaves once it has arrived.
+        QTRY_COMPARE(sent(u"every_day_pace"_s).size(), 1);
         Q_EMIT m_screen->tableView()->didSelectRow({1, 1});
         QTRY_COMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
-        QTest::qWait(400);
+        m_service.sendDelayedNow();
+        QTest::qWait(300);
+        QCOMPARE(m_service.requestsFor(u"every_day_pace"_s).size(), 2);
         QCOMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
         QCOMPARE(m_screen->chartView()->parentWidget(), cell(1, 1));
     }

@@ -139,6 +139,11 @@ TestService::Reply TestService::Reply::hang()
     return r;
 }
 
+TestService::Reply TestService::Reply::held() const
+{
+    return delayed(std::chrono::hours(24));
+}
+
 TestService::Reply TestService::Reply::redirect(int status, const QByteArray &location)
 {
     return text({}, "text/html", status).withHeader("Location", location);
@@ -376,14 +381,32 @@ bool TestService::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     QPointer<QTcpSocket> target(socket);
     if (reply.delay.count() > 0 || reply.action == Reply::Action::Drop) {
         // Delayed answers use real time: they stand in for a slow network, not for the app's clock.
-        QTimer::singleShot(reply.delay, this, [this, target, reply] {
-            if (target)
-                send(target, reply);
-        });
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        m_delayed.insert(timer, {target, reply});
+        connect(timer, &QTimer::timeout, this, [this, timer] { sendDelayed(timer); });
+        timer->start(reply.delay);
     } else {
         send(socket, reply);
     }
     return true;
+}
+
+void TestService::sendDelayed(QTimer *timer)
+{
+    const Delayed delayed = m_delayed.take(timer);
+    timer->deleteLater();
+    if (delayed.socket)
+        send(delayed.socket, delayed.reply);
+}
+
+void TestService::sendDelayedNow()
+{
+    const QList<QTimer *> timers = m_delayed.keys();
+    for (QTimer *timer : timers) {
+        timer->stop();
+        sendDelayed(timer);
+    }
 }
 
 void TestService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+class QTimer;
+
 class QImage;
 class QTcpSocket;
 
@@ -59,6 +61,9 @@ public:
         static Reply redirect(int status, const QByteArray &location);
         /// The same reply after @p ms.
         Reply delayed(std::chrono::milliseconds ms) const;
+        /// The same reply, kept back until the test calls sendDelayedNow(): for a reply
+        /// that must come last however slow the machine is.
+        Reply held() const;
         /// The same reply with one more header.
         Reply withHeader(const QByteArray &name, const QByteArray &value) const;
         /// The same reply, its body sent one byte every @p interval.
@@ -127,6 +132,9 @@ public:
     /// The API requests for @p func, in arrival order.
     QList<Request> requestsFor(const QString &func) const;
     void clearRequests() { m_requests.clear(); }
+    /// Sends every delayed answer still waiting, now: a test that held its replies back
+    /// for a long delay lets them go once it has seen what it wanted.
+    void sendDelayedNow();
     /// Waits until @p func was asked @p count times, then @p settle longer so that a further
     /// request would show; true when exactly @p count arrived.
     bool waitForRequests(const QString &func, int count, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
@@ -147,7 +155,12 @@ private:
     Reply replyFor(const Request &request);
     Reply apiReply(const QString &func);
     void send(QTcpSocket *socket, const Reply &reply);
+    void sendDelayed(QTimer *timer);
 
+    struct Delayed {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+    };
     quint16 m_port = 0;
     QHash<QString, Reply> m_standing;
     QHash<QString, QList<Reply>> m_queued;
@@ -156,4 +169,5 @@ private:
     QHash<QString, Reply> m_pathReplies;
     QString m_staticDir;
     QList<Request> m_requests;
+    QHash<QTimer *, Delayed> m_delayed;
 };

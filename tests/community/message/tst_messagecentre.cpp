@@ -62,9 +62,11 @@ private:
     std::unique_ptr<PointsFixture> m_f;
     QPointer<MessageViewController> m_centre;
 
-    void reply(Kind kind, const QByteArray &json, std::chrono::milliseconds delay = 0ms)
+    enum class Hold { No, UntilReleased };
+    void reply(Kind kind, const QByteArray &json, Hold hold = Hold::No)
     {
-        m_f->service.enqueueReply(kFunc[kind], TestService::Reply::text(json, "application/json").delayed(delay));
+        const TestService::Reply answer = TestService::Reply::text(json, "application/json");
+        m_f->service.enqueueReply(kFunc[kind], hold == Hold::No ? answer : answer.held());
     }
     int sent(Kind kind) const { return int(m_f->service.requestsFor(kFunc[kind]).size()); }
     // Waits for @p count requests of @p kind and for the centre to have handled the last.
@@ -245,13 +247,15 @@ private Q_SLOTS:
         Settings::standard().setString(QStringLiteral("unReadSystem"), QStringLiteral("4"));
         Settings::standard().setString(QStringLiteral("unReadPraise"), QStringLiteral("12abc"));
         Settings::standard().setString(QStringLiteral("unReadComment"), QStringLiteral("garbage"));
-        reply(MessageViewController::System, page(MessageViewController::System, 1, "-1"), 300ms);
+        reply(MessageViewController::System, page(MessageViewController::System, 1, "-1"), Hold::UntilReleased);
         auto *c = open();
         QVERIFY(c);
         QCOMPARE(c->unReadLabel(MessageViewController::System)->text(), QStringLiteral("4"));
         QVERIFY(!c->unReadLabel(MessageViewController::System)->isHidden());
         QCOMPARE(c->unReadLabel(MessageViewController::Praise)->text(), QStringLiteral("12"));
         QVERIFY(c->unReadLabel(MessageViewController::Comments)->isHidden());
+        QTRY_COMPARE(sent(MessageViewController::System), 1);
+        m_f->service.sendDelayedNow();
         QVERIFY(settled(MessageViewController::System, 1));
         QVERIFY(c->unReadLabel(MessageViewController::System)->isHidden());
         QVERIFY(!c->unReadLabel(MessageViewController::Praise)->isHidden());
@@ -318,14 +322,15 @@ private Q_SLOTS:
         auto *c = open();
         QVERIFY(c && settled(MessageViewController::System, 1));
         // A pull-up overtaken by a pull-down: only the pull-down's first page stays.
-        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1", 50), 400ms);
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1", 50), Hold::UntilReleased);
         reply(MessageViewController::System, page(MessageViewController::System, 1, "9", 10));
         c->footerRefresh(MessageViewController::System);
         QTRY_COMPARE(sent(MessageViewController::System), 2);
         c->headerRefresh(MessageViewController::System);
         QVERIFY(settled(MessageViewController::System, 3));
         QCOMPARE(c->systemArray().size(), 1);
-        QTest::qWait(600); // the overtaken reply has come and gone
+        m_f->service.sendDelayedNow();
+        QTest::qWait(300); // the overtaken reply has come and gone
         QCOMPARE(c->systemArray().size(), 1);
         QCOMPARE(c->systemArray().constFirst()->messageID, QStringLiteral("10"));
         QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("9"));
@@ -335,14 +340,15 @@ private Q_SLOTS:
 
     void aReplyAfterTheCentreIsGoneDoesNothing()
     {
-        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"), 300ms);
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"), Hold::UntilReleased);
         auto *c = open();
         QVERIFY(c);
         QTRY_COMPARE(sent(MessageViewController::System), 1);
         m_f->nav->popViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!m_centre);
-        QTest::qWait(500);
+        m_f->service.sendDelayedNow();
+        QTest::qWait(300);
         QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
     }
 
@@ -429,13 +435,15 @@ private Q_SLOTS:
         s.setInt(QStringLiteral("unReadComment"), 2);
         s.setInt(QStringLiteral("unReadPraise"), 4);
         for (int k = 0; k < 3; ++k)
-            reply(Kind(k), page(Kind(k), 1, "-1"), k == 0 ? 300ms : 0ms);
+            reply(Kind(k), page(Kind(k), 1, "-1"), k == 0 ? Hold::UntilReleased : Hold::No);
         Opener opener;
         m_centre = new MessageViewController;
         m_centre->setDelegate(&opener);
         m_f->openStack({m_centre});
         m_f->nav->pushViewController(new FQBaseViewController, false);
         QCOMPARE(opener.sums, QList<int>{7});
+        QTRY_COMPARE(sent(MessageViewController::System), 1);
+        m_f->service.sendDelayedNow();
         m_f->nav->popViewController(false);
         QVERIFY(settled(MessageViewController::System, 1));
         m_centre->switchTo(MessageViewController::Comments);

@@ -177,6 +177,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_service.sendDelayedNow();
         m_shell.reset();
         m_window.reset();
         AppDelegate::instance().setUserInfo(nullptr);
@@ -482,7 +483,7 @@ private Q_SLOTS:
     {
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
-        m_service.setReply(u"calendar_day"_s, TestService::Reply::json(dayReply(300)).delayed(std::chrono::milliseconds(200)));
+        m_service.setReply(u"calendar_day"_s, TestService::Reply::json(dayReply(300)).held());
         disconnect(&m_service, &TestService::requestReceived, this, nullptr);
         history->weekBtnClicked(2);
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
@@ -490,6 +491,7 @@ private Q_SLOTS:
         QSignalSpy finished(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
         QVERIFY(history->presentViewController(new ViewController, false));
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
+        m_service.sendDelayedNow();
         QVERIFY(finished.wait(3000));
         QCoreApplication::processEvents();
         QVERIFY(history->dayChart(1)->drawnValues().isEmpty());

@@ -101,6 +101,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Replies a test held back must not hold the client's connections into the next.
+        m_service.sendDelayedNow();
         m_window.reset();
         AppDelegate::instance().setUserInfo(nullptr);
         Pedometer::instance().setStepCountingAvailable(false);
@@ -182,9 +184,9 @@ private Q_SLOTS:
         m_window->setRootViewController(screen);
         signIn(deviceType);
         clock->advance(10s);
-        // Answered after the test, so that only the sequence itself shows.
+        // Held back until the sequence has been seen, however slow the machine.
         for (const char *func : {"message_count", "summary_day", "today_rank", "pull_data"})
-            m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}).delayed(3s));
+            m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}).held());
         ScreenLog log(screen, &m_service);
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QTRY_COMPARE(log.only({"labels", "send", "stop", "images", "start"}).size(), expected.size());

@@ -164,11 +164,12 @@ private Q_SLOTS:
         QVERIFY(f.start());
         const QByteArray file = faqFile({{u"计步"_s, 2}});
         QPointer<QuestionViewController> list
-            = open(f, TestService::Reply::text(file, "application/json").delayed(std::chrono::milliseconds(100)));
+            = open(f, TestService::Reply::text(file, "application/json").held());
         QTRY_COMPARE(f.service.requestsTo(FaqFile::path()).size(), 1);
         f.nav->popViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!list);
+        f.service.sendDelayedNow();
         // A later screen, answered after the first file was served, takes only its own.
         QuestionViewController *next
             = open(f, TestService::Reply::text(file, "application/json").delayed(std::chrono::milliseconds(300)));

@@ -167,13 +167,14 @@ private Q_SLOTS:
         QVERIFY(screen);
         // A slow pull-up overtaken by a pull-down: only the pull-down's page shows.
         f.service.enqueueReply(QStringLiteral("score_record"),
-                               TestService::Reply::text(historyPage("3", {7, 6}), "application/json").delayed(300ms));
+                               TestService::Reply::text(historyPage("3", {7, 6}), "application/json").held());
         screen->footerRefresh();
         QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("score_record")).size() == 2; }, 5000));
         f.reply(QStringLiteral("score_record"), historyPage("2", {19, 18, 17}));
         screen->headerRefresh();
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));
-        QTest::qWait(500);
+        f.service.sendDelayedNow();
+        QTest::qWait(300);
         QCOMPARE(screen->dataArray().size(), 3);
         QCOMPARE(screen->dataArray().first().scoreID, QStringLiteral("19"));
         QCOMPARE(screen->nextID(), QStringLiteral("2"));

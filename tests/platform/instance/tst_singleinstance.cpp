@@ -3,6 +3,7 @@
 
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -17,6 +18,12 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private:
     TestEnv m_env;
+
+    // A name of this run's own: another run of the suite may be listening at the same time.
+    static QString testName(const char *what)
+    {
+        return QStringLiteral("korvane-test-%1-%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid());
+    }
 
     // Sends raw bytes as a second start would, without the hand-over's limits.
     static void sendRaw(const QString &name, const QByteArray &bytes)
@@ -62,7 +69,7 @@ private Q_SLOTS:
 
     void staleSocketIsTakenOver()
     {
-        const QString name = QStringLiteral("korvane-test-stale");
+        const QString name = testName("stale");
         {
             SingleInstance crashed(name);
             QCOMPARE(crashed.claim(), SingleInstance::Claim::First);
@@ -74,7 +81,7 @@ private Q_SLOTS:
 
     void floodedSocketIsNotTakenOver()
     {
-        const QString name = QStringLiteral("korvane-test-flood");
+        const QString name = testName("flood");
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QSignalSpy received(&first, &SingleInstance::urlReceived);
@@ -103,7 +110,7 @@ private Q_SLOTS:
     void idlePeersAreLetGo()
     {
         ScopedManualClock clock;
-        const QString name = QStringLiteral("korvane-test-idle");
+        const QString name = testName("idle");
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         std::vector<std::unique_ptr<QLocalSocket>> idle;
@@ -138,7 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, delivered);
-        const QString name = QStringLiteral("korvane-test-hostile");
+        const QString name = testName("hostile");
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QSignalSpy received(&first, &SingleInstance::urlReceived);

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         signInWalker();
         QVERIFY(AccountForms::rememberPassword(QStringLiteral("old123")));
-        f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()).delayed(300ms));
+        f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()).held());
         f.open(new ChangePasswordViewController);
         QVERIFY(!f.child<QPushButton>("saveBtn")->isEnabled());
         f.type("currentPsdTextField", QStringLiteral("wrong1"));
@@ -168,6 +168,7 @@ private Q_SLOTS:
         // An edit while the request runs changes nothing of what was sent, nor what is kept.
         QTRY_COMPARE(f.service.requestsFor(QStringLiteral("modify_password")).size(), 1);
         f.type("surePsdTextField", QStringLiteral("edited9"));
+        f.service.sendDelayedNow();
         QVERIFY(f.waitFor(QStringLiteral("modify_password")));
         const auto change = f.service.requestsFor("modify_password").first();
         QCOMPARE(change.field("user_id"), QStringLiteral("42"));

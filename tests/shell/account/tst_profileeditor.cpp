@@ -232,7 +232,7 @@ private Q_SLOTS:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "PNG");
-        m_f->service.setPathReply(QStringLiteral("/zrt_img/12/late.png"), Reply::text(png, "image/png").delayed(100ms));
+        m_f->service.setPathReply(QStringLiteral("/zrt_img/12/late.png"), Reply::text(png, "image/png").held());
         auto m = member();
         const QString address = ImageLoader::imageAddress(QStringLiteral("12/late.png"));
         m->setIcon(address);
@@ -244,6 +244,9 @@ private Q_SLOTS:
         QObject other;
         bool landed = false;
         ImageLoader::shared().load(&other, address, [&](const QImage &image) { landed = !image.isNull(); });
+        // From here on the picture comes at once, and whatever was asked before it comes now.
+        m_f->service.setPathReply(QStringLiteral("/zrt_img/12/late.png"), Reply::text(png, "image/png"));
+        m_f->service.sendDelayedNow();
         QTRY_VERIFY(landed);
         QCOMPARE(avatarCentre(), QColor(Qt::blue));
         QCOMPARE(m_screen->avatar().size(), QSize(200, 200));

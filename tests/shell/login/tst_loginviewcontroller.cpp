@@ -369,7 +369,7 @@ private Q_SLOTS:
         if (forced)
             f.service.enqueueReply(QStringLiteral("login"), TestService::Reply::json({{QStringLiteral("rule"), 1},
                                                                                       {QStringLiteral("msg"), QStringLiteral("x")}}));
-        f.service.setReply(QStringLiteral("login"), TestService::Reply::json(memberReply(4711)).delayed(150ms));
+        f.service.setReply(QStringLiteral("login"), TestService::Reply::json(memberReply(4711)).held());
         int successes = 0;
         NotificationCenter::defaultCenter().addObserver(&f.harness.observer, QStringLiteral("notification_login_success"),
                                                         [&](const Notification &) { ++successes; });
@@ -388,6 +388,7 @@ private Q_SLOTS:
         }
         // The return key reaches the action even while the button is disabled.
         QTest::keyClick(f.field("passwordField"), Qt::Key_Return);
+        f.service.sendDelayedNow();
         QVERIFY(f.replyHandled());
         QTest::qWait(200);
         QCOMPARE(f.service.requestsFor(QStringLiteral("login")).size(), sent);

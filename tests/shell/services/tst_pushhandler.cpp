@@ -79,6 +79,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        m_service.sendDelayedNow();
         m_env.resetData();
         m_host.clear();
         m_host.active = true;
@@ -324,12 +325,13 @@ private Q_SLOTS:
 
     void syncStoresTheTokenItSent()
     {
-        m_service.setReply(QStringLiteral("sync_data"), TestService::Reply::json({{"code", "1"}}).delayed(150ms));
+        m_service.setReply(QStringLiteral("sync_data"), TestService::Reply::json({{"code", "1"}}).held());
         AppDelegate::instance().setDeviceToken(QStringLiteral("aaaa"));
         m_push.uploadPushDeviceToken();
         waitForSync();
         // A new token arrives while the reply travels.
         AppDelegate::instance().setDeviceToken(QStringLiteral("bbbb"));
+        m_service.sendDelayedNow();
         QTRY_COMPARE(Settings::standard().stringValue(PushHandler::pushDeviceTokenKey()), QStringLiteral("aaaa"));
         // So the new one still goes out.
         m_service.clearRequests();
