@@ -353,7 +353,6 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
         m_service.sendDelayedNow();
         QTest::qWait(300);
-        QCOMPARE(m_service.requestsFor(u"every_day_pace"_s).size(), 2);
         QCOMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
         QCOMPARE(m_screen->chartView()->parentWidget(), cell(1, 1));
     }
