@@ -121,7 +121,6 @@ void TopicDetailViewController::buildViews()
         m_sendBtn->setEnabled(false);
         sendCommentBtnClicked();
     });
-    CommunityUi::showNewChildren(this);
     placeViews();
 }
 

@@ -41,7 +41,6 @@ void FeedListViewController::viewDidLoad()
 {
     FQRefreshTableViewController::viewDidLoad();
     tableView()->setDataSource(this);
-    tableView()->show(); // the view may load while on screen
     connect(tableView(), &TableView::didSelectRow, this, &FeedListViewController::rowSelected);
 }
 

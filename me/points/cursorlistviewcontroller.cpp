@@ -36,7 +36,6 @@ void CursorListViewController::viewDidLoad()
     placeTable();
     tableView()->setDataSource(this);
     connect(tableView(), &TableView::didSelectRow, this, [this](const IndexPath &path) { tableView()->deselectRow(path); });
-    PointsUi::showNewChildren(this);
     m_nextID = QStringLiteral("0");
     setHasMore(true);
     loadRequest();
