@@ -10,9 +10,9 @@ class ReplyValue;
 
 /// A paged list whose pages follow a text cursor sent as "next": "0" asks for the first
 /// page, and each reply names the next. Requests are numbered: only the reply to the
-/// latest is applied, and an earlier one that arrives late (a load-more overtaken by a
-/// pull-down, a double trigger) only ends the pull views. Whether a reply is a first page
-/// is decided by the cursor its request was sent with.
+/// latest is applied, and one to an earlier request that arrives late (a load-more
+/// overtaken by a pull-down, a double trigger) is not. Whether a reply is a first page is
+/// decided by the cursor its request was sent with.
 class CursorRefreshTableViewController : public FQRefreshTableViewController
 {
     Q_OBJECT
