@@ -2,7 +2,6 @@
 // painted frame of the home screen with its three day pages, and from a parsed
 // "summary_day" reply to the pages' labels and dials updated. The store's file write is
 // measured on its own, so that it can be told apart from the pages' work.
-#include "home/walking/servicedays.h"
 #include "home/walking/walkingpagesview.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
@@ -11,6 +10,7 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 #include "steps/store/pedometerstore.h"
+#include "steps/sync/servicedays.h"
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"

@@ -43,7 +43,7 @@ QVariantMap postFields(const QString &func)
 } // namespace
 
 TopicDetailViewController::TopicDetailViewController(QWidget *parent)
-    : FQRefreshTableViewController(parent)
+    : CursorRefreshTableViewController(parent)
 {
     setObjectName(u"TopicDetailViewController"_s);
     setHidesBottomBarWhenPushed(true);
@@ -53,7 +53,7 @@ TopicDetailViewController::~TopicDetailViewController() = default;
 
 void TopicDetailViewController::viewDidLoad()
 {
-    FQRefreshTableViewController::viewDidLoad();
+    CursorRefreshTableViewController::viewDidLoad();
     buildViews();
     tableView()->setDataSource(this);
     connect(tableView(), &TableView::didSelectRow, this, &TopicDetailViewController::rowSelected);
@@ -61,7 +61,7 @@ void TopicDetailViewController::viewDidLoad()
     connect(input, &QInputMethod::keyboardRectangleChanged, this, &TopicDetailViewController::followKeyboard);
     connect(input, &QInputMethod::visibleChanged, this, &TopicDetailViewController::followKeyboard);
     m_bottomGoodAtBtn->setChecked(m_feed && m_feed->isLiked());
-    m_nextID = u"0"_s;
+    setNextID(u"0"_s);
     loadDetail();
     loadComments();
 }
@@ -121,13 +121,12 @@ void TopicDetailViewController::buildViews()
         m_sendBtn->setEnabled(false);
         sendCommentBtnClicked();
     });
-    CommunityUi::showNewChildren(this);
     placeViews();
 }
 
 void TopicDetailViewController::resizeEvent(QResizeEvent *event)
 {
-    FQRefreshTableViewController::resizeEvent(event);
+    CursorRefreshTableViewController::resizeEvent(event);
     placeViews();
 }
 
@@ -150,7 +149,7 @@ void TopicDetailViewController::placeViews()
 
 void TopicDetailViewController::viewWillAppear(bool animated)
 {
-    FQRefreshTableViewController::viewWillAppear(animated);
+    CursorRefreshTableViewController::viewWillAppear(animated);
     AnalyticsKit::instance().event(u"ID_GO_COME_MAIN_SNS_DETAIL"_s);
     CommunityUi::setMainTabBarHidden(true);
     m_bottomContentView->setVisible(CommunityUi::isReachable());
@@ -160,36 +159,27 @@ void TopicDetailViewController::viewWillAppear(bool animated)
 
 void TopicDetailViewController::viewWillDisappear(bool animated)
 {
-    FQRefreshTableViewController::viewWillDisappear(animated);
+    CursorRefreshTableViewController::viewWillDisappear(animated);
     CommunityUi::setMainTabBarHidden(false);
 }
 
 void TopicDetailViewController::mousePressEvent(QMouseEvent *event)
 {
     // A tap outside the rows acts as the return key.
-    FQRefreshTableViewController::mousePressEvent(event);
+    CursorRefreshTableViewController::mousePressEvent(event);
     hideCommentView();
-}
-
-void TopicDetailViewController::loadDataForPage(int page)
-{
-    if (page <= 1)
-        headerRereshing();
-    else
-        footerRereshing();
 }
 
 void TopicDetailViewController::headerRereshing()
 {
-    m_isRefresh = true;
-    m_nextID = u"0"_s;
+    restartCursor();
     loadComments();
     loadDetail();
 }
 
 void TopicDetailViewController::footerRereshing()
 {
-    m_isRefresh = true;
+    continueCursor();
     loadComments();
 }
 
@@ -203,7 +193,7 @@ void TopicDetailViewController::loadDetail()
 {
     if (CommunityUi::memberId() == 0)
         return;
-    if (!m_isRefresh)
+    if (!isRefresh())
         showLoadingView();
     QVariantMap fields = postFields(u"feed_detail "_s);
     fields.insert(u"params"_s, u""_s);
@@ -254,48 +244,35 @@ void TopicDetailViewController::buildHeader()
 
 void TopicDetailViewController::loadComments()
 {
-    if (m_nextID == "-1"_L1) {
+    if (nextID() == "-1"_L1) {
         setHasMore(false);
         endPullViews();
         return;
     }
     if (CommunityUi::memberId() == 0)
         return;
-    if (!m_isRefresh)
+    if (!isRefresh())
         showLoadingView();
     setLoading(true);
     QVariantMap fields = postFields(u"feed_comment_list"_s);
-    fields.insert(u"next"_s, m_nextID);
     fields.insert(u"params"_s, u""_s);
     fields.insert(u"fid"_s, QString::number(m_fid));
-    const int serial = ++m_latestComments;
-    const QString sentCursor = m_nextID;
-    APIClient::sharedClient()->requestPath(
-        QString(), fields,
-        [this, serial, sentCursor](const ReplyValue &reply) {
-            if (serial != m_latestComments) {
-                endPullViews();
-                return;
-            }
+    requestPage(
+        fields,
+        [this](const ReplyValue &reply, const QString &sentCursor) {
             if (ResponseState::responseStateWithDic(reply).isSuccess()) {
                 const QList<CommentRef> comments = ZRTComment::commentArrayWithDic(reply);
                 if (integerValueOfText(sentCursor) == 0)
                     m_commentArray.clear();
                 m_commentArray.append(comments);
-                m_nextID = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-                if (m_nextID.isNull())
-                    m_nextID = u""_s;
+                const QString next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
+                setNextID(next.isNull() ? u""_s : next);
             }
             m_showRemind = m_commentArray.isEmpty();
-            setHasMore(m_nextID != "-1"_L1);
+            setHasMore(nextID() != "-1"_L1);
             endPullViews();
         },
-        [this, serial](const APIError &) {
-            endPullViews();
-            if (serial == m_latestComments)
-                showNetworkNotAvailable();
-        },
-        this);
+        [this] { endPullViews(); });
 }
 
 int TopicDetailViewController::numberOfRows(const TableView *, int) const

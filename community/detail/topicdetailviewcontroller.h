@@ -6,7 +6,7 @@
 #include "community/feed/zrtfeed.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/weakdelegate.h"
-#include "shell/kit/fqrefreshtableviewcontroller.h"
+#include "shell/kit/cursorrefreshtableviewcontroller.h"
 
 class PostCardView;
 class QLabel;
@@ -16,7 +16,7 @@ class QPushButton;
 /// One post: the post as the table's header, its comments paged below, and a bottom bar
 /// with the like button and the comment input. Likes and comments change the opener's
 /// post record in place (when the opener gave one) and are reported to the delegate.
-class TopicDetailViewController final : public FQRefreshTableViewController,
+class TopicDetailViewController final : public CursorRefreshTableViewController,
                                         public TableViewDataSource,
                                         public CommentCellDelegate
 {
@@ -39,7 +39,6 @@ public:
 
     FeedRef headerFeed() const { return m_headerFeed; }
     const QList<CommentRef> &comments() const { return m_commentArray; }
-    QString nextID() const { return m_nextID; }
     QString atUserID() const { return m_atUserID; }
 
     /// Pull-down: the comments from the first page, then the post again.
@@ -54,9 +53,6 @@ public:
     void keyboardWillShow(qreal keyboardHeight);
     /// The keyboard goes: the bottom bar back at the bottom.
     void keyboardWillHide();
-
-    // FQRefreshTableViewController
-    void loadDataForPage(int page) override;
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -73,6 +69,10 @@ protected:
     void viewWillDisappear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // CursorRefreshTableViewController
+    void pullDownRefresh() override { headerRereshing(); }
+    void loadMoreRefresh() override { footerRereshing(); }
+    void endPullViews() override;
 
 private:
     void buildViews();
@@ -87,7 +87,6 @@ private:
     void rowSelected(const IndexPath &path);
     void openPersonalPage(int userId);
     void showPhotoDetail();
-    void endPullViews();
     void textChanged(const QString &text);
     void followKeyboard();
 
@@ -97,12 +96,9 @@ private:
     WeakDelegate<TopicDetailViewControllerDelegate> m_delegate;
     FeedRef m_headerFeed;
     QList<CommentRef> m_commentArray;
-    QString m_nextID = QStringLiteral("0");
     QString m_atUserID;
     QString m_atUserName;
-    bool m_isRefresh = false;
     bool m_showRemind = false;
-    int m_latestComments = 0;
     qreal m_keyboardHeight = 0;
 
     QWidget *m_headerView = nullptr;

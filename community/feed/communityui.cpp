@@ -111,13 +111,6 @@ QPushButton *barButton(QWidget *bar, const char *name, const QString &text, cons
     return button;
 }
 
-void showNewChildren(QWidget *view)
-{
-    for (QWidget *child : view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide) && !child->isWindow())
-            child->show();
-}
-
 QString largePhotoPath(const QString &photoUrl)
 {
     QString path = ImageLoader::imageAddress(photoUrl);

@@ -43,9 +43,6 @@ QPixmap avatarPlaceholder(int side);
 QWidget *titleBar(QWidget *screen, const QString &title);
 /// A flat button of @p text on a title bar.
 QPushButton *barButton(QWidget *bar, const char *name, const QString &text, const char *color = "ffffff");
-/// Shows the direct children of @p view made after it was shown (a screen's view may load
-/// while on screen); children hidden on purpose stay hidden.
-void showNewChildren(QWidget *view);
 
 /// A record's row height, measured by @p measure once per screen size and kept in the
 /// record, rounded up for the table.

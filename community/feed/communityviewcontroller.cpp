@@ -92,7 +92,6 @@ void CommunityViewController::buildViews()
     m_remindView->setAlignment(Qt::AlignCenter);
     m_remindView->hide();
     m_remindView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    CommunityUi::showNewChildren(this);
     placeViews();
 }
 

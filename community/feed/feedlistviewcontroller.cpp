@@ -31,7 +31,7 @@ QVariantMap memberFields(const QString &func)
 } // namespace
 
 FeedListViewController::FeedListViewController(QWidget *parent)
-    : FQRefreshTableViewController(parent)
+    : CursorRefreshTableViewController(parent)
 {
 }
 
@@ -39,9 +39,8 @@ FeedListViewController::~FeedListViewController() = default;
 
 void FeedListViewController::viewDidLoad()
 {
-    FQRefreshTableViewController::viewDidLoad();
+    CursorRefreshTableViewController::viewDidLoad();
     tableView()->setDataSource(this);
-    tableView()->show(); // the view may load while on screen
     connect(tableView(), &TableView::didSelectRow, this, &FeedListViewController::rowSelected);
 }
 
@@ -52,23 +51,14 @@ int FeedListViewController::listOwner() const
 
 void FeedListViewController::headerRereshing()
 {
-    m_isRefresh = true;
-    m_nextID = u"0"_s;
+    restartCursor();
     loadData();
 }
 
 void FeedListViewController::footerRereshing()
 {
-    m_isRefresh = true;
+    continueCursor();
     loadData();
-}
-
-void FeedListViewController::loadDataForPage(int page)
-{
-    if (page <= 1)
-        headerRereshing();
-    else
-        footerRereshing();
 }
 
 void FeedListViewController::endPullViews()
@@ -79,7 +69,7 @@ void FeedListViewController::endPullViews()
 
 void FeedListViewController::loadData()
 {
-    if (m_nextID == "-1"_L1) {
+    if (nextID() == "-1"_L1) {
         setHasMore(false);
         endPullViews();
         return;
@@ -92,18 +82,10 @@ void FeedListViewController::loadData()
         showLoadingView();
     setLoading(true);
     QVariantMap fields = memberFields(u"feed_list"_s);
-    fields.insert(u"next"_s, m_nextID);
     fields.insert(extraListFields());
-    const int serial = ++m_latest;
-    const QString sentCursor = m_nextID;
-    APIClient::sharedClient()->requestPath(
-        QString(), fields,
-        [this, serial, sentCursor](const ReplyValue &reply) {
-            if (serial != m_latest) {
-                // Overtaken by a later request: its pull views still end.
-                endPullViews();
-                return;
-            }
+    requestPage(
+        fields,
+        [this](const ReplyValue &reply, const QString &sentCursor) {
             hideLoadingView();
             const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
             if (success) {
@@ -115,20 +97,14 @@ void FeedListViewController::loadData()
                 }
                 if (posts)
                     m_posts.append(*posts);
-                m_nextID = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-                if (m_nextID.isNull())
-                    m_nextID = u""_s;
+                const QString next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
+                setNextID(next.isNull() ? u""_s : next);
             }
-            setHasMore(m_nextID != "-1"_L1);
+            setHasMore(nextID() != "-1"_L1);
             pageReplied(success);
             endPullViews();
         },
-        [this, serial](const APIError &) {
-            endPullViews();
-            if (serial == m_latest)
-                showNetworkNotAvailable();
-        },
-        this);
+        [this] { endPullViews(); });
 }
 
 FeedRef FeedListViewController::postAt(int row) const

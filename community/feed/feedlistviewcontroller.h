@@ -5,7 +5,7 @@
 #include "zrtfeed.h"
 
 #include "community/detail/topicdetailviewcontrollerdelegate.h"
-#include "shell/kit/fqrefreshtableviewcontroller.h"
+#include "shell/kit/cursorrefreshtableviewcontroller.h"
 #include "shell/ui/zrtwaitingview.h"
 
 #include <QVariantMap>
@@ -15,11 +15,8 @@ class ReplyValue;
 /// A paged list of posts ("feed_list") in feed rows, with likes, deletion of one's own
 /// posts, the post detail and the photo viewer: the community tab and the personal page.
 ///
-/// Pages follow the text cursor: "0" asks for the first page, "-1" sends nothing. Only
-/// the reply to the latest request is applied; an earlier one (a load-more overtaken by
-/// a pull-down, a double trigger) only ends the pull views. Whether a reply is a first
-/// page is decided by the cursor its request was sent with.
-class FeedListViewController : public FQRefreshTableViewController,
+/// Pages follow the text cursor, whose "-1" sends nothing.
+class FeedListViewController : public CursorRefreshTableViewController,
                                public CommunityTableViewCellDelegate,
                                public TopicDetailViewControllerDelegate,
                                public ZRTWaitingViewDelegate,
@@ -31,9 +28,6 @@ public:
     explicit FeedListViewController(QWidget *parent = nullptr);
     ~FeedListViewController() override;
 
-    QString nextID() const { return m_nextID; }
-    void setNextID(const QString &cursor) { m_nextID = cursor; }
-    bool isRefresh() const { return m_isRefresh; }
     const FeedList &posts() const { return m_posts; }
 
     /// Pull-down: the first page again.
@@ -42,9 +36,6 @@ public:
     virtual void footerRereshing();
     /// One "feed_list" request for the page named by the cursor.
     void loadData();
-
-    // FQRefreshTableViewController
-    void loadDataForPage(int page) override;
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -64,6 +55,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // CursorRefreshTableViewController
+    void pullDownRefresh() override { headerRereshing(); }
+    void loadMoreRefresh() override { footerRereshing(); }
+    void endPullViews() override;
 
     /// Rows above the posts (the community tab's quiz row).
     virtual int leadingRows() const { return 0; }
@@ -75,7 +70,7 @@ protected:
     /// "feed_list" fields beside "user_id", "vcode", "next" and "params".
     virtual QVariantMap extraListFields() const { return {}; }
     /// The full-screen loading view is shown for a page load.
-    virtual bool showsLoadingForPage() const { return !m_isRefresh; }
+    virtual bool showsLoadingForPage() const { return !isRefresh(); }
     /// A successful first page arrived (the list is already emptied).
     virtual void firstPageArrived(const ReplyValue &reply) { Q_UNUSED(reply) }
     /// Any successful page arrived (before its posts are added).
@@ -95,16 +90,11 @@ protected:
     FeedRef postAt(int row) const;
     /// Opens the post detail for @p feed.
     void openDetail(const FeedRef &feed, bool isComment);
-    /// Ends the loading view and both pull views.
-    void endPullViews();
 
 private:
     void rowSelected(const IndexPath &path);
     void likeReplied(const FeedRef &feed, const QString &type);
 
     FeedList m_posts;
-    QString m_nextID = QStringLiteral("0");
-    bool m_isRefresh = false;
-    int m_latest = 0;
     FeedRef m_deleteFeed;
 };

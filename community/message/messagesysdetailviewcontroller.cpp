@@ -31,7 +31,6 @@ void MessageSysDetailViewController::viewDidLoad()
     m_webView = new WebView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
     placeWebView();
-    m_webView->show();
     // Only an http or https address is loaded; any other leaves the page empty, without a notice.
     m_webView->load(QUrl(m_linkUrl, QUrl::StrictMode));
 }

@@ -261,9 +261,6 @@ void MessageViewController::viewDidLoad()
     AccountWidgets::setSelected(tabButton(System), true);
     m_selected = System;
     layoutPages();
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide) && !child->isWindow())
-            child->show();
 
     for (MessageListState &state : m_states)
         state.nextID = QStringLiteral("0");

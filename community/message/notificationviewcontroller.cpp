@@ -143,9 +143,6 @@ void NotificationViewController::viewDidLoad()
     initSwitchControl();
     initView();
     layoutRows();
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide) && !child->isWindow())
-            child->show();
 }
 
 void NotificationViewController::initSwitchControl()

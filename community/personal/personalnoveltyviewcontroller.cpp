@@ -87,8 +87,6 @@ void PersonalNoveltyViewController::buildHeader()
     m_navContentView->hide();
     QPushButton *back = CommunityUi::barButton(this, "backBtn", u"‹ 返回"_s, "20c1d7");
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
-    CommunityUi::showNewChildren(this);
-    m_navContentView->hide();
     resizeEvent(nullptr);
 }
 

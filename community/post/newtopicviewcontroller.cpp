@@ -120,7 +120,6 @@ void NewTopicViewController::buildViews()
     connect(enlarge, &QPushButton::clicked, this, &NewTopicViewController::showPhotoDetailAction);
     connect(remove, &QPushButton::clicked, this, &NewTopicViewController::deletePhotoAction);
     connect(m_textView, &QTextEdit::textChanged, this, &NewTopicViewController::textChanged);
-    CommunityUi::showNewChildren(this);
     placeViews();
 }
 

@@ -129,9 +129,6 @@ void CompetitionsNoBeginViewController::initializedSetting()
     // 11. No cap.
     if (intValueOf(QJsonValue(match.dayHightestStep())) == 0)
         m_rows->hideCap();
-    // Built after the screen may already show: what was not hidden above shows now.
-    m_logoContentView->show();
-    m_contentBgView->show();
 }
 
 #include "moc_competitionsnobeginviewcontroller.cpp"

@@ -137,7 +137,6 @@ void CompetitionsViewController::viewDidLoad()
                                                     [this](const Notification &) { loginSuccess(); });
     restoreCache();
     layoutViews();
-    m_tableView->show();
     m_tableView->reloadData();
 }
 

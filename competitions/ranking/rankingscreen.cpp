@@ -93,9 +93,7 @@ void RankingScreen::viewDidLoad()
             auto *rule = new QPushButton(u"规则"_s, this);
             rule->setObjectName(u"lookRuleBtn"_s);
             connect(rule, &QPushButton::clicked, this, &RankingScreen::showRules);
-            rule->show();
         }
-        m_typeButton->show();
     }
     for (QWidget *w : {static_cast<QWidget *>(m_navBar), m_otherView})
         w->show();

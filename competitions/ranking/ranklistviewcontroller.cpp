@@ -54,9 +54,6 @@ void RankListViewController::viewDidLoad()
         connect(entry, &QPushButton::clicked, this, action);
         m_entries << entry;
     }
-    m_navBar->show();
-    for (QPushButton *entry : std::as_const(m_entries))
-        entry->show();
     layoutHub();
 }
 

@@ -116,8 +116,6 @@ void ShareWeiXinViewController::viewDidLoad()
     auto *toCircle = new QPushButton(u"朋友圈"_s, m_shareBottomContentView);
     toCircle->setObjectName(u"wxShareToFriendCircleBtn"_s);
     connect(toCircle, &QPushButton::clicked, this, &ShareWeiXinViewController::wxShareToFriendCircleBtnClicked);
-    for (QWidget *w : {m_contentScrollview, static_cast<QWidget *>(m_backBtn), static_cast<QWidget *>(m_shareTitleLabel)})
-        w->show();
     initShareData();
     layoutCard();
 }

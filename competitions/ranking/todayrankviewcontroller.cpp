@@ -224,9 +224,6 @@ void TodayRankViewController::buildHeader()
     m_remindImageView->setPixmap(Images::named(u"today_rank_remind"_s));
     m_remindImageView->setAlignment(Qt::AlignCenter);
     m_remindImageView->hide();
-    // Made after the screen may already be showing: children made then need showing.
-    for (QWidget *w : {static_cast<QWidget *>(m_navBar), m_headerView, static_cast<QWidget *>(m_tableView)})
-        w->show();
 }
 
 void TodayRankViewController::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,5 @@
 #include "walkingpagesview.h"
 
-#include "servicedays.h"
 #include "stepdialview.h"
 #include "syncfeedback.h"
 #include "threesummary.h"
@@ -16,6 +15,7 @@
 #include "shell/kit/fqpagecontrol.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
+#include "steps/sync/servicedays.h"
 
 #include <QLabel>
 #include <QLinearGradient>

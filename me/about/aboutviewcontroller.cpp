@@ -117,8 +117,6 @@ void AboutViewController::viewDidLoad()
     QPushButton *hotline = plainButton(this, "hotlineButton", u"客服热线  %1"_s.arg(HelpSettings::hotline()),
                                        QRect(0, 334, 375, 44));
     QPushButton *privacy = plainButton(this, "protocolButton", u"用户隐私协议"_s, QRect(0, 378, 375, 44));
-    PointsUi::showNewChildren(this);
-    m_versionButton->hide();
 
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
     connect(m_versionButton, &QPushButton::clicked, this, &AboutViewController::newVersionInfo);

@@ -38,7 +38,6 @@ void QuestionDetailViewController::viewDidLoad()
     m_textTextView->setFrameShape(QFrame::NoFrame);
     m_textTextView->setStyleSheet(u"font-size: 14px; color: #666666;"_s);
     m_textTextView->setPlainText(m_textStr);
-    PointsUi::showNewChildren(this);
 }
 
 void QuestionDetailViewController::resizeEvent(QResizeEvent *event)

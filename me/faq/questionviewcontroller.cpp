@@ -71,7 +71,6 @@ void QuestionViewController::viewDidLoad()
     m_feedContentBtn = barButton(this, "feedContentBtn", u"意见反馈"_s);
     m_telophoneBtn = barButton(this, "telophoneBtn", u"客服电话"_s);
     layoutViews();
-    PointsUi::showNewChildren(this);
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
     connect(m_feedContentBtn, &QPushButton::clicked, this, &QuestionViewController::feedBackBtnClicked);
     connect(m_telophoneBtn, &QPushButton::clicked, this, &QuestionViewController::onLineTelephoneBtnClicked);

@@ -122,8 +122,6 @@ void FeedBackViewController::viewDidLoad()
     contactRecord(false);
     layoutForm();
     refreshPhotoUI();
-    PointsUi::showNewChildren(this);
-    m_timeHost->hide();
 }
 
 void FeedBackViewController::viewWillAppear(bool animated)

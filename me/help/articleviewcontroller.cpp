@@ -24,7 +24,6 @@ void ArticleViewController::viewDidLoad()
     m_webView = new WebView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
     m_webView->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
-    PointsUi::showNewChildren(this);
     // A page that fails leaves the view empty, without a notice.
     m_webView->load(QUrl(articleAddress(), QUrl::StrictMode));
 }

@@ -4,7 +4,6 @@
 #include "platform/ui/tableview.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
-#include "shell/client/apiclient.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 
@@ -12,7 +11,7 @@
 #include <QResizeEvent>
 
 CursorListViewController::CursorListViewController(QWidget *parent)
-    : FQRefreshTableViewController(parent)
+    : CursorRefreshTableViewController(parent)
 {
     setHidesBottomBarWhenPushed(true);
     auto *table = new TableView;
@@ -30,27 +29,26 @@ void CursorListViewController::setUpHeader(const QString &title)
 
 void CursorListViewController::viewDidLoad()
 {
-    FQRefreshTableViewController::viewDidLoad();
+    CursorRefreshTableViewController::viewDidLoad();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("CursorListViewController { background: white; }"));
     placeTable();
     tableView()->setDataSource(this);
     connect(tableView(), &TableView::didSelectRow, this, [this](const IndexPath &path) { tableView()->deselectRow(path); });
-    PointsUi::showNewChildren(this);
-    m_nextID = QStringLiteral("0");
+    setNextID(QStringLiteral("0"));
     setHasMore(true);
     loadRequest();
 }
 
 void CursorListViewController::viewWillAppear(bool animated)
 {
-    FQRefreshTableViewController::viewWillAppear(animated);
+    CursorRefreshTableViewController::viewWillAppear(animated);
     PointsUi::setMainTabBarHidden(true);
 }
 
 void CursorListViewController::resizeEvent(QResizeEvent *event)
 {
-    FQRefreshTableViewController::resizeEvent(event);
+    CursorRefreshTableViewController::resizeEvent(event);
     placeTable();
 }
 
@@ -63,29 +61,20 @@ void CursorListViewController::placeTable()
 
 void CursorListViewController::viewWillDisappear(bool animated)
 {
-    FQRefreshTableViewController::viewWillDisappear(animated);
+    CursorRefreshTableViewController::viewWillDisappear(animated);
     PointsUi::setMainTabBarHidden(false);
 }
 
 void CursorListViewController::headerRefresh()
 {
-    m_isRefresh = true;
-    m_nextID = QStringLiteral("0");
+    restartCursor();
     loadRequest();
 }
 
 void CursorListViewController::footerRefresh()
 {
-    m_isRefresh = true;
+    continueCursor();
     loadRequest();
-}
-
-void CursorListViewController::loadDataForPage(int page)
-{
-    if (page <= 1)
-        headerRefresh();
-    else
-        footerRefresh();
 }
 
 void CursorListViewController::endPullViews()
@@ -99,13 +88,13 @@ void CursorListViewController::endPullViews()
 void CursorListViewController::endLoading()
 {
     endPullViews();
-    setHasMore(!isLastPage(m_nextID));
+    setHasMore(!isLastPage(nextID()));
     reloadData();
 }
 
 void CursorListViewController::loadRequest()
 {
-    if (isLastPage(m_nextID)) {
+    if (isLastPage(nextID())) {
         endLoading();
         return;
     }
@@ -114,23 +103,16 @@ void CursorListViewController::loadRequest()
         endLoading();
         return;
     }
-    if (!m_isRefresh)
+    if (!isRefresh())
         showLoadingView();
     setLoading(true);
     QVariantMap fields = requestFields();
     fields.insert(QStringLiteral("user_id"), QString::number(member->userId()));
     fields.insert(QStringLiteral("vcode"), member->vcode());
-    fields.insert(QStringLiteral("next"), m_nextID);
     fields.insert(QStringLiteral("params"), QStringLiteral(""));
-    const int serial = ++m_latest;
-    const QString sentCursor = m_nextID;
-    APIClient::sharedClient()->requestPath(
-        QString(), fields,
-        [this, serial, sentCursor](const ReplyValue &reply) {
-            if (serial != m_latest) {
-                endLoading();
-                return;
-            }
+    requestPage(
+        fields,
+        [this](const ReplyValue &reply, const QString &sentCursor) {
             const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
             if (success)
                 applyPage(reply, sentCursor);
@@ -139,12 +121,7 @@ void CursorListViewController::loadRequest()
             else
                 endPullViews();
         },
-        [this, serial](const APIError &) {
-            endPullViews();
-            if (serial == m_latest)
-                showNetworkNotAvailable();
-        },
-        this);
+        [this] { endLoading(); });
 }
 
 int CursorListViewController::numberOfRows(const TableView *, int) const

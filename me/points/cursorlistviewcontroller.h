@@ -1,17 +1,15 @@
 #pragma once
 
-#include "shell/kit/fqrefreshtableviewcontroller.h"
+#include "shell/kit/cursorrefreshtableviewcontroller.h"
 #include "platform/ui/tableview.h"
 
 #include <QVariantMap>
 
 class ReplyValue;
 
-/// A list of the points area that pages with a text cursor sent as "next": "0" asks for
-/// the first page. The pull-down header starts again at "0"; the load-more row (or a drag
-/// past the end) asks for the page after the cursor. Only the reply to the latest
-/// request is applied: an earlier one that arrives late only ends the pull views.
-class CursorListViewController : public FQRefreshTableViewController, public TableViewDataSource
+/// A list of the points area that pages with a text cursor. The pull-down header starts
+/// again at "0"; the load-more row (or a drag past the end) asks for the page after the cursor.
+class CursorListViewController : public CursorRefreshTableViewController, public TableViewDataSource
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CursorListViewController)
@@ -19,15 +17,10 @@ public:
     explicit CursorListViewController(QWidget *parent = nullptr);
     ~CursorListViewController() override;
 
-    QString nextID() const { return m_nextID; }
-    bool isRefresh() const { return m_isRefresh; }
     /// Pull-down: the first page again.
     void headerRefresh();
     /// Pull-up: the page after the cursor.
     void footerRefresh();
-
-    // FQRefreshTableViewController
-    void loadDataForPage(int page) override;
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -39,6 +32,10 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
+    // CursorRefreshTableViewController
+    void pullDownRefresh() override { headerRefresh(); }
+    void loadMoreRefresh() override { footerRefresh(); }
+    void endPullViews() override;
 
     /// The cursor that means "no more pages" (nothing is sent).
     virtual bool isLastPage(const QString &cursor) const = 0;
@@ -51,19 +48,12 @@ protected:
     virtual int rowCount() const = 0;
     virtual TableViewCell *cellForRecord(TableView *tableView, int row) = 0;
     virtual int heightForRecord(int row) const = 0;
-    void setNextID(const QString &cursor) { m_nextID = cursor; }
     /// The title shown across the top.
     void setUpHeader(const QString &title);
 
 private:
     void loadRequest();
     void placeTable();
-    /// The loading view hidden and both pull views at rest.
-    void endPullViews();
     /// endPullViews(), then the table shows the rows (and the load-more row while there are pages).
     void endLoading();
-
-    QString m_nextID = QStringLiteral("0");
-    bool m_isRefresh = false;
-    int m_latest = 0; // the number of the latest request sent
 };

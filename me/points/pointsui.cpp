@@ -21,11 +21,4 @@ QLabel *label(QWidget *parent, const char *name, const QString &style)
     return label;
 }
 
-void showNewChildren(QWidget *view)
-{
-    for (QWidget *child : view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide) && !child->isWindow())
-            child->show();
-}
-
 } // namespace PointsUi

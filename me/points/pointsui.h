@@ -18,8 +18,4 @@ void setMainTabBarHidden(bool hidden);
 /// A label of plain text (outside texts are never rich text) named @p name, with @p style.
 QLabel *label(QWidget *parent, const char *name, const QString &style);
 
-/// Shows the direct children of @p view that were made after it was shown (a screen's
-/// view may load while on screen); children hidden on purpose stay hidden.
-void showNewChildren(QWidget *view);
-
 } // namespace PointsUi

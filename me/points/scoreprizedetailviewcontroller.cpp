@@ -129,7 +129,6 @@ void ScorePrizeDetailViewController::viewDidLoad()
         if (WebView::isAllowed(url))
             FQSystemService::sharedService().openURL(url.toString());
     });
-    PointsUi::showNewChildren(this);
     updateFrameWithModel();
     // A page that cannot be loaded (not http or https) is placed as a failed one.
     if (!m_webView->load(QUrl(m_scoreModel->desc_link, QUrl::StrictMode)))

@@ -53,7 +53,6 @@ void ScorePrizingViewController::viewDidLoad()
     m_remindView->setAlignment(Qt::AlignCenter);
     m_remindView->setStyleSheet(QStringLiteral("font-size: 14px; color: #999999;"));
     m_remindView->hide();
-    PointsUi::showNewChildren(this);
     layoutViews();
     loadData();
 }

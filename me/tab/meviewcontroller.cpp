@@ -319,7 +319,6 @@ void MeViewController::viewDidLoad()
     setStyleSheet(u"MeViewController { background: #f2f2f2; }"_s);
     initUserInfo();
     initAutoWalkSwitch();
-    m_scrollView->show();
     layoutContent();
 }
 

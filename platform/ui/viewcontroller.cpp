@@ -9,6 +9,23 @@
 
 Q_LOGGING_CATEGORY(lcUi, "korvane.ui", QtWarningMsg)
 
+namespace {
+
+// Qt shows a widget's children with it, but leaves hidden a child made under a parent
+// already on screen. A view may load while shown: what it built then is shown as if it
+// had been built first, and what it hid on purpose stays hidden.
+void showChildrenMadeWhileShown(QWidget *view)
+{
+    const auto descendants = view->findChildren<QWidget *>(); // parents before their children
+    QList<QPointer<QWidget>> pending(descendants.cbegin(), descendants.cend());
+    for (const QPointer<QWidget> &w : std::as_const(pending)) // a show event may delete a later one
+        if (w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && !w->isWindow()
+            && w->parentWidget()->isVisible())
+            w->show();
+}
+
+} // namespace
+
 ViewController::ViewController(QWidget *parent)
     : QWidget(parent)
 {
@@ -28,6 +45,8 @@ void ViewController::loadViewIfNeeded()
         return;
     m_loaded = true;
     viewDidLoad();
+    if (isVisible())
+        showChildrenMadeWhileShown(this);
 }
 
 void ViewController::setTitle(const QString &title)

@@ -36,7 +36,6 @@ void FQBaseViewController::viewDidLoad()
     strip->setPalette(palette);
     const Window *key = Window::keyWindow();
     strip->setGeometry(0, 0, key ? key->width() : Window::logicalScreenSize().width(), kStatusStripHeight);
-    strip->show();
     strip->raise();
 }
 

@@ -1,5 +1,7 @@
 #include "stepsynccontroller.h"
 
+#include "servicedays.h"
+
 #include "platform/clock.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
@@ -84,11 +86,6 @@ std::shared_ptr<UserInfo> StepSyncController::memberWithToken()
     if (!member || member->userId() == 0 || member->vcode().isEmpty())
         return nullptr;
     return member;
-}
-
-QString StepSyncController::serviceDayKey(const QDateTime &moment)
-{
-    return moment.toUTC().addSecs(28800).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void StepSyncController::uploadAction()
@@ -285,7 +282,7 @@ void StepSyncController::checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *
     const QDateTime now = Clock::current()->now();
     const ReplyValue info = objectForKeyNotNull(*reply, QStringLiteral("info"));
     const auto servicePace = [&info](const QDateTime &moment) {
-        return int64ValueOf(objectForKeyNotNull(objectForKeyNotNull(info, serviceDayKey(moment)), QStringLiteral("pace")));
+        return int64ValueOf(objectForKeyNotNull(objectForKeyNotNull(info, ServiceDays::dayKey(moment)), QStringLiteral("pace")));
     };
     const UtilDevice &link = UtilDevice::sharedUtilDevice();
     const bool same = servicePace(now) == link.getTodayTotalNumber()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -78,8 +77,6 @@ public:
     /// The signed-in member when it has an id and a login token (the guard of every
     /// request of the home screen), else nullptr.
     static std::shared_ptr<UserInfo> memberWithToken();
-    /// The service's name of @p moment's day: "yyyy-MM-dd" of the UTC+8 calendar.
-    static QString serviceDayKey(const QDateTime &moment);
 
     /// Sends the day map; dropped within 1 s of the previous call, and without a member or data.
     void uploadAction();

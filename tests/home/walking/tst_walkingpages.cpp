@@ -1,5 +1,4 @@
 #include "home/walking/homerequests.h"
-#include "home/walking/servicedays.h"
 #include "home/walking/stepdialview.h"
 #include "home/walking/threesummary.h"
 #include "home/walking/todayrankpanel.h"
@@ -15,6 +14,7 @@
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
+#include "steps/sync/servicedays.h"
 #include "community/message/messageviewcontroller.h"
 #include "competitions/ranking/todayrankviewcontroller.h"
 #include "home/history/sporthistoryviewcontroller.h"

@@ -38,6 +38,30 @@ private:
     QStringList *m_log;
 };
 
+/// Builds children in viewDidLoad, as screens do: into itself and into a child it
+/// had from the start; one it hides, one is a window of its own.
+class BuildingScreen final : public ViewController
+{
+public:
+    BuildingScreen()
+        : m_frame(new QWidget(this))
+    {
+    }
+
+protected:
+    void viewDidLoad() override
+    {
+        new QLabel(QStringLiteral("added"), this);
+        new QLabel(QStringLiteral("nested"), m_frame);
+        auto *hidden = new QLabel(QStringLiteral("hidden"), this);
+        hidden->hide();
+        new QLabel(QStringLiteral("popup"), this, Qt::Tool);
+    }
+
+private:
+    QWidget *m_frame;
+};
+
 class PlainTabs final : public TabBarController
 {
 public:
@@ -263,6 +287,42 @@ private Q_SLOTS:
         QVERIFY(!tabs->isTabBarHidden());
         tabs->setTabBarHidden(true);
         QVERIFY(tabs->isTabBarHidden());
+    }
+
+    void childrenBuiltWhileShownShow_data()
+    {
+        QTest::addColumn<bool>("asRoot");
+        QTest::newRow("root of a window being shown") << true;
+        QTest::newRow("loaded by hand while on screen") << false;
+    }
+
+    void childrenBuiltWhileShownShow()
+    {
+        QFETCH(bool, asRoot);
+        Window window;
+        auto *screen = new BuildingScreen;
+        if (asRoot) {
+            window.setRootViewController(screen);
+            window.show();
+        } else {
+            window.setRootViewController(new ViewController);
+            screen->setParent(&window);
+            window.show();
+            QVERIFY(screen->isVisible());
+            screen->loadViewIfNeeded();
+        }
+        QVERIFY(screen->isViewLoaded());
+        const auto visibility = [screen](const QString &text) {
+            const auto labels = screen->findChildren<QLabel *>();
+            for (const QLabel *label : labels)
+                if (label->text() == text)
+                    return label->isVisible();
+            return false;
+        };
+        QVERIFY(visibility(QStringLiteral("added")));
+        QVERIFY(visibility(QStringLiteral("nested")));
+        QVERIFY(!visibility(QStringLiteral("hidden"))); // hidden on purpose
+        QVERIFY(!visibility(QStringLiteral("popup"))); // a window shows only when asked
     }
 
     void screenSizeFollowsTheSetting_data()

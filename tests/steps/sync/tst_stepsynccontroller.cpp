@@ -5,6 +5,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
+#include "steps/sync/servicedays.h"
 #include "steps/sync/stepsynccontroller.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -84,7 +85,7 @@ class TestStepSyncController : public QObject
             return TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}});
         if (kind == QLatin1String("differ"))
             return TestService::Reply::json({{QStringLiteral("rule"), 0},
-                                             {QStringLiteral("info"), QJsonObject{{StepSyncController::serviceDayKey(now), dayOf(5)}}}});
+                                             {QStringLiteral("info"), QJsonObject{{ServiceDays::dayKey(now), dayOf(5)}}}});
         if (kind == QLatin1String("refused"))
             return TestService::Reply::json({{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("稍后再试")}});
         if (kind == QLatin1String("ok"))
@@ -416,7 +417,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, zone);
         QFETCH(QString, key);
-        QCOMPARE(StepSyncController::serviceDayKey(QDateTime(QDate(2026, 12, 14), QTime(17, 0), QTimeZone(zone))), key);
+        QCOMPARE(ServiceDays::dayKey(QDateTime(QDate(2026, 12, 14), QTime(17, 0), QTimeZone(zone))), key);
     }
 
 private:

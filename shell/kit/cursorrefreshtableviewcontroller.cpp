@@ -1,0 +1,54 @@
+#include "cursorrefreshtableviewcontroller.h"
+
+#include "shell/client/apiclient.h"
+
+CursorRefreshTableViewController::CursorRefreshTableViewController(QWidget *parent)
+    : FQRefreshTableViewController(parent)
+{
+}
+
+CursorRefreshTableViewController::~CursorRefreshTableViewController() = default;
+
+void CursorRefreshTableViewController::loadDataForPage(int page)
+{
+    if (page <= 1)
+        pullDownRefresh();
+    else
+        loadMoreRefresh();
+}
+
+void CursorRefreshTableViewController::restartCursor()
+{
+    m_isRefresh = true;
+    m_nextID = QStringLiteral("0");
+}
+
+void CursorRefreshTableViewController::continueCursor()
+{
+    m_isRefresh = true;
+}
+
+void CursorRefreshTableViewController::requestPage(QVariantMap fields, PageReplied replied,
+                                                   std::function<void()> overtaken)
+{
+    fields.insert(QStringLiteral("next"), m_nextID);
+    const int serial = ++m_latest;
+    const QString sentCursor = m_nextID;
+    APIClient::sharedClient()->requestPath(
+        QString(), fields,
+        [this, serial, sentCursor, replied = std::move(replied), overtaken = std::move(overtaken)](
+            const ReplyValue &reply) {
+            if (serial == m_latest)
+                replied(reply, sentCursor);
+            else
+                overtaken();
+        },
+        [this, serial](const APIError &) {
+            endPullViews();
+            if (serial == m_latest)
+                showNetworkNotAvailable();
+        },
+        this);
+}
+
+#include "moc_cursorrefreshtableviewcontroller.cpp"
