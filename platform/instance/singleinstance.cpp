@@ -4,10 +4,19 @@
 #include "platform/timer.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +25,10 @@ constexpr int kConnectWaitMs = 1000;
 // Connection attempts on a socket whose holder does not take them (its queue is full)
 // before the start gives up: about kBusyAttempts * kConnectWaitMs.
 constexpr int kBusyAttempts = 4;
+// A holder that does not listen yet (it started a moment ago) or any more (it is ending)
+// is asked again this often, this many times, before the start gives up.
+constexpr int kAbsentWaitMs = 200;
+constexpr int kAbsentAttempts = 20;
 // A second start writes its URLs at once and hangs up; a peer still connected after this
 // is not one, and each one kept would hold a descriptor for the life of the app.
 constexpr std::chrono::seconds kPeerLifetime{3};
@@ -30,6 +43,8 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // the lock goes with its descriptor
     // Open connections are the server's children and close as it goes; what they would
     // report then must not reach this object, which is already being destroyed.
     if (m_server) {
@@ -57,8 +72,8 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList 
     QLocalSocket peer;
     peer.connectToServer(m_name);
     if (!peer.waitForConnected(kConnectWaitMs)) {
-        // Refused or absent: nobody listens (a socket file left by a crashed run is
-        // stale). Anything else, a full queue above all, means somebody may.
+        // Refused or absent: nobody listens now (the lock tells whether anybody runs).
+        // Anything else, a full queue above all, means somebody listens but is busy.
         const auto error = peer.error();
         if (error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError)
             return std::nullopt;
@@ -75,15 +90,53 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList 
     return Claim::HandedOver;
 }
 
+QString SingleInstance::lockFilePath() const
+{
+    // Beside the socket; a bare name's socket is in the temp folder, as QLocalServer puts it.
+    const QString socket = QDir::isAbsolutePath(m_name) ? m_name : QDir::tempPath() + QLatin1Char('/') + m_name;
+    return socket + QStringLiteral(".lock");
+}
+
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    if (m_lockFd < 0) {
+        // Owner-only, never through a link; it stays for the next start to lock again.
+        m_lockFd = ::open(QFile::encodeName(lockFilePath()).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_lockFd < 0) {
+            qWarning("single instance: cannot open %s (%s): the socket alone decides",
+                     qPrintable(lockFilePath()), std::strerror(errno));
+            return Lock::Unavailable;
+        }
+    }
+    // flock is atomic and ends with its holder, however the holder ends.
+    int result;
+    do {
+        result = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? Lock::Taken : Lock::Held;
+}
+
 SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
 {
-    for (int attempt = 1;; ++attempt) {
+    // Whoever holds the lock is the running app, whether or not its socket answers: a
+    // socket that looks gone (flooded, removed, not listening yet) is never taken over
+    // while the lock is held.
+    int busy = 0;
+    int absent = 0;
+    for (Lock lock = takeLock(); lock != Lock::Taken; lock = takeLock()) {
         const std::optional<Claim> answer = handOver(urls);
-        if (!answer)
+        if (answer == Claim::HandedOver)
+            return Claim::HandedOver;
+        // Without a lock file only the socket can tell: nobody answering means nobody runs.
+        if (!answer && lock == Lock::Unavailable)
             break;
-        if (*answer == Claim::HandedOver || attempt == kBusyAttempts)
-            return *answer;
+        if (answer == Claim::Busy ? ++busy == kBusyAttempts : ++absent == kAbsentAttempts)
+            return Claim::Busy;
+        if (!answer)
+            QThread::msleep(kAbsentWaitMs);
     }
+    // The lock is ours: a socket file left here is a crashed holder's.
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

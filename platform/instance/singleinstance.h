@@ -12,7 +12,9 @@ class QLocalSocket;
 /// the first over a local socket (owner-only) and ends; the first reports each
 /// URL with urlReceived().
 ///
-/// The wire form is one URL per line in UTF-8. A connection may send at most
+/// The claim is a lock file beside the socket, held (flock) for the life of the running
+/// instance, so two starts at the same instant never both run, and a socket that only
+/// looks gone is never taken over. The wire form is one URL per line in UTF-8. A connection may send at most
 /// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
 /// and the connection closed.
 class SingleInstance final : public QObject
@@ -50,7 +52,11 @@ private:
     /// Busy when the holder did not take the connection; nothing when nobody holds the name.
     std::optional<Claim> handOver(const QStringList &urls) const;
     void readFrom(QLocalSocket *socket);
+    QString lockFilePath() const;
+    enum class Lock { Taken, Held, Unavailable };
+    Lock takeLock();
 
     QString m_name;
     QLocalServer *m_server = nullptr;
+    int m_lockFd = -1;
 };

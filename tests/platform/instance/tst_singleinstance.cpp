@@ -5,9 +5,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QMetaEnum>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <memory>
@@ -106,6 +111,47 @@ private Q_SLOTS:
         QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://late"));
     }
 
+    // The running one's socket file removed (or otherwise looking gone): its lock still
+    // says it runs, so a second start neither runs beside it nor takes its name.
+    void socketThatLooksGoneIsNotTakenOver()
+    {
+        const QString name = testName("gone");
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QVERIFY(QLocalServer::removeServer(name));
+        SingleInstance second(name);
+        QCOMPARE(second.claim({QStringLiteral("zrt605768292://second")}), SingleInstance::Claim::Busy);
+        QVERIFY(!second.isListening());
+    }
+
+    // Two processes started at the same instant: exactly one runs, the other hands over.
+    void simultaneousStartsRunOnce()
+    {
+        const QString name = testName("race");
+        for (int round = 0; round < 10; ++round) {
+            std::vector<std::unique_ptr<QProcess>> starts;
+            for (int i = 0; i < 2; ++i) {
+                starts.push_back(std::make_unique<QProcess>());
+                starts.back()->setProgram(QCoreApplication::applicationFilePath());
+                starts.back()->setArguments({QStringLiteral("--claim"), name});
+            }
+            for (const auto &start : starts)
+                start->start();
+            // The one that runs stays until it is ended; the other ends by itself.
+            QStringList answers;
+            for (const auto &start : starts)
+                QVERIFY(start->waitForReadyRead(10000));
+            for (const auto &start : starts)
+                answers << QString::fromLatin1(start->readLine()).trimmed();
+            answers.sort();
+            QCOMPARE(answers, (QStringList{QStringLiteral("First"), QStringLiteral("HandedOver")}));
+            for (const auto &start : starts) {
+                start->kill();
+                start->waitForFinished(5000);
+            }
+        }
+    }
+
     // Connections that never hang up would pile up in the running app, one descriptor each.
     void idlePeersAreLetGo()
     {
@@ -157,5 +203,20 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+// `--claim NAME`: a start of its own for simultaneousStartsRunOnce(). It prints its claim;
+// the one that runs keeps running (and holding the name) until it is ended.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--claim") == 0) {
+        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+        const SingleInstance::Claim claim = instance.claim();
+        std::printf("%s\n", QMetaEnum::fromType<SingleInstance::Claim>().valueToKey(int(claim)));
+        std::fflush(stdout);
+        return claim == SingleInstance::Claim::First ? app.exec() : 0;
+    }
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_singleinstance.moc"
