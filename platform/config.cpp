@@ -1,6 +1,7 @@
 #include "config.h"
 
-#include <QFile>
+#include "documents.h"
+
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
@@ -8,6 +9,9 @@
 #include <QUrl>
 
 namespace {
+
+// Far above any configuration file; anything larger (or endless, as /dev/zero) is none.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 // A plain ini reader: "[section]" lines, "key = value" lines (the value is the rest of
 // the line, trimmed, one pair of enclosing double quotes removed) and whole-line
@@ -79,11 +83,17 @@ bool Config::loadFile(const QString &path, QString *error)
             *error = QStringLiteral("configuration file not found: %1").arg(path);
         return false;
     }
-    QFile file(path);
-    QHash<QString, QString> values;
-    if (!file.open(QIODevice::ReadOnly) || !parseIni(file.readAll(), values)) {
+    QString why;
+    const std::optional<QByteArray> data = Documents::readUserFile(path, kMaxFileSize, &why);
+    if (!data) {
         if (error)
-            *error = QStringLiteral("configuration file unreadable or malformed: %1").arg(path);
+            *error = QStringLiteral("configuration file unreadable (%1): %2").arg(why, path);
+        return false;
+    }
+    QHash<QString, QString> values;
+    if (!parseIni(*data, values)) {
+        if (error)
+            *error = QStringLiteral("configuration file malformed: %1").arg(path);
         return false;
     }
     m_values.insert(values);
@@ -133,6 +143,17 @@ bool Config::validate(QString *error) const
             || url.host().isEmpty()) {
             if (error)
                 *error = QStringLiteral("%1 must be an http or https address").arg(hostKey);
+            return false;
+        }
+        // Paths are put after the host as they are ("/api/..."): a host with a path, query,
+        // fragment or user name would send every request somewhere else than it says.
+        const QString path = url.path();
+        if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()
+            || !(path.isEmpty() || path == QLatin1String("/"))) {
+            if (error)
+                *error = QStringLiteral("%1 must be a host alone (scheme, host and port), without a path, query, "
+                                        "fragment or user name: %2")
+                             .arg(hostKey, url.toDisplayString(QUrl::RemoveUserInfo));
             return false;
         }
         // The login fields and the member's token would cross the network unencrypted.

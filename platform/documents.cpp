@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,24 @@ std::optional<QByteArray> readAll(int fd, qint64 size, qint64 maxSize, bool *too
         }
         data.append(buffer, qsizetype(n));
     }
+}
+
+// Reads the file open on @p fd (and closes it) when it is a regular one within @p maxSize;
+// otherwise nothing, with @p why set to the refusal (left null for a failed read).
+std::optional<QByteArray> readOpened(int fd, qint64 maxSize, const char **why)
+{
+    struct stat st{};
+    std::optional<QByteArray> data;
+    if (::fstat(fd, &st) == 0) {
+        *why = refusal(st, maxSize);
+        bool tooLarge = false;
+        if (!*why)
+            data = readAll(fd, st.st_size, maxSize, &tooLarge);
+        if (tooLarge)
+            *why = "larger than its cap";
+    }
+    ::close(fd);
+    return data;
 }
 
 std::optional<QByteArray> readResource(const QString &filePath, qint64 maxSize)
@@ -152,20 +171,26 @@ std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize)
             inspect(filePath, maxSize);
         return std::nullopt;
     }
-    struct stat st{};
-    std::optional<QByteArray> data;
     const char *why = nullptr;
-    if (::fstat(fd, &st) == 0) {
-        why = refusal(st, maxSize);
-        bool tooLarge = false;
-        if (!why)
-            data = readAll(fd, st.st_size, maxSize, &tooLarge);
-        if (tooLarge)
-            why = "larger than its cap";
-    }
-    ::close(fd);
+    std::optional<QByteArray> data = readOpened(fd, maxSize, &why);
     if (why)
         moveAside(filePath, why);
+    return data;
+}
+
+std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, QString *error)
+{
+    // A link is followed (the file is the user's to place), a FIFO never waited for.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    const char *why = nullptr;
+    std::optional<QByteArray> data = readOpened(fd, maxSize, &why);
+    if (!data && error)
+        *error = why ? QString::fromLatin1(why) : QStringLiteral("read failed");
     return data;
 }
 

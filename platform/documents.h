@@ -34,6 +34,10 @@ std::optional<QByteArray> read(const QString &name, qint64 maxSize = kMaxFileSiz
 bool writeFileAtomic(const QString &filePath, const QByteArray &data);
 /// Checked, capped read of any path (or of a Qt resource, ":/...").
 std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize = kMaxFileSize);
+/// Capped read of a file of the user's outside the data folder (a link to it is followed):
+/// nothing, with @p error saying why, when it cannot be opened or is no regular file
+/// of at most @p maxSize bytes. Nothing is moved aside.
+std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, QString *error = nullptr);
 /// For readers that open the file themselves (QSettings): true when @p filePath is
 /// absent or a regular file of at most @p maxSize bytes; otherwise it is moved aside
 /// and the result is false.

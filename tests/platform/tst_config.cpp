@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kGoodKey = "0123456789ABCDEF0123456789ABCDEF";
@@ -47,6 +49,14 @@ private Q_SLOTS:
         QTest::newRow("line without a value") << configText(kGoodKey) + "not an ini line\n" << "malformed";
         QTest::newRow("windows line ends") << configText(kGoodKey).replace("\n", "\r\n") << QString();
         QTest::newRow("file host") << configText(kGoodKey, "file:///etc/passwd") << "service/webHost";
+        // Request paths go after the host as they are: anything but the host itself would
+        // send them elsewhere.
+        QTest::newRow("host with a path") << configText(kGoodKey, "https://service.example.invalid/other/")
+                                          << "service/webHost";
+        QTest::newRow("host with a query") << configText(kGoodKey, "http://127.0.0.1:8080?x=1") << "service/webHost";
+        QTest::newRow("host with a fragment") << configText(kGoodKey, "http://127.0.0.1:8080#top") << "service/webHost";
+        QTest::newRow("host with a user") << configText(kGoodKey, "http://127.0.0.1:8080", "https://u:p@second.example.invalid")
+                                          << "service/secondHost";
     }
     void load()
     {
@@ -111,6 +121,29 @@ private Q_SLOTS:
         QCOMPARE(config.loadFile(path, &error), errorPart.isEmpty());
         if (!errorPart.isEmpty())
             QVERIFY2(error.contains(errorPart), qPrintable(error));
+    }
+
+    // Something endless or blocking named as the file is refused at once, not read.
+    void notAFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("folder") << QStringLiteral("/");
+        QTest::newRow("FIFO") << QString(); // made in the test
+    }
+    void notAFileIsRefused()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        if (path.isEmpty()) {
+            path = dir.filePath(QStringLiteral("fifo.ini"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        Config config;
+        QString error;
+        QVERIFY(!config.loadFile(path, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!config.isLoaded());
     }
 
     void missingFileSaysWhich()
