@@ -1,6 +1,7 @@
 // korvane: wires the long-lived objects together and starts the application delegate.
 #include "platform/applifecycle.h"
 #include "platform/config.h"
+#include "platform/datapaths.h"
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
@@ -105,6 +106,14 @@ int main(int argc, char **argv)
     font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(font);
 
+    // The data folder is the app's own: a link in its place (whose target would be made
+    // owner-only and written) or a file there is refused before anything touches it.
+    QString error;
+    if (!DataPaths::checkRoot(&error)) {
+        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
+        return 73; // cannot create the output folder
+    }
+
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
     UrlEntry urls;
@@ -118,7 +127,6 @@ int main(int argc, char **argv)
             return 75; // temporary failure: the running app may answer on a later try
         }
     }
-    QString error;
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");

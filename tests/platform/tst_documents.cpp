@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +37,35 @@ private Q_SLOTS:
         QCOMPARE(othersAndGroup(DataPaths::root()), QFile::Permissions());
         QVERIFY(Documents::write(QStringLiteral("a.json"), "[1]"));
         QCOMPARE(othersAndGroup(Documents::path(QStringLiteral("a.json"))), QFile::Permissions());
+    }
+
+    // A link in place of the data folder is refused, and whatever it points at keeps its
+    // mode: the app never makes another folder owner-only or writes into it.
+    void dataFolderMustBeItsOwn()
+    {
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::setPermissions(elsewhere.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                          | QFile::ReadGroup | QFile::ExeGroup));
+        const QFile::Permissions before = QFile::permissions(elsewhere.path());
+        const QString link = m_env->root() + QStringLiteral("/linked");
+        QVERIFY(QFile::link(elsewhere.path(), link));
+        DataPaths::setRoot(link);
+        QString error;
+        QVERIFY(!DataPaths::checkRoot(&error));
+        QVERIFY2(error.contains(link) && error.contains(QStringLiteral("symbolic link")), qPrintable(error));
+        QVERIFY(!DataPaths::ensurePrivateDir(link));
+        QCOMPARE(QFile::permissions(elsewhere.path()), before);
+
+        const QString file = m_env->root() + QStringLiteral("/plain");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        DataPaths::setRoot(file);
+        QVERIFY(!DataPaths::checkRoot(&error));
+        QVERIFY2(error.contains(QStringLiteral("not a folder")), qPrintable(error));
+
+        DataPaths::setRoot(m_env->root() + QStringLiteral("/new/data"));
+        QVERIFY(DataPaths::checkRoot(&error));
+        QCOMPARE(othersAndGroup(DataPaths::root()), QFile::Permissions());
+        DataPaths::setRoot(m_env->root());
     }
 
     void rewriteTightensAnOpenFile()
