@@ -3,12 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QSettings>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString SharedSettings::defaultFilePath(const QString &suite)
 {
@@ -33,23 +34,67 @@ SharedSettings::SharedSettings(const QString &filePath, QObject *parent)
 
 SharedSettings::~SharedSettings() = default;
 
-bool SharedSettings::isReadableFile(const QString &filePath)
+std::optional<QByteArray> SharedSettings::readFile(const QString &filePath)
 {
-    // lstat: a link is not followed (the app never makes one), and a FIFO or a device
-    // is seen for what it is before anything opens it and waits or reads without end.
+    // Not following a link (the app never makes one) and never waiting for a FIFO's writer;
+    // the opened file itself is checked, so nothing swapped in after a look is read.
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> data;
     struct stat st {};
-    if (::lstat(QFile::encodeName(filePath).constData(), &st) != 0)
-        return false;
-    return S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
+        // One byte more than the cap: a file that grew past it while being read is refused.
+        QByteArray bytes(qsizetype(kMaxFileSize + 1), Qt::Uninitialized);
+        qsizetype total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0) {
+                bytes.truncate(total);
+                data = bytes;
+            }
+            if (n <= 0)
+                break;
+            total += n;
+            if (total > kMaxFileSize)
+                break;
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+QString SharedSettings::iniValue(const QByteArray &data, const QString &key)
+{
+    // The app's ini file keeps these values in its "[General]" section as "key=value",
+    // a text value with special characters in double quotes.
+    bool general = false;
+    for (const QByteArray &raw : data.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            general = line == "[General]";
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (!general || eq <= 0 || QString::fromUtf8(line.left(eq).trimmed()) != key)
+            continue;
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return QString::fromUtf8(value);
+    }
+    return {};
 }
 
 qint64 SharedSettings::integerForKey(const QString &key) const
 {
-    if (!isReadableFile(m_filePath))
+    const std::optional<QByteArray> data = readFile(m_filePath);
+    if (!data)
         return 0;
-    const QSettings settings(m_filePath, QSettings::IniFormat);
     // An ini file holds every value as text.
-    const QString text = settings.value(key).toString().trimmed();
+    const QString text = iniValue(*data, key).trimmed();
     bool ok = false;
     const qint64 integer = text.toLongLong(&ok);
     if (ok)

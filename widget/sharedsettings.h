@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QFileSystemWatcher;
 
@@ -29,8 +32,11 @@ public:
     /// The integer under @p key; 0 when absent, unreadable or no number.
     qint64 integerForKey(const QString &key) const;
     QString filePath() const { return m_filePath; }
-    /// True when @p filePath is a regular file (not a link) of at most kMaxFileSize bytes.
-    static bool isReadableFile(const QString &filePath);
+    /// The bytes of @p filePath when it is a regular file (not a link) of at most
+    /// kMaxFileSize bytes; a FIFO, device or link is never waited on or followed.
+    static std::optional<QByteArray> readFile(const QString &filePath);
+    /// The text of @p key in the "[General]" section of ini @p data; empty when absent.
+    static QString iniValue(const QByteArray &data, const QString &key);
 
 Q_SIGNALS:
     void changed();
