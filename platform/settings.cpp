@@ -3,9 +3,12 @@
 #include "datapaths.h"
 #include "documents.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <limits>
@@ -18,12 +21,22 @@ std::unique_ptr<Settings> s_group;
 // Far above any settings file of the app; a larger one is no file of ours.
 constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
 
-// QSettings reads its file as it is made: only a checked one (anything else in its
-// place is moved aside, and the settings start with their defaults).
-std::unique_ptr<QSettings> openSettings(const QString &filePath)
+// QSettings opens its file by name, whenever it likes, and would wait without end on a
+// FIFO put there after any look at it. So it works on a private copy: the real file is
+// only read through a checked, non-blocking open (anything else in its place is moved
+// aside, and the settings start with their defaults) and only ever replaced whole.
+std::unique_ptr<QTemporaryFile> makeScratch(const QByteArray &contents)
 {
-    Documents::checkFile(filePath, kMaxSettingsSize);
-    return std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    // The user's runtime folder is private and usually in memory: QSettings flushes its file
+    // to disk on every write, which costs nothing there.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    auto scratch = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/korvane-settings-XXXXXX.ini"));
+    if (!scratch->open() || scratch->write(contents) != contents.size() || !scratch->flush())
+        return nullptr;
+    scratch->close();
+    return scratch;
 }
 
 // QSettings treats '/' as a group separator and '\\' specially; keys of the app
@@ -62,9 +75,15 @@ private:
 };
 
 Settings::Settings(const QString &filePath)
-    : m_settings(openSettings(filePath))
+    : m_filePath(filePath)
+    , m_stored(Documents::readFile(filePath, kMaxSettingsSize).value_or(QByteArray()))
+    , m_scratch(makeScratch(m_stored))
     , m_guard(std::make_unique<SyncGuard>(this))
 {
+    if (!m_scratch)
+        qWarning("settings: no private copy of %s can be made; they are not kept", qPrintable(filePath));
+    m_settings = m_scratch ? std::make_unique<QSettings>(m_scratch->fileName(), QSettings::IniFormat)
+                           : std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     m_settings->installEventFilter(m_guard.get());
 }
 
@@ -253,21 +272,26 @@ void Settings::remove(const QString &key)
 
 bool Settings::sync()
 {
-    // QSettings would write through a link in the file's place, and block on a FIFO
-    // when it reads the file again. What the file held is in memory: every value is
-    // set again, so the new file keeps them all.
-    if (!Documents::checkFile(m_settings->fileName(), kMaxSettingsSize)) {
-        const QStringList keys = m_settings->allKeys();
-        for (const QString &key : keys)
-            m_settings->setValue(key, m_settings->value(key));
-    }
     m_settings->sync();
-    const bool ok = m_settings->status() == QSettings::NoError;
-    QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
-    return ok;
+    if (!m_scratch || m_settings->status() != QSettings::NoError)
+        return false;
+    QFile scratch(m_scratch->fileName());
+    if (!scratch.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray contents = scratch.readAll();
+    // Something else in the file's place (a link, a FIFO) is moved aside and the file
+    // written anew with every value; an unchanged file is left alone, so setting what is
+    // there already costs no write.
+    const bool intact = Documents::checkFile(m_filePath, kMaxSettingsSize);
+    if (intact && contents == m_stored && (contents.isEmpty() || QFileInfo::exists(m_filePath)))
+        return true;
+    if (!Documents::writeFileAtomic(m_filePath, contents))
+        return false;
+    m_stored = contents;
+    return true;
 }
 
 QString Settings::filePath() const
 {
-    return m_settings->fileName();
+    return m_filePath;
 }

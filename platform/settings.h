@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSettings;
+class QTemporaryFile;
 
 /// Key-value settings over an ini file, like the phone's standard settings.
 ///
@@ -50,6 +51,11 @@ public:
 private:
     class SyncGuard;
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_filePath;
+    /// What the file held when read or last written.
+    QByteArray m_stored;
+    /// The private copy QSettings works on (see settings.cpp); it outlives m_settings.
+    std::unique_ptr<QTemporaryFile> m_scratch;
     std::unique_ptr<SyncGuard> m_guard;
+    std::unique_ptr<QSettings> m_settings;
 };
