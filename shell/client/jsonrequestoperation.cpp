@@ -1,5 +1,6 @@
 #include "jsonrequestoperation.h"
 
+#include "platform/network/replyhead.h"
 #include "platform/timer.h"
 
 #include <QNetworkAccessManager>
@@ -137,6 +138,10 @@ void JSONRequestOperation::start(QNetworkAccessManager *manager)
     }
     m_request.body.clear();
     connect(m_reply, &QNetworkReply::finished, this, &JSONRequestOperation::onFinished);
+    ReplyHead::limit(m_reply, [this] {
+        if (!m_done && m_cut == Cut::None)
+            m_cut = Cut::NoHead;
+    });
     connect(m_reply, &QObject::destroyed, this, &JSONRequestOperation::onReplyGone);
     // A declared length over the cap ends the request before its body is read.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -196,6 +201,10 @@ void JSONRequestOperation::onFinished()
     case Cut::Deadline:
         fail({APIError::Kind::Transport, status,
               QStringLiteral("no whole reply within %1 s").arg(HTTPClient::kDeadline.count())});
+        return;
+    case Cut::NoHead:
+        fail({APIError::Kind::Transport, status,
+              QStringLiteral("no whole reply head within %1 s").arg(ReplyHead::kTimeout.count())});
         return;
     case Cut::TooLarge:
         fail({APIError::Kind::Transport, status,

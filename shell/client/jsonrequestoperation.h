@@ -32,7 +32,7 @@ public:
 
 private:
     /// Why the operation cut its own transfer short.
-    enum class Cut { None, Idle, Deadline, TooLarge };
+    enum class Cut { None, Idle, Deadline, TooLarge, NoHead };
 
     void onFinished();
     void onReplyGone();

@@ -8,6 +8,7 @@
 #include "support/testservice.h"
 
 #include "platform/manualclock.h"
+#include "platform/network/replyhead.h"
 #include "platform/plist/propertylist.h"
 
 #include <QCoreApplication>
@@ -84,10 +85,60 @@ int quitWithRequestInFlight(int argc, char **argv)
     return app.exec();
 }
 
+// Answers every request with a status line and then header lines without end, as fast as
+// the client takes them in.
+class EndlessHead final : public QTcpServer
+{
+public:
+    EndlessHead()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                serve(socket);
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/mobile1.0/index.php").arg(serverPort()); }
+    qint64 sent() const { return m_sent; }
+    int open() const { return m_open; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        ++m_open;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --m_open;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            socket->readAll();
+            if (!socket->property("answering").toBool()) {
+                socket->setProperty("answering", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
+                more(socket);
+            }
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (socket->bytesToWrite() < 256 * 1024)
+                more(socket);
+        });
+    }
+    void more(QTcpSocket *socket)
+    {
+        static const QByteArray line = "X-Pad: " + QByteArray(1000, 'a') + "\r\n";
+        for (int i = 0; i < 256; ++i)
+            m_sent += socket->write(line);
+    }
+
+    qint64 m_sent = 0;
+    int m_open = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestService::Reply)
 Q_DECLARE_METATYPE(APIError::Kind)
+Q_DECLARE_METATYPE(std::chrono::seconds)
 
 class TestAPIClient : public QObject
 {
@@ -382,21 +433,58 @@ private Q_SLOTS:
         QCOMPARE(outcome->error.kind, Kind::Transport);
     }
 
-    void silentServiceTimesOutAfterSixtySeconds()
+    // A service that sends nothing is given the head's time; one that stops in the middle
+    // of its body, the timeout for a transfer that stops moving.
+    void silentService_data()
     {
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<std::chrono::seconds>("after");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("nothing") << TestService::Reply::hang() << std::chrono::seconds(ReplyHead::kTimeout)
+                                 << Kind::Transport;
+        QTest::newRow("head, then nothing") << TestService::Reply::json({{"code", 1}}).dripped(1h)
+                                            << std::chrono::seconds(HTTPClient::kTimeout) << Kind::Timeout;
+    }
+    void silentService()
+    {
+        QFETCH(TestService::Reply, reply);
+        QFETCH(std::chrono::seconds, after);
+        QFETCH(Kind, kind);
         ScopedManualClock clock;
-        m_service.enqueueReply(QStringLiteral("slow"), TestService::Reply::hang());
+        m_service.enqueueReply(QStringLiteral("slow"), reply);
         auto outcome = std::make_shared<Outcome>();
         APIClient::sharedClient()->requestPath(QString(), {{"func", "slow"}}, recordSuccess(outcome),
                                                recordFailure(outcome));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
-        QTest::qWait(50); // let the upload progress reach the client (it restarts the idle timeout)
-        clock->advance(59s);
+        QTest::qWait(50); // let the upload progress (and any head) reach the client
+        clock->advance(after - 1s);
         QCOMPARE(outcome->total(), 0);
         clock->advance(1s);
         QCOMPARE(outcome->failures, 1);
-        QCOMPARE(outcome->error.kind, Kind::Timeout);
+        QCOMPARE(outcome->error.kind, kind);
         QTest::qWait(50);
+        QCOMPARE(outcome->total(), 1);
+    }
+
+    // A head that never ends would take memory without bound (Qt keeps reading it, and
+    // limits it only once it is whole): it has as long as any head.
+    void endlessReplyHeadIsCut()
+    {
+        ScopedManualClock clock;
+        EndlessHead head;
+        QVERIFY(head.isListening());
+        const auto outcome = start(APIClient::sharedClient(),
+                                   APIClient::sharedClient()->requestForPath(head.url(), {{"func", "head"}}));
+        QTRY_VERIFY(head.sent() > 1024 * 1024);
+        clock->advance(ReplyHead::kTimeout - 1s);
+        QTest::qWait(20);
+        QCOMPARE(outcome->total(), 0);
+        clock->advance(1s);
+        QTRY_COMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->failures, 1);
+        QCOMPARE(outcome->error.kind, Kind::Transport);
+        // And the connection ends: Qt's thread would go on reading the head into memory.
+        QTRY_COMPARE(head.open(), 0);
         QCOMPARE(outcome->total(), 1);
     }
 
