@@ -43,11 +43,17 @@ void shareOpenGLContexts()
 
 WebViewEngine *loadPlugin()
 {
+    // The installed one first, then the one beside the program in a build tree, then the
+    // build's own (the tests, in folders of their own).
+    const QDir programDir(QCoreApplication::applicationDirPath());
     QStringList candidates;
+#ifdef KORVANE_INSTALLED_PLUGIN_DIR
+    candidates << programDir.filePath(QStringLiteral(KORVANE_INSTALLED_PLUGIN_DIR "/korvanewebengine"));
+#endif
+    candidates << programDir.filePath(QStringLiteral("korvanewebengine"));
 #ifdef KORVANE_WEBENGINE_PLUGIN
     candidates << QStringLiteral(KORVANE_WEBENGINE_PLUGIN);
 #endif
-    candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("korvanewebengine"));
     for (const QString &path : std::as_const(candidates)) {
         QPluginLoader loader(path);
         if (QObject *instance = loader.instance()) {
