@@ -16,7 +16,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QUrl>
+#include <QtNumeric>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -160,10 +163,14 @@ void HomeRequests::unreadReplied(const ReplyValue &info)
         member->setScore(intForKey(info, QStringLiteral("score")));
         AppDelegate::instance().setUserInfo(member);
     }
-    // Whole seconds first, so that 1800 s is still in time and 1801 s is not.
+    // Whole seconds first, so that 1800 s is still in time and 1801 s is not. A service time
+    // too far off to subtract is as far off as a difference can be.
     const qint64 serviceTime = int64ValueOf(objectForKeyNotNull(info, QStringLiteral("time")));
     const qint64 nowSeconds = Clock::current()->now().toSecsSinceEpoch();
-    const float skew = float(nowSeconds - serviceTime);
+    qint64 difference = 0;
+    if (qSubOverflow(nowSeconds, serviceTime, &difference))
+        difference = serviceTime < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    const float skew = float(difference);
     if (skew > kClockToleranceSeconds || skew < -kClockToleranceSeconds) {
         showAlert({HomeAlertPresenter::Kind::System, kClockAlertTag, {},
                    QStringLiteral("手机系统时间与北京时间有差别，请校对时间，以免影响您的比赛数据!"),
@@ -172,7 +179,9 @@ void HomeRequests::unreadReplied(const ReplyValue &info)
     const ReplyValue system = objectForKeyNotNull(info, QStringLiteral("sys_count"));
     const ReplyValue praise = objectForKeyNotNull(info, QStringLiteral("praise_count"));
     const ReplyValue comment = objectForKeyNotNull(info, QStringLiteral("comm_count"));
-    m_feedback->setUnreadCount(intValueOf(system) + intValueOf(praise) + intValueOf(comment));
+    // Each count is within int already; their sum is taken wide and held to int's range.
+    const qint64 unread = qint64(intValueOf(system)) + intValueOf(praise) + intValueOf(comment);
+    m_feedback->setUnreadCount(int(std::clamp<qint64>(unread, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     Settings &settings = Settings::standard();
     settings.setInt(QStringLiteral("unReadSystem"), intValueOf(system));
     settings.setInt(QStringLiteral("unReadPraise"), intValueOf(praise));

@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSysInfo>
+
+#include <memory>
 
 namespace {
 
@@ -25,6 +28,15 @@ void putDeviceFields(QVariantMap &fields)
     fields.insert(QStringLiteral("phone_manufacturer"), QStringLiteral("iPhone"));
     fields.insert(QStringLiteral("phone_type"), QStringLiteral("1"));
 }
+
+/// The id of the member signed in now; 0 for nobody.
+int signedInMemberId()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return member ? member->userId() : 0;
+}
+
+bool s_endingForAnotherMember = false;
 
 } // namespace
 
@@ -49,6 +61,42 @@ void APIClient::requestPath(const QString &path, const QVariantMap &parameters, 
                             QObject *context)
 {
     enqueue(requestForPath(path, parameters), std::move(success), std::move(failure), context);
+}
+
+void APIClient::enqueue(const URLRequest &request, Success success, Failure failure, QObject *context)
+{
+    const int asker = signedInMemberId();
+    if (asker == 0) {
+        HTTPClient::enqueue(request, std::move(success), std::move(failure), context);
+        return;
+    }
+    // The member's id is looked at when the request ends, not when its callback was queued: a
+    // sign-out in between must not let one member's data reach the next member's store or screen.
+    auto onFailure = std::make_shared<Failure>(std::move(failure));
+    const auto abandoned = [asker, onFailure] {
+        if (signedInMemberId() == asker)
+            return false;
+        const QScopedValueRollback quiet(s_endingForAnotherMember, true);
+        if (*onFailure)
+            (*onFailure)({APIError::Kind::MemberChanged, 0, QStringLiteral("the member who asked is no longer signed in")});
+        return true;
+    };
+    HTTPClient::enqueue(
+        request,
+        [abandoned, success = std::move(success)](const ReplyValue &reply) {
+            if (!abandoned() && success)
+                success(reply);
+        },
+        [abandoned, onFailure](const APIError &error) {
+            if (!abandoned() && *onFailure)
+                (*onFailure)(error);
+        },
+        context);
+}
+
+bool APIClient::isEndingForAnotherMember()
+{
+    return s_endingForAnotherMember;
 }
 
 URLRequest APIClient::requestForPath(const QString &path, const QVariantMap &parameters) const

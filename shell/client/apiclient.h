@@ -10,6 +10,9 @@
 /// phone when it has exactly 11 characters, else ""), and "vcode": a signed-in
 /// member's token replaces the caller's, and is removed when the member has none.
 /// Multipart requests carry only their own fields.
+///
+/// A reply belongs to the member who asked: one that comes after that member signed out
+/// (and perhaps another signed in) is never handed to the caller's success callback.
 class APIClient final : public HTTPClient
 {
     Q_OBJECT
@@ -28,6 +31,15 @@ public:
 
     /// The request requestPath() sends: the parameters with the common fields, built for POST.
     URLRequest requestForPath(const QString &path, const QVariantMap &parameters) const;
+
+    /// Sends @p request. When it was sent for a signed-in member and that member is no longer
+    /// the one signed in when it ends, its reply (or error) is dropped and the failure callback
+    /// runs with APIError::Kind::MemberChanged instead, so that the caller's loading views end.
+    void enqueue(const URLRequest &request, Success success, Failure failure, QObject *context = nullptr) override;
+
+    /// True while such a failure callback runs: nothing the member waits for failed, so the
+    /// network notice stays quiet.
+    static bool isEndingForAnotherMember();
 
     /// Adds "vcode" and the five device fields, then builds as the base client does.
     URLRequest requestWithMethod(const QByteArray &method, const QString &path,

@@ -28,6 +28,7 @@ struct APIError {
         ContentType,    ///< a reply type the client does not accept
         NotJson,        ///< an empty body or one that is not JSON
         NotObject,      ///< JSON, but not an object
+        MemberChanged,  ///< the member who asked signed out before the reply came: it is not applied
     };
     Kind kind = Kind::Transport;
     int httpStatus = 0;
@@ -103,7 +104,7 @@ public:
                                     const QList<FilePart> &files) const;
 
     /// Sends @p request; @p context (optional) ends the request's callbacks when it is destroyed.
-    void enqueue(const URLRequest &request, Success success, Failure failure, QObject *context = nullptr);
+    virtual void enqueue(const URLRequest &request, Success success, Failure failure, QObject *context = nullptr);
     /// requestWithMethod("POST", ...) sent at once.
     void postPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,
                   QObject *context = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/ui/progresshud.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "shell/client/apiclient.h"
 #include "shell/util/util.h"
 
 #include <QLineEdit>
@@ -64,6 +65,9 @@ void FQBaseViewController::showToast(const QString &text, float duration)
 
 void FQBaseViewController::showNetworkNotAvailable()
 {
+    // A request of a member who has signed out since ends through its failure path: no notice.
+    if (APIClient::isEndingForAnotherMember())
+        return;
     showToast(QStringLiteral("网络连接失败，请检查网络稍后重试"), 3.0f);
 }
 

@@ -69,7 +69,11 @@ void grant(const Kind &kind, const QString &credential, const QString &recordUui
                 post(QStringLiteral("notification_loginAgain"));
             post(QStringLiteral("pedometerDeviceBandingFailed"));
         },
-        [](const APIError &) { post(QStringLiteral("pedometerDeviceBandingFailed"), networkNotice()); });
+        [](const APIError &error) {
+            // A member who signed out meanwhile is told nothing; the loading view still ends.
+            post(QStringLiteral("pedometerDeviceBandingFailed"),
+                 error.kind == APIError::Kind::MemberChanged ? QVariant() : QVariant(networkNotice()));
+        });
 }
 
 void unbind(const Kind &kind)

@@ -56,31 +56,32 @@ void StepManager::addStepCount()
 {
     Clock *clock = Clock::current();
     const QDateTime now = clock->now().toTimeZone(clock->timeZone());
+    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const double seconds = clock->nowSeconds();
     const double gap = seconds - m_lastTime;
     m_lastTime = seconds;
     if (gap > kRunGapSeconds) {
         m_tempStep = 1; // opens a new run, which books nothing until it has ten crests
+        m_runCrests = {at};
         return;
     }
-    if (++m_tempStep < kRunLength)
+    if (++m_tempStep < kRunLength) {
+        m_runCrests.append(at);
         return;
+    }
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     UtilDevice &store = UtilDevice::sharedUtilDevice();
     const QString day = keyForDate(now);
-    if (day != m_todayDate) {
-        // The first crest of a new day resets the count without being booked.
+    const bool newDay = day != m_todayDate;
+    if (newDay) {
+        // A midnight passed since the last booking: the old day is written first.
         store.savePedometerDataFile();
         m_todayDate = day;
-        m_todayStep = 1;
-        center.post(QStringLiteral("notification_step_change"));
-        center.post(QStringLiteral("notification_date_change"));
-        return;
     }
-    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (m_tempStep == kRunLength) {
-        store.addStepPeriodWithStartTime(at, at, kRunLength, sourceTag());
+        m_runCrests.append(at);
+        bookRunStart(at);
         store.savePedometerDataFile();
     } else {
         store.addStepPeriodWithStartTime(at, at, 1, sourceTag());
@@ -89,6 +90,23 @@ void StepManager::addStepCount()
     if (m_todayStep % 100 == 0)
         store.savePedometerDataFile();
     center.post(QStringLiteral("notification_step_change"));
+    if (newDay)
+        center.post(QStringLiteral("notification_date_change"));
+}
+
+void StepManager::bookRunStart(const QString &bookingTime)
+{
+    // Ten crests span less than 20 s, so at most one midnight lies among them: the crests
+    // before it go to the day before, at the last of them; the others are booked at once.
+    UtilDevice &store = UtilDevice::sharedUtilDevice();
+    const QString today = bookingTime.left(10);
+    qsizetype before = 0;
+    while (before < m_runCrests.size() && !m_runCrests.at(before).startsWith(today))
+        ++before;
+    if (before > 0)
+        store.addStepPeriodWithStartTime(m_runCrests.at(before - 1), m_runCrests.at(before - 1), before, sourceTag());
+    store.addStepPeriodWithStartTime(bookingTime, bookingTime, m_runCrests.size() - before, sourceTag());
+    m_runCrests.clear();
 }
 
 float StepManager::stepSize() const

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 /// The phone step counter: turns the crest counter's crests into steps once a run of ten
 /// has been seen, books them into the step period store under the phone's source tag,
@@ -54,9 +55,14 @@ public:
     void stepCounterCrestChanged(FQStepCounter *counter, int crestCount) override;
 
 private:
+    /// Books the run's first ten crests, each on its own day.
+    void bookRunStart(const QString &bookingTime);
+
     int m_todayStep = 0;
     int m_tempStep = 0;
     FQStepCounter *m_stepCounter;
     QString m_todayDate;
     double m_lastTime = 0;
+    /// The moments ("yyyy-MM-dd HH:mm:ss") of the crests of a run not booked yet (fewer than ten).
+    QStringList m_runCrests;
 };

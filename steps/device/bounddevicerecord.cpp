@@ -160,14 +160,17 @@ QList<PairDevice> read()
             continue;
         const QString &secretKey = band ? kPassword : kUuid;
         const QString &item = band ? kPasswordItem : kUuidItem;
+        std::optional<QString> secret;
         if (entry.contains(secretKey)) {
             // A record written before secrets were kept apart: move the secret out of the file.
-            const QString secret = textForKey(entry, secretKey);
+            // Until the SecretStore takes it, the file keeps it and it is read from there.
+            secret = textForKey(entry, secretKey);
             entry.remove(secretKey);
-            if (SecretStore::setSecret(item, secret))
+            if (SecretStore::setSecret(item, *secret))
                 writeFile(entry);
+        } else {
+            secret = SecretStore::secret(item);
         }
-        const std::optional<QString> secret = SecretStore::secret(item);
         if (band) {
             VDDeviceInfoPtr device = bandFromJson(entry);
             device->setPassword(secret.value_or(QString()));

@@ -236,9 +236,9 @@ QString UtilDevice::getPedometerDataForServer() const
     return m_store.dayMapText();
 }
 
-void UtilDevice::clearThreeDayBeforeDataAfterUpload()
+void UtilDevice::clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap)
 {
-    m_store.keepThreeDays();
+    m_store.keepThreeDays(acceptedDayMap);
     m_store.save();
 }
 

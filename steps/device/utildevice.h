@@ -82,8 +82,9 @@ public:
     qint64 getTotalNumberByDate(const QDateTime &date) const;
     /// The day map's compact JSON text ("{}" when no day has steps to upload).
     QString getPedometerDataForServer() const;
-    /// Keeps today and the two days before, then writes the file.
-    void clearThreeDayBeforeDataAfterUpload();
+    /// After the service accepted @p acceptedDayMap: keeps today, the two days before and any
+    /// older day changed since that text was sent, then writes the file.
+    void clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap);
     /// Drops today, then writes the file.
     void clearTodayDataAfterUnbindingDevice();
     /// Replaces the store with a "summary_day" reply and writes the file.

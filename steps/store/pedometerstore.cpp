@@ -211,7 +211,7 @@ QString PedometerStore::fileName()
 void PedometerStore::load()
 {
     clear();
-    const auto data = Documents::read(fileName());
+    const auto data = Documents::read(fileName(), kMaxFileBytes);
     if (!data)
         return;
     QJsonParseError error;
@@ -222,7 +222,14 @@ void PedometerStore::load()
 
 bool PedometerStore::save() const
 {
-    return Documents::write(fileName(), QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+    // Never a file that the next start would refuse (and so lose its steps).
+    const QJsonDocument doc(toJson());
+    QByteArray data = doc.toJson(QJsonDocument::Indented);
+    if (data.size() > kMaxFileBytes)
+        data = doc.toJson(QJsonDocument::Compact);
+    if (data.size() > kMaxFileBytes)
+        return false;
+    return Documents::write(fileName(), data);
 }
 
 void PedometerStore::removeFile()
@@ -472,10 +479,19 @@ QString PedometerStore::dayMapText() const
     return text;
 }
 
-void PedometerStore::keepThreeDays()
+void PedometerStore::keepThreeDays(const QString &acceptedDayMap)
 {
     const QStringList keep{dayTextBack(0), dayTextBack(kDaySeconds), dayTextBack(2 * kDaySeconds)};
-    m_days.removeIf([&](const StepDay &day) { return !keep.contains(day.date); });
+    const QJsonObject accepted = QJsonDocument::fromJson(acceptedDayMap.toUtf8()).object();
+    const QJsonObject current = dayMap();
+    // A band sync or a coprocessor batch reaches a week back and may land while an upload is
+    // out: an older day goes only when what it would upload is what the service accepted.
+    m_days.removeIf([&](const StepDay &day) {
+        if (keep.contains(day.date))
+            return false;
+        const QString key = dashedDay(day.date);
+        return !current.contains(key) || current.value(key) == accepted.value(key);
+    });
 }
 
 void PedometerStore::dropToday()

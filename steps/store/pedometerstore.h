@@ -56,10 +56,15 @@ class PedometerStore final
 {
 public:
     static QString fileName();
+    /// The largest store file written or read. Seven days of half-hour periods take some
+    /// 40 KB pretty-printed; a file beyond this is no store of ours and is put aside unread.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
-    /// Reloads from the file; a missing, unreadable or wrongly shaped file gives an empty store.
+    /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an
+    /// empty store.
     void load();
-    /// Writes the store atomically; false when it could not be written.
+    /// Writes the store atomically, pretty-printed, or compact when that alone stays within
+    /// kMaxFileBytes; false (the file as it was) when it could not be written or does not fit.
     bool save() const;
     /// Deletes the file; the store in memory is kept.
     static void removeFile();
@@ -97,8 +102,10 @@ public:
     /// The day map's compact JSON text, keys sorted ("{}" when empty).
     QString dayMapText() const;
 
-    /// Keeps only today, yesterday and the day before.
-    void keepThreeDays();
+    /// After the service accepted @p acceptedDayMap (the day map text that was sent): keeps
+    /// today, yesterday and the day before, and every older day the service does not hold as
+    /// it stands now (booked or changed after that text was sent).
+    void keepThreeDays(const QString &acceptedDayMap);
     /// Drops today's day.
     void dropToday();
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's

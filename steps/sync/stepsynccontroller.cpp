@@ -112,7 +112,7 @@ void StepSyncController::uploadAction()
         [this, paces](const ReplyValue &reply) {
             const int code = intForKey(reply, QStringLiteral("code"));
             if (code == 1) {
-                UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload();
+                UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload(paces);
                 AppDelegate::instance().setUpDataString(paces);
             } else if (code == 0 && intForKey(reply, QStringLiteral("rule")) == 3) {
                 unbindLocally(textForKey(reply, QStringLiteral("msg")));
@@ -155,7 +155,9 @@ void StepSyncController::sendSummary()
             else
                 summaryFailed();
         },
-        [this](const APIError &) {
+        [this](const APIError &error) {
+            if (error.kind == APIError::Kind::MemberChanged)
+                return; // asked for a member who has left: the next member's summary is their own
             if (isCloudBand(memberDeviceType()))
                 summaryRefusedByCloudMember();
             else if (hasCoprocessor())
@@ -232,7 +234,11 @@ void StepSyncController::sendPull()
             }
             pullFailed(state.message(), false);
         },
-        [this](const APIError &) { pullFailed(QStringLiteral("请稍后重试"), true); }, this);
+        [this](const APIError &error) {
+            if (error.kind != APIError::Kind::MemberChanged)
+                pullFailed(QStringLiteral("请稍后重试"), true);
+        },
+        this);
 }
 
 void StepSyncController::pullFailed(const QString &message, bool transport)

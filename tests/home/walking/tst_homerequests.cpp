@@ -194,6 +194,13 @@ private Q_SLOTS:
         QTest::newRow("service 1801 s behind: the alert") << none << 1801 << 0 << true;
         QTest::newRow("service 1801 s ahead: the alert") << none << -1801 << 0 << true;
         QTest::newRow("no counts, no time: the alert") << QJsonObject() << INT_MIN << 0 << true;
+        // A hostile service: out-of-range figures end in bounds, never in an overflow.
+        const QJsonObject huge{{QStringLiteral("sys_count"), QStringLiteral("2147483647")},
+                               {QStringLiteral("praise_count"), 2147483647.0},
+                               {QStringLiteral("comm_count"), 5}};
+        QTest::newRow("counts summing past int: the badge at int's bound") << huge << 0 << INT_MAX << false;
+        QTest::newRow("a service time before any clock: the alert")
+            << QJsonObject{{QStringLiteral("time"), QStringLiteral("-9223372036854775808")}} << INT_MIN << 0 << true;
     }
     void unreadCountsAndClockCheck()
     {

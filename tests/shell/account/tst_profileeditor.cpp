@@ -70,6 +70,12 @@ private:
         QCoreApplication::processEvents();
     }
 
+    static void countProfileUpdates(QObject &observer, int &updates)
+    {
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_profile_update"),
+                                                        [&updates](const Notification &) { ++updates; });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -259,8 +265,7 @@ private Q_SLOTS:
         openEditor(member());
         int updates = 0;
         QObject observer;
-        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_profile_update"),
-                                                        [&](const Notification &) { ++updates; });
+        countProfileUpdates(observer, updates);
         m_f->click("saveButton");
         QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
         const auto req = m_f->service.requestsFor("update_userInfo").first();
@@ -345,6 +350,48 @@ private Q_SLOTS:
         QCOMPARE(m_f->child<QLineEdit>("nicknameField")->text(), QStringLiteral("runner")); // the form is kept
         if (kind != "rule1")
             QCOMPARE(AppDelegate::instance().userInfo()->nickName(), QStringLiteral("walker"));
+    }
+
+    // The member signed out (and perhaps another signed in) while the save was out: its reply
+    // must not become the member record, yet the screen's loading view still ends, without a notice.
+    void aLateSaveForAMemberWhoLeftChangesNothing_data()
+    {
+        QTest::addColumn<bool>("nextMember");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("another member signed in") << true;
+    }
+    void aLateSaveForAMemberWhoLeftChangesNothing()
+    {
+        QFETCH(bool, nextMember);
+        m_f->service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"info", memberInfo()}, {"rule", 0}}).held());
+        openEditor(member());
+        int updates = 0;
+        QObject observer;
+        countProfileUpdates(observer, updates);
+        m_f->click("saveButton");
+        QTRY_COMPARE(m_f->service.requestsFor(QStringLiteral("update_userInfo")).size(), 1);
+        QVERIFY(m_f->loading());
+
+        std::shared_ptr<UserInfo> next;
+        if (nextMember) {
+            next = std::make_shared<UserInfo>();
+            next->setUserId(43);
+            next->setVcode(QStringLiteral("tok43"));
+            next->setNickName(QStringLiteral("second"));
+        }
+        AppDelegate::instance().setUserInfo(next);
+        m_f->service.sendDelayedNow();
+        QTRY_VERIFY(!m_f->loading());
+        QTRY_VERIFY(m_f->child<QPushButton>("saveButton")->isEnabled());
+        QTest::qWait(20);
+        QCOMPARE(m_f->toast(), QString());
+        QCOMPARE(updates, 0);
+        const auto now = AppDelegate::instance().userInfo();
+        QCOMPARE(bool(now), nextMember);
+        if (now) {
+            QCOMPARE(now->userId(), 43);
+            QCOMPARE(now->nickName(), QStringLiteral("second"));
+        }
     }
 
     void formChecksStopBeforeSending()

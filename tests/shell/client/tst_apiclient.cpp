@@ -602,6 +602,60 @@ private Q_SLOTS:
         QCOMPARE(calls, 0);
     }
 
+    // A reply belongs to the member who asked. Whatever ends the request after that member left
+    // (a reply or an error) reaches the failure callback as MemberChanged, so loading views end.
+    void aReplyIsHandedOnlyToTheMemberWhoAsked_data()
+    {
+        QTest::addColumn<int>("asker"); // 0: nobody signed in
+        QTest::addColumn<int>("atReply");
+        QTest::addColumn<TestService::Reply>("reply");
+        QTest::addColumn<bool>("handedOver");
+        const TestService::Reply ok = TestService::Reply::json({{"rule", 0}});
+        QTest::newRow("signed out meanwhile") << 7 << 0 << ok << false;
+        QTest::newRow("another member signed in meanwhile") << 7 << 8 << ok << false;
+        QTest::newRow("another member, the request failed") << 7 << 8 << TestService::Reply::drop() << false;
+        QTest::newRow("the same member") << 7 << 7 << ok << true;
+        QTest::newRow("asked by nobody (a login), a member since") << 0 << 7 << ok << true;
+    }
+    void aReplyIsHandedOnlyToTheMemberWhoAsked()
+    {
+        QFETCH(int, asker);
+        QFETCH(int, atReply);
+        QFETCH(TestService::Reply, reply);
+        QFETCH(bool, handedOver);
+        const auto signInAs = [](int id) {
+            std::shared_ptr<UserInfo> member;
+            if (id) {
+                member = std::make_shared<UserInfo>();
+                member->setUserId(id);
+                member->setVcode(QStringLiteral("tok%1").arg(id));
+            }
+            AppDelegate::instance().setUserInfo(member);
+        };
+        signInAs(asker);
+        m_service.enqueueReply(QStringLiteral("ping"), reply.held());
+        auto outcome = std::make_shared<Outcome>();
+        bool quietWhileEnding = false;
+        APIClient::sharedClient()->requestPath(QString(), {{"func", "ping"}}, recordSuccess(outcome),
+                                               [outcome, &quietWhileEnding](const APIError &error) {
+                                                   quietWhileEnding = APIClient::isEndingForAnotherMember();
+                                                   recordFailure(outcome)(error);
+                                               });
+        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1));
+        signInAs(atReply);
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(outcome->total(), 1);
+        QTest::qWait(30);
+        QCOMPARE(outcome->total(), 1);
+        if (handedOver) {
+            QCOMPARE(outcome->successes, 1);
+        } else {
+            QCOMPARE(outcome->error.kind, Kind::MemberChanged);
+            QVERIFY(quietWhileEnding);
+        }
+        QVERIFY(!APIClient::isEndingForAnotherMember());
+    }
+
     void endsQuietlyWithRequestsInFlight_data()
     {
         QTest::addColumn<QByteArray>("destroyFirst");

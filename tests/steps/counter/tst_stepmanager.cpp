@@ -111,19 +111,49 @@ private Q_SLOTS:
         QCOMPARE(rig.stored(), 200);
     }
 
-    void midnightStartsTheNewDayWithoutBooking()
+    // The first run after a quiet midnight used to lose its first ten crests, every day.
+    void aQuietMidnightLosesNoSteps()
     {
-        Rig rig(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 50), QTimeZone("Asia/Shanghai")));
-        rig.crests(9); // up to 23:59:59
+        Rig rig;
+        rig.crests(30);
+        rig.clock->advance(23h);
         rig.posted.clear();
-        rig.crests(1); // the tenth crest, the first of the new day
-        QCOMPARE(rig.manager.todayStep(), 1);
-        QCOMPARE(rig.posted, (QStringList{"step", "date"}));
+        rig.crests(30);
         QCOMPARE(rig.manager.todayDate(), QStringLiteral("2026-12-15"));
-        QCOMPARE(rig.booked(), 0);
-        rig.crests(1);
-        QCOMPARE(rig.booked(), 1);
-        QCOMPARE(rig.manager.todayStep(), 1);
+        QCOMPARE(rig.booked(), 30);
+        QCOMPARE(rig.manager.todayStep(), 30);
+        QCOMPARE(rig.posted.mid(0, 3), (QStringList{"step", "date", "step"}));
+        QCOMPARE(rig.posted.count(QStringLiteral("date")), 1);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getDateCurrentNumber(rig.clock->now().addDays(-1)), 30);
+    }
+
+    void aRunAcrossMidnightKeepsEachStepOnItsDay_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<int>("crests");
+        QTest::addColumn<int>("dayBefore");
+        QTest::addColumn<int>("newDay");
+        // Crests one second apart, the first a second after the start.
+        QTest::newRow("its first ten straddle midnight") << QTime(23, 59, 50) << 15 << 9 << 6;
+        QTest::newRow("a booking run goes on past midnight") << QTime(23, 59, 30) << 40 << 29 << 11;
+    }
+    void aRunAcrossMidnightKeepsEachStepOnItsDay()
+    {
+        QFETCH(QTime, start);
+        QFETCH(int, crests);
+        QFETCH(int, dayBefore);
+        QFETCH(int, newDay);
+        Rig rig(QDateTime(QDate(2026, 12, 14), start, QTimeZone("Asia/Shanghai")));
+        rig.crests(crests);
+        QCOMPARE(rig.manager.todayDate(), QStringLiteral("2026-12-15"));
+        QCOMPARE(rig.booked(), newDay);
+        QCOMPARE(rig.manager.todayStep(), newDay);
+        const QDateTime yesterday = rig.clock->now().addDays(-1);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getDateCurrentNumber(yesterday), dayBefore);
+        PedometerStore file;
+        file.load();
+        QCOMPARE(file.totalForDate(yesterday), dayBefore); // the day before is written once the new day begins
+        QCOMPARE(rig.posted.count(QStringLiteral("date")), 1);
     }
 
     void replayedWalkIsBooked()

@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <optional>
+
 
 namespace {
 const QString kFile = QStringLiteral("DeviceInfo.plist");
@@ -177,16 +179,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("secret");
-        QTest::newRow("a band's password") << QByteArray("[{\"productType\":\"1\",\"deviceId\":\"A1\",\"password\":\"0A0B0C0D\"}]")
-                                           << QStringLiteral("0A0B0C0D");
-        QTest::newRow("an account's uuid") << QByteArray("[{\"productType\":\"4\",\"brodcastName\":\"misfit\",\"uuid\":\"tok\"}]")
-                                           << QStringLiteral("tok");
+        QTest::addColumn<bool>("storeWritable");
+        const QByteArray bandFile("[{\"productType\":\"1\",\"deviceId\":\"A1\",\"password\":\"0A0B0C0D\"}]");
+        const QByteArray accountFile("[{\"productType\":\"4\",\"brodcastName\":\"misfit\",\"uuid\":\"tok\"}]");
+        QTest::newRow("a band's password") << bandFile << QStringLiteral("0A0B0C0D") << true;
+        QTest::newRow("an account's uuid") << accountFile << QStringLiteral("tok") << true;
+        // The band would otherwise be handed to the library without its password.
+        QTest::newRow("a band's password, the SecretStore not writable") << bandFile << QStringLiteral("0A0B0C0D") << false;
+        QTest::newRow("an account's uuid, the SecretStore not writable") << accountFile << QStringLiteral("tok") << false;
     }
     void clearTextSecretsMoveIntoTheSecretStore()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, secret);
+        QFETCH(bool, storeWritable);
         QVERIFY(Documents::write(kFile, file));
+        // Other items make the SecretStore file larger than the limit below.
+        QVERIFY(SecretStore::setSecret(QStringLiteral("test.filler"), QString(8000, QLatin1Char('f'))));
+        std::optional<FileSizeLimit> limit;
+        if (!storeWritable) {
+            limit.emplace(4000);
+            QVERIFY(limit->isSet());
+        }
         for (int pass = 0; pass < 2; ++pass) { // the second read finds the secret where the first put it
             const auto devices = UtilDevice::getPairDevices();
             QCOMPARE(devices.size(), 1);
@@ -194,7 +208,8 @@ private Q_SLOTS:
                 ? std::get<VDDeviceInfoPtr>(devices.first())->password()
                 : std::get<DeviceInfo>(devices.first()).uuid();
             QCOMPARE(read, secret);
-            QVERIFY(!Documents::read(kFile)->contains(secret.toUtf8()));
+            // Moved out of the file, or left in it while it has nowhere else to go.
+            QCOMPARE(Documents::read(kFile)->contains(secret.toUtf8()), !storeWritable);
         }
     }
 

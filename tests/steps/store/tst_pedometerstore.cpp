@@ -4,6 +4,9 @@
 #include "steps/store/pedometerstore.h"
 #include "support/testenv.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -317,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(store.totalForDate(now.addDays(-1)), 13); // a copy changes alone
         dropped.dropToday();
         QCOMPARE(describe(dropped, zone), QStringLiteral("20261210|A|10|;20261211|B|11|;20261213|C|18|1030:5@10:00:00;20261212||12|"));
-        store.keepThreeDays();
+        store.keepThreeDays(QStringLiteral("{}"));
         QCOMPARE(describe(store, zone), QStringLiteral("20261214|A|14|;20261213|C|13|;20261212||12|"));
     }
 
@@ -336,6 +339,56 @@ private Q_SLOTS:
         loaded.load();
         QCOMPARE(describe(loaded, "Asia/Shanghai"), describe(store, "Asia/Shanghai"));
         QCOMPARE(loaded.toJson(), store.toJson());
+    }
+
+    // A file far larger than any store of ours (a tampered folder) froze the start for many
+    // seconds and was written back whole: it is put aside unread, and the start has no store.
+    void anOversizedFileIsPutAside()
+    {
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        const QByteArray file = "{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":12}]"
+            + QByteArray(PedometerStore::kMaxFileBytes, ' ') + "}";
+        QVERIFY(Documents::write(PedometerStore::fileName(), file));
+        PedometerStore store;
+        store.load();
+        QVERIFY(store.days().isEmpty());
+        QVERIFY(!Documents::exists(PedometerStore::fileName()));
+        QVERIFY(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
+    }
+
+    // What is written is read back at the next start: the write never outgrows the read's bound.
+    void whatIsWrittenIsReadBack_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("pretty-printed within the bound") << 1000 << true;
+        QTest::newRow("pretty-printed beyond it, compact within") << 50000 << true;
+        QTest::newRow("beyond it even compact: the last file stays") << 120000 << false;
+    }
+    void whatIsWrittenIsReadBack()
+    {
+        QFETCH(int, periods);
+        QFETCH(bool, written);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore last;
+        last.addStepPeriod(QStringLiteral("2026-12-14 10:20:00"), QStringLiteral("2026-12-14 10:20:00"), 7, kPhone);
+        QVERIFY(last.save());
+        QJsonArray list;
+        for (int i = 0; i < periods; ++i)
+            list.append(QJsonObject{{QStringLiteral("section"), 1030}, {QStringLiteral("number"), 1}, {QStringLiteral("time"), 1765700000 + i}});
+        const QJsonObject day{{QStringLiteral("date"), QStringLiteral("20261214")}, {QStringLiteral("source"), kPhone},
+                              {QStringLiteral("total"), periods}, {QStringLiteral("period"), list}};
+        PedometerStore big;
+        big.setJson(QJsonObject{{QStringLiteral("steps"), QJsonArray{day}}});
+        QCOMPARE(big.save(), written);
+        QVERIFY(QFileInfo(Documents::path(PedometerStore::fileName())).size() <= PedometerStore::kMaxFileBytes);
+        PedometerStore loaded;
+        loaded.load();
+        QCOMPARE(loaded.todayTotal(), written ? periods : 7);
+        if (periods == 50000) // the case this guards: pretty-printed, it would pass the bound
+            QVERIFY(QJsonDocument(big.toJson()).toJson(QJsonDocument::Indented).size() > PedometerStore::kMaxFileBytes);
     }
 
     void badFilesReadAsEmpty_data()

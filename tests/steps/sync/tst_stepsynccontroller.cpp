@@ -2,8 +2,11 @@
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"
+#include "shell/account/accountsignout.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/sync/servicedays.h"
 #include "steps/sync/stepsynccontroller.h"
@@ -12,6 +15,8 @@
 #include "support/testservice.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
 
@@ -58,10 +63,10 @@ class TestStepSyncController : public QObject
 {
     Q_OBJECT
 
-    void signIn(int deviceType)
+    void signIn(int deviceType, int userId = 42)
     {
         auto member = std::make_shared<UserInfo>();
-        member->setUserId(42);
+        member->setUserId(userId);
         member->setVcode(QStringLiteral("v123"));
         member->setDeviceType(deviceType);
         AppDelegate::instance().setUserInfo(member);
@@ -231,6 +236,48 @@ private Q_SLOTS:
         QVERIFY(link.getPedometerDataForServer().contains(QLatin1String("2026-12-12")));
     }
 
+    // A band sync reaches a week back and may land while an upload is out; its follow-up upload
+    // is debounced or refused. The acceptance of the earlier text must not trim that day away.
+    void aDayBookedWhileAnUploadIsOutWaitsForTheNextUpload_data()
+    {
+        QTest::addColumn<int>("followUpAfterMs");
+        QTest::addColumn<int>("followUps"); // requests the follow-up sends
+        QTest::newRow("the follow-up debounced") << 500 << 0;
+        QTest::newRow("the follow-up refused") << 1500 << 1;
+    }
+    void aDayBookedWhileAnUploadIsOutWaitsForTheNextUpload()
+    {
+        QFETCH(int, followUpAfterMs);
+        QFETCH(int, followUps);
+        ScopedManualClock clock;
+        signIn(0);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        addSteps(QStringLiteral("2026-12-14"), 120);
+        m_service.enqueueReply(QStringLiteral("upload_pace"), TestService::Reply::json({{QStringLiteral("code"), 1}}).held());
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("refused")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+
+        link.handlePedometerDataForAndroidstytle({QVariantMap{{QStringLiteral("date"), QStringLiteral("2026-12-09 10:00:00")},
+                                                              {QStringLiteral("walkSteps"), 300}}},
+                                                 QStringLiteral("VX-A1"));
+        clock->advance(std::chrono::milliseconds(followUpAfterMs));
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1 + followUps));
+        m_service.sendDelayedNow();
+        QTRY_VERIFY(!AppDelegate::instance().upDataString().isEmpty());
+
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-5)), 300);
+        QVERIFY(!link.isUploadNewData());
+        clock->advance(2s);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 2 + followUps));
+        const QString paces = decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).last().field(QStringLiteral("paces")));
+        QVERIFY2(paces.contains(QLatin1String("\"2026-12-09\":{\"ds\":\"VX-A1\",\"hours\":{\"1030\":300}}")), qPrintable(paces));
+    }
+
     void uploadTransportFailureShowsTheNetworkNotice()
     {
         signIn(0);
@@ -325,6 +372,46 @@ private Q_SLOTS:
         QCOMPARE(feedback.events.contains(QStringLiteral("collect")), coprocessor);
         const auto first = m_service.requestsFor(summaryCount ? QStringLiteral("summary_day") : QStringLiteral("pull_data"));
         QCOMPARE(first.first().field(QStringLiteral("user_id")), QStringLiteral("42"));
+    }
+
+    // A slow "summary_day" asked for one member must not rebuild the next member's store: the
+    // next member's upload would carry the first member's steps under their own id.
+    void aLateSummaryForAMemberWhoLeftIsDropped()
+    {
+        ScopedManualClock clock;
+        signIn(0, 42);
+        const QJsonObject theirDay{{QStringLiteral("ds"), StepManager::sourceTag()},
+                                   {QStringLiteral("pace"), 77777},
+                                   {QStringLiteral("upload_time"), 1765700000},
+                                   {QStringLiteral("hours"), QJsonObject{{QStringLiteral("0830"), 77777}}}};
+        m_service.setReply(QStringLiteral("summary_day"),
+                           TestService::Reply::json({{QStringLiteral("rule"), 0},
+                                                     {QStringLiteral("info"), QJsonObject{{QStringLiteral("2026-12-14"), theirDay}}}})
+                               .held());
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+
+        AccountSignOut::forgetMember();
+        signIn(0, 43);
+        addSteps(QStringLiteral("2026-12-14"), 120);
+        QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
+        m_service.sendDelayedNow();
+        QVERIFY(ended.wait());
+        QTest::qWait(20);
+
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        QCOMPARE(link.getTodayTotalNumber(), 120);
+        QVERIFY(!feedback.events.contains(QStringLiteral("refresh")));
+        QVERIFY(!feedback.events.contains(QStringLiteral("network")));
+        clock->advance(2s);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+        QCOMPARE(upload.field(QStringLiteral("user_id")), QStringLiteral("43"));
+        QVERIFY(!decipherField(upload.field(QStringLiteral("paces"))).contains(QLatin1String("77777")));
     }
 
     void summaryIsDebouncedForOneSecond()
