@@ -103,6 +103,7 @@ void VDBLEDeviceManager::bleConnectorDidBluetoothStatusChange(int state)
         stopDataReceiveService();
         m_currentWorkStatus = DataReceive;
         m_disableStartDataReceive = false;
+        m_restingDeviceKeys.clear();
         startupDataReceiveService();
     }
 }

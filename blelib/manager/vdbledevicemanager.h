@@ -170,9 +170,9 @@ private:
     QMap<QString, VDProductUserInfo> m_productUserInfoMap;
     Timer *m_restartScanTimer = nullptr;
     bool m_disableStartDataReceive = false;
-    // A sync the engine declines at once (no password, no queue) would be matched again
-    // on the next advertisement of the rescan, over and over; such a device waits for
-    // the next 60 s scan restart instead.
-    QString m_startingSyncKey;
-    QSet<QString> m_declinedDeviceKeys;
+    // A band keeps advertising after its sync (and a declined or failed one at once), so
+    // the rescan that follows the end of a sync would connect it again straight away, over
+    // and over. A device whose sync ended rests instead until the next 60 s scan restart.
+    QString m_syncingDeviceKey;
+    QSet<QString> m_restingDeviceKeys;
 };

@@ -88,7 +88,7 @@ bool VDBLEDeviceManager::startDataReceiveService(VDBleDataReceiveDelegate *deleg
     m_protocolHandleCenter->setBleProtocolDelegate(this);
     m_bleConnector->setBleConnectorDelegate(this);
     m_disableStartDataReceive = false;
-    m_declinedDeviceKeys.clear();
+    m_restingDeviceKeys.clear();
     startupDataReceiveService();
     return true;
 }
@@ -135,7 +135,7 @@ void VDBLEDeviceManager::restartScan()
         return;
     }
     managerDebugMessage(QStringLiteral("stop and restart scan...."), 3);
-    m_declinedDeviceKeys.clear();
+    m_restingDeviceKeys.clear();
     startupDataReceiveService();
 }
 
@@ -169,7 +169,7 @@ void VDBLEDeviceManager::handleDataUploadModeScanResults(const QString &broadcas
         idText = broadcastIdOfDeviceName(peripheralKey);
     }
     const QString key = (QString::number(deviceType) + idText).toUpper();
-    if (m_declinedDeviceKeys.contains(key))
+    if (m_restingDeviceKeys.contains(key))
         return;
     const VDDeviceInfoPtr device = m_enableMeasureDeviceMap.value(key);
     const ble::PeripheralPtr peripheral = getVdPeripheralWithKey(peripheralKey);
@@ -193,9 +193,8 @@ void VDBLEDeviceManager::handleDataUploadModeScanResults(const QString &broadcas
     cancelRestartScanTimer();
     m_bleConnector->stopScan();
     m_protocolHandleCenter->setBleProtocolDelegate(this);
-    m_startingSyncKey = key;
+    m_syncingDeviceKey = key;
     m_protocolHandleCenter->uploadingWithDevice(device, peripheral, queue, 0);
-    m_startingSyncKey.clear();
 }
 
 void VDBLEDeviceManager::bleProtocolDidDataReceiveComplete(quint64 result, const QString &deviceId)
@@ -204,12 +203,10 @@ void VDBLEDeviceManager::bleProtocolDidDataReceiveComplete(quint64 result, const
         m_productUserInfoMap.remove(deviceId.toUpper());
     else
         managerDebugMessage(QStringLiteral("Failed to upload data..."), 1);
-    if (result != 1 && !m_startingSyncKey.isEmpty()) {
-        // The engine declined before touching the link: no retry until the scan restarts.
-        managerDebugMessage(QStringLiteral("sync declined, device %1 waits for the next scan restart")
-                                .arg(m_startingSyncKey),
-                            3);
-        m_declinedDeviceKeys.insert(m_startingSyncKey);
+    if (!m_syncingDeviceKey.isEmpty()) {
+        managerDebugMessage(QStringLiteral("device %1 waits for the next scan restart").arg(m_syncingDeviceKey), 3);
+        m_restingDeviceKeys.insert(m_syncingDeviceKey);
+        m_syncingDeviceKey.clear();
     }
     if (m_currentWorkStatus == ConnectMode) {
         managerDebugMessage(QStringLiteral("disconnect un handler..."), 1);

@@ -89,6 +89,13 @@ void FadingPictureView::fade()
     m_hide->start(kFadeDuration, false);
 }
 
+void FadingPictureView::cancel()
+{
+    m_fade->stop();
+    m_hide->stop();
+    hide();
+}
+
 bool FadingPictureView::isFading() const
 {
     return m_hide->isValid();
@@ -128,9 +135,7 @@ SyncFeedback::SyncFeedback(QWidget *area, QLabel *caption, QObject *parent)
     m_xiaoMi->setAnimationImages(QStringLiteral("xiaoMiUpdate_%1"), 10, 2s);
     m_misfit->setAnimationImages(QStringLiteral("misfitUpdate_%1"), 9, 2s);
     m_waiting->setAnimationImages(QStringLiteral("updateWaiting_%1"), 6, 1s);
-    m_success->setPixmap(Images::named(QStringLiteral("updata_success")));
-    m_failed->setPixmap(Images::named(QStringLiteral("updata_failed")));
-    m_noChange->setPixmap(Images::named(QStringLiteral("dataNoChange_icon")));
+    setResultImages(true);
 }
 
 SyncFeedback::~SyncFeedback() = default;
@@ -167,6 +172,49 @@ void SyncFeedback::equipmentFailed()
     endEquipment(m_failed);
 }
 
+void SyncFeedback::equipmentNoChange()
+{
+    endEquipment(m_noChange);
+}
+
+void SyncFeedback::setResultImages(bool present)
+{
+    const std::pair<FadingPictureView *, const char *> endings[] = {
+        {m_success, "updata_success"}, {m_failed, "updata_failed"}, {m_noChange, "dataNoChange_icon"}};
+    for (const auto &[view, image] : endings) {
+        if (present) {
+            view->setPixmap(Images::named(QString::fromLatin1(image)));
+        } else {
+            view->cancel();
+            view->clear();
+        }
+    }
+}
+
+void SyncFeedback::showStepSourceMarks(int deviceType, bool noticeShown)
+{
+    if (deviceType == 7 || deviceType == 10) {
+        setBandIcon(deviceType == 7 ? Band::XiaoMi : Band::Misfit);
+        m_stepTypeIcon->setVisible(!noticeShown);
+        m_caption->hide();
+    } else {
+        m_stepTypeIcon->hide();
+        m_caption->setVisible(!noticeShown);
+    }
+}
+
+void SyncFeedback::showTodayCaption(bool cloudMember)
+{
+    m_caption->setVisible(!cloudMember);
+    m_stepTypeIcon->setVisible(cloudMember);
+}
+
+void SyncFeedback::setBandIcon(Band band)
+{
+    m_stepTypeIcon->setPixmap(
+        Images::named(band == Band::XiaoMi ? QStringLiteral("walkXiaoMi_icon") : QStringLiteral("walkMisfit_icon")));
+}
+
 void SyncFeedback::endEquipment(FadingPictureView *ending)
 {
     // Without a running sync there is nothing to end: a late "done" after an unbinding shows nothing.
@@ -198,8 +246,7 @@ void SyncFeedback::stopCloudUpdate(Band band, FadingPictureView *ending)
     m_waiting->stopAnimating();
     m_waiting->hide();
     m_caption->hide();
-    m_stepTypeIcon->setPixmap(
-        Images::named(band == Band::XiaoMi ? QStringLiteral("walkXiaoMi_icon") : QStringLiteral("walkMisfit_icon")));
+    setBandIcon(band);
     m_stepTypeIcon->show();
     ending->fade();
 }

@@ -49,6 +49,8 @@ public:
     ~FadingPictureView() override;
 
     void fade();
+    /// Ends a fade at once: hidden.
+    void cancel();
     bool isFading() const;
     qreal opacity() const;
 
@@ -81,6 +83,17 @@ public:
     void setIsEquipment(bool running) { m_isEquipment = running; }
     void equipmentSuccess();
     void equipmentFailed();
+    /// The band's connection ended without new records: the no-change picture.
+    void equipmentNoChange();
+
+    /// Puts the three ending pictures in place, or removes them (a fade under way ends).
+    void setResultImages(bool present);
+    /// The marks of the member's step source @p deviceType beside today's count: a cloud
+    /// band's icon (7 Xiaomi, 10 Misfit), else the caption; either only while the
+    /// repeated-source notice is not shown.
+    void showStepSourceMarks(int deviceType, bool noticeShown);
+    /// A band's data arrived: the caption for a phone or band member, the icon for a cloud member.
+    void showTodayCaption(bool cloudMember);
 
     void startXiaoMiUpdate() { startCloudUpdate(Band::XiaoMi); }
     void startMisfitUpdate() { startCloudUpdate(Band::Misfit); }
@@ -102,6 +115,7 @@ private:
     void startCloudUpdate(Band band);
     void stopCloudUpdate(Band band, FadingPictureView *ending);
     void endEquipment(FadingPictureView *ending);
+    void setBandIcon(Band band);
     FrameAnimationView *bandView(Band band) const { return band == Band::XiaoMi ? m_xiaoMi : m_misfit; }
 
     QLabel *m_caption;

@@ -78,13 +78,21 @@ void WalkingViewController::showPages()
         pages->rankPanel()->setHalfTexts(type == 2 ? TodayRankPanel::kCompanyTag : TodayRankPanel::kGroupTag, nums, rank);
     });
     connect(this, &WalkingViewController::repeatedSourceNoticeShown, pages, [pages] { pages->healthDataRepetRemindView()->show(); });
-    connect(this, &WalkingViewController::todayCountShown, pages, [pages] { pages->healthDataRepetRemindView()->hide(); });
+    connect(this, &WalkingViewController::todayCountShown, pages, [pages](bool cloudMember) {
+        pages->healthDataRepetRemindView()->hide();
+        pages->syncFeedback()->showTodayCaption(cloudMember);
+    });
+    connect(this, &WalkingViewController::stepSourceMarksRequested, pages, [pages](int deviceType) {
+        pages->syncFeedback()->showStepSourceMarks(deviceType, !pages->healthDataRepetRemindView()->isHidden());
+    });
 
     SyncFeedback *feedback = pages->syncFeedback();
     connect(this, &WalkingViewController::equipmentSyncStarted, feedback, &SyncFeedback::startEquipmentUpdate);
     connect(this, &WalkingViewController::equipmentSyncStopped, feedback, [feedback](bool success) {
         success ? feedback->equipmentSuccess() : feedback->equipmentFailed();
     });
+    connect(this, &WalkingViewController::equipmentSyncStoppedUnchanged, feedback, &SyncFeedback::equipmentNoChange);
+    connect(this, &WalkingViewController::syncResultImagesChanged, feedback, &SyncFeedback::setResultImages);
     connect(this, &WalkingViewController::cloudUpdateStarted, feedback, [feedback](int deviceType) {
         deviceType == 10 ? feedback->startMisfitUpdate() : feedback->startXiaoMiUpdate();
     });
@@ -114,6 +122,7 @@ void WalkingViewController::viewDidLoad()
     center.addObserver(this, QStringLiteral("pedometerDataWorkingDone"), [sync](const Notification &) { sync->equipmentDataUpdateDone(); });
     center.addObserver(this, QStringLiteral("pedometerDataWorkingBegin"), [sync](const Notification &) { sync->equipmentDataUpdateBegin(); });
     center.addObserver(this, QStringLiteral("pedometerDataWorkingFailed"), [sync](const Notification &) { sync->equipmentDataUpdateFailed(); });
+    center.addObserver(this, QStringLiteral("pedometerDataWorkingNoChange"), [sync](const Notification &) { sync->equipmentDataUnchanged(); });
     m_stepSync->checkXiaoMiOrMisfitBanding();
     center.addObserver(this, QStringLiteral("pedometerDeviceBandingSuccess"), [sync](const Notification &) { sync->bandingDeviceSucceed(); });
     addObserver(QStringLiteral("healthKitAuthorized"), &WalkingViewController::queryMotionStepData);
@@ -340,6 +349,11 @@ void WalkingViewController::equipmentSyncBegan()
 void WalkingViewController::equipmentSyncEnded(bool success)
 {
     Q_EMIT equipmentSyncStopped(success);
+}
+
+void WalkingViewController::equipmentSyncUnchanged()
+{
+    Q_EMIT equipmentSyncStoppedUnchanged();
 }
 
 void WalkingViewController::equipmentDataArrived(bool cloudMember)

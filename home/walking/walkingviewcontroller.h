@@ -97,6 +97,8 @@ Q_SIGNALS:
     void cloudUpdateStopped(int deviceType, CloudSyncEnding ending);
     void equipmentSyncStarted();
     void equipmentSyncStopped(bool success);
+    /// The band's connection ended with nothing new: the no-change picture.
+    void equipmentSyncStoppedUnchanged();
     /// Today's count and caption (or, for a cloud member, the band's icon) are shown and the
     /// repeated-source notice hidden.
     void todayCountShown(bool cloudMember);
@@ -115,6 +117,7 @@ private:
     void stopCloudUpdate(int deviceType, CloudSyncEnding ending) override;
     void equipmentSyncBegan() override;
     void equipmentSyncEnded(bool success) override;
+    void equipmentSyncUnchanged() override;
     void equipmentDataArrived(bool cloudMember) override;
     void showTodayCount() override;
     void showAlert(const QString &title, const QString &message) override;

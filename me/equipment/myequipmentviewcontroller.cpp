@@ -584,6 +584,18 @@ void MyEquipmentViewController::bandingZrtDevice(const QVariant &paired)
         verifyBand();
 }
 
+namespace {
+
+/// Whether the band a verification was sent for is still the one bound, for the member who
+/// sent it: by the reply the member may have signed out or bound something else.
+bool stillPaired(int userId, const QString &deviceId)
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return member && member->userId() == userId && UtilDevice::isBoundBand(deviceId);
+}
+
+} // namespace
+
 void MyEquipmentViewController::verifyBand()
 {
     const auto member = AppDelegate::instance().userInfo();
@@ -595,26 +607,42 @@ void MyEquipmentViewController::verifyBand()
                              {QStringLiteral("vcode"), member->vcode()},
                              {QStringLiteral("code"), band->deviceId()},
                              {QStringLiteral("type"), QStringLiteral("0")}};
+    // The reply binds the paired band, or removes it again, also when the member has left
+    // the screen by then: an unverified band must not stay bound and be synced. So the
+    // handlers hang on an object of their own, and the screen shows the outcome if it is
+    // still there.
+    auto *pending = new QObject(&UtilDevice::sharedUtilDevice());
+    const QPointer<MyEquipmentViewController> self(this);
+    const int userId = member->userId();
+    const QString deviceId = band->deviceId();
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this](const ReplyValue &reply) {
-            stopWaiting();
+        [pending, self, userId, deviceId](const ReplyValue &reply) {
+            pending->deleteLater();
+            if (self)
+                self->stopWaiting();
             if (intForKey(reply, QLatin1StringView("code")) != 1) {
-                verificationRefused(textForKey(reply, QLatin1StringView("msg")), false);
+                verificationRefused(self, userId, deviceId, textForKey(reply, QLatin1StringView("msg")), false);
                 return;
             }
-            initBandingButtonState();
+            if (!stillPaired(userId, deviceId))
+                return;
+            if (self)
+                self->initBandingButtonState();
             AnalyticsKit::instance().event(QStringLiteral("ID_GO_CLICK_BINDING_DEVICE"));
-            showAlertWithTitle(QStringLiteral("恭喜您成功绑定了一台设备"));
+            if (self)
+                self->showAlertWithTitle(QStringLiteral("恭喜您成功绑定了一台设备"));
             CloudLink::setMemberDeviceType(6);
             NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDeviceBandingSuccess"));
         },
-        [this](const APIError &) {
-            stopWaiting();
+        [pending, self, userId, deviceId](const APIError &) {
+            pending->deleteLater();
+            if (self)
+                self->stopWaiting();
             // Not known to the service: the band is not kept unverified.
-            verificationRefused(QString(), true);
+            verificationRefused(self, userId, deviceId, QString(), true);
         },
-        this);
+        pending);
 }
 
 void MyEquipmentViewController::stopWaiting()
@@ -624,17 +652,29 @@ void MyEquipmentViewController::stopWaiting()
         m_myTimer->stop();
 }
 
-void MyEquipmentViewController::verificationRefused(const QString &message, bool transport)
+void MyEquipmentViewController::verificationRefused(const QPointer<MyEquipmentViewController> &screen, int userId,
+                                                    const QString &deviceId, const QString &message, bool transport)
 {
-    UtilDevice::removeDevicePlist();
-    initBandingButtonState();
-    UtilDevice &device = UtilDevice::sharedUtilDevice();
-    device.stopDataReceive();
-    device.stopSearch();
-    if (transport)
-        showNetworkNotAvailable();
-    else
-        showAlertWithTitle(message);
+    const bool paired = stillPaired(userId, deviceId);
+    if (paired)
+        UtilDevice::removeDevicePlist();
+    if (screen)
+        screen->initBandingButtonState();
+    if (paired) {
+        UtilDevice &device = UtilDevice::sharedUtilDevice();
+        device.stopDataReceive();
+        device.stopSearch();
+    }
+    if (screen) {
+        if (transport)
+            screen->showNetworkNotAvailable();
+        else
+            screen->showAlertWithTitle(message);
+    }
+    if (!paired)
+        return;
+    // The screen's own observer does this too; without the screen nobody else would.
+    CloudLink::setMemberDeviceType(1);
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.post(QStringLiteral("pedometerDataWorkingDone"));
     center.post(QStringLiteral("pedometerDeviceDeleteSuccess"));

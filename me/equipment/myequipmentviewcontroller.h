@@ -2,6 +2,7 @@
 
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QPointer>
 #include <QVariant>
 
 #include <chrono>
@@ -71,7 +72,10 @@ private:
     void showAddDeviceDialog();
     void searchBand(bool stopFirst);
     void verifyBand();
-    void verificationRefused(const QString &message, bool transport);
+    /// A refused or lost verification: the band paired for @p userId is removed unless the
+    /// record has changed since; @p screen, when still there, shows why.
+    static void verificationRefused(const QPointer<MyEquipmentViewController> &screen, int userId, const QString &deviceId,
+                                    const QString &message, bool transport);
     void unbindOwnBand();
     void stopWaiting();
 

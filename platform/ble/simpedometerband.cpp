@@ -32,6 +32,10 @@ SimPedometerBand::SimPedometerBand(const QString &name, QObject *parent)
 {
     connect(&m_idle, &Timer::timeout, this, [this] { dropConnection(); });
     connect(&m_stream, &Timer::timeout, this, [this] { streamNext(); });
+    connect(&m_pairingMode, &Timer::timeout, this, [this] {
+        m_buttonHeld = false;
+        advertise();
+    });
     rebuildGatt();
     advertise();
 }
@@ -45,6 +49,13 @@ void SimPedometerBand::setSerialNumber(const QString &serial)
 void SimPedometerBand::setPaired(const QString &broadcastId)
 {
     m_broadcastId = broadcastId.toUpper();
+    advertise();
+}
+
+void SimPedometerBand::holdButton()
+{
+    m_buttonHeld = true;
+    m_pairingMode.start(kPairingModeTime, false);
     advertise();
 }
 
@@ -99,7 +110,7 @@ void SimPedometerBand::rebuildGatt()
 void SimPedometerBand::advertise()
 {
     Advertisement ad;
-    ad.localName = isPaired() ? QStringLiteral("0") + m_name + m_broadcastId : QStringLiteral("1") + m_name;
+    ad.localName = inPairingMode() ? QStringLiteral("1") + m_name : QStringLiteral("0") + m_name + m_broadcastId;
     ad.serviceUuids = {uuid16(kVendorService)};
     setAdvertisement(ad);
 }
@@ -159,7 +170,7 @@ void SimPedometerBand::subscriptionChanged(const QBluetoothUuid &characteristic,
         return;
     if (dropHere(Step::Subscribed))
         return;
-    if (isPaired()) {
+    if (!inPairingMode()) {
         sendRandomNumber();
     } else if (!m_neverSendPassword) {
         const QByteArray value = le32(m_password);
@@ -189,7 +200,7 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
     }
     switch (quint8(data.at(0))) {
     case kCmdBroadcastId:
-        if (dropHere(Step::BroadcastId) || isPaired() || data.size() < 5)
+        if (dropHere(Step::BroadcastId) || !inPairingMode() || data.size() < 5)
             return;
         m_pendingId = data.mid(1, 4).toHex().toUpper();
         sendRandomNumber();
@@ -208,7 +219,7 @@ void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const
         }
         ++m_answersAccepted;
         m_answered = true;
-        if (isPaired() && !m_packets.isEmpty()) {
+        if (!inPairingMode() && !m_packets.isEmpty()) {
             // The first record goes out with the acceptance, the rest one per interval.
             m_nextRecord = 0;
             streamNext();
@@ -272,13 +283,15 @@ void SimPedometerBand::finishAfterDisconnectCommand()
         return;
     }
     if (m_answered) {
-        if (isPaired()) {
+        if (!inPairingMode()) {
             m_packets.clear();
             ++m_syncsCompleted;
             if (!m_advertiseAfterSync)
                 setAdvertising(false);
         } else if (!m_pendingId.isEmpty()) {
             m_broadcastId = m_pendingId;
+            m_buttonHeld = false;
+            m_pairingMode.stop();
             ++m_pairingsCompleted;
         }
     }

@@ -51,6 +51,14 @@ public:
     void setPaired(const QString &broadcastId);
     bool isPaired() const { return !m_broadcastId.isEmpty(); }
 
+    /// How long a held button keeps a paired band in pairing mode.
+    static constexpr std::chrono::seconds kPairingModeTime{60};
+    /// The member holds the band's button: it advertises pairing mode and takes a new pairing
+    /// (and a new id) until one completes or kPairingModeTime has passed; then it is back in
+    /// normal mode. An unpaired band is always in pairing mode.
+    void holdButton();
+    bool inPairingMode() const { return !isPaired() || m_buttonHeld; }
+
     // --- data -----------------------------------------------------------------------
     /// Stored 19-byte pedometer packets, oldest first; a successful sync sends and drops them.
     void setPackets(const QList<QByteArray> &packets) { m_packets = packets; }
@@ -124,6 +132,8 @@ private:
     quint32 m_password = 0x4D3C2B1A;
     QString m_broadcastId;
     QString m_pendingId; // written at pairing, kept once the pairing completes
+    bool m_buttonHeld = false;
+    Timer m_pairingMode;
     QList<QByteArray> m_packets;
     quint32 m_random = 0;
     bool m_randomSent = false;

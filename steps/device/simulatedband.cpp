@@ -62,4 +62,10 @@ SimPedometerBand *band()
     return current();
 }
 
+void holdButton()
+{
+    if (SimPedometerBand *made = current())
+        made->holdButton();
+}
+
 } // namespace SimulatedBand

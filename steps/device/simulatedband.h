@@ -18,5 +18,8 @@ bool isConfigured();
 ble::Central *makeCentral(QObject *parent);
 /// The band of the central made last (nothing before makeCentral()).
 SimPedometerBand *band();
+/// The member holds the band's button: it advertises pairing mode for a while, also when it
+/// was paired before (nothing without a simulated band).
+void holdButton();
 
 } // namespace SimulatedBand

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace {
 const QString kCrashFile = QStringLiteral("crashLog.plist");
 
@@ -104,6 +106,13 @@ void UtilDevice::initVandrySDK()
     m_vdDeviceManager = manager;
 }
 
+bool UtilDevice::isBoundBand(const QString &deviceId)
+{
+    const auto devices = getPairDevices();
+    return !devices.isEmpty() && isOwnBleDevice(devices.first())
+           && std::get<VDDeviceInfoPtr>(devices.first())->deviceId() == deviceId;
+}
+
 VDBLEDeviceManager *UtilDevice::bleManager() const
 {
     return qobject_cast<VDBLEDeviceManager *>(m_vdDeviceManager);
@@ -112,6 +121,9 @@ VDBLEDeviceManager *UtilDevice::bleManager() const
 void UtilDevice::searchBluetoothDevice(int broadcastType)
 {
     if (VDBLEDeviceManager *manager = bleManager()) {
+        // The searching box asks the member to hold the band's button; nobody can hold the
+        // simulated band's, so in a dev run it is held for them.
+        SimulatedBand::holdButton();
         manager->searchVdBleDevice(QList<int>{4}, broadcastType, [this](const VDDeviceInfoPtr &device) {
             m_deviceInfo = device;
             pairWithVdDeviceInfo(device);
@@ -142,8 +154,12 @@ void UtilDevice::startDataReceive()
     if (!manager || devices.isEmpty() || !isOwnBleDevice(devices.first()))
         return;
     m_deviceInfo = std::get<VDDeviceInfoPtr>(devices.first());
-    manager->addMeasureDevice(m_deviceInfo);
-    manager->startDataReceiveService(this);
+    // Only the bound band is synced: a band unbound before, or a signed-out member's, must
+    // not be booked under this one's tag.
+    manager->setMeasureDeviceList(QList<VDDeviceInfoPtr>{m_deviceInfo});
+    // The home screen asks each time it appears; a service that runs already goes on.
+    if (manager->currentWorkStatus() != VDBLEDeviceManager::DataReceive)
+        manager->startDataReceiveService(this);
 }
 
 void UtilDevice::stopDataReceive()
@@ -180,6 +196,9 @@ void UtilDevice::clearPedometerInfoData()
 
 void UtilDevice::deletePedometerDataFile()
 {
+    // Nothing of the band runs on for a member who is gone.
+    stopDataReceive();
+    stopSearch();
     removeDevicePlist();
     PedometerStore::removeFile();
     m_store.clear();
@@ -288,16 +307,20 @@ void UtilDevice::bleManagerDidConnectStateChange(int state, const QString &devic
     case 2:
         center.post(QStringLiteral("pedometerDataWorkingFailed"));
         break;
-    case 3:
-        if (m_vandryPedometerArray.isEmpty())
+    case 3: {
+        const QList<RunningTotal> records = std::exchange(m_vandryPedometerArray, {});
+        // A connection that brought nothing, or that ends after the band was unbound or its
+        // member signed out, books nothing; the sync it began still ends on the home screen.
+        if (records.isEmpty() || !m_deviceInfo || !isBoundBand(m_deviceInfo->deviceId())) {
+            center.post(QStringLiteral("pedometerDataWorkingNoChange"));
             break;
-        m_store.mergeRunningTotals(m_vandryPedometerArray,
-                                   QStringLiteral("VX-") + (m_deviceInfo ? m_deviceInfo->deviceId() : QString()));
+        }
+        m_store.mergeRunningTotals(records, QStringLiteral("VX-") + m_deviceInfo->deviceId());
         m_store.save();
-        m_vandryPedometerArray.clear();
         center.post(QStringLiteral("pedometerDataWorkingDone"));
         updateDeviceTime();
         break;
+    }
     default:
         break;
     }

@@ -33,6 +33,8 @@ public:
     /// The bound devices (at most one); empty when there is no record or it is unreadable.
     static QList<PairDevice> getPairDevices();
     static bool isOwnBleDevice(const PairDevice &device) { return std::holds_alternative<VDDeviceInfoPtr>(device); }
+    /// Whether the bound-device record holds the band with @p deviceId.
+    static bool isBoundBand(const QString &deviceId);
     /// Replaces the bound-device record with @p device; false (the old record kept) when nothing was written.
     static bool writeObject(const PairDevice &device) { return BoundDeviceRecord::write(device); }
     static bool savePairDevice(const DeviceInfo &device) { return writeObject(device); }
@@ -52,7 +54,7 @@ public:
     /// Pairs @p device when it is ready to pair; otherwise the search goes on.
     void pairWithVdDeviceInfo(const VDDeviceInfoPtr &device);
     void stopSearch();
-    /// Syncs the bound band whenever it is in reach; nothing when no band is bound.
+    /// Syncs the bound band (and no other) whenever it is in reach; nothing when no band is bound.
     void startDataReceive();
     void stopDataReceive();
     /// How the BLE library's manager is reached; unset until that library is linked in.
@@ -65,7 +67,8 @@ public:
     void savePedometerDataFile();
     /// Deletes the store file; memory is kept.
     void clearPedometerInfoData();
-    /// At logout and forced re-login: deletes the bound-device record and the store file, and
+    /// At logout and forced re-login: stops the band's data service and any search, deletes
+    /// the bound-device record and the store file, and
     /// forgets the store in memory and the text the service accepted last, so that one member's
     /// steps are never uploaded under the next member's id nor written back at termination.
     void deletePedometerDataFile();
@@ -107,7 +110,8 @@ public:
     void bleManagerDidReceivePedometerMeasuredData(const VDPedometerData &data) override;
     /// 1 connected ("pedometerDataWorkingBegin"), 2 failed ("pedometerDataWorkingFailed", the
     /// records stay), 3 disconnected: the records are merged under "VX-" + deviceId, then
-    /// "pedometerDataWorkingDone" and the band's stamp.
+    /// "pedometerDataWorkingDone" and the band's stamp; without records, or when the band is
+    /// no longer the bound one, nothing is booked and "pedometerDataWorkingNoChange" is posted.
     void bleManagerDidConnectStateChange(int state, const QString &deviceName) override;
     /// Stamps the band's last sync ("UPDATE_DEVICE_TIME_VANDRY") and posts "updateDeviceTime".
     void updateDeviceTime();

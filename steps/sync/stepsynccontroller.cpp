@@ -367,21 +367,29 @@ void StepSyncController::equipmentDataUpdateDone()
     if (cloud)
         return;
     m_feedback->refreshThreeDataUI();
-    equipmentEnded(true);
+    equipmentEnded(CloudSyncEnding::Success);
     uploadAction();
 }
 
 void StepSyncController::equipmentDataUpdateFailed()
 {
-    equipmentEnded(false);
+    equipmentEnded(CloudSyncEnding::Failed);
 }
 
-void StepSyncController::equipmentEnded(bool success)
+void StepSyncController::equipmentDataUnchanged()
+{
+    equipmentEnded(CloudSyncEnding::NoChange);
+}
+
+void StepSyncController::equipmentEnded(CloudSyncEnding ending)
 {
     // No picture without a running sync: a "done" after an unbinding must not flash success.
     if (!m_isEquipment)
         return;
-    m_feedback->equipmentSyncEnded(success);
+    if (ending == CloudSyncEnding::NoChange)
+        m_feedback->equipmentSyncUnchanged();
+    else
+        m_feedback->equipmentSyncEnded(ending == CloudSyncEnding::Success);
     m_isEquipment = false;
 }
 

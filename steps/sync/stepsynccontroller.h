@@ -43,6 +43,8 @@ public:
     virtual void equipmentSyncBegan() {}
     /// An own band's sync ended (only after equipmentSyncBegan()).
     virtual void equipmentSyncEnded(bool success) { Q_UNUSED(success) }
+    /// An own band's connection ended without bringing records (only after equipmentSyncBegan()).
+    virtual void equipmentSyncUnchanged() {}
     /// A band's data arrived: today's count is shown and the repeated-source notice hidden;
     /// for a cloud member the band's icon instead of the caption.
     virtual void equipmentDataArrived(bool cloudMember) { Q_UNUSED(cloudMember) }
@@ -110,6 +112,8 @@ public:
     void equipmentDataUpdateBegin();
     void equipmentDataUpdateDone();
     void equipmentDataUpdateFailed();
+    /// "pedometerDataWorkingNoChange": the band's connection ended with nothing to book.
+    void equipmentDataUnchanged();
     void bandingDeviceSucceed();
     void deleteDeviceSucceed();
 
@@ -130,7 +134,7 @@ private:
     void summaryRefusedByCloudMember();
     void sendPull();
     void pullFailed(const QString &message, bool transport);
-    void equipmentEnded(bool success);
+    void equipmentEnded(CloudSyncEnding ending);
     void unbindLocally(const QString &message);
     void applyCounterSwitch();
 

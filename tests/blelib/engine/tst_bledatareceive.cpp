@@ -246,6 +246,33 @@ private Q_SLOTS:
         QVERIFY(rig.data.records.isEmpty());
     }
 
+    void aSyncedBandRestsUntilTheScanRestart_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("synced") << false;
+        QTest::newRow("failed") << true;
+    }
+
+    void aSyncedBandRestsUntilTheScanRestart()
+    {
+        // A band goes on advertising after its sync: the scan that resumes must not connect
+        // it again at once, over and over, but at the next scan restart a minute later.
+        QFETCH(bool, fails);
+        PairedRig rig;
+        QVERIFY(rig.device);
+        rig.band.setPackets(halfHourPackets(2));
+        rig.band.setCheckAnswerWrongly(fails);
+        const int pairing = rig.band.connectionCount();
+        rig.manager.startDataReceiveService(&rig.data);
+        rig.run(59s, 100ms);
+        QCOMPARE(rig.band.connectionCount() - pairing, 1);
+        QCOMPARE(rig.band.syncsCompleted(), fails ? 0 : 1);
+        QVERIFY(rig.manager.bleConnector()->isScanning());
+        rig.run(2s, 100ms);
+        QCOMPARE(rig.band.connectionCount() - pairing, 2);
+        QCOMPARE(rig.data.records.size(), fails ? 0 : 2);
+    }
+
     void aPasswordPacketOutsidePairingIsIgnored()
     {
         // A band put back into pairing mode sends its password to a sync: it is not taken.

@@ -1,10 +1,18 @@
+#include "blelib/codec/vdformatconverter.h"
+#include "blelib/manager/vdbledevicemanager.h"
+#include "home/walking/syncfeedback.h"
+#include "home/walking/walkingpagesview.h"
 #include "home/walking/walkingviewcontroller.h"
+#include "platform/ble/simcentral.h"
+#include "platform/ble/simpedometerband.h"
+#include "shell/account/accountsignout.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -16,6 +24,7 @@
 #include "support/testservice.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -348,6 +357,126 @@ private Q_SLOTS:
         screen->checkXiaoMiOrMisfitBanding();
         QCOMPARE(started.size(), 2);
         delete screen;
+    }
+
+    // A bound band in reach keeps advertising: the home screen syncs it once, ends the sync
+    // animation with every connection, records or not, connects it again only when the scan
+    // restarts a minute later, and lets it go when the member signs out.
+    void aBandSyncEndsAndTheBandRestsUntilTheScanRestart()
+    {
+        ScopedManualClock clock;
+        signIn(6);
+        ble::SimCentral central;
+        VDBLEDeviceManager manager(&central);
+        SimPedometerBand band;
+        band.setConnectionInterval(0ms, 0ms);
+        band.setPaired(QStringLiteral("0A1B2C3D"));
+        const QDateTime walked = clock->now().toTimeZone(clock->timeZone()).addSecs(-3600);
+        band.setPackets({SimPedometerBand::pedometerPacket(300, quint32(VDFormatConverter::utcOfWallClock(walked)))});
+        central.addPeripheral(&band);
+        auto record = std::make_shared<VDDeviceInfo>();
+        record->setDeviceId(QStringLiteral("A1B2C3D4E5F6"));
+        record->setDeviceName(band.name());
+        record->setBroadcastId(band.broadcastId());
+        record->setPassword(QStringLiteral("1A2B3C4D"));
+        record->setDeviceType(4);
+        record->setProtocolType(QStringLiteral("A2"));
+        QVERIFY(UtilDevice::writeObject(record));
+        UtilDevice::setVandryManagerFactory([&manager]() -> QObject * { return &manager; });
+        UtilDevice::sharedUtilDevice().initPedometerData();
+        UtilDevice::sharedUtilDevice().initVandrySDK();
+        const auto run = [&clock](std::chrono::milliseconds total, std::chrono::milliseconds step) {
+            for (auto done = 0ms; done < total; done += step)
+                clock->advance(step);
+        };
+
+        auto *screen = new WalkingViewController;
+        m_window->setRootViewController(screen);
+        SyncFeedback *feedback = screen->pagesView()->syncFeedback();
+        run(2s, 5ms);
+        QCOMPARE(band.connectionCount(), 1);
+        QCOMPARE(band.syncsCompleted(), 1);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 300);
+        QVERIFY(!feedback->animationImageView()->isAnimating());
+        QVERIFY(feedback->successImageView()->isFading());
+
+        run(57s, 100ms);
+        QCOMPARE(band.connectionCount(), 1);
+        run(3s, 5ms);
+        QCOMPARE(band.connectionCount(), 2);
+        // Nothing new this time: the animation ends all the same, with the no-change picture.
+        QVERIFY(!feedback->animationImageView()->isAnimating());
+        QVERIFY(feedback->noChangeImageView()->isFading());
+        QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 300);
+
+        AccountSignOut::forgetMember();
+        QCOMPARE(manager.currentWorkStatus(), 0);
+        QVERIFY(!central.isScanning());
+        run(130s, 1s);
+        QCOMPARE(band.connectionCount(), 2);
+
+        m_window.reset();
+        UtilDevice::setVandryManagerFactory({});
+        central.removePeripheral(&band);
+    }
+
+    // The marks beside today's count follow the member's step source whenever the screen
+    // appears, and a sign-in or an unbinding resets the ending pictures without showing one.
+    void stepSourceMarksFollowTheMember_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<QString>("icon"); // empty: the caption "今日步数" instead
+        QTest::newRow("phone member") << 0 << QString();
+        QTest::newRow("band member") << 6 << QString();
+        QTest::newRow("xiaomi member") << 7 << QStringLiteral("walkXiaoMi_icon");
+        QTest::newRow("misfit member") << 10 << QStringLiteral("walkMisfit_icon");
+    }
+    void stepSourceMarksFollowTheMember()
+    {
+        QFETCH(int, deviceType);
+        QFETCH(QString, icon);
+        ScopedManualClock clock;
+        // A cloud pull's own ending would come whenever its replies do: they are held back.
+        for (const char *func : {"summary_day", "pull_data"})
+            m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}).held());
+        auto *screen = new WalkingViewController;
+        m_window->setRootViewController(screen);
+        SyncFeedback *feedback = screen->pagesView()->syncFeedback();
+        QLabel *caption = screen->pagesView()->page(WalkingDayPage::Today)->stepTextLabel();
+        QLabel *mark = feedback->stepTypeIconImageView();
+        QCOMPARE(caption->text(), QStringLiteral("今日步数"));
+        const auto noEnding = [feedback] {
+            return !feedback->successImageView()->isVisible() && !feedback->failedImageView()->isVisible()
+                   && !feedback->noChangeImageView()->isVisible();
+        };
+        // The member leaves the screen (the login screen over it, another tab) and comes back.
+        const auto away = [&](const std::function<void()> &meanwhile) {
+            QVERIFY(screen->presentViewController(new ViewController, false));
+            meanwhile();
+            QVERIFY(noEnding());
+            screen->dismissViewController(false);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        away([&] {
+            signIn(deviceType);
+            NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
+        });
+        QVERIFY(noEnding());
+        QCOMPARE(caption->isVisible(), icon.isEmpty());
+        QCOMPARE(mark->isVisible(), !icon.isEmpty());
+        if (!icon.isEmpty())
+            QCOMPARE(mark->pixmap().toImage(), Images::named(icon).toImage());
+        // The pictures are back in place for the next ending.
+        QVERIFY(!feedback->noChangeImageView()->pixmap().isNull());
+
+        // The device is unbound (from the Me tab): the member counts with the phone again.
+        away([&] {
+            AppDelegate::instance().userInfo()->setDeviceType(1);
+            NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDeviceDeleteSuccess"));
+        });
+        QVERIFY(caption->isVisible());
+        QVERIFY(!mark->isVisible());
     }
 
     void versionCheckNeedsALoginToken_data()

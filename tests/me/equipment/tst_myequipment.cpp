@@ -248,6 +248,41 @@ private Q_SLOTS:
         QVERIFY(!child<QWidget>("afterBindingVIew")->isVisible());
     }
 
+    // The member leaves while "verify_device_new" is out: the reply still binds the paired
+    // band, or removes it, so that no unverified band stays bound and is synced.
+    void verificationAnsweredAfterLeaving_data()
+    {
+        QTest::addColumn<int>("outcome"); // 0 accepted, 1 refused, 2 lost
+        QTest::addColumn<QStringList>("posted");
+        QTest::newRow("accepted") << 0 << QStringList{"pedometerDeviceBandingSuccess"};
+        QTest::newRow("refused") << 1 << QStringList{"pedometerDataWorkingDone", "pedometerDeviceDeleteSuccess"};
+        QTest::newRow("lost") << 2 << QStringList{"pedometerDataWorkingDone", "pedometerDeviceDeleteSuccess"};
+    }
+    void verificationAnsweredAfterLeaving()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, posted);
+        open();
+        const TestService::Reply reply = outcome == 0   ? TestService::Reply::json({{"code", 1}})
+                                         : outcome == 1 ? TestService::Reply::json({{"code", 0}, {"msg", "已被绑定"}})
+                                                        : TestService::Reply::drop();
+        service().setReply(QStringLiteral("verify_device_new"), reply.held());
+        startOwnBinding();
+        QVERIFY(runUntil([&] { return !service().requestsFor(QStringLiteral("verify_device_new")).isEmpty(); }));
+        QCOMPARE(UtilDevice::getPairDevices().size(), 1);
+        Posted log;
+        click("backBtn");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_screen);
+        service().sendDelayedNow();
+        QVERIFY(runUntil([&] { return log.log.size() == posted.size(); }));
+        QCOMPARE(log.log, posted);
+        QCOMPARE(UtilDevice::getPairDevices().size(), outcome == 0 ? 1 : 0);
+        QCOMPARE(deviceType(), outcome == 0 ? 6 : 1);
+        QVERIFY(!searching());
+        QVERIFY(!m_central->isScanning());
+    }
+
     // The 60 s wait: with nothing paired it ends the search; after a pairing it changes nothing.
     void pairingWaitEnds_data()
     {

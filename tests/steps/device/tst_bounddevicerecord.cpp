@@ -407,8 +407,9 @@ private Q_SLOTS:
         for (int ms = 0; ms < 2000 && link.vandryPedometerArray().isEmpty(); ++ms)
             rig.clock->advance(std::chrono::milliseconds(1));
         band.setConnectBehaviour(ble::SimPeripheral::ConnectBehaviour::Refuse);
-        for (int ms = 0; ms < 5000 && !posted.log.contains(QStringLiteral("pedometerDataWorkingFailed")); ++ms)
-            rig.clock->advance(std::chrono::milliseconds(1));
+        // The band rests until the scan restarts a minute after its last sync.
+        for (int ms = 0; ms < 65000 && !posted.log.contains(QStringLiteral("pedometerDataWorkingFailed")); ms += 5)
+            rig.clock->advance(std::chrono::milliseconds(5));
         QCOMPARE(posted.log, (QStringList{"pedometerDataWorkingBegin", "pedometerDataWorkingDone", "updateDeviceTime 12-14 09:00",
                                           "pedometerDataWorkingFailed"}));
         QCOMPARE(link.getTodayTotalNumber(), 100);
