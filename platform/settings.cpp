@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QList>
 #include <QSettings>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 namespace {
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
+// Every settings object alive, for releaseWrites(), and whether writes are held.
+QList<Settings *> s_live;
+bool s_held = false;
 
 // Far above any settings file of the app; a larger one is no file of ours.
 constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
@@ -66,11 +70,13 @@ Settings::Settings(const QString &filePath)
     , m_guard(std::make_unique<SyncGuard>(this))
 {
     m_settings->installEventFilter(m_guard.get());
+    s_live.append(this);
 }
 
 Settings::~Settings()
 {
-    sync();
+    s_live.removeOne(this);
+    write();
 }
 
 Settings &Settings::standard()
@@ -252,6 +258,32 @@ void Settings::remove(const QString &key)
 }
 
 bool Settings::sync()
+{
+    if (s_held)
+        return true;
+    return write();
+}
+
+void Settings::holdWrites()
+{
+    s_held = true;
+}
+
+void Settings::releaseWrites()
+{
+    if (!s_held)
+        return;
+    s_held = false;
+    for (Settings *settings : QList<Settings *>(s_live))
+        settings->write();
+}
+
+bool Settings::writesHeld()
+{
+    return s_held;
+}
+
+bool Settings::write()
 {
     // QSettings would write through a link in the file's place, and block on a FIFO
     // when it reads the file again. What the file held is in memory: every value is
