@@ -13,11 +13,12 @@
 #include <optional>
 
 namespace {
-std::unique_ptr<Settings> s_standard;
-std::unique_ptr<Settings> s_group;
-// Every settings object alive, for releaseWrites(), and whether writes are held.
+// Every settings object alive, for releaseWrites(), and whether writes are held. Declared
+// before the shared objects, so it outlives them when the program ends.
 QList<Settings *> s_live;
 bool s_held = false;
+std::unique_ptr<Settings> s_standard;
+std::unique_ptr<Settings> s_group;
 
 // Far above any settings file of the app; a larger one is no file of ours.
 constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
