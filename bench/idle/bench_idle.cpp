@@ -162,6 +162,11 @@ Sample sampleOnce(Program program, Shown shown)
     int status = 0;
     const auto exited = [&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; };
 
+    // A loaded machine may take a while to show the window: it is waited for, then settles.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (processWindows(display, child.pid, false) == 0 && std::chrono::steady_clock::now() < deadline
+           && !exited())
+        std::this_thread::sleep_for(200ms);
     std::this_thread::sleep_for(settleTime());
     if (processWindows(display, child.pid, shown == Shown::Hidden) == 0)
         sample.error = argv[0] + " shows no window";
