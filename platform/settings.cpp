@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -15,6 +16,10 @@
 #include <optional>
 
 namespace {
+// Every settings object alive, for releaseWrites(), and whether writes are held. Declared
+// before the shared objects, so it outlives them when the program ends.
+QList<Settings *> s_live;
+bool s_held = false;
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
 
@@ -85,11 +90,13 @@ Settings::Settings(const QString &filePath)
     m_settings = m_scratch ? std::make_unique<QSettings>(m_scratch->fileName(), QSettings::IniFormat)
                            : std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     m_settings->installEventFilter(m_guard.get());
+    s_live.append(this);
 }
 
 Settings::~Settings()
 {
-    sync();
+    s_live.removeOne(this);
+    write();
 }
 
 Settings &Settings::standard()
@@ -271,6 +278,32 @@ void Settings::remove(const QString &key)
 }
 
 bool Settings::sync()
+{
+    if (s_held)
+        return true;
+    return write();
+}
+
+void Settings::holdWrites()
+{
+    s_held = true;
+}
+
+void Settings::releaseWrites()
+{
+    if (!s_held)
+        return;
+    s_held = false;
+    for (Settings *settings : QList<Settings *>(s_live))
+        settings->write();
+}
+
+bool Settings::writesHeld()
+{
+    return s_held;
+}
+
+bool Settings::write()
 {
     m_settings->sync();
     if (!m_scratch || m_settings->status() != QSettings::NoError)

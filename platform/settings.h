@@ -44,12 +44,21 @@ public:
     void setDate(const QString &key, const QDateTime &value);
     void remove(const QString &key);
     /// Writes pending changes to the file; false when the file could not be written.
+    /// While writes are held, the changes stay pending (and readable here) and true is given.
     bool sync();
+
+    /// Holds every settings file's writes until releaseWrites(): the start holds them
+    /// until its first frame is on screen. A settings object destroyed meanwhile still writes.
+    static void holdWrites();
+    /// Writes what was held, each file once, and lets later writes through at once.
+    static void releaseWrites();
+    static bool writesHeld();
 
     QString filePath() const;
 
 private:
     class SyncGuard;
+    bool write();
 
     QString m_filePath;
     /// What the file held when read or last written.

@@ -5,6 +5,7 @@
 // central, once on the real backend over the scripted stack, the band streaming its
 // records one per connection interval.
 
+#include "bench/qtbenchmain.h"
 #include "blelib/codec/vdformatconverter.h"
 #include "blelib/log/bledebuglogger.h"
 #include "blelib/manager/vdbledevicemanager.h"
@@ -143,9 +144,5 @@ BENCHMARK(BM_StreamingSyncThroughTheRealBackend)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runCoreBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Throughput of the BLE data layer on one core: decoding the band's pedometer packets
 // (every step record of a sync passes through it) and building commands.
+#include "bench/qtbenchmain.h"
 #include "blelib/commands/vdblecommandprofiles.h"
 #include "blelib/commands/vdpedometeruserinfo.h"
 #include "blelib/parsers/vdbledataparsingtools.h"
@@ -71,4 +72,7 @@ BENCHMARK(buildCurrentStateCommand);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return qtbench::runBenchmarks(argc, argv);
+}

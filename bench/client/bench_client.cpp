@@ -1,5 +1,6 @@
 // The service client's costs: building a request, decoding a large reply, and one
 // loopback round trip through APIClient to the test service.
+#include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -201,8 +202,5 @@ int main(int argc, char **argv)
     service.setReply(QStringLiteral("ping"),
                      TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("ok")}}));
     setTestConfig(service.baseUrl());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // texts, photos) and a "feed_comment_list" page of 20 comments from reply text to
 // records; and a feed of 1,000 loaded posts scrolled one screen height per frame, each
 // frame painted offscreen with the pictures already in the loader's memory.
+#include "bench/qtbenchmain.h"
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
 #include "platform/ui/imageloader.h"
@@ -148,11 +149,5 @@ BENCHMARK(feedScrollFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // measured apart. Then the ranking screens: one pushed with its 50-entry reply to the
 // first frame with header and rows, today's ranking of 10,000 entries from its text to
 // the kept rows, and the share card rendered into its picture (375 × 667, scale 2).
+#include "bench/qtbenchmain.h"
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/models/todayrankmodel.h"
@@ -219,11 +220,5 @@ BENCHMARK(shareCardPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // panel; and an own band's binding end to end in virtual time against the simulated band
 // and the test service: search, pairing, verification and a first sync of 48 half-hourly
 // records into the step store. The binding's figure is its CPU time.
+#include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "blelib/codec/vdformatconverter.h"
 #include "blelib/log/bledebuglogger.h"
@@ -159,11 +160,5 @@ BENCHMARK(BM_OwnBandBindingInVirtualTime)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // page painted (31 bars and its labels), and the screen from its push to the first
 // painted frame with every page built and today's reply shown (from the visit's cache,
 // offline, so that no network time is counted).
+#include "bench/qtbenchmain.h"
 #include "home/history/historybarchart.h"
 #include "home/history/sporthistoryhandle.h"
 #include "home/history/sporthistoryviewcontroller.h"
@@ -150,11 +151,5 @@ BENCHMARK(screenPushToFirstFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

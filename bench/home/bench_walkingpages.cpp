@@ -2,6 +2,7 @@
 // painted frame of the home screen with its three day pages, and from a parsed
 // "summary_day" reply to the pages' labels and dials updated. The store's file write is
 // measured on its own, so that it can be told apart from the pages' work.
+#include "bench/qtbenchmain.h"
 #include "home/walking/walkingpagesview.h"
 #include "platform/clock.h"
 #include "platform/notificationcenter.h"
@@ -127,11 +128,5 @@ BENCHMARK(summaryDayStoreWrite)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // to its records, and a tab switch with three loaded lists of 500 rows each, from the tap
 // to the first painted frame of the chosen page at its end offset (the 0.5 s slide of
 // the pager left out).
+#include "bench/qtbenchmain.h"
 #include "community/message/messagemodels.h"
 #include "community/message/messageviewcontroller.h"
 #include "platform/ui/pagerview.h"
@@ -119,11 +120,5 @@ BENCHMARK(tabSwitchToFirstFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

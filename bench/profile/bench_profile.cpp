@@ -1,5 +1,6 @@
 // Opening the profile editor with the full region lists: from the push to the
 // first frame drawn (target: at most 30 ms).
+#include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -98,8 +99,5 @@ int main(int argc, char **argv)
     QApplication::setFont(QFont(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}));
     TestEnv env;
     setTestConfig(QStringLiteral("http://127.0.0.1:9"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runBenchmarks(argc, argv);
 }

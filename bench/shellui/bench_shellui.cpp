@@ -1,5 +1,6 @@
 // The cost of the four-tab shell: building the window with its tab roots and
 // painting its first frame, as the start-up does.
+#include "bench/qtbenchmain.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
 
@@ -24,11 +25,5 @@ BENCHMARK(buildAndPaintShell)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runWidgetBenchmarks(argc, argv);
 }

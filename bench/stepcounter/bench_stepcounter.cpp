@@ -5,6 +5,7 @@
 // filter, the crest counter and the step manager as fast as it goes, on a virtual clock
 // that follows the file's times, in a temporary data folder, and prints the crests and the
 // booked steps: a check of the counter against recorded walks.
+#include "bench/qtbenchmain.h"
 #include "platform/manualclock.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"
@@ -158,8 +159,5 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--replay") == 0)
             return replay(argv[i + 1]);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qtbench::runBenchmarks(argc, argv);
 }

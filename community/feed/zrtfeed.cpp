@@ -1,6 +1,7 @@
 #include "zrtfeed.h"
 
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfields.h"
 
 #include <limits>
 
@@ -27,31 +28,17 @@ qint64 integerValueOfText(const QString &text)
 FeedRef ZRTFeed::initWithDict(const ReplyValue &dict)
 {
     auto feed = std::make_shared<ZRTFeed>();
-    for (const ReplyValue::Member &member : dict.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("fid"_L1))
-            feed->feedId = intValueOf(v);
-        else if (member.hasKey("name"_L1))
-            feed->userName = textValueOf(v);
-        else if (member.hasKey("icon"_L1))
-            feed->userIcon = textValueOf(v);
-        else if (member.hasKey("content"_L1))
-            feed->content = textValueOf(v);
-        else if (member.hasKey("time"_L1))
-            feed->time = textValueOf(v);
-        else if (member.hasKey("group_name"_L1))
-            feed->groupName = textValueOf(v);
-        else if (member.hasKey("comment_count"_L1))
-            feed->commentCount = intValueOf(v);
-        else if (member.hasKey("praise_count"_L1))
-            feed->goodAtCount = textValueOf(v);
-        else if (member.hasKey("me"_L1))
-            feed->me = textValueOf(v);
-        else if (member.hasKey("uid"_L1))
-            feed->userId = intValueOf(v);
-        else if (member.hasKey("f_img"_L1))
-            feed->photoUrl = textValueOf(v);
-    }
+    readFields(dict, {{"fid"_L1, feed->feedId},
+                      {"name"_L1, feed->userName},
+                      {"icon"_L1, feed->userIcon},
+                      {"content"_L1, feed->content},
+                      {"time"_L1, feed->time},
+                      {"group_name"_L1, feed->groupName},
+                      {"comment_count"_L1, feed->commentCount},
+                      {"praise_count"_L1, feed->goodAtCount},
+                      {"me"_L1, feed->me},
+                      {"uid"_L1, feed->userId},
+                      {"f_img"_L1, feed->photoUrl}});
     return feed;
 }
 
@@ -83,27 +70,15 @@ bool ZRTFeed::isLiked() const
 CommentRef ZRTComment::initWithDict(const ReplyValue &dict)
 {
     auto comment = std::make_shared<ZRTComment>();
-    for (const ReplyValue::Member &member : dict.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("user_id"_L1))
-            comment->userId = intValueOf(v);
-        else if (member.hasKey("name"_L1))
-            comment->userName = textValueOf(v);
-        else if (member.hasKey("time"_L1))
-            comment->time = textValueOf(v);
-        else if (member.hasKey("icon"_L1))
-            comment->userIcon = textValueOf(v);
-        else if (member.hasKey("group_name"_L1))
-            comment->groupName = textValueOf(v);
-        else if (member.hasKey("content"_L1))
-            comment->content = textValueOf(v);
-        else if (member.hasKey("at_user_id"_L1))
-            comment->atUserID = textValueOf(v);
-        else if (member.hasKey("at_user"_L1))
-            comment->atUserName = textValueOf(v);
-        else if (member.hasKey("me"_L1))
-            comment->me = textValueOf(v);
-    }
+    readFields(dict, {{"user_id"_L1, comment->userId},
+                      {"name"_L1, comment->userName},
+                      {"time"_L1, comment->time},
+                      {"icon"_L1, comment->userIcon},
+                      {"group_name"_L1, comment->groupName},
+                      {"content"_L1, comment->content},
+                      {"at_user_id"_L1, comment->atUserID},
+                      {"at_user"_L1, comment->atUserName},
+                      {"me"_L1, comment->me}});
     return comment;
 }
 

@@ -1,6 +1,7 @@
 #include "rankinfo.h"
 
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfields.h"
 
 #include <array>
 
@@ -116,25 +117,14 @@ RankInfo RankInfo::initWithNewDict(const ReplyValue &dic)
 void MeInfoModel::initWithDic(const ReplyValue &dic)
 {
     ReplyValue rank, value, pace, rate, icon, name;
-    bool paceOrRate = false;
-    for (const ReplyValue::Member &member : dic.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("rank"_L1)) {
-            rank = v;
-        } else if (member.hasKey("value"_L1)) {
-            value = v;
-        } else if (member.hasKey("pace"_L1)) {
-            pace = v;
-            paceOrRate = true;
-        } else if (member.hasKey("rate"_L1)) {
-            rate = v;
-            paceOrRate = true;
-        } else if (member.hasKey("icon"_L1)) {
-            icon = v;
-        } else if (member.hasKey("name"_L1)) {
-            name = v;
-        }
-    }
+    readFields(dic, {{"rank"_L1, rank},
+                     {"value"_L1, value},
+                     {"pace"_L1, pace},
+                     {"rate"_L1, rate},
+                     {"icon"_L1, icon},
+                     {"name"_L1, name}});
+    // A present "pace" or "rate", even a null one, replaces "value".
+    const bool paceOrRate = !pace.isUndefined() || !rate.isUndefined();
     // A missing or null key is the empty text, so the header shows "--" for it.
     const auto text = [](const ReplyValue &v) {
         const QString t = textValueOf(v);

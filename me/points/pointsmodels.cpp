@@ -1,6 +1,7 @@
 #include "pointsmodels.h"
 
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfields.h"
 
 #include <QJsonValue>
 
@@ -24,21 +25,12 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
     // Every field is assigned, so a record filled again holds no value of the earlier fill.
     ReplyValue admin;
     ReplyValue num, apid, cost, mid, match;
-    for (const ReplyValue::Member &member : dic.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("num"_L1))
-            num = v;
-        else if (member.hasKey("apid"_L1))
-            apid = v;
-        else if (member.hasKey("score"_L1))
-            cost = v;
-        else if (member.hasKey("mid"_L1))
-            mid = v;
-        else if (member.hasKey("match_name"_L1))
-            match = v;
-        else if (member.hasKey("admin_prize"_L1))
-            admin = v;
-    }
+    readFields(dic, {{"num"_L1, num},
+                     {"apid"_L1, apid},
+                     {"score"_L1, cost},
+                     {"mid"_L1, mid},
+                     {"match_name"_L1, match},
+                     {"admin_prize"_L1, admin}});
     lastPrizeNum = recordText(num);
     prize_id = recordText(apid);
     score = recordText(cost);
@@ -47,21 +39,12 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
 
     // "admin_prize" that is not an object (absent, null, a list) reads as an empty one.
     ReplyValue priceV, linkV, nameV, typeV, photoV, descV;
-    for (const ReplyValue::Member &member : admin.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("price"_L1))
-            priceV = v;
-        else if (member.hasKey("desc_link"_L1))
-            linkV = v;
-        else if (member.hasKey("name"_L1))
-            nameV = v;
-        else if (member.hasKey("type"_L1))
-            typeV = v;
-        else if (member.hasKey("photo"_L1))
-            photoV = v;
-        else if (member.hasKey("prizedesc"_L1))
-            descV = v;
-    }
+    readFields(admin, {{"price"_L1, priceV},
+                       {"desc_link"_L1, linkV},
+                       {"name"_L1, nameV},
+                       {"type"_L1, typeV},
+                       {"photo"_L1, photoV},
+                       {"prizedesc"_L1, descV}});
     price = recordText(priceV);
     desc_link = recordText(linkV);
     name = recordText(nameV);
@@ -72,36 +55,20 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
 
 void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 {
-    for (const ReplyValue::Member &member : dic.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("score"_L1))
-            score = recordText(v);
-        else if (member.hasKey("record_time"_L1))
-            time = recordText(v);
-        else if (member.hasKey("id"_L1))
-            scoreID = recordText(v);
-        else if (member.hasKey("desc"_L1))
-            desc = recordText(v);
-        else if (member.hasKey("award"_L1))
-            award = recordText(v);
-    }
+    readFields(dic, {{"score"_L1, score, &recordText},
+                     {"record_time"_L1, time, &recordText},
+                     {"id"_L1, scoreID, &recordText},
+                     {"desc"_L1, desc, &recordText},
+                     {"award"_L1, award, &recordText}});
 }
 
 void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 {
-    for (const ReplyValue::Member &member : dic.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("name"_L1))
-            name = recordText(v);
-        else if (member.hasKey("date_at"_L1))
-            time = recordText(v);
-        else if (member.hasKey("icon"_L1))
-            photoUrl = recordText(v);
-        else if (member.hasKey("prizeName"_L1))
-            prizeName = recordText(v);
-        else if (member.hasKey("id"_L1))
-            listID = recordText(v);
-    }
+    readFields(dic, {{"name"_L1, name, &recordText},
+                     {"date_at"_L1, time, &recordText},
+                     {"icon"_L1, photoUrl, &recordText},
+                     {"prizeName"_L1, prizeName, &recordText},
+                     {"id"_L1, listID, &recordText}});
 }
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)

@@ -24,6 +24,7 @@
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
@@ -84,6 +85,9 @@ AppDelegate::~AppDelegate()
 
 bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
 {
+    // What the launch stores reaches the disk once the first frame is on screen: each
+    // settings file is then written once, not once for each step that changes it.
+    Settings::holdWrites();
     AppLifecycle &application = AppLifecycle::instance();
     isOpenBackgroundFetch();
     application.setMinimumBackgroundFetchInterval(AppLifecycle::BackgroundFetchIntervalMinimum);
@@ -113,6 +117,7 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     analytics.updateOnlineConfig();
 
     buildWindow();
+    afterFirstFrame(m_window.get(), [] { Settings::releaseWrites(); });
 
     NotificationCenter::defaultCenter().addObserver(this, kLoginAgain,
                                                     [this](const Notification &n) { loginAgain(n); });
@@ -279,6 +284,7 @@ void AppDelegate::loadUserFavorites()
 
 void AppDelegate::applicationDidEnterBackground()
 {
+    Settings::releaseWrites(); // a start that never showed a frame writes before it rests
     if (hasMotionCoprocessor())
         m_isFirstLaunch = true;
     fireTimerNow(m_timer);
@@ -298,6 +304,7 @@ void AppDelegate::endBackgroundTask()
 
 void AppDelegate::applicationWillTerminate()
 {
+    Settings::releaseWrites();
     UtilDevice::sharedUtilDevice().savePedometerDataFile();
 }
 
@@ -402,6 +409,7 @@ void AppDelegate::loginAgain(const Notification &notification)
 
 void AppDelegate::resetLifecycle()
 {
+    Settings::releaseWrites();
     NotificationCenter::defaultCenter().removeObserver(this);
     m_window.reset();
     m_timer.clear();

@@ -169,13 +169,19 @@ void writeJson(const QJsonValue &value, QByteArray &out)
 
 // A text as it stands. Qt's UTF-8 decoding drops a leading byte-order mark, which in a
 // reply's text is a character like any other: such marks are kept by hand.
+bool startsWithByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF';
+}
+
 QString decoded(QUtf8StringView text)
 {
     QByteArrayView bytes(text.data(), text.size());
-    if (!bytes.startsWith("\xEF\xBB\xBF"))
-        return text.toString();
+    // Tested by hand: this runs for every text of a reply, and the library's test is a call.
+    if (!startsWithByteOrderMark(bytes))
+        return QString::fromUtf8(bytes);
     QString marks;
-    while (bytes.startsWith("\xEF\xBB\xBF")) {
+    while (startsWithByteOrderMark(bytes)) {
         marks += QChar(0xFEFF);
         bytes = bytes.sliced(3);
     }

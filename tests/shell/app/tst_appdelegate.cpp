@@ -136,6 +136,24 @@ private Q_SLOTS:
         QCOMPARE(h.app().tabBarController()->selectedIndex(), 0);
     }
 
+    // The settings the launch stores reach the disk after the first frame, in one write.
+    void launchWritesNoSettingsBeforeTheFirstFrame()
+    {
+        Harness h;
+        const auto onDisk = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QString path = Settings::standard().filePath();
+        QVERIFY(h.lifecycle.launch());
+        QVERIFY(!onDisk(path).contains("launchHealthKit"));
+        QVERIFY(!onDisk(path).contains("lauchOnceSwich"));
+        QVERIFY(QTest::qWaitForWindowExposed(h.app().window()));
+        QTRY_VERIFY(onDisk(path).contains("launchHealthKit"));
+        QVERIFY(onDisk(path).contains("lauchOnceSwich"));
+        QVERIFY(!Settings::writesHeld());
+    }
+
     void crashReportOfAnEarlierRunIsSentAtLaunch()
     {
         Harness h;

@@ -1,0 +1,122 @@
+#include "shell/client/replyfields.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+ReplyValue parsed(QByteArrayView json)
+{
+    return ReplyValue::parse(json).value_or(ReplyValue());
+}
+
+struct Record
+{
+    int id = -1;
+    qint64 big = -1;
+    double ratio = -1;
+    float height = -1;
+    bool on = false;
+    QString name = u"unset"_s;
+    ReplyValue nested;
+
+    void read(const ReplyValue &dic)
+    {
+        readFields(dic, {{"id"_L1, id},
+                         {"big"_L1, big},
+                         {"ratio"_L1, ratio},
+                         {"height"_L1, height},
+                         {"on"_L1, on},
+                         {"name"_L1, name},
+                         {"nested"_L1, nested}});
+    }
+};
+
+QString shouted(const ReplyValue &value)
+{
+    return textValueOf(value).toUpper();
+}
+
+} // namespace
+
+class TestReplyFields : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Each kind of destination takes the lenient reading of its type, in any member order.
+    void readsEachDestinationByItsType_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addRow("table order") << QByteArray(
+            R"({"id":"42","big":9000000000,"ratio":"1.5","height":172.5,"on":"Y","name":7,"nested":{"a":1}})");
+        QTest::addRow("reversed, with strangers") << QByteArray(
+            R"({"x":1,"nested":{"a":1},"name":7,"on":1,"zz":null,"height":"172.5","ratio":1.5,"big":"9000000000","id":42})");
+    }
+    void readsEachDestinationByItsType()
+    {
+        QFETCH(QByteArray, json);
+        Record r;
+        r.read(parsed(json));
+        QCOMPARE(r.id, 42);
+        QCOMPARE(r.big, 9000000000LL);
+        QCOMPARE(r.ratio, 1.5);
+        QCOMPARE(r.height, 172.5f);
+        QVERIFY(r.on);
+        QCOMPARE(r.name, u"7"_s);
+        QCOMPARE(intForKey(r.nested, "a"_L1), 1);
+    }
+
+    // What a member-by-member chain did: a null reads as the zero value, a key written
+    // twice keeps its last value, a missing key leaves its destination alone.
+    void nullsRepeatsAndGaps()
+    {
+        Record r;
+        r.read(parsed(R"({"id":null,"name":"a","name":"b","on":true})"));
+        QCOMPARE(r.id, 0);
+        QCOMPARE(r.name, u"b"_s);
+        QVERIFY(r.on);
+        QCOMPARE(r.big, qint64(-1));
+        QCOMPARE(r.ratio, -1.0);
+        QVERIFY(r.nested.isUndefined());
+    }
+
+    void skippedNullsKeepTheDestination()
+    {
+        int id = 5;
+        QString name = u"kept"_s;
+        readFields(parsed(R"({"id":null,"name":null})"), {{"id"_L1, id}, {"name"_L1, name}}, ReplyNulls::Skip);
+        QCOMPARE(id, 5);
+        QCOMPARE(name, u"kept"_s);
+    }
+
+    void aValueThatIsNoObjectReadsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addRow("list") << QByteArray(R"([{"id":1}])");
+        QTest::addRow("text") << QByteArray(R"("id")");
+        QTest::addRow("null") << QByteArray("null");
+    }
+    void aValueThatIsNoObjectReadsNothing()
+    {
+        QFETCH(QByteArray, json);
+        Record r;
+        r.read(parsed(json));
+        QCOMPARE(r.id, -1);
+        QCOMPARE(r.name, u"unset"_s);
+        r.read(ReplyValue());
+        QCOMPARE(r.id, -1);
+    }
+
+    void aReadingOfTheDecodersOwn()
+    {
+        QString name;
+        int id = 0;
+        readFields(parsed(R"({"name":"walker","id":3})"), {{"name"_L1, name, &shouted}, {"id"_L1, id}});
+        QCOMPARE(name, u"WALKER"_s);
+        QCOMPARE(id, 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyFields)
+#include "tst_replyfields.moc"
