@@ -4,6 +4,7 @@
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QFont>
 #include <QTextStream>
 
 #include <cstdio>
@@ -101,9 +101,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(font);
+    AppFont::apply();
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
