@@ -2,7 +2,10 @@
 // only when the first page opens.
 #include "platform/ui/webview.h"
 
+#include <QLoggingCategory>
 #include <QObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSizeF>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -11,7 +14,25 @@
 #include <cmath>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcEngine, "korvane.webengine", QtWarningMsg)
+
 namespace {
+
+QtMessageHandler s_appHandler = nullptr;
+
+/// The engine's own messages (what it found at start-up, its drawing set-up, its notes on
+/// pages) go to the app's web engine category, off unless asked for, not to the terminal.
+void engineMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const char *category = context.category ? context.category : "";
+    if (type != QtCriticalMsg && type != QtFatalMsg
+        && (qstrncmp(category, "qt.webengine", 12) == 0 || qstrcmp(category, "js") == 0)) {
+        qCDebug(lcEngine, "%s: %s", category, qUtf8Printable(message));
+        return;
+    }
+    if (s_appHandler)
+        s_appHandler(type, context, message);
+}
 
 // The engine's view, with the reports WebView forwards: the content height and tapped links.
 class EngineView final : public QWebEngineView
@@ -92,6 +113,14 @@ class WebEnginePlugin final : public QObject, public WebViewEngine
     Q_PLUGIN_METADATA(IID WebViewEngine_iid)
     Q_INTERFACES(WebViewEngine)
 public:
+    WebEnginePlugin()
+    {
+        s_appHandler = qInstallMessageHandler(engineMessage);
+        // Pages are composed in software: an OpenGL view would make the app's window, on
+        // screen since start-up without OpenGL, be destroyed and made again (a flash, a jump).
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
     QWidget *createView(QWidget *parent) override
     {
         auto *view = new EngineView(parent);

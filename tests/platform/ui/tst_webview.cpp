@@ -88,29 +88,36 @@ private Q_SLOTS:
 
     void firstPageLoadsTheEngine()
     {
-        // The engine finds the shared OpenGL context it needs already there when it loads.
+        // The engine finds what it needs to draw pages already there when it loads.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("initialized from a plugin")));
         TestService service;
         QVERIFY(service.start());
         service.setStaticFile(QStringLiteral("/service.html"),
                               QByteArrayLiteral("<html><body><h1>用户隐私协议</h1></body></html>"),
                               QByteArrayLiteral("text/html; charset=utf-8"));
-        WebView view;
-        view.resize(375, 600);
-        view.show();
-        QSignalSpy finished(&view, &WebView::loadFinished);
-        QVERIFY(view.load(QUrl(service.baseUrl() + QStringLiteral("/service.html"))));
+        // As in the app: the page opens inside a window that has been on screen without one.
+        QWidget window;
+        window.resize(375, 667);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWindow *handle = window.windowHandle();
+        const WId id = window.winId();
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 64, 375, 603);
+        view->show();
+        QSignalSpy finished(view, &WebView::loadFinished);
+        QVERIFY(view->load(QUrl(service.baseUrl() + QStringLiteral("/service.html"))));
         QVERIFY(WebView::isEngineLoaded());
         QVERIFY(engineMapped());
-        QVERIFY(QOpenGLContext::globalShareContext());
-        // Under a display it is a working context: the engine composites pages through it.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QVERIFY(QOpenGLContext::globalShareContext()->isValid());
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(service.requests().last().path, QStringLiteral("/service.html"));
         QTest::qWait(300); // the first frame comes after loadFinished
-        grabForEyes(&view, QStringLiteral("web-page-") + QGuiApplication::platformName());
+        // The window the member was looking at is still the same one: it was not torn down
+        // and made again (under a window manager a flash and a jump).
+        QCOMPARE(window.windowHandle(), handle);
+        QCOMPARE(window.winId(), id);
+        grabForEyes(&window, QStringLiteral("web-page-") + QGuiApplication::platformName());
     }
 
     // A page's links to another scheme and to another origin go nowhere; a link on
