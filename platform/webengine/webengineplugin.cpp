@@ -25,8 +25,10 @@ QtMessageHandler s_appHandler = nullptr;
 void engineMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const char *category = context.category ? context.category : "";
-    if (type != QtCriticalMsg && type != QtFatalMsg
-        && (qstrncmp(category, "qt.webengine", 12) == 0 || qstrcmp(category, "js") == 0)) {
+    // The app itself logs through its own categories only, never through the default one.
+    const bool engines = qstrncmp(category, "qt.webengine", 12) == 0 || qstrcmp(category, "js") == 0
+                         || (qstrcmp(category, "default") == 0 && (type == QtDebugMsg || type == QtInfoMsg));
+    if (engines && type != QtCriticalMsg && type != QtFatalMsg) {
         qCDebug(lcEngine, "%s: %s", category, qUtf8Printable(message));
         return;
     }

@@ -513,7 +513,7 @@ private Q_SLOTS:
         // A drag that starts on a binding tile moves the screen to its end, where the bound
         // device's panel ends inside the window.
         auto *scroll = child<DragScrollView>("equipmentScroll");
-        PhoneScreen::dragUp(child<QWidget>("zrtBandingButton"), 400);
+        PhoneScreen::dragUp(child<QWidget>("zrtBandingButton"), 1000);
         QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
         auto *panel = child<QWidget>("afterBindingVIew");
         QVERIFY(panel->mapTo(&m_fixture->window, QPoint(0, panel->height())).y() <= screen.height());

@@ -14,6 +14,18 @@
 
 #include <algorithm>
 
+namespace {
+QStringList s_reachedTerminal;
+QtMessageHandler s_testHandler = nullptr;
+
+/// Stands between the engine and the test's own log: what gets here would reach the terminal.
+void reachTerminal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_reachedTerminal << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    s_testHandler(type, context, message);
+}
+} // namespace
+
 /// The real web engine, loaded from its plugin by the first page.
 class TestWebView : public QObject
 {
@@ -95,6 +107,7 @@ private Q_SLOTS:
         service.setStaticFile(QStringLiteral("/service.html"),
                               QByteArrayLiteral("<html><body><h1>用户隐私协议</h1></body></html>"),
                               QByteArrayLiteral("text/html; charset=utf-8"));
+        s_testHandler = qInstallMessageHandler(reachTerminal);
         // As in the app: the page opens inside a window that has been on screen without one.
         QWidget window;
         window.resize(375, 667);
@@ -117,6 +130,11 @@ private Q_SLOTS:
         // and made again (under a window manager a flash and a jump).
         QCOMPARE(window.windowHandle(), handle);
         QCOMPARE(window.winId(), id);
+        // What the engine says of its start goes to the app's web engine category, not out.
+        for (const QString &line : std::as_const(s_reachedTerminal)) {
+            QVERIFY2(!line.startsWith(QLatin1String("qt.webengine")) && !line.contains(QLatin1String("Sandboxing")),
+                     qPrintable(line));
+        }
         grabForEyes(&window, QStringLiteral("web-page-") + QGuiApplication::platformName());
     }
 
