@@ -59,6 +59,8 @@ public:
         , m_view(view)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        // A phone shows no scroll bars, in pages neither.
+        settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         connect(this, &QWebEnginePage::contentsSizeChanged, view,
                 [view](const QSizeF &size) { Q_EMIT view->contentHeightChanged(int(std::ceil(size.height()))); });
         connect(this, &QWebEnginePage::loadFinished, view, [this, view](bool) {
@@ -79,7 +81,6 @@ public:
     void setScrollEnabled(bool enabled)
     {
         m_scrollEnabled = enabled;
-        settings()->setAttribute(QWebEngineSettings::ShowScrollBars, enabled);
     }
     void setLinksHandedOut(bool handedOut) { m_linksHandedOut = handedOut; }
 
