@@ -73,7 +73,7 @@ QLineEdit *rowField(QWidget *parent, const QString &name, int y)
     field->setGeometry(120, y + 3, 180, 44);
     Autoresizing::stretch(field);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; padding: 0; }"));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; }"));
     return field;
 }
 
