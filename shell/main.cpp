@@ -5,6 +5,7 @@
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QFont>
 #include <QTextStream>
 
 #include <cstdio>
@@ -102,9 +102,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(font);
+    AppFont::apply();
 
     // The data folder is the app's own: a link in its place (whose target would be made
     // owner-only and written) or a file there is refused before anything touches it.

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     // Han characters in their Simplified Chinese shapes, as in the app.
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")});
     QApplication::setFont(font);
 
     SharedSettings settings(SharedSettings::defaultFilePath(QStringLiteral("group.com.tessaly.korvane")));

@@ -55,9 +55,15 @@ VDBLEDeviceManager::~VDBLEDeviceManager()
     m_protocolHandleCenter->setBleProtocolDelegate(nullptr);
 }
 
-VDBLEDeviceManager *VDBLEDeviceManager::defaultVdBleManager()
+VDBLEDeviceManager *VDBLEDeviceManager::defaultVdBleManager(const CentralFactory &makeCentral)
 {
-    static VDBLEDeviceManager *manager = new VDBLEDeviceManager();
+    static VDBLEDeviceManager *manager = [&makeCentral] {
+        ble::Central *central = makeCentral ? makeCentral(nullptr) : nullptr;
+        auto *made = new VDBLEDeviceManager(central);
+        if (central)
+            central->setParent(made);
+        return made;
+    }();
     return manager;
 }
 

@@ -43,8 +43,12 @@ public:
     explicit VDBLEDeviceManager(ble::Central *central = nullptr, QObject *parent = nullptr);
     ~VDBLEDeviceManager() override;
 
-    /// The process-wide manager, made on first use with the QtBluetooth central.
-    static VDBLEDeviceManager *defaultVdBleManager();
+    /// Makes the central a manager talks through, as the manager's child.
+    using CentralFactory = std::function<ble::Central *(QObject *parent)>;
+    /// The process-wide manager, made on first use with the central @p makeCentral gives
+    /// (the QtBluetooth central when none); later calls return it as it is. Nothing of the
+    /// machine's Bluetooth stack is touched when another central is given.
+    static VDBLEDeviceManager *defaultVdBleManager(const CentralFactory &makeCentral = {});
 
     /// Works through another central from now on (the phone's library replaces its
     /// central manager the same way).

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -99,8 +100,18 @@ void NewTopicViewController::buildViews()
     m_textCountLabel->setAlignment(Qt::AlignCenter);
     m_textCountLabel->hide();
 
+    // A dashed tile with the add-photo picture over its title.
     m_albumBtn = new QPushButton(u"添加照片"_s, this);
     m_albumBtn->setObjectName(u"openAlbumBtn"_s);
+    m_albumBtn->setStyleSheet(u"QPushButton { background: white; color: #999999; font-size: 12px; padding-top: 36px;"
+                              " border: 1px dashed #cccccc; border-radius: 4px; } QPushButton:pressed { background: #eeeeee; }"_s);
+    auto *albumPicture = new QLabel(m_albumBtn);
+    albumPicture->setObjectName(u"openAlbumPicture"_s);
+    albumPicture->setPixmap(Images::named(u"add_photo.png"_s, QSize(36, 36)));
+    albumPicture->setAlignment(Qt::AlignCenter);
+    albumPicture->setStyleSheet(u"background: transparent; border: none;"_s);
+    albumPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    albumPicture->setGeometry(0, 12, 80, 36);
     m_photoView = new QWidget(this);
     m_photoView->setObjectName(u"photoView"_s);
     m_photoImageView = new QLabel(m_photoView);
@@ -112,6 +123,8 @@ void NewTopicViewController::buildViews()
     enlarge->setStyleSheet(u"border: none; background: transparent;"_s);
     auto *remove = new QPushButton(u"×"_s, m_photoView);
     remove->setObjectName(u"deletePhotoBtn"_s);
+    remove->setStyleSheet(u"QPushButton { background: rgba(0, 0, 0, 0.5); color: white; font-size: 16px; border: none;"
+                          " border-radius: 11px; }"_s);
     m_photoView->hide();
 
     connect(m_backBtn, &QPushButton::clicked, this, &NewTopicViewController::dismiss);

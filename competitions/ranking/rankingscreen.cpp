@@ -87,11 +87,22 @@ void RankingScreen::viewDidLoad()
     if (hasMenu()) {
         m_typeButton = new QPushButton(typeButtonTitle(), this);
         m_typeButton->setObjectName(u"typeButton"_s);
+        // A drop-down: the scope on a white field with the menu's arrow at its right end.
+        m_typeButton->setStyleSheet(u"QPushButton { background: white; color: #333333; font-size: 14px; text-align: left;"
+                                    " padding-left: 10px; padding-right: 24px; border: 1px solid #dddddd; border-radius: 4px; }"
+                                    " QPushButton:pressed { background: #eeeeee; }"_s);
+        auto *arrow = new QLabel(u"▾"_s, m_typeButton);
+        arrow->setObjectName(u"typeArrow"_s);
+        arrow->setStyleSheet(u"color: #20c1d7; font-size: 14px; background: transparent;"_s);
+        arrow->setAlignment(Qt::AlignCenter);
+        arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(m_typeButton, &QPushButton::clicked, this,
                 [this] { m_menu->typeSelection(m_typeButton->text()); });
         if (hasOwnRuleButton()) {
             auto *rule = new QPushButton(u"规则"_s, this);
             rule->setObjectName(u"lookRuleBtn"_s);
+            rule->setStyleSheet(u"QPushButton { color: #20c1d7; background: white; font-size: 13px;"
+                                " border: 1px solid #20c1d7; border-radius: 4px; } QPushButton:pressed { background: #e8f9fb; }"_s);
             connect(rule, &QPushButton::clicked, this, &RankingScreen::showRules);
         }
     }
@@ -131,6 +142,8 @@ void RankingScreen::layoutScreen()
     int areaTop = top + NavBar::kHeight;
     if (m_typeButton) {
         m_typeButton->setGeometry(12, areaTop + 4, std::min(180, w - 100), kMenuBarHeight - 8);
+        if (auto *arrow = m_typeButton->findChild<QLabel *>(u"typeArrow"_s))
+            arrow->setGeometry(m_typeButton->width() - 22, 0, 18, m_typeButton->height());
         if (auto *rule = findChild<QPushButton *>(u"lookRuleBtn"_s))
             rule->setGeometry(w - 72, areaTop + 4, 60, kMenuBarHeight - 8);
         areaTop += kMenuBarHeight;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "walkingimages.h"
 
+#include "platform/refresh/dragscrollview.h"
 #include "platform/ui/images.h"
 #include "platform/ui/pagerview.h"
 #include "platform/ui/window.h"
@@ -21,7 +22,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 
 namespace {
 constexpr int kTallHeight = 568;
@@ -64,8 +64,8 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     , m_badgeLabel(new QLabel(m_badge))
     , m_titleButton(new QPushButton(QStringLiteral("手机计步"), m_bar))
     , m_historyButton(makeBarButton(m_bar, QStringLiteral("historyButton"), QStringLiteral("walk_history_icon")))
-    , m_contentScroll(new QScrollArea(this))
-    , m_container(new QWidget)
+    , m_contentScroll(new DragScrollView(this))
+    , m_container(m_contentScroll->contentView())
     , m_pager(new PagerView(m_container))
     , m_pageControl(new FQPageControl(m_container))
     , m_rankPanel(new TodayRankPanel(m_container))
@@ -88,11 +88,6 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     connect(m_historyButton, &QPushButton::clicked, this, &WalkingPagesView::historyClicked);
 
     m_contentScroll->setObjectName(QStringLiteral("contentScrollView"));
-    m_contentScroll->setFrameShape(QFrame::NoFrame);
-    m_contentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_contentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_contentScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_contentScroll->setWidget(m_container);
     m_pager->setObjectName(QStringLiteral("scrollView"));
     m_pager->setPagingEnabled(true);
     for (int day = WalkingDayPage::BeforeYesterday; day <= WalkingDayPage::Today; ++day)
@@ -182,7 +177,8 @@ void WalkingPagesView::initializationSetting()
     // The pages and the panel share the container; on the shortest screen it scrolls.
     const int visible = m_contentScroll->height();
     const int contentHeight = screen.height() == 480 ? visible + kShortScreenExtra : visible;
-    m_container->resize(w, contentHeight);
+    m_contentScroll->setContentLength(contentHeight);
+    m_contentScroll->springBack();
     m_rankPanel->layoutFor(w, wide);
     const int panelBottom = (tall ? visible : contentHeight) - 3;
     m_rankPanel->move(0, panelBottom - m_rankPanel->height());

@@ -10,7 +10,7 @@ class FQPageControl;
 class PagerView;
 class QLabel;
 class QPushButton;
-class QScrollArea;
+class DragScrollView;
 class StepManager;
 class SyncFeedback;
 class TodayRankPanel;
@@ -60,7 +60,7 @@ public:
     WalkingDayPage *page(WalkingDayPage::Day day) const { return m_pages.at(day); }
     PagerView *pager() const { return m_pager; }
     FQPageControl *pageControl() const { return m_pageControl; }
-    QScrollArea *contentScrollView() const { return m_contentScroll; }
+    DragScrollView *contentScrollView() const { return m_contentScroll; }
     TodayRankPanel *rankPanel() const { return m_rankPanel; }
     SyncFeedback *syncFeedback() const { return m_syncFeedback; }
     QPushButton *titleButton() const { return m_titleButton; }
@@ -90,7 +90,7 @@ private:
     QLabel *m_badgeLabel;
     QPushButton *m_titleButton;
     QPushButton *m_historyButton;
-    QScrollArea *m_contentScroll;
+    DragScrollView *m_contentScroll;
     QWidget *m_container;
     PagerView *m_pager;
     std::array<WalkingDayPage *, 3> m_pages{};

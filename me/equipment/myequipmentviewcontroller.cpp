@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -191,12 +190,9 @@ void MyEquipmentViewController::viewDidLoad()
     barLayout->addSpacing(70);
     layout->addWidget(bar);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new DragScrollView(this);
     m_scroll->setObjectName(QStringLiteral("equipmentScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    auto *content = new QWidget;
+    QWidget *content = m_scroll->contentView();
     content->setObjectName(QStringLiteral("equipmentContent"));
     content->setStyleSheet(QStringLiteral("#equipmentContent { background: #f2f2f2; }"));
     auto *contentLayout = new QVBoxLayout(content);
@@ -205,7 +201,8 @@ void MyEquipmentViewController::viewDidLoad()
     buildBindArea(content);
     buildAfterBindingView(content);
     contentLayout->addStretch(1);
-    m_scroll->setWidget(content);
+    // The content is as long as its layout wants it for the screen's width.
+    m_scroll->setContentSizedByLayout(true);
     layout->addWidget(m_scroll, 1);
 
     initBandingButtonState();

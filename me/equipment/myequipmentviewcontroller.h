@@ -11,7 +11,6 @@ class DragScrollView;
 class FQPageControl;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class Timer;
 
 /// The equipment screen: binds one step device (an own BLE band, found, paired and
@@ -82,7 +81,7 @@ private:
     int m_buttonType = 0;
     Timer *m_myTimer = nullptr;
 
-    QScrollArea *m_scroll = nullptr;
+    DragScrollView *m_scroll = nullptr;
     QPushButton *m_zrtBandingButton = nullptr;
     QWidget *m_afterBindingVIew = nullptr;
     QLabel *m_deviceIconImageView = nullptr;

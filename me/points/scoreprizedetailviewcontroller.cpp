@@ -5,6 +5,7 @@
 
 #include "platform/config.h"
 #include "platform/kits/analyticskit.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/webview.h"
@@ -21,7 +22,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 
 #include <cmath>
 
@@ -70,12 +70,9 @@ void ScorePrizeDetailViewController::viewDidLoad()
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("奖品详情"));
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
 
-    m_scrollView = new QScrollArea(this);
+    m_scrollView = new DragScrollView(this);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_page = new QWidget;
+    m_page = m_scrollView->contentView();
     m_page->setObjectName(QStringLiteral("bottomContentView"));
     m_imageView = PointsUi::label(m_page, "imageView", QStringLiteral("background: #f4f4f4;"));
     m_imageView->setScaledContents(true);
@@ -94,7 +91,6 @@ void ScorePrizeDetailViewController::viewDidLoad()
     m_desContentView->setText(QStringLiteral("奖品详情"));
     m_webView = new WebView(m_page);
     m_webView->setObjectName(QStringLiteral("webView"));
-    m_scrollView->setWidget(m_page);
     m_prizeBtn = new QPushButton(QStringLiteral("立即抽奖"), this);
     m_prizeBtn->setObjectName(QStringLiteral("prizeBtn"));
     m_prizeBtn->setStyleSheet(QStringLiteral("QPushButton { background: #f35a5a; color: white; border: none; font-size: 17px; }"
@@ -181,7 +177,8 @@ void ScorePrizeDetailViewController::updateFrameWithModel()
     const int webTop = m_desContentView->geometry().bottom() + 1;
     const int webHeight = m_webView->contentHeight();
     m_webView->setGeometry(0, webTop, w, webHeight);
-    m_page->resize(w, webTop + webHeight);
+    m_scrollView->setContentLength(webTop + webHeight);
+    m_scrollView->springBack();
 }
 
 bool ScorePrizeDetailViewController::isPrizeBtnLive() const

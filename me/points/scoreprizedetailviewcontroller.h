@@ -11,7 +11,7 @@
 class PrizeSuccessView;
 class QLabel;
 class QPushButton;
-class QScrollArea;
+class DragScrollView;
 class WebView;
 
 /// Told by the prize detail that a draw changed what the grid shows.
@@ -78,7 +78,7 @@ private:
 
     WeakDelegate<ScorePrizeDetailViewControllerDelegate> m_delegate;
     ScorePrizeRef m_scoreModel;
-    QScrollArea *m_scrollView = nullptr;
+    DragScrollView *m_scrollView = nullptr;
     QWidget *m_page = nullptr;
     QLabel *m_imageView = nullptr;
     QLabel *m_titleLabe = nullptr;

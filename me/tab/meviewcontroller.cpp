@@ -14,6 +14,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/autoresizing.h"
@@ -46,8 +47,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -140,19 +139,16 @@ MeViewController::MeViewController(QWidget *parent)
                        [this](const Notification &) { openPhoneStepCounterAndCloseDeviceStep(); });
     center.addObserver(this, u"pedometerDeviceDeleteSuccess"_s, [this](const Notification &) { openIphoneStepCounter(); });
 
-    m_scrollView = new QScrollArea(this);
+    m_scrollView = new DragScrollView(this);
     m_scrollView->setObjectName(u"scrollView"_s);
-    m_scrollView->setFrameShape(QFrame::NoFrame);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_btnContentView = new QWidget;
+    m_btnContentView = m_scrollView->contentView();
     m_btnContentView->setObjectName(u"btnContentView"_s);
     m_btnContentView->setAttribute(Qt::WA_StyledBackground);
     m_btnContentView->setStyleSheet(u"#btnContentView { background: #f2f2f2; }"_s);
-    m_btnContentView->resize(375, kContentHeight);
+    m_scrollView->resize(375, kContentHeight);
+    m_scrollView->setContentLength(kContentHeight);
     buildSummary(m_btnContentView);
     buildMenu(m_btnContentView);
-    m_scrollView->setWidget(m_btnContentView);
 }
 
 MeViewController::~MeViewController()
@@ -338,7 +334,8 @@ void MeViewController::layoutContent()
     const int screenHeight = Window::keyWindow() ? Window::keyWindow()->screenSize().height() : height();
     int contentHeight = screenHeight == 480 ? m_scrollView->height() + 138 : kContentHeight;
     contentHeight = std::max(contentHeight, m_bottomContentView->geometry().bottom() + 10);
-    m_btnContentView->resize(width(), contentHeight);
+    m_scrollView->setContentLength(contentHeight);
+    m_scrollView->springBack();
     // The four figures share the width in equal columns.
     for (qsizetype i = 0; i < m_statColumns.size(); ++i) {
         const int left = int(i * width() / m_statColumns.size());

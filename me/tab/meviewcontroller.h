@@ -10,7 +10,7 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
+class DragScrollView;
 class QCheckBox;
 
 /// The Me tab's root: the member's profile summary, the phone step-counter switch with the
@@ -91,7 +91,7 @@ private:
     void layoutContent();
     void pushOnTab(ViewController *screen);
 
-    QScrollArea *m_scrollView = nullptr;
+    DragScrollView *m_scrollView = nullptr;
     QWidget *m_btnContentView = nullptr;
     QLabel *m_avatarView = nullptr;
     QLabel *m_name = nullptr;

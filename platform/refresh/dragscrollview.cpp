@@ -2,6 +2,10 @@
 
 #include "platform/ui/pagerview.h"
 
+#include <QAbstractButton>
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -15,6 +19,7 @@ DragScrollView::DragScrollView(QWidget *parent, Qt::Orientation orientation)
 {
     m_content->setObjectName(QStringLiteral("contentView"));
     setAttribute(Qt::WA_NoMousePropagation);
+    m_content->installEventFilter(this);
 }
 
 DragScrollView::~DragScrollView() = default;
@@ -22,6 +27,7 @@ DragScrollView::~DragScrollView() = default;
 void DragScrollView::addContentSubview(QWidget *view, const QRect &frame)
 {
     view->setParent(this);
+    watchForDrags(view);
     m_placed.append({view, frame});
     view->show();
     relayout();
@@ -49,6 +55,42 @@ void DragScrollView::setContentLength(qreal length)
 {
     m_contentLength = std::max<qreal>(0, length);
     relayout();
+}
+
+void DragScrollView::setContentSizedByLayout(bool sized)
+{
+    m_sizedByLayout = sized;
+    fitContentToLayout();
+}
+
+void DragScrollView::fitContentToLayout()
+{
+    QLayout *layout = m_content->layout();
+    if (!m_sizedByLayout || !layout)
+        return;
+    const bool vertical = m_orientation == Qt::Vertical;
+    qreal length = vertical ? (layout->hasHeightForWidth() ? layout->totalHeightForWidth(width())
+                                                           : layout->totalSizeHint().height())
+                            : layout->totalSizeHint().width();
+    setContentLength(std::max<qreal>(length, viewportLength()));
+}
+
+void DragScrollView::ensureWidgetVisible(const QWidget *view)
+{
+    if (!view || !m_content->isAncestorOf(view))
+        return;
+    if (QLayout *layout = m_content->layout())
+        layout->activate();
+    const QRect inContent(view->mapTo(m_content, QPoint(0, 0)), view->size());
+    const bool vertical = m_orientation == Qt::Vertical;
+    const qreal start = vertical ? inContent.top() : inContent.left();
+    const qreal end = vertical ? inContent.bottom() + 1 : inContent.right() + 1;
+    qreal offset = m_offset;
+    if (end > offset + viewportLength())
+        offset = end - viewportLength();
+    if (start < offset)
+        offset = start;
+    setContentOffset(std::clamp(offset, minimumOffset(), maximumOffset()));
 }
 
 int DragScrollView::viewportLength() const
@@ -196,6 +238,109 @@ void DragScrollView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
+    fitContentToLayout();
+}
+
+void DragScrollView::watchForDrags(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            watchForDrags(child);
+    }
+}
+
+DragScrollView *DragScrollView::scrollViewOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *view = qobject_cast<DragScrollView *>(w))
+            return view;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool DragScrollView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            watchForDrags(child);
+        break;
+    }
+    case QEvent::LayoutRequest:
+        if (watched == m_content)
+            fitContentToLayout();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // The content view's own presses reach this view as usual; these are the controls'.
+        if (watched != m_content && watched->isWidgetType())
+            return childMouseEvent(static_cast<QWidget *>(watched), static_cast<QMouseEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool DragScrollView::childMouseEvent(QWidget *child, QMouseEvent *event)
+{
+    // A control inside a nested scroll view is that view's to drag.
+    if (scrollViewOf(child) != this)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton) {
+            m_childPressed = child;
+            m_childPressGlobal = event->globalPosition();
+            m_childDragging = false;
+        }
+        return false;
+    case QEvent::MouseMove: {
+        // A press the control let through reached this view, which drags on its own.
+        if (child != m_childPressed || !(event->buttons() & Qt::LeftButton) || (m_dragging && !m_childDragging))
+            return false;
+        const QPointF moved = event->globalPosition() - m_childPressGlobal;
+        const qreal alongAxis = along(moved);
+        if (!m_childDragging) {
+            const qreal acrossAxis = m_orientation == Qt::Vertical ? moved.x() : moved.y();
+            if (std::abs(alongAxis) < kAxisSlop || std::abs(alongAxis) < std::abs(acrossAxis))
+                return false;
+            // From here the drag is the view's. The control is let go far outside itself, so it
+            // ends its press without a click (a button pops up, a pager settles).
+            m_childPressed = nullptr;
+            const QPointF away(-1e6, -1e6);
+            QMouseEvent letGo(QEvent::MouseButtonRelease, away, away, Qt::LeftButton, Qt::NoButton, event->modifiers());
+            QCoreApplication::sendEvent(child, &letGo);
+            if (auto *button = qobject_cast<QAbstractButton *>(child))
+                button->setDown(false);
+            m_childPressed = child;
+            m_childDragging = true;
+            m_last = along(mapFromGlobal(m_childPressGlobal));
+            beginDrag();
+        }
+        const qreal now = along(mapFromGlobal(event->globalPosition()));
+        dragBy(now - m_last);
+        m_last = now;
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (child != m_childPressed || event->button() != Qt::LeftButton)
+            return false;
+        const bool dragged = m_childDragging;
+        m_childPressed = nullptr;
+        m_childDragging = false;
+        if (dragged)
+            endDrag();
+        return dragged;
+    }
+    default:
+        return false;
+    }
 }
 
 void DragScrollView::relayout()

@@ -18,6 +18,9 @@ class PagerView;
 ///
 /// A vertical view on a page of a PagerView hands a drag that goes mainly sideways to
 /// the pager, so a swipe that starts on a list still turns the page.
+///
+/// A drag may start on any control inside (a button, a row, a field): once it has gone
+/// kAxisSlop along the axis it scrolls the view, and the control lets go without a click.
 class DragScrollView : public QWidget
 {
     Q_OBJECT
@@ -39,6 +42,11 @@ public:
     /// The content's extent along the axis.
     qreal contentLength() const { return m_contentLength; }
     void setContentLength(qreal length);
+    /// Whether the content's length follows the layout of contentView() (its height for the
+    /// view's width), at least the view's own length. Off by default.
+    void setContentSizedByLayout(bool sized);
+    /// Scrolls as little as needed to bring @p view (inside the content) wholly into sight.
+    void ensureWidgetVisible(const QWidget *view);
     /// The view's own extent along the axis.
     int viewportLength() const;
     qreal contentInset() const { return m_inset; }
@@ -80,8 +88,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Watches @p object and everything inside it for drags that start on a control.
+    void watchForDrags(QObject *object);
+    /// The innermost drag scroll view that @p widget belongs to (itself included).
+    static DragScrollView *scrollViewOf(QWidget *widget);
+    bool childMouseEvent(QWidget *child, QMouseEvent *event);
+    void fitContentToLayout();
     void relayout();
     qreal along(const QPointF &point) const;
     /// Once a drag has gone kAxisSlop, hands it to the enclosing pager if it goes mainly
@@ -108,4 +123,9 @@ private:
     qreal m_pressOffset = 0;
     bool m_axisDecided = true;
     QPointer<PagerView> m_handedTo;
+    bool m_sizedByLayout = false;
+    // A press on a control inside: the control, where it went down, and whether it became a drag.
+    QPointer<QWidget> m_childPressed;
+    QPointF m_childPressGlobal;
+    bool m_childDragging = false;
 };

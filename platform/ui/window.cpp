@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "phonestyle.h"
 #include "platform/config.h"
 #include "viewcontroller.h"
 
@@ -21,6 +22,8 @@ Window::Window(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("keyWindow"));
+    // Whatever a screen does not draw itself is drawn as on a phone, not as a desktop.
+    PhoneStyle::install();
     setScreenSize(logicalScreenSize());
 }
 

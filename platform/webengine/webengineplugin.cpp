@@ -2,7 +2,10 @@
 // only when the first page opens.
 #include "platform/ui/webview.h"
 
+#include <QLoggingCategory>
 #include <QObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSizeF>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -11,7 +14,27 @@
 #include <cmath>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcEngine, "korvane.webengine", QtWarningMsg)
+
 namespace {
+
+QtMessageHandler s_appHandler = nullptr;
+
+/// The engine's own messages (what it found at start-up, its drawing set-up, its notes on
+/// pages) go to the app's web engine category, off unless asked for, not to the terminal.
+void engineMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const char *category = context.category ? context.category : "";
+    // The app itself logs through its own categories only, never through the default one.
+    const bool engines = qstrncmp(category, "qt.webengine", 12) == 0 || qstrcmp(category, "js") == 0
+                         || (qstrcmp(category, "default") == 0 && (type == QtDebugMsg || type == QtInfoMsg));
+    if (engines && type != QtCriticalMsg && type != QtFatalMsg) {
+        qCDebug(lcEngine, "%s: %s", category, qUtf8Printable(message));
+        return;
+    }
+    if (s_appHandler)
+        s_appHandler(type, context, message);
+}
 
 // The engine's view, with the reports WebView forwards: the content height and tapped links.
 class EngineView final : public QWebEngineView
@@ -36,6 +59,8 @@ public:
         , m_view(view)
     {
         settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        // A phone shows no scroll bars, in pages neither.
+        settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         connect(this, &QWebEnginePage::contentsSizeChanged, view,
                 [view](const QSizeF &size) { Q_EMIT view->contentHeightChanged(int(std::ceil(size.height()))); });
         connect(this, &QWebEnginePage::loadFinished, view, [this, view](bool) {
@@ -56,7 +81,6 @@ public:
     void setScrollEnabled(bool enabled)
     {
         m_scrollEnabled = enabled;
-        settings()->setAttribute(QWebEngineSettings::ShowScrollBars, enabled);
     }
     void setLinksHandedOut(bool handedOut) { m_linksHandedOut = handedOut; }
 
@@ -92,6 +116,14 @@ class WebEnginePlugin final : public QObject, public WebViewEngine
     Q_PLUGIN_METADATA(IID WebViewEngine_iid)
     Q_INTERFACES(WebViewEngine)
 public:
+    WebEnginePlugin()
+    {
+        s_appHandler = qInstallMessageHandler(engineMessage);
+        // Pages are composed in software: an OpenGL view would make the app's window, on
+        // screen since start-up without OpenGL, be destroyed and made again (a flash, a jump).
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+
     QWidget *createView(QWidget *parent) override
     {
         auto *view = new EngineView(parent);

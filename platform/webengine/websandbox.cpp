@@ -5,7 +5,8 @@
 
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcWebSandbox, "korvane.webengine", QtInfoMsg)
+// Off unless asked for: a start says nothing on the terminal.
+Q_LOGGING_CATEGORY(lcWebSandbox, "korvane.webengine", QtWarningMsg)
 
 namespace WebSandbox {
 

@@ -4,12 +4,14 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/mainqueue.h"
 #include "platform/notificationcenter.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/switchbutton.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/account/profileform.h"
@@ -26,13 +28,11 @@
 #include "shell/models/userinfo.h"
 
 #include <QBuffer>
-#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 
 using namespace std::chrono_literals;
 
@@ -49,7 +49,21 @@ QPixmap circular(const QImage &image)
 
 QLabel *rowTitle(QWidget *parent, const QString &text, int y)
 {
-    return AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
+    QLabel *title = AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
+    title->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
+    return title;
+}
+
+/// The hairline under a row, from the titles' margin to the right edge.
+void rowLine(QWidget *parent, int bottom)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("rowLine"));
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->setStyleSheet(QStringLiteral("background: #eeeeee;"));
+    line->setGeometry(20, bottom - 1, Autoresizing::kDesignSize.width() - 20, 1);
+    Autoresizing::stretch(line);
 }
 
 QLineEdit *rowField(QWidget *parent, const QString &name, int y)
@@ -70,7 +84,8 @@ QPushButton *rowButton(QWidget *parent, const QString &name, int y)
     button->setFlat(true);
     button->setGeometry(0, y, Autoresizing::kDesignSize.width(), 50);
     Autoresizing::stretch(button);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-bottom: 1px solid #eeeeee; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
+                                         "QPushButton:pressed { background: #eeeeee; }"));
     return button;
 }
 
@@ -90,8 +105,8 @@ bool isBareImageBase(const QString &icon)
 
 PersonInfoViewController::PersonInfoViewController(QWidget *parent)
     : FQBaseViewController(parent)
-    , m_scrollView(new QScrollArea(this))
-    , m_content(new QWidget)
+    , m_scrollView(new DragScrollView(this))
+    , m_content(m_scrollView->contentView())
 {
     setObjectName(QStringLiteral("PersonInfoViewController"));
     setHidesBottomBarWhenPushed(true);
@@ -99,14 +114,11 @@ PersonInfoViewController::PersonInfoViewController(QWidget *parent)
     m_saveButton = AccountWidgets::textButton(this, QStringLiteral("saveButton"), QStringLiteral("保存"), QRect(305, 20, 60, 44),
                                               Autoresizing::FlexibleLeftMargin);
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setGeometry(0, 64, Autoresizing::kDesignSize.width(), Autoresizing::kDesignSize.height() - 64);
     Autoresizing::setMask(m_scrollView, Autoresizing::Flags(Autoresizing::FlexibleWidth) | Autoresizing::FlexibleHeight);
-    m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The form takes the scroll view's width and scrolls up and down.
-    m_scrollView->setWidgetResizable(true);
+    // The form takes the scroll view's width and moves up and down under a drag.
+    m_scrollView->setContentLength(540);
     buildForm(m_content); // placed for the design width before the scroll view sizes it
-    m_scrollView->setWidget(m_content);
     m_birthdayHost = new InputViewHost(this);
     m_addressHost = new InputViewHost(this);
     m_birthdayHost->setObjectName(QStringLiteral("birthdayInputHost"));
@@ -142,6 +154,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     m_headerLabel = AccountWidgets::label(content, QStringLiteral("headerLabel"), QStringLiteral("设置头像"),
                                           QRect(255, 20, 100, 50), Autoresizing::FlexibleLeftMargin);
     m_headerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setColour(m_headerLabel, kNormal);
     connect(headerButton, &QPushButton::clicked, this, &PersonInfoViewController::changeHeaderView);
 
     int y = 90;
@@ -149,6 +162,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
         rowTitle(content, title, y);
         QLabel *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setColour(value, kNormal);
         y += 50;
         return value;
     };
@@ -179,6 +193,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
         field->setGeometry(120, y + 3, 200, 44);
         field->installEventFilter(this);
         *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(322, y, 40, 50), Autoresizing::FlexibleLeftMargin);
+        setColour(*unitLabel, kNormal);
         *prompt = AccountWidgets::label(content, name + QStringLiteral("Prompt"), QStringLiteral("去设置"),
                                         QRect(255, y, 100, 50), Autoresizing::FlexibleLeftMargin);
         (*prompt)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -217,12 +232,18 @@ void PersonInfoViewController::buildForm(QWidget *content)
     y += 50;
 
     rowTitle(content, QStringLiteral("实名显示"), y);
-    m_isrname = new QCheckBox(content);
+    m_isrname = new SwitchButton(content);
     m_isrname->setObjectName(QStringLiteral("isrname"));
-    m_isrname->setGeometry(320, y + 13, 40, 24);
+    const QSize switchSize = m_isrname->sizeHint();
+    m_isrname->setGeometry(355 - switchSize.width(), y + (50 - switchSize.height()) / 2, switchSize.width(), switchSize.height());
     Autoresizing::pinRight(m_isrname);
     y += 50;
-    content->setMinimumHeight(std::max(y, 540));
+    // Every row, read-only or not, in the same white band with a hairline under it.
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#content { background: white; }"));
+    for (int bottom = 90; bottom <= y; bottom += 50)
+        rowLine(content, bottom);
+    m_scrollView->setContentLength(std::max(y, 540));
 }
 
 void PersonInfoViewController::viewDidLoad()
@@ -230,7 +251,7 @@ void PersonInfoViewController::viewDidLoad()
     FQBaseViewController::viewDidLoad();
     initUserInfo();
     if (Window::logicalScreenSize().height() == 480)
-        m_content->setMinimumHeight(628);
+        m_scrollView->setContentLength(628);
     m_isChangePhoto = false;
     m_isNeedShowToast = true;
 }

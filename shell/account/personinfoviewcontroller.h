@@ -9,13 +9,13 @@
 #include <QPointer>
 
 class DatePickerView;
+class DragScrollView;
 class InputViewHost;
 class PickerWheels;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class SwitchButton;
 
 /// The profile editor: avatar, nickname, sex, height, weight, birthday, home city
 /// and the "isrname" switch, with name, organisation and group shown read-only.
@@ -73,7 +73,7 @@ private:
     void presentLogin();
     void popSelf();
 
-    QScrollArea *m_scrollView;
+    DragScrollView *m_scrollView;
     QWidget *m_content;
     QLabel *m_headerView;
     QLabel *m_headerLabel;
@@ -92,7 +92,7 @@ private:
     QLabel *m_birthdayLabel;
     QLineEdit *m_address;
     QLabel *m_addressLabel;
-    QCheckBox *m_isrname;
+    SwitchButton *m_isrname;
     QPushButton *m_saveButton;
     InputViewHost *m_birthdayHost;
     InputViewHost *m_addressHost;

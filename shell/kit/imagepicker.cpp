@@ -1,10 +1,9 @@
 #include "imagepicker.h"
 
+#include "shell/kit/albumpicker.h"
 #include "shell/kit/squarecropview.h"
 
-#include <QFileDialog>
 #include <QImageReader>
-#include <QStandardPaths>
 
 namespace {
 
@@ -14,23 +13,20 @@ ImagePicker::FileChooser &fileChooser()
     return chooser;
 }
 
-void openFileDialog(QWidget *over, std::function<void(const QString &)> done)
+/// The member's album inside the window; the path chosen, or the empty text on cancel.
+void openAlbum(QWidget *over, std::function<void(const QString &)> done)
 {
-    auto *dialog = new QFileDialog(over ? over->window() : nullptr, QStringLiteral("从相册选取"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto answered = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString &path) {
-        *answered = true;
+    QWidget *window = over->window();
+    auto *album = new AlbumPicker(window);
+    const auto finish = [album, done](const QString &path) {
+        album->hide();
+        album->deleteLater();
         done(path);
-    });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [done, answered](int) {
-        if (!*answered)
-            done(QString());
-    });
-    dialog->open();
+    };
+    QObject::connect(album, &AlbumPicker::chosen, album, finish);
+    QObject::connect(album, &AlbumPicker::cancelled, album, [finish] { finish(QString()); });
+    album->show();
+    album->raise();
 }
 
 } // namespace
@@ -65,7 +61,7 @@ ImagePicker *ImagePicker::present(Source source, QWidget *view, Handlers handler
     if (fileChooser())
         fileChooser()(view, done);
     else
-        openFileDialog(view, done);
+        openAlbum(view, done);
     return picker;
 }
 

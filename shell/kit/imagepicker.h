@@ -8,8 +8,8 @@
 
 class QWidget;
 
-/// Picks a picture for the member, with the square crop unless the caller turns it off: from a file (the photo
-/// library here) or, where a camera exists, from the camera. Results come through
+/// Picks a picture for the member, with the square crop unless the caller turns it off: from the
+/// member's album (the pictures folder, shown inside the window) or, where a camera exists, from the camera. Results come through
 /// the callbacks; the picker deletes itself when done.
 class ImagePicker final : public QObject
 {
@@ -35,7 +35,7 @@ public:
     static bool isSourceTypeAvailable(Source source);
     /// Opens the picker over @p view; nothing happens for a source that is not available.
     static ImagePicker *present(Source source, QWidget *view, Handlers handlers);
-    /// Tests: replaces the file dialog (nullptr restores it).
+    /// Tests: replaces the album (nullptr restores it).
     static void setFileChooser(FileChooser chooser);
 
     /// The crop step currently shown, if any.

@@ -1,6 +1,7 @@
 #include "pickerwheels.h"
 
-#include <QListWidget>
+#include "pickerwheel.h"
+
 #include <QResizeEvent>
 
 PickerWheels::PickerWheels(int components, RowCount rows, RowTitle title, QWidget *parent)
@@ -10,14 +11,9 @@ PickerWheels::PickerWheels(int components, RowCount rows, RowTitle title, QWidge
 {
     setObjectName(QStringLiteral("pickerWheels"));
     for (int c = 0; c < components; ++c) {
-        auto *list = new QListWidget(this);
+        auto *list = new PickerWheel(this);
         list->setObjectName(QStringLiteral("wheel%1").arg(c));
-        list->setFocusPolicy(Qt::NoFocus);
-        list->setFrameShape(QFrame::NoFrame);
-        list->setUniformItemSizes(true);
-        list->setStyleSheet(QStringLiteral("QListWidget { font-size: 18px; }"
-                                           "QListWidget::item:selected { background: #e8e8ed; color: black; }"));
-        connect(list, &QListWidget::currentRowChanged, this, [this, c](int row) {
+        connect(list, &PickerWheel::currentRowChanged, this, [this, c](int row) {
             if (!m_programmatic && row >= 0)
                 Q_EMIT didSelectRow(row, c);
         });
@@ -28,20 +24,20 @@ PickerWheels::PickerWheels(int components, RowCount rows, RowTitle title, QWidge
 
 PickerWheels::~PickerWheels() = default;
 
-QListWidget *PickerWheels::wheel(int component) const
+PickerWheel *PickerWheels::wheel(int component) const
 {
     return m_wheels.value(component);
 }
 
 int PickerWheels::selectedRow(int component) const
 {
-    QListWidget *list = wheel(component);
+    PickerWheel *list = wheel(component);
     return list ? list->currentRow() : -1;
 }
 
 void PickerWheels::selectRow(int row, int component, bool)
 {
-    QListWidget *list = wheel(component);
+    PickerWheel *list = wheel(component);
     if (!list)
         return;
     m_programmatic = true;
@@ -51,20 +47,17 @@ void PickerWheels::selectRow(int row, int component, bool)
 
 void PickerWheels::reloadComponent(int component)
 {
-    QListWidget *list = wheel(component);
+    PickerWheel *list = wheel(component);
     if (!list)
         return;
     const int keep = std::max(0, list->currentRow());
     m_programmatic = true;
-    list->clear();
     const int rows = m_rows ? m_rows(component) : 0;
     QStringList titles;
     titles.reserve(rows);
     for (int r = 0; r < rows; ++r)
         titles << (m_title ? m_title(r, component) : QString());
-    list->addItems(titles);
-    for (int r = 0; r < list->count(); ++r)
-        list->item(r)->setTextAlignment(Qt::AlignCenter);
+    list->setItems(titles);
     if (rows > 0)
         list->setCurrentRow(std::min(keep, rows - 1));
     m_programmatic = false;
@@ -78,7 +71,7 @@ void PickerWheels::reloadAllComponents()
 
 void PickerWheels::pick(int row, int component)
 {
-    QListWidget *list = wheel(component);
+    PickerWheel *list = wheel(component);
     if (!list || row < 0 || row >= list->count())
         return;
     if (list->currentRow() == row) {

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-class QListWidget;
+class PickerWheel;
 
-/// Side-by-side wheels, one per component, each listing rows by title; the
-/// province and city picker of the account screens. The owner answers the counts
+/// Side-by-side wheels, one per component, each turning through rows by title; the
+/// province and city picker of the account screens and the hour and minute picker. The owner answers the counts
 /// and titles and hears every row the member picks.
 class PickerWheels final : public QWidget
 {
@@ -21,7 +21,7 @@ public:
     ~PickerWheels() override;
 
     int numberOfComponents() const { return m_wheels.size(); }
-    QListWidget *wheel(int component) const;
+    PickerWheel *wheel(int component) const;
     int selectedRow(int component) const;
     /// Moves a wheel to @p row without telling the owner (a program choice, not the member's).
     void selectRow(int row, int component, bool animated = false);
@@ -39,6 +39,6 @@ protected:
 private:
     RowCount m_rows;
     RowTitle m_title;
-    QList<QListWidget *> m_wheels;
+    QList<PickerWheel *> m_wheels;
     bool m_programmatic = false;
 };

@@ -96,12 +96,14 @@ void UtilDevice::initVandrySDK()
         m_vdDeviceManager = factory();
         return;
     }
-    VDBLEDeviceManager *manager = VDBLEDeviceManager::defaultVdBleManager();
     // The running app speaks through the machine's adapter (without one the central reports that
-    // and every scan fails cleanly), or, as a dev setting, to one simulated band.
+    // and every scan fails cleanly), or, as a dev setting, to one simulated band; then nothing
+    // of the machine's Bluetooth stack is made.
+    VDBLEDeviceManager::CentralFactory makeCentral;
     if (SimulatedBand::isConfigured())
-        manager->setCentral(SimulatedBand::makeCentral(manager));
-    else if (!manager->bleConnector()->central())
+        makeCentral = [](QObject *parent) { return SimulatedBand::makeCentral(parent); };
+    VDBLEDeviceManager *manager = VDBLEDeviceManager::defaultVdBleManager(makeCentral);
+    if (!manager->bleConnector()->central())
         manager->setCentral(new ble::QtCentral(manager));
     m_vdDeviceManager = manager;
 }

@@ -20,6 +20,7 @@
 #include "shell/util/util.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
 
@@ -540,6 +541,22 @@ private Q_SLOTS:
             QCOMPARE(request.parts.last().fileName, u"avatar.jpg"_s);
             QCOMPARE(request.parts.last().contentType, QByteArray("image/jpg"));
         }
+    }
+
+    // The add-photo tile and the preview's delete button are the app's, not desktop buttons.
+    void newPostButtonsAreDrawnTheAppsWay()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        QCOMPARE(PhoneScreen::unstyledButtons(screen), QStringList());
+        QVERIFY(!screen->findChild<QLabel *>(u"openAlbumPicture"_s)->pixmap().isNull());
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        screen->setPhoto(picture);
+        QVERIFY(screen->findChild<QPushButton *>(u"deletePhotoBtn"_s)->isVisibleTo(screen));
+        QCOMPARE(PhoneScreen::unstyledButtons(screen), QStringList());
     }
 
     void newPostBadge_data()

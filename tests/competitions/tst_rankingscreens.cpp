@@ -13,6 +13,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "support/grab.h"
+#include "support/phonescreen.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -453,11 +454,14 @@ private Q_SLOTS:
         QCOMPARE(sent().first().func(), u"match_rank0"_s);
         auto *typeButton = child<QPushButton>(s, "typeButton");
         QCOMPARE(typeButton->text(), button);
+        // The scope button and the rest are drawn the app's way, not as desktop buttons.
+        QCOMPARE(PhoneScreen::unstyledButtons(s), QStringList());
         ScopeMenu *menu = s->scopeMenu();
         QVERIFY(menu->isHidden());
         typeButton->click();
         QVERIFY(menu->isSelected());
         QVERIFY(menu->isVisible());
+        QCOMPARE(PhoneScreen::unstyledButtons(s), QStringList());
         QTRY_COMPARE(menu->panel()->height(), entries * 38 + 40);
         QTRY_COMPARE(menu->menuTableView()->height(), entries * 38);
         QCOMPARE(child<QPushButton>(menu, "menuTitleLabel")->text(), button);

@@ -1,5 +1,6 @@
 #include "platform/webengine/websandbox.h"
 
+#include <QLoggingCategory>
 #include <QTest>
 
 namespace {
@@ -39,9 +40,12 @@ private Q_SLOTS:
         if (!outside.isNull())
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", outside);
         s_logged.clear();
+        // The category is off unless asked for; asked, it says why the sandbox is off.
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.webengine.info=true"));
         const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
         const bool result = WebSandbox::configure(root);
         qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(result, off);
         QCOMPARE(s_logged, logged ? QStringList{QStringLiteral("running as root: the web engine's sandbox is off")}
                                   : QStringList{});

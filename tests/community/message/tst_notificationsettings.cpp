@@ -5,9 +5,11 @@
 #include "platform/ui/switchbutton.h"
 #include "shell/kit/datepickerview.h"
 #include "shell/kit/inputviewhost.h"
+#include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "shell/services/pushhandler.h"
 #include "shell/services/pushsettings.h"
+#include "support/phonescreen.h"
 #include "support/testenv.h"
 
 #include "shell/account/screenfixture.h"
@@ -183,6 +185,11 @@ private Q_SLOTS:
         s->datePicker()->wheels()->pick(30, 1);
         QCOMPARE(settings().stringValue(key), QStringLiteral("06:30"));
         QCOMPARE((end ? s->endTime() : s->beginTime())->text(), QStringLiteral("06:30"));
+        // The minutes are a wheel the member turns: a drag of two rows up is two minutes on.
+        PickerWheel *minutes = s->datePicker()->wheels()->wheel(1);
+        PhoneScreen::drag(minutes, QPointF(minutes->width() / 2.0, minutes->height() / 2.0),
+                          QPointF(0, -2 * PickerWheel::kRowHeight));
+        QCOMPARE(settings().stringValue(key), QStringLiteral("06:32"));
         grabForEyes(&m_f->window, QStringLiteral("notification-settings-picker-375"));
         // A tap on the screen ends editing too.
         QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, s->height() - 300));

@@ -6,6 +6,7 @@
 #include "home/walking/walkingpagesview.h"
 #include "platform/config.h"
 #include "platform/manualclock.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -29,7 +30,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -257,8 +257,8 @@ private Q_SLOTS:
         TodayRankPanel *panel = view->rankPanel();
         QCOMPARE(panel->height(), panelHeight);
         QCOMPARE(panel->width(), w);
-        QScrollArea *container = view->contentScrollView();
-        const int contentHeight = container->widget()->height();
+        DragScrollView *container = view->contentScrollView();
+        const int contentHeight = int(container->contentLength());
         QCOMPARE(contentHeight, container->height() + (screen.height() == 480 ? 88 : 0));
         QCOMPARE(frameBottom(panel), contentHeight - 3);
         QCOMPARE(frameBottom(view->pageControl()), panel->y() - 5);

@@ -15,6 +15,7 @@
 #include "shell/kit/fqpagecontrol.h"
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
+#include "support/phonescreen.h"
 #include "support/testenv.h"
 
 #include <QLabel>
@@ -544,6 +545,14 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>("scrollviewXiaomi")->width(), screen.width());
         QCOMPARE(child<DragScrollView>("scrollviewXiaomi")->contentLength(), 4.0 * screen.width());
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-xiaomi-%1").arg(screen.width()));
+        // A drag that starts on a binding tile moves the screen to its end, where the bound
+        // device's panel ends inside the window.
+        auto *scroll = child<DragScrollView>("equipmentScroll");
+        PhoneScreen::dragUp(child<QWidget>("zrtBandingButton"), 1000);
+        QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
+        auto *panel = child<QWidget>("afterBindingVIew");
+        QVERIFY(panel->mapTo(&m_fixture->window, QPoint(0, panel->height())).y() <= screen.height());
+        grabForEyes(&m_fixture->window, QStringLiteral("equipment-xiaomi-end-%1").arg(screen.width()));
         m_screen->bandingXiaomiSDKAction();
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-add-dialog-%1").arg(screen.width()));
     }

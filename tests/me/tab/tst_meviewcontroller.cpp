@@ -12,6 +12,7 @@
 #include "platform/config.h"
 #include "platform/manualclock.h"
 #include "platform/pedometer.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -28,6 +29,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -36,7 +38,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -572,7 +574,7 @@ private Q_SLOTS:
             {"feedBackBtn", &FeedBackViewController::staticMetaObject},
             {"aboutBtn", &AboutViewController::staticMetaObject},
         };
-        auto *scroll = f.child<QScrollArea>("scrollView");
+        auto *scroll = f.child<DragScrollView>("scrollView");
         for (const auto &[name, screen] : entries) {
             auto *row = f.child<QPushButton>(name);
             QVERIFY2(row && row->isVisibleTo(f.me()), name);
@@ -592,6 +594,38 @@ private Q_SLOTS:
         auto *page = qobject_cast<PersonalNoveltyViewController *>(root->topViewController());
         QVERIFY(page);
         QCOMPARE(page->userID(), 42);
+    }
+
+    // A drag anywhere on the menu, its rows included, moves it; at its end the last row
+    // is wholly above the tab bar.
+    void dragBringsTheLastRowClearOfTheTabBar_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 480") << QSize(320, 480);
+        QTest::newRow("320 x 568") << QSize(320, 568);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+    }
+    void dragBringsTheLastRowClearOfTheTabBar()
+    {
+        QFETCH(QSize, screen);
+        MeFixture f;
+        QVERIFY(f.startSignedIn(screen));
+        f.showMe();
+        auto *scroll = f.child<DragScrollView>("scrollView");
+        auto *first = f.child<QPushButton>("personInfoBtn");
+        QSignalSpy tapped(first, &QPushButton::clicked);
+        PhoneScreen::dragUp(first, 400);
+        QVERIFY(scroll->contentOffset() > 0);
+        QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
+        QCOMPARE(tapped.count(), 0); // a drag is no tap
+        auto *about = f.child<QPushButton>("aboutBtn");
+        const QRect onWindow(about->mapTo(&f.window, QPoint(0, 0)), about->size());
+        QVERIFY2(onWindow.top() >= 0, qPrintable(QString::number(onWindow.top())));
+        QVERIFY2(onWindow.bottom() < screen.height() - GWTabBar::kHeight, qPrintable(QString::number(onWindow.bottom())));
+        grabForEyes(&f.window, u"me-tab-end-%1x%2"_s.arg(screen.width()).arg(screen.height()));
+        // Back down: the summary is at the top again.
+        PhoneScreen::drag(about, QPointF(20, 10), QPointF(0, 600));
+        QCOMPARE(scroll->contentOffset(), 0.0);
     }
 
     void lowerBlockMovesUpWhenThePhoneCounts()

@@ -14,6 +14,18 @@
 
 #include <algorithm>
 
+namespace {
+QStringList s_reachedTerminal;
+QtMessageHandler s_testHandler = nullptr;
+
+/// Stands between the engine and the test's own log: what gets here would reach the terminal.
+void reachTerminal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_reachedTerminal << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    s_testHandler(type, context, message);
+}
+} // namespace
+
 /// The real web engine, loaded from its plugin by the first page.
 class TestWebView : public QObject
 {
@@ -88,29 +100,42 @@ private Q_SLOTS:
 
     void firstPageLoadsTheEngine()
     {
-        // The engine finds the shared OpenGL context it needs already there when it loads.
+        // The engine finds what it needs to draw pages already there when it loads.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("initialized from a plugin")));
         TestService service;
         QVERIFY(service.start());
         service.setStaticFile(QStringLiteral("/service.html"),
                               QByteArrayLiteral("<html><body><h1>用户隐私协议</h1></body></html>"),
                               QByteArrayLiteral("text/html; charset=utf-8"));
-        WebView view;
-        view.resize(375, 600);
-        view.show();
-        QSignalSpy finished(&view, &WebView::loadFinished);
-        QVERIFY(view.load(QUrl(service.baseUrl() + QStringLiteral("/service.html"))));
+        s_testHandler = qInstallMessageHandler(reachTerminal);
+        // As in the app: the page opens inside a window that has been on screen without one.
+        QWidget window;
+        window.resize(375, 667);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWindow *handle = window.windowHandle();
+        const WId id = window.winId();
+        auto *view = new WebView(&window);
+        view->setGeometry(0, 64, 375, 603);
+        view->show();
+        QSignalSpy finished(view, &WebView::loadFinished);
+        QVERIFY(view->load(QUrl(service.baseUrl() + QStringLiteral("/service.html"))));
         QVERIFY(WebView::isEngineLoaded());
         QVERIFY(engineMapped());
-        QVERIFY(QOpenGLContext::globalShareContext());
-        // Under a display it is a working context: the engine composites pages through it.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QVERIFY(QOpenGLContext::globalShareContext()->isValid());
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(service.requests().last().path, QStringLiteral("/service.html"));
         QTest::qWait(300); // the first frame comes after loadFinished
-        grabForEyes(&view, QStringLiteral("web-page-") + QGuiApplication::platformName());
+        // The window the member was looking at is still the same one: it was not torn down
+        // and made again (under a window manager a flash and a jump).
+        QCOMPARE(window.windowHandle(), handle);
+        QCOMPARE(window.winId(), id);
+        // What the engine says of its start goes to the app's web engine category, not out.
+        for (const QString &line : std::as_const(s_reachedTerminal)) {
+            QVERIFY2(!line.startsWith(QLatin1String("qt.webengine")) && !line.contains(QLatin1String("Sandboxing")),
+                     qPrintable(line));
+        }
+        grabForEyes(&window, QStringLiteral("web-page-") + QGuiApplication::platformName());
     }
 
     // A page's links to another scheme and to another origin go nowhere; a link on

@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "platform/refresh/dragscrollview.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/bundlingsunccessviewcontroller.h"
@@ -80,7 +81,7 @@ bool overlapIsByDesign(QWidget *a, QWidget *b, const QRect &ra, const QRect &rb)
 bool insideScrollArea(QWidget *w, QWidget *screen)
 {
     for (QWidget *p = w->parentWidget(); p && p != screen; p = p->parentWidget())
-        if (qobject_cast<QScrollArea *>(p))
+        if (qobject_cast<QScrollArea *>(p) || qobject_cast<DragScrollView *>(p))
             return true;
     return false;
 }

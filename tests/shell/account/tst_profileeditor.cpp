@@ -7,8 +7,12 @@
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/datepickerview.h"
+#include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "shell/models/userinfo.h"
+#include "platform/refresh/dragscrollview.h"
+#include "platform/ui/switchbutton.h"
+#include "support/phonescreen.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace std::chrono_literals;
 using Reply = TestService::Reply;
@@ -121,6 +126,32 @@ private Q_SLOTS:
         // Leaving without a change does not ask.
         m_screen->goBack();
         QTRY_VERIFY(!m_screen);
+    }
+
+    // On a small screen the form moves under a drag that starts on a row, the real-name
+    // switch is the app's switch, and no row is drawn as a desktop button.
+    void formIsDraggedAndDrawnAsOnAPhone()
+    {
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QStringLiteral("320x480"));
+        m_f->window.setScreenSize(QSize(320, 480));
+        openEditor(member());
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
+        QCOMPARE(PhoneScreen::unstyledButtons(m_screen), QStringList());
+        auto *scroll = m_f->child<DragScrollView>("scrollView");
+        QVERIFY(scroll);
+        auto *sexRow = m_f->child<QPushButton>("sexButton");
+        QSignalSpy tapped(sexRow, &QPushButton::clicked);
+        PhoneScreen::dragUp(sexRow, 300);
+        QCOMPARE(tapped.count(), 0);
+        QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
+        auto *isrname = m_f->child<SwitchButton>("isrname");
+        QVERIFY(isrname);
+        const QRect onWindow(isrname->mapTo(&m_f->window, QPoint(0, 0)), isrname->size());
+        QVERIFY(m_f->window.rect().contains(onWindow));
+        grabForEyes(&m_f->window, QStringLiteral("profile-editor-320x480-end"));
+        QVERIFY(!isrname->isChecked());
+        QTest::mouseClick(isrname, Qt::LeftButton);
+        QVERIFY(isrname->isChecked());
     }
 
     void longNamesFromTheServiceAreCut()

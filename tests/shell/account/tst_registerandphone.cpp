@@ -8,6 +8,7 @@
 #include "shell/account/registerviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/inputviewhost.h"
+#include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/myalertview.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(screen->inputHost()->isVisible());
         PickerWheels *picker = screen->picker();
         QVERIFY(picker);
-        QCOMPARE(picker->wheel(0)->item(0)->text(), QStringLiteral("北京市"));
+        QCOMPARE(picker->wheel(0)->itemText(0), QStringLiteral("北京市"));
         // Hebei (row 2), then two cities in a row: exactly one blank between the names.
         picker->pick(2, 0);
         picker->pick(1, 1);

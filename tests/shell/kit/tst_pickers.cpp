@@ -1,15 +1,21 @@
 #include "platform/manualclock.h"
 #include "shell/kit/actionsheet.h"
+#include "shell/kit/albumpicker.h"
 #include "shell/kit/arealist.h"
 #include "shell/kit/datepickerview.h"
 #include "shell/kit/fqpickerview.h"
 #include "shell/kit/fqpopoverview.h"
 #include "shell/kit/imagepicker.h"
+#include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
+#include "support/phonescreen.h"
 #include "shell/kit/popoverfade.h"
 #include "shell/kit/squarecropview.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -217,7 +223,19 @@ private Q_SLOTS:
         wheels.pick(1, 0);
         wheels.pick(1, 0);
         QCOMPARE(picks, (QList<QPair<int, int>>{{1, 0}, {1, 0}}));
-        QCOMPARE(wheels.wheel(1)->item(3)->text(), QStringLiteral("1-3"));
+        QCOMPARE(wheels.wheel(1)->itemText(3), QStringLiteral("1-3"));
+
+        // The member turns a wheel by dragging it: a row up brings the next row into the band,
+        // and a drag past the end stops at the last row; a tap above the band turns back one.
+        picks.clear();
+        wheels.resize(200, 5 * PickerWheel::kRowHeight);
+        PickerWheel *minutes = wheels.wheel(1);
+        const QPointF band(50, minutes->height() / 2.0);
+        PhoneScreen::drag(minutes, band, QPointF(0, -PickerWheel::kRowHeight));
+        PhoneScreen::drag(minutes, band, QPointF(0, -3 * PickerWheel::kRowHeight));
+        PhoneScreen::drag(minutes, band - QPointF(0, PickerWheel::kRowHeight), QPointF(0, 0));
+        QCOMPARE(picks, (QList<QPair<int, int>>{{3, 1}, {2, 1}}));
+        QCOMPARE(minutes->position(), 2.0);
     }
 
     void datePickerStopsAtToday()
@@ -280,6 +298,63 @@ private Q_SLOTS:
         QVERIFY(!ImagePicker::isSourceTypeAvailable(ImagePicker::Source::Camera));
         QVERIFY(!ImagePicker::present(ImagePicker::Source::Camera, &view, {}));
         ImagePicker::setFileChooser(nullptr);
+    }
+
+    // Without a test's chooser the album of the member's pictures folder opens inside the
+    // window: the pictures newest first, anything else left out; a tap picks, cancel cancels.
+    void albumShowsThePicturesFolderInTheWindow()
+    {
+        QTemporaryDir home;
+        QDir dir(home.path());
+        QVERIFY(dir.mkpath(QStringLiteral("Pictures")) && dir.mkpath(QStringLiteral("config")));
+        QFile dirs(dir.filePath(QStringLiteral("config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + dir.filePath(QStringLiteral("Pictures")).toUtf8() + "\"\n");
+        dirs.close();
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        const auto picture = [&](const QString &name, QSize size, int ageSeconds) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            const QString path = dir.filePath(QStringLiteral("Pictures/") + name);
+            QVERIFY(image.save(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        };
+        picture(QStringLiteral("older.png"), QSize(300, 200), 60);
+        picture(QStringLiteral("newer.jpg"), QSize(200, 300), 10);
+        QFile broken(dir.filePath(QStringLiteral("Pictures/broken.png")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        QWidget window;
+        window.resize(320, 568);
+        auto *view = new QWidget(&window);
+        QImage picked;
+        bool cancelled = false;
+        const ImagePicker::Handlers handlers{[&](const QImage &image) { picked = image; }, [&] { cancelled = true; }, {}, false};
+        QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, view, handlers));
+        auto *album = window.findChild<AlbumPicker *>();
+        QVERIFY(album && album->isVisibleTo(&window));
+        QCOMPARE(album->geometry(), window.rect());
+        QStringList names;
+        for (const QString &path : album->paths())
+            names << QFileInfo(path).fileName();
+        QCOMPARE(names, (QStringList{QStringLiteral("newer.jpg"), QStringLiteral("older.png")}));
+        QCOMPARE(album->cell(1)->width(), (320 - 3 * AlbumPicker::kGap) / 4);
+        QTest::mouseClick(album->cell(1), Qt::LeftButton);
+        QCOMPARE(picked.size(), QSize(300, 200));
+        QTRY_VERIFY(!window.findChild<AlbumPicker *>());
+
+        QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, view, handlers));
+        album = window.findChild<AlbumPicker *>();
+        QVERIFY(album);
+        QTest::mouseClick(album->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QVERIFY(cancelled);
+        QTRY_VERIFY(!window.findChild<AlbumPicker *>());
+        qputenv("XDG_CONFIG_HOME", previousConfig);
     }
 
     void areaListComparesCodesAsIntegers()

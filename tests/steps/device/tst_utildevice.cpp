@@ -1,5 +1,6 @@
 #include "blelib/connector/vdbleconnector.h"
 #include "blelib/manager/vdbledevicemanager.h"
+#include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
 #include "platform/ble/simpedometerband.h"
 #include "platform/config.h"
@@ -221,6 +222,8 @@ private Q_SLOTS:
         auto *manager = qobject_cast<VDBLEDeviceManager *>(device.vdDeviceManager());
         QVERIFY(manager);
         QVERIFY(qobject_cast<ble::SimCentral *>(manager->bleConnector()->central()));
+        // Nothing of the machine's stack was made first (it logs a missing adapter on every start).
+        QVERIFY(manager->findChildren<ble::QtCentral *>().isEmpty());
         QVERIFY(SimulatedBand::band());
         QVERIFY(!SimulatedBand::band()->isPaired());
         QCOMPARE(SimulatedBand::band()->packets().size(), 48);

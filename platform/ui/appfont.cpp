@@ -1,0 +1,20 @@
+#include "appfont.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace AppFont {
+
+QStringList families()
+{
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")};
+}
+
+void apply()
+{
+    QFont font = QApplication::font();
+    font.setFamilies(families());
+    QApplication::setFont(font);
+}
+
+} // namespace AppFont

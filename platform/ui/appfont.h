@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+/// The app's fonts.
+namespace AppFont {
+
+/// The families in the order a character is looked for: Latin, Chinese (Simplified
+/// shapes for Han characters), then colour emoji, so emoji in names and posts never
+/// show as empty boxes.
+QStringList families();
+/// Makes families() the application's default font families.
+void apply();
+
+} // namespace AppFont

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+
+/// The app's drawing of the controls no screen styles itself, as on a phone: a push
+/// button is its text (a light grey fill while held), nothing shows keyboard focus,
+/// and scroll bars take no room (a phone shows none; views move under a drag).
+class PhoneStyle final : public QProxyStyle
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PhoneStyle)
+public:
+    PhoneStyle();
+    ~PhoneStyle() override;
+
+    /// Makes the application draw with a PhoneStyle (once; later calls do nothing).
+    static void install();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+};

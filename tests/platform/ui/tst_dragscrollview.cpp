@@ -1,0 +1,96 @@
+#include "platform/refresh/dragscrollview.h"
+#include "support/phonescreen.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+/// A scroll view moves under a drag that starts on a control inside it, and a short touch
+/// on the control is still its tap.
+class TestDragScrollView final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dragOnAControlScrollsAndTapsStillTap_data()
+    {
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<qreal>("offset");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("a tap") << 0 << 0.0 << 1;
+        QTest::newRow("a wobble under the slop") << -int(DragScrollView::kAxisSlop) + 1 << 0.0 << 1;
+        QTest::newRow("a drag up") << -120 << 120.0 << 0;
+        QTest::newRow("a drag past the end springs back") << -900 << 400.0 << 0;
+    }
+    void dragOnAControlScrollsAndTapsStillTap()
+    {
+        QFETCH(int, moved);
+        QFETCH(qreal, offset);
+        QFETCH(int, taps);
+        DragScrollView view;
+        view.resize(320, 200);
+        view.setContentLength(600);
+        auto *row = new QPushButton(QStringLiteral("row"), view.contentView());
+        row->setGeometry(0, 40, 320, 40);
+        auto *field = new QLineEdit(row); // a control inside a control, added after the row
+        field->setGeometry(200, 5, 100, 30);
+        QSignalSpy tapped(row, &QPushButton::clicked);
+        PhoneScreen::drag(row, QPointF(20, 20), QPointF(2, moved));
+        QCOMPARE(view.contentOffset(), offset);
+        QCOMPARE(tapped.count(), taps);
+        QVERIFY(!row->isDown());
+        QVERIFY(!view.isDragging());
+
+        // The same from the field inside the row.
+        view.setContentOffset(0);
+        PhoneScreen::drag(field, QPointF(10, 10), QPointF(0, moved));
+        QCOMPARE(view.contentOffset(), offset);
+    }
+
+    // A drag across the axis stays the control's; a view inside another is the one dragged.
+    void crossDragsAndNestedViewsAreLeftAlone()
+    {
+        DragScrollView outer;
+        outer.resize(320, 200);
+        outer.setContentLength(600);
+        auto *button = new QPushButton(outer.contentView());
+        button->setGeometry(0, 0, 320, 40);
+        PhoneScreen::drag(button, QPointF(20, 20), QPointF(-80, 5));
+        QCOMPARE(outer.contentOffset(), 0.0);
+
+        auto *inner = new DragScrollView(outer.contentView());
+        inner->setGeometry(0, 100, 320, 100);
+        inner->setContentLength(300);
+        auto *innerButton = new QPushButton(inner->contentView());
+        innerButton->setGeometry(0, 0, 320, 40);
+        PhoneScreen::drag(innerButton, QPointF(20, 20), QPointF(0, -50));
+        QCOMPARE(inner->contentOffset(), 50.0);
+        QCOMPARE(outer.contentOffset(), 0.0);
+    }
+
+    // Content laid out by a layout is as long as the layout wants, never shorter than the view.
+    void contentSizedByItsLayout()
+    {
+        DragScrollView view;
+        view.resize(320, 300);
+        view.show();
+        auto *layout = new QVBoxLayout(view.contentView());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        view.setContentSizedByLayout(true);
+        QCOMPARE(view.contentLength(), 300.0);
+        for (int i = 0; i < 10; ++i) {
+            auto *row = new QPushButton(QStringLiteral("row %1").arg(i));
+            row->setFixedHeight(50);
+            layout->addWidget(row);
+        }
+        QTRY_COMPARE(view.contentLength(), 500.0);
+        view.ensureWidgetVisible(layout->itemAt(9)->widget());
+        QCOMPARE(view.contentOffset(), 200.0);
+    }
+};
+
+QTEST_MAIN(TestDragScrollView)
+#include "tst_dragscrollview.moc"
