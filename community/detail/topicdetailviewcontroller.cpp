@@ -57,6 +57,8 @@ void TopicDetailViewController::viewDidLoad()
     buildViews();
     tableView()->setDataSource(this);
     connect(tableView(), &TableView::didSelectRow, this, &TopicDetailViewController::rowSelected);
+    // Only a comment row takes a tap for itself; the post, the notice and the empty list act as the return key.
+    connect(tableView(), &TableView::tappedOutsideRows, this, &TopicDetailViewController::hideCommentView);
     QInputMethod *input = QGuiApplication::inputMethod();
     connect(input, &QInputMethod::keyboardRectangleChanged, this, &TopicDetailViewController::followKeyboard);
     connect(input, &QInputMethod::visibleChanged, this, &TopicDetailViewController::followKeyboard);
@@ -165,7 +167,7 @@ void TopicDetailViewController::viewWillDisappear(bool animated)
 
 void TopicDetailViewController::mousePressEvent(QMouseEvent *event)
 {
-    // A tap outside the rows acts as the return key.
+    // A tap beside the table (the bottom bar's free space) acts as the return key.
     CursorRefreshTableViewController::mousePressEvent(event);
     hideCommentView();
 }

@@ -71,7 +71,16 @@ void PhotoZoomView::resizeEvent(QResizeEvent *event)
 void PhotoZoomView::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
+    m_pressAt = event->position().toPoint();
     QGraphicsView::mousePressEvent(event);
+}
+
+void PhotoZoomView::mouseMoveEvent(QMouseEvent *event)
+{
+    // Looking around a zoomed picture must not close the viewer on release.
+    if (m_pressed && (event->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+        m_pressed = false;
+    QGraphicsView::mouseMoveEvent(event);
 }
 
 void PhotoZoomView::mouseReleaseEvent(QMouseEvent *event)
@@ -163,7 +172,9 @@ void PhotoShowViewController::resizeEvent(QResizeEvent *event)
 
 void PhotoShowViewController::loadScrollView(const QImage &picture)
 {
-    const QSizeF screen = size();
+    // The screen's size, not the view's: a picture given in memory is shown while the
+    // view loads, before it is laid out.
+    const QSizeF screen = CommunityUi::mainScreenSize();
     const QSizeF frame(screen.width(), picture.height() * screen.width() / picture.width());
     m_myScrollView = new PhotoZoomView(picture, frame, this);
     m_myScrollView->setMaximumZoomScale(maximumZoomScale(picture.size(), screen));

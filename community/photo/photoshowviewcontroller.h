@@ -12,7 +12,8 @@ class Timer;
 /// The zooming view of the photo viewer: the picture fitted to the view at the smallest
 /// scale and centred while smaller than the view; a double click toggles between the
 /// fitted and the largest scale centred on the point, the wheel zooms between them, and
-/// a single click that is not part of a double click is reported.
+/// a single click that is not part of a double click is reported. A press that moves
+/// further than the drag distance pans the picture and is no click.
 class PhotoZoomView final : public QGraphicsView
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -47,7 +49,8 @@ private:
     qreal m_scale = 1;
     qreal m_maximumScale = 2;
     Timer *m_singleTap;
-    bool m_pressed = false;
+    bool m_pressed = false; // a press that may still end as a click
+    QPoint m_pressAt;
 };
 
 /// A picture full screen on black: downloaded from an address with a progress bar, or

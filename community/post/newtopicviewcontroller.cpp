@@ -160,6 +160,12 @@ void NewTopicViewController::placeViews()
     m_textCountLabel->setGeometry(w - 12 - badge.width(), kTitleBarBottom + 124, badge.width(), 16);
 }
 
+void NewTopicViewController::mousePressEvent(QMouseEvent *event)
+{
+    FQBaseViewController::mousePressEvent(event);
+    endEditing();
+}
+
 void NewTopicViewController::viewWillAppear(bool animated)
 {
     FQBaseViewController::viewWillAppear(animated);
@@ -223,7 +229,7 @@ void NewTopicViewController::dismiss()
 
 void NewTopicViewController::openAlbumAction()
 {
-    setFocus();
+    endEditing();
     Window *window = Window::keyWindow();
     QWidget *over = window && window->rootViewController() ? static_cast<QWidget *>(window->rootViewController())
                                                            : static_cast<QWidget *>(this);
@@ -263,7 +269,7 @@ void NewTopicViewController::showPhotoDetailAction()
 void NewTopicViewController::postAction()
 {
     const QString text = m_textView->toPlainText().trimmed();
-    setFocus();
+    endEditing();
     const QByteArray jpeg = jpegData(m_photoImageOrignal);
     if (text.isEmpty() && m_photoImageOrignal.isNull()) {
         showToast(u"请输入新鲜事内容或图片"_s);

@@ -55,8 +55,12 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
+    /// A tap on the background puts the keyboard away.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    /// The text view gives up the keyboard (the screen takes the focus).
+    void endEditing() { setFocus(); }
     void buildViews();
     void placeViews();
     void textChanged();

@@ -175,8 +175,10 @@ void WalkingViewController::viewWillAppear(bool animated)
         UtilDevice::sharedUtilDevice().startDataReceive();
         setStepSourceTitle(kDeviceCounting);
     }
-    if (GWTabBarController *tabs = app.tabBarController(); tabs && tabs->tabBar())
-        tabs->tabBar()->setHidden(false);
+    // Through the controller: the screen that hid the bar left its wish there, and the bar
+    // is drawn from that wish again whenever the stack changes.
+    if (GWTabBarController *tabs = GWTabBarController::mainTabBarController())
+        tabs->setTabBarHidden(false);
     m_requests->getConfigInfoFromServer();
     const auto member = app.userInfo();
     Q_EMIT stepSourceMarksRequested(member ? member->deviceType() : 0);

@@ -80,9 +80,7 @@ void CursorListViewController::footerRefresh()
 void CursorListViewController::endPullViews()
 {
     hideLoadingView();
-    setLoading(false);
-    if (refreshHeaderView() && tableView())
-        refreshHeaderView()->scrollViewDataSourceDidFinishedLoading(tableView());
+    endLoadingIndicators();
 }
 
 void CursorListViewController::endLoading()

@@ -521,6 +521,8 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
     if (path.isValid() && flatIndex(path) >= 0) {
         selectRow(path);
         Q_EMIT didSelectRow(path);
+    } else if (tap) {
+        Q_EMIT tappedOutsideRows();
     }
 }
 

@@ -133,6 +133,8 @@ public:
 Q_SIGNALS:
     /// A row was tapped.
     void didSelectRow(const IndexPath &path);
+    /// A tap hit no row: a header, a footer or the space below the rows.
+    void tappedOutsideRows();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "cursorrefreshtableviewcontroller.h"
 
 #include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
 
 CursorRefreshTableViewController::CursorRefreshTableViewController(QWidget *parent)
     : FQRefreshTableViewController(parent)
@@ -20,7 +21,7 @@ void CursorRefreshTableViewController::loadDataForPage(int page)
 void CursorRefreshTableViewController::restartCursor()
 {
     m_isRefresh = true;
-    m_nextID = QStringLiteral("0");
+    m_nextID = kFirstCursor;
 }
 
 void CursorRefreshTableViewController::continueCursor()
@@ -38,10 +39,14 @@ void CursorRefreshTableViewController::requestPage(QVariantMap fields, PageRepli
         QString(), fields,
         [this, serial, sentCursor, replied = std::move(replied), overtaken = std::move(overtaken)](
             const ReplyValue &reply) {
-            if (serial == m_latest)
-                replied(reply, sentCursor);
-            else
+            if (serial != m_latest) {
                 overtaken();
+                return;
+            }
+            // The base's load-more asks for the page after pageIndex: a list past its
+            // first page must not be taken back to the start by a pull-up.
+            setPageIndex(intValueOf(sentCursor.toUtf8()) == 0 ? 1 : pageIndex() + 1);
+            replied(reply, sentCursor);
         },
         [this, serial](const APIError &) {
             endPullViews();

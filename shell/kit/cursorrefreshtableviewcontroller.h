@@ -18,6 +18,9 @@ class CursorRefreshTableViewController : public FQRefreshTableViewController
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CursorRefreshTableViewController)
 public:
+    /// The cursor of the first page.
+    static inline const QString kFirstCursor = QStringLiteral("0");
+
     explicit CursorRefreshTableViewController(QWidget *parent = nullptr);
     ~CursorRefreshTableViewController() override;
 
@@ -27,6 +30,7 @@ public:
     bool isRefresh() const { return m_isRefresh; }
 
     // FQRefreshTableViewController: page 1 is the pull-down, a later page the load-more.
+    // pageIndex counts the pages applied since the last first page.
     void loadDataForPage(int page) override;
 
 protected:
@@ -49,7 +53,7 @@ protected:
     virtual void endPullViews() = 0;
 
 private:
-    QString m_nextID = QStringLiteral("0");
+    QString m_nextID = kFirstCursor;
     bool m_isRefresh = false;
     int m_latest = 0; // the number of the latest request sent
 };

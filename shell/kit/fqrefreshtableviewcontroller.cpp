@@ -105,10 +105,15 @@ void FQRefreshTableViewController::loadMore()
 
 void FQRefreshTableViewController::doneLoadingData()
 {
+    endLoadingIndicators();
+    reloadData();
+}
+
+void FQRefreshTableViewController::endLoadingIndicators()
+{
     m_loading = false;
     if (m_pull)
         m_pull->endLoading();
-    reloadData();
 }
 
 TableViewCell *FQRefreshTableViewController::moreCell()

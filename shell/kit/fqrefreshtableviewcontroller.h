@@ -57,6 +57,8 @@ public:
     void loadMore();
     /// The page arrived or failed: not loading, spinner off, header back, table reloaded.
     void doneLoadingData();
+    /// doneLoadingData() without the reload, for a list that keeps its rows as drawn.
+    void endLoadingIndicators();
     /// The load-more row (reuse identifier "MoreCell"), made on first use.
     TableViewCell *moreCell();
 

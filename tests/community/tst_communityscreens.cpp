@@ -1,6 +1,7 @@
 #include "communityfixture.h"
 
 #include "community/detail/commentcell.h"
+#include "shell/kit/fqmorebutton.h"
 #include "community/detail/topicdetailviewcontroller.h"
 #include "community/feed/communitytableviewcell.h"
 #include "community/feed/communityviewcontroller.h"
@@ -14,20 +15,24 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -43,6 +48,24 @@ CommunityTableViewCell *postCell(FeedListViewController *screen, int row)
 bool settled(FeedListViewController *screen)
 {
     return QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+}
+
+QList<int> feedIds(const FeedListViewController *screen)
+{
+    QList<int> ids;
+    for (const FeedRef &feed : screen->posts())
+        ids << feed->feedId;
+    return ids;
+}
+
+// A "feed_comment_list" page of one comment by each member of @p uids, with the cursor @p next.
+QJsonObject commentPage(const QString &next, const QList<int> &uids)
+{
+    QJsonArray list;
+    for (int uid : uids)
+        list.append(QJsonObject{{"user_id", uid}, {"name", QStringLiteral("人%1").arg(uid)}, {"content", "好"},
+                                {"time", 1797206700}});
+    return QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", next}, {"list", list}}}};
 }
 
 } // namespace
@@ -70,6 +93,22 @@ private:
         return tab;
     }
 
+    /// The detail of post 11 with @p comments as its first comment page.
+    TopicDetailViewController *openDetail(CommunityFixture &f, const QJsonObject &comments)
+    {
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", post(11)}}}});
+        f.reply(u"feed_comment_list"_s, comments);
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(11);
+        f.open(detail);
+        if (!f.waitFor(u"feed_detail "_s) || !f.waitFor(u"feed_comment_list"_s))
+            return nullptr;
+        if (!QTest::qWaitFor([detail] { return detail->headerFeed() && !detail->comments().isEmpty(); }, 5000))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return detail;
+    }
+
 private Q_SLOTS:
     void cleanup()
     {
@@ -94,7 +133,7 @@ private Q_SLOTS:
         grabForEyes(&f.window, u"community-375"_s);
 
         f.reply(u"feed_list"_s, feedPage(u"-1"_s, {13}));
-        tab->footerRereshing();
+        pullUp(tab->tableView(), &f.window);
         QVERIFY(f.waitFor(u"feed_list"_s, 2) && settled(tab));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
         QCOMPARE(tab->posts().size(), 3);
@@ -138,6 +177,60 @@ private Q_SLOTS:
         const auto cached = ZRTFeed::feedArrayWithDic(
             ReplyValue::fromJson(QJsonValue::fromVariant(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName))));
         QCOMPARE(cached->first()->feedId, 31);
+    }
+
+    void fingerPagesTheFeed()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        f.reply(u"feed_list"_s, feedPage(u"2"_s, {11, 12}));
+        ShellFixture shell(f.window);
+        // The home screen's first question is answered before the member goes on.
+        auto *consent = f.window.findChild<AlertView *>();
+        QVERIFY(consent);
+        for (auto *button : consent->findChildren<QPushButton *>())
+            if (button->text() == u"接受"_s)
+                QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!f.window.findChild<AlertView *>() || !f.window.findChild<AlertView *>()->isVisible());
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        CommunityViewController *tab = shell.community;
+        QVERIFY(f.waitFor(u"feed_list"_s) && settled(tab));
+
+        // Each pull-up brings the page the cursor names, below the rows already shown.
+        f.reply(u"feed_list"_s, feedPage(u"3"_s, {13}));
+        pullUp(tab->tableView(), &f.window);
+        QVERIFY(f.waitFor(u"feed_list"_s, 2) && settled(tab));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
+        QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13}));
+        QCOMPARE(tab->moreButton()->text(), u"加载更多"_s);
+        f.reply(u"feed_list"_s, feedPage(u"4"_s, {14}));
+        QTest::mouseClick(tab->moreButton(), Qt::LeftButton);
+        QVERIFY(f.waitFor(u"feed_list"_s, 3) && settled(tab));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"3"_s);
+        QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13, 14}));
+
+        // A pull-up still on its way when a double tap on the tab refreshes: its late page
+        // is not put under the new first page.
+        f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"5"_s, {15})).held());
+        pullUp(tab->tableView(), &f.window);
+        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 4; }, 5000));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"4"_s);
+        f.reply(u"feed_list"_s, feedPage(u"2"_s, {21, 22}));
+        QTest::mouseDClick(shell.tabs->tabBar()->tabs().at(GWTabBarController::kCommunityTab), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return feedIds(tab) == QList<int>{21, 22}; }, 5000));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"0"_s);
+        f.service.sendDelayedNow();
+        QTest::qWait(300);
+        QCOMPARE(feedIds(tab), (QList<int>{21, 22}));
+        QVERIFY(!tab->loading());
+
+        // The next pull-up continues from the new first page.
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {23}));
+        pullUp(tab->tableView(), &f.window);
+        QVERIFY(f.waitFor(u"feed_list"_s, 6) && settled(tab));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
+        QCOMPARE(feedIds(tab), (QList<int>{21, 22, 23}));
     }
 
     void offlineShowsTheCachedPage()
@@ -390,8 +483,9 @@ private Q_SLOTS:
         info["uinfo"] = QJsonObject{{"name", "王五"}};
         second["info"] = info;
         f.reply(u"feed_list"_s, second);
-        page->footerRereshing();
+        pullUp(page->tableView(), &f.window);
         QVERIFY(f.waitFor(u"feed_list"_s, 2) && settled(page));
+        QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
         QCOMPARE(page->posts().size(), 3);
         QCOMPARE(page->findChild<QLabel *>(u"name"_s)->text(), u"李四"_s);
 
@@ -464,6 +558,54 @@ private Q_SLOTS:
         QCOMPARE(bar->geometry().bottom() + 1, detail->height() - 216);
         detail->keyboardWillHide();
         QCOMPARE(bar->geometry().bottom() + 1, detail->height());
+    }
+
+    void detailCommentsPageByFinger()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *detail = openDetail(f, commentPage(u"5"_s, {35}));
+        QVERIFY(detail);
+        f.reply(u"feed_comment_list"_s, commentPage(u"-1"_s, {36}));
+        pullUp(detail->tableView(), &f.window);
+        QVERIFY(f.waitFor(u"feed_comment_list"_s, 2));
+        QCOMPARE(f.sent("feed_comment_list").last().field(u"next"_s), u"5"_s);
+        QTRY_COMPARE(detail->comments().size(), 2);
+        QCOMPARE(detail->comments().last()->userId, 36);
+        QVERIFY(!detail->loading());
+        // "-1": nothing more is asked for.
+        pullUp(detail->tableView(), &f.window);
+        QTest::qWait(100);
+        QCOMPARE(f.sent("feed_comment_list").size(), 2);
+    }
+
+    void detailTapsBesideTheCommentsPutTheKeyboardAway()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *detail = openDetail(f, commentPage(u"-1"_s, {35}));
+        QVERIFY(detail);
+        auto *commentView = detail->findChild<QWidget *>(u"commentView"_s);
+        auto *showComment = detail->findChild<QPushButton *>(u"showCommentBtn"_s);
+        TableView *table = detail->tableView();
+        const auto at = [&](QWidget *w) { return w->mapTo(&f.window, w->rect().center()); };
+        const QRect lastRow = table->rectForRow({0, 0});
+        const QList<QPair<const char *, QPoint>> taps{
+            {"the post's text", at(detail->findChild<QLabel *>(u"contentLabel"_s))},
+            {"the post's author", at(detail->findChild<QLabel *>(u"nameLabel"_s))},
+            {"the empty list", table->mapTo(&f.window, QPoint(table->width() / 2, lastRow.bottom() + 40))},
+        };
+        for (const auto &[where, point] : taps) {
+            QTest::mouseClick(showComment, Qt::LeftButton);
+            QVERIFY2(commentView->isVisible(), where);
+            fingerTap(&f.window, point);
+            QVERIFY2(!commentView->isVisible(), where);
+        }
+        // A tap on another member's comment starts a reply and keeps the bar up.
+        QTest::mouseClick(showComment, Qt::LeftButton);
+        fingerTap(&f.window, table->mapTo(&f.window, QPoint(2, lastRow.center().y() - int(table->contentOffset()))));
+        QVERIFY(commentView->isVisible());
+        QCOMPARE(detail->atUserID(), u"35"_s);
     }
 
     void detailOfAPostGone()
@@ -557,6 +699,31 @@ private Q_SLOTS:
         screen->setPhoto(picture);
         QVERIFY(screen->findChild<QPushButton *>(u"deletePhotoBtn"_s)->isVisibleTo(screen));
         QCOMPARE(PhoneScreen::unstyledButtons(screen), QStringList());
+    }
+
+    void newPostTapOnTheBackgroundEndsEditing()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        QTRY_VERIFY(text->hasFocus());
+        auto *title = screen->findChild<QLabel *>(u"titleLabel"_s);
+        const QList<QPair<const char *, QPoint>> taps{
+            {"below the photo button", QPoint(screen->width() / 2, screen->height() - 40)},
+            {"beside the photo button", QPoint(screen->width() - 20, 64 + 200)},
+            {"the title", title->mapTo(screen, title->rect().center())},
+        };
+        for (const auto &[where, point] : taps) {
+            text->setFocus();
+            fingerTap(&f.window, screen->mapTo(&f.window, point));
+            QVERIFY2(!text->hasFocus(), where);
+        }
+        // A tap in the text gives it the keyboard again.
+        fingerTap(&f.window, text->mapTo(&f.window, text->rect().center()));
+        QVERIFY(text->hasFocus());
     }
 
     void newPostBadge_data()
@@ -793,6 +960,40 @@ private Q_SLOTS:
         QVERIFY(tapped.wait(3000));
         QTRY_VERIFY(f.top() != viewer);
         ImageLoader::setShared(nullptr);
+    }
+
+    void photoViewerPansAZoomedPictureWithoutClosing()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        ScopedManualClock clock;
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        auto *viewer = new PhotoShowViewController;
+        viewer->setPhotoImage(picture);
+        f.openStack({viewer});
+        PhotoZoomView *zoom = viewer->zoomView();
+        QVERIFY(zoom);
+        const auto onScreen = [&](QPoint p) { return zoom->viewport()->mapTo(&f.window, p); };
+        QTest::mouseDClick(zoom->viewport(), Qt::LeftButton, {}, QPoint(180, 330));
+        QVERIFY2(zoom->zoomScale() > 2, qPrintable(QString::number(zoom->zoomScale()) + u" "_s + QString::number(zoom->maximumZoomScale())));
+        clock->advance(1s);
+        QCOMPARE(f.top(), viewer);
+
+        // Looking around: the picture moves under the finger and the viewer stays.
+        const int before = zoom->horizontalScrollBar()->value();
+        fingerDrag(&f.window, onScreen(QPoint(200, 330)), onScreen(QPoint(100, 310)));
+        clock->advance(1s);
+        QCOMPARE(f.top(), viewer);
+        QCOMPARE(zoom->horizontalScrollBar()->value(), before + 100);
+        fingerDrag(&f.window, onScreen(QPoint(100, 330)), onScreen(QPoint(100 + QApplication::startDragDistance(), 330)), 1);
+        clock->advance(1s);
+        QCOMPARE(f.top(), viewer);
+
+        // A tap, still or with a slip under the drag distance, closes it.
+        fingerDrag(&f.window, onScreen(QPoint(100, 330)), onScreen(QPoint(102, 331)), 1);
+        clock->advance(1s);
+        QTRY_VERIFY(f.top() != viewer);
     }
 
     void photoViewerClosesAfterAFailedDownload()

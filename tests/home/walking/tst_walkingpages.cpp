@@ -407,6 +407,44 @@ private Q_SLOTS:
         QCOMPARE(loginsAsked, 1);
     }
 
+    void tabBarComesBackAfterTodaysRanking_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x480") << QSize(320, 480);
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("375x667") << QSize(375, 667);
+        QTest::newRow("414x736") << QSize(414, 736);
+    }
+    void tabBarComesBackAfterTodaysRanking()
+    {
+        QFETCH(QSize, screen);
+        TestService service;
+        QVERIFY(service.start());
+        setTestConfig(service.baseUrl());
+        signIn(6000);
+        Window window;
+        window.setScreenSize(screen);
+        ShellFixture shell(window);
+        NavigationController *nav = shell.walking->navigationController();
+        QWidget *bar = shell.tabs->tabBarWidget();
+        QVERIFY(bar->isVisible());
+
+        for (int tag : {TodayRankPanel::kGroupTag, TodayRankPanel::kCompanyTag}) {
+            QTest::mouseClick(shell.walking->pagesView()->rankPanel()->half(tag).control, Qt::LeftButton);
+            auto *rank = qobject_cast<TodayRankViewController *>(nav->topViewController());
+            QVERIFY(rank);
+            QVERIFY(!bar->isVisible());
+            QTest::mouseClick(rank->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+            QTRY_COMPARE(nav->topViewController(), shell.walking);
+            // Back on the home screen the bar is there again, 50 points high at the bottom.
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->geometry(), QRect(0, screen.height() - 50, screen.width(), 50));
+        }
+        // And it still takes the member to another tab.
+        QTest::mouseClick(shell.tabs->tabBar()->tabs().at(1), Qt::LeftButton);
+        QCOMPARE(shell.tabs->selectedIndex(), 1);
+    }
+
     void dayKeys_data()
     {
         QTest::addColumn<QByteArray>("zone");

@@ -1,10 +1,12 @@
 #include "me/points/prizelistviewcontroller.h"
+#include "shell/kit/fqmorebutton.h"
 #include "me/points/prizeplateview.h"
 #include "me/points/prizeruleviewcontroller.h"
 #include "platform/config.h"
 #include "me/points/scorehistoryviewcontroller.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
+#include "support/fingerdrag.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -141,21 +143,30 @@ private Q_SLOTS:
         f.reply(QStringLiteral("score_record"), historyPage("2", {9, 8}));
         screen->headerRefresh();
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));
-        f.reply(QStringLiteral("score_record"), historyPage("-1", {7}));
-        screen->footerRefresh();
+        f.reply(QStringLiteral("score_record"), historyPage("3", {7}));
+        pullUp(screen->tableView(), &f.window);
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 4));
         QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("2"));
         QCOMPARE(screen->dataArray().size(), 3);
         QVERIFY(!f.loading());
+        // The load-more row is ready for the next page, which its tap brings.
+        QCOMPARE(screen->moreButton()->text(), QStringLiteral("加载更多"));
+        QVERIFY(screen->moreButton()->isEnabled());
+        f.reply(QStringLiteral("score_record"), historyPage("-1", {6}));
+        QTest::mouseClick(screen->moreButton(), Qt::LeftButton);
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 5));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("3"));
+        QCOMPARE(screen->dataArray().size(), 4);
 
         // After "-1" a pull-up sends nothing; a pull-down loads the first page again.
-        screen->footerRefresh();
+        pullUp(screen->tableView(), &f.window);
         QTest::qWait(50);
-        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).size(), 4);
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).size(), 5);
         QVERIFY(!screen->loading());
         f.reply(QStringLiteral("score_record"), historyPage("2", {20}));
-        screen->headerRefresh();
-        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 5));
+        pullDown(screen->tableView(), &f.window);
+        QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 6));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("0"));
         QCOMPARE(screen->dataArray().size(), 1);
     }
 
@@ -200,21 +211,28 @@ private Q_SLOTS:
 
         // An empty pull-up leaves rows and cursor; the next one asks after the same row.
         f.reply(QStringLiteral("lottery_record"), winnersPage({}));
-        screen->footerRefresh();
+        pullUp(screen->tableView(), &f.window);
         QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 2));
         QCOMPARE(f.service.requestsFor(QStringLiteral("lottery_record")).last().field(QStringLiteral("next")), QStringLiteral("28"));
         QCOMPARE(screen->dataArr().size(), 3);
         QCOMPARE(screen->nextID(), QStringLiteral("28"));
+        f.reply(QStringLiteral("lottery_record"), winnersPage({27, 25}));
+        pullUp(screen->tableView(), &f.window);
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 3));
+        QCOMPARE(f.service.requestsFor(QStringLiteral("lottery_record")).last().field(QStringLiteral("next")), QStringLiteral("28"));
+        QCOMPARE(screen->dataArr().size(), 5);
+        QCOMPARE(screen->nextID(), QStringLiteral("25"));
+        QCOMPARE(screen->moreButton()->text(), QStringLiteral("加载更多"));
 
         // A pull-down replaces every row; an empty first page empties the list.
         f.reply(QStringLiteral("lottery_record"), winnersPage({40, 39}));
         screen->headerRefresh();
-        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 3));
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 4));
         QCOMPARE(screen->dataArr().size(), 2);
         QCOMPARE(screen->tableView()->rectForFooter(0).height(), 334);
         f.reply(QStringLiteral("lottery_record"), winnersPage({}));
         screen->headerRefresh();
-        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 4));
+        QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 5));
         QCOMPARE(screen->dataArr().size(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "shell/kit/fqmorebutton.h"
 #include "shell/kit/fqrefreshtableviewcontroller.h"
 
+#include "support/fingerdrag.h"
 #include "support/testenv.h"
 
 #include "platform/refresh/activityindicatorview.h"
@@ -269,6 +270,13 @@ private Q_SLOTS:
         QCOMPARE(table()->contentOffset(), -80.0);
         QTest::mouseRelease(table(), Qt::LeftButton, {}, QPoint(100, 180));
         QCOMPARE(m_list->pagesRequested, QList<int>{1});
+
+        // First page in: a push up by finger past the end asks for the second.
+        m_list->fill(3, true);
+        m_list->setPageIndex(1);
+        m_list->doneLoadingData();
+        pullUp(table(), m_list);
+        QCOMPARE(m_list->pagesRequested, (QList<int>{1, 2}));
     }
 };
 
