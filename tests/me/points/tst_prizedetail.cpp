@@ -196,7 +196,10 @@ private Q_SLOTS:
         other->setUserId(77);
         other->setScore(900);
         AppDelegate::instance().setUserInfo(other);
-        QTRY_VERIFY(!ZRTWaitingView::onKeyWindow().isEmpty() && ZRTWaitingView::onKeyWindow().last()->type() == 2);
+        // The draw was the first member's: its outcome is not shown to the next, and the waiting view ends.
+        QTRY_VERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
+        QTest::qWait(300);
+        QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
         QCOMPARE(AppDelegate::instance().userInfo()->userId(), 77);
         QCOMPARE(PointsFixture::points(), 900);
     }
