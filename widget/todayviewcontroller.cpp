@@ -18,8 +18,10 @@ namespace {
 
 const QString kNumberKey = QStringLiteral("MyNumberKey");
 const QString kDeviceTypeKey = QStringLiteral("deviceType");
-// "deviceType" 1: the phone itself counts the member's steps.
+// "deviceType" 1: the phone itself counts the member's steps; 0: nobody is signed in.
 constexpr qint64 kPhoneDeviceType = 1;
+constexpr qint64 kNobody = 0;
+const QString kNoNumber = QStringLiteral("--");
 
 // Where the number starts; the unit goes right behind its measured width.
 constexpr int kMarginX = 16;
@@ -61,7 +63,7 @@ TodayViewController::TodayViewController(SharedSettings *settings, TodayPedomete
     m_numLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_numLabel->setGeometry(kMarginX, kNumberY, kWidth - kMarginX, int(kNumberHeight));
     // Nothing known yet: not a count of 0.
-    m_numLabel->setText(QStringLiteral("--"));
+    m_numLabel->setText(kNoNumber);
 
     m_stepStr->setObjectName(QStringLiteral("stepStr"));
     m_stepStr->setTextFormat(Qt::PlainText);
@@ -88,13 +90,22 @@ void TodayViewController::widgetPerformUpdate(const std::function<void(UpdateRes
         completion(UpdateResult::NewData);
 }
 
+qint64 TodayViewController::stepSource() const
+{
+    return m_settings->integerForKey(kDeviceTypeKey);
+}
+
 bool TodayViewController::phoneCountsSteps() const
 {
-    return m_settings->integerForKey(kDeviceTypeKey) == kPhoneDeviceType && m_pedometer->isStepCountingAvailable();
+    return stepSource() == kPhoneDeviceType && m_pedometer->isStepCountingAvailable();
 }
 
 void TodayViewController::updateNumberLabelText()
 {
+    if (stepSource() == kNobody) {
+        showNoMember();
+        return;
+    }
     if (phoneCountsSteps())
         return; // the phone's own count is shown, asked on appearing
     updateStepLabel(QString::number(m_settings->integerForKey(kNumberKey)));
@@ -104,7 +115,11 @@ void TodayViewController::updateHealthKitData()
 {
     if (!m_pedometer->isStepCountingAvailable())
         return;
-    if (m_settings->integerForKey(kDeviceTypeKey) != kPhoneDeviceType) {
+    if (stepSource() == kNobody) {
+        showNoMember();
+        return;
+    }
+    if (stepSource() != kPhoneDeviceType) {
         showNumber(QStringLiteral("0"));
         return;
     }
@@ -124,12 +139,18 @@ void TodayViewController::updateHealthKitData()
 
 void TodayViewController::updateStepLabel(const QString &text)
 {
+    const qint64 source = stepSource();
+    if (source == kNobody)
+        return; // an answer that outlived the member
     const qint64 value = text.toLongLong();
     const QDate today = m_now().date();
     if (value == 0) {
-        // A 0 never hides a count of today; but a number shown on an earlier day is
-        // yesterday's total, which must not stand as today's.
-        if (m_shownDay.isValid() && m_shownDay < today && m_numLabel->text() != QLatin1String("0"))
+        // A 0 never hides a count of today from the same source; but a number shown on an
+        // earlier day is yesterday's total, and one shown for another step source (the
+        // phone's, before a band was paired) is not this source's count.
+        const bool earlierDay = m_shownDay.isValid() && m_shownDay < today;
+        const bool otherSource = m_shownSource != kNobody && m_shownSource != source;
+        if ((earlierDay || otherSource) && m_numLabel->text() != QLatin1String("0"))
             showNumber(QStringLiteral("0"));
         return;
     }
@@ -140,10 +161,18 @@ void TodayViewController::updateStepLabel(const QString &text)
     showNumber(text);
 }
 
+void TodayViewController::showNoMember()
+{
+    showNumber(kNoNumber);
+    m_shownDay = QDate();
+    m_shownSource = kNobody;
+}
+
 void TodayViewController::showNumber(const QString &text)
 {
     m_numLabel->setText(text);
     m_shownDay = m_now().date();
+    m_shownSource = stepSource();
     const double width = getWidthWithText(text, kNumberFontSize, kNumberHeight);
     m_stepStr->move(kMarginX + int(width + 3), m_stepStr->y());
 }

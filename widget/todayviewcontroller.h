@@ -14,8 +14,8 @@ class TodayPedometer;
 /// The Today widget: today's step count with the unit beside it, in a 320 × 87 window.
 /// The count is the app's "MyNumberKey" from the shared settings, or, when the member's
 /// step source ("deviceType") is the phone and the phone can count steps, the phone's own
-/// count since local midnight, asked each time the widget comes on screen. A tap opens
-/// the app's home page.
+/// count since local midnight, asked each time the widget comes on screen. While nobody is
+/// signed in it shows "--". A tap opens the app's home page.
 class TodayViewController final : public QWidget
 {
     Q_OBJECT
@@ -63,6 +63,9 @@ protected:
 private:
     /// Sets the number and moves the unit right behind it.
     void showNumber(const QString &text);
+    /// "--": nobody is signed in, so there is no one's count to show.
+    void showNoMember();
+    qint64 stepSource() const;
     bool phoneCountsSteps() const;
 
     SharedSettings *m_settings;
@@ -73,4 +76,6 @@ private:
     QLabel *m_stepStr;
     /// The local day on which the shown number was last shown or confirmed.
     QDate m_shownDay;
+    /// The step source ("deviceType") the shown number was shown for; 0 for none.
+    qint64 m_shownSource = 0;
 };

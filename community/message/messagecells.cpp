@@ -125,8 +125,10 @@ MsgSystemCell::MsgSystemCell(QWidget *parent)
     m_detailBtn->setFlat(true);
     m_detailBtn->setStyleSheet(QStringLiteral("color: #20c1d7; font-size: 12px; text-align: left; padding-left: 10px;"));
     connect(m_detailBtn, &QPushButton::clicked, this, [this] {
-        if (auto *delegate = m_delegate.get(); delegate && m_model)
-            delegate->finishDetailBtnClickedWithModel(m_model);
+        // A copy: the delegate reloads the list, which may fill this row with another record.
+        const MsgSystemRef model = m_model;
+        if (auto *delegate = m_delegate.get(); delegate && model)
+            delegate->finishDetailBtnClickedWithModel(model);
     });
     resize(375, 60);
 }

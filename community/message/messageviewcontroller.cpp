@@ -615,11 +615,13 @@ void MessageViewController::push(ViewController *screen)
 
 void MessageViewController::finishDetailBtnClickedWithModel(const MsgSystemRef &model)
 {
-    if (!model)
+    // Held here: the reload below refills the rows, and @p model may be a row's own.
+    const MsgSystemRef record = model;
+    if (!record)
         return;
-    model->unRead = false;
+    record->unRead = false;
     tableView(System)->reloadData();
-    openSystemPage(model);
+    openSystemPage(record);
 }
 
 void MessageViewController::finishCommentPhotoClickedWithModel(const MsgCommentRef &model)

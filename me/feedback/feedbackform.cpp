@@ -4,10 +4,15 @@
 
 namespace FeedbackForm {
 
+QString emptyTextNotice()
+{
+    return QStringLiteral("评论内容不能为空！");
+}
+
 QString validate(const QString &text, const QString &telephone, bool checkText)
 {
     if (checkText && text.isEmpty())
-        return QStringLiteral("评论内容不能为空！");
+        return emptyTextNotice();
     // Counted in UTF-16 units, as the member's phone counts them.
     if (checkText && text.size() > kMaxLength)
         return QStringLiteral("评论内容不能超出500字！");

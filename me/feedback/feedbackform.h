@@ -12,6 +12,9 @@ constexpr int kMaxPhotos = 4;
 constexpr int kPhotoSide = 70;
 constexpr int kPhotoTop = 12;
 
+/// The notice for a form with nothing to send.
+QString emptyTextNotice();
+
 /// The notice that refuses a text and number, or an empty text when they may be sent.
 /// @p checkText is false once the text was accepted (only the photos are left to send).
 QString validate(const QString &text, const QString &telephone, bool checkText);

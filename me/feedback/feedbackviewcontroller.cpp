@@ -115,6 +115,8 @@ void FeedBackViewController::viewDidLoad()
     connect(submit, &QPushButton::clicked, this, &FeedBackViewController::submitFeedContent);
     connect(m_addPhotoBtn, &QPushButton::clicked, this, &FeedBackViewController::addPhotoBtnClicked);
     connect(m_telephoneBtn, &QPushButton::clicked, this, &FeedBackViewController::onChangeTelephoneBtnClicked);
+    m_telephoneBtn->setFocusPolicy(Qt::NoFocus);
+    m_contentTextView->installEventFilter(this);
     m_telephoneTextField->installEventFilter(this);
     m_happenTimeTextField->installEventFilter(this);
     m_form->installEventFilter(this);
@@ -189,6 +191,10 @@ void FeedBackViewController::lowerView()
 
 bool FeedBackViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // A field taking the focus is where the keyboard comes up.
+    if (event->type() == QEvent::FocusIn
+        && (watched == m_contentTextView || watched == m_telephoneTextField || watched == m_happenTimeTextField))
+        keyBoardHiddenHandle();
     if (event->type() == QEvent::FocusIn && (watched == m_telephoneTextField || watched == m_happenTimeTextField))
         raiseView();
     if (event->type() == QEvent::MouseButtonRelease && watched == m_happenTimeTextField)
@@ -217,9 +223,16 @@ void FeedBackViewController::onHappenTimeClicked()
 
 void FeedBackViewController::onChangeTelephoneBtnClicked()
 {
-    m_telephoneBtn->hide();
     raiseView();
     m_telephoneTextField->setFocus();
+    // Hidden after the focus moved, so that this keyboard does not bring it straight back:
+    // it returns when a field next takes the keyboard.
+    m_telephoneBtn->hide();
+}
+
+void FeedBackViewController::keyBoardHiddenHandle()
+{
+    m_telephoneBtn->show();
 }
 
 void FeedBackViewController::contactRecord(bool sending)
@@ -330,7 +343,11 @@ void FeedBackViewController::submitFeedContent()
     if (m_pending > 0)
         return;
     const QString text = m_contentTextView->toPlainText();
-    const QString notice = FeedbackForm::validate(text, m_telephoneTextField->text(), !m_textSent);
+    // An accepted text leaves the view empty: whatever is in it now is a text not sent yet.
+    const bool sendText = !m_textSent || !text.isEmpty();
+    QString notice = FeedbackForm::validate(text, m_telephoneTextField->text(), sendText);
+    if (notice.isEmpty() && !sendText && m_photos.isEmpty())
+        notice = FeedbackForm::emptyTextNotice(); // nothing left to send
     if (!notice.isEmpty()) {
         showToast(notice);
         return;
@@ -340,9 +357,9 @@ void FeedBackViewController::submitFeedContent()
     m_textFailed = false;
     m_photoFailed = false;
     m_sendingPhotos = !m_photos.isEmpty();
-    m_pending = int(m_photos.size()) + (m_textSent ? 0 : 1);
+    m_pending = int(m_photos.size()) + (sendText ? 1 : 0);
     FeedbackKit &kit = FeedbackKit::instance();
-    if (!m_textSent) {
+    if (sendText) {
         kit.postMessage({{u"content"_s, text}}, this, [this](const QString &error) {
             if (error.isEmpty()) {
                 m_textSent = true;

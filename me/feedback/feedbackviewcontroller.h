@@ -38,6 +38,8 @@ public:
     void tapHandle();
     void onHappenTimeClicked();
     void onChangeTelephoneBtnClicked();
+    /// Each time the keyboard comes up: the number can be changed again.
+    void keyBoardHiddenHandle();
     /// The view's top: below 0 while raised on a small screen.
     int formTop() const;
 

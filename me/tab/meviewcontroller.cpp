@@ -149,6 +149,7 @@ MeViewController::MeViewController(QWidget *parent)
     m_scrollView->setContentLength(kContentHeight);
     buildSummary(m_btnContentView);
     buildMenu(m_btnContentView);
+    clearUserInfo();
 }
 
 MeViewController::~MeViewController()
@@ -167,7 +168,6 @@ void MeViewController::buildSummary(QWidget *content)
     m_avatarView = new QLabel(header);
     m_avatarView->setObjectName(u"avatarView"_s);
     m_avatarView->setGeometry(15, 12, kAvatarSide, kAvatarSide);
-    m_avatarView->setPixmap(circular(Images::named(u"person_photo_default_icon.png"_s).toImage()));
     m_name = textLabel(header, "name", QRect(kNameX, 14, 200, 22), u"font-size: 16px; color: #333333;"_s);
     m_infoUpdate = new QLabel(header);
     m_infoUpdate->setObjectName(u"infoUpdate"_s);
@@ -180,7 +180,6 @@ void MeViewController::buildSummary(QWidget *content)
         ->setText(u"资料完整度"_s);
     m_percentLabel = textLabel(header, "percentLabel", QRect(255, 34, 105, 22), u"font-size: 18px; color: #20c1d7;"_s,
                                Qt::AlignRight | Qt::AlignVCenter);
-    m_percentLabel->setText(u"0%"_s);
     // Height, weight, goal and age in four columns that share the width.
     const QStringList captions{u"身高"_s, u"体重"_s, u"目标"_s, u"年龄"_s};
     QLabel **values[] = {&m_height, &m_weight, &m_target, &m_age};
@@ -188,7 +187,6 @@ void MeViewController::buildSummary(QWidget *content)
     for (int i = 0; i < 4; ++i) {
         QLabel *value = textLabel(header, names[i], QRect(i * 375 / 4, 80, 375 / 4, 18),
                                   u"font-size: 14px; color: #333333;"_s, Qt::AlignCenter);
-        value->setText(u"--"_s);
         *values[i] = value;
         QLabel *caption = textLabel(header, "caption", QRect(i * 375 / 4, 98, 375 / 4, 14),
                                     u"font-size: 11px; color: #9a9a9a;"_s, Qt::AlignCenter);
@@ -221,7 +219,6 @@ void MeViewController::buildSummary(QWidget *content)
     textLabel(prize, "titleLabel", QRect(15, 0, 150, 49), u"font-size: 15px; color: #333333;"_s)->setText(u"积分抽奖"_s);
     m_scrore = textLabel(prize, "scrore", QRect(180, 0, 165, 49), u"font-size: 15px; color: #f5a623;"_s,
                          Qt::AlignRight | Qt::AlignVCenter);
-    m_scrore->setText(u"0积分"_s);
     textLabel(prize, "arrow", QRect(350, 0, 15, 49), u"font-size: 20px; color: #bbbbbb;"_s)->setText(u"›"_s);
     for (QLabel *label : prize->findChildren<QLabel *>())
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -352,6 +349,9 @@ void MeViewController::viewWillAppear(bool animated)
     PointsUi::setMainTabBarHidden(false);
     const auto member = AppDelegate::instance().userInfo();
     m_scrore->setText(QString::asprintf("%d积分", member ? member->score() : 0));
+    // The member may have signed out (or been signed out) since the tab was last shown.
+    if (!member)
+        clearUserInfo();
     checkPendingUpload();
     initDeviceStateAfterBingdingDevice();
     if (ZRTOnline::AppIsInCheck())
@@ -366,11 +366,30 @@ void MeViewController::viewWillAppear(bool animated)
     layoutContent();
 }
 
+void MeViewController::clearUserInfo()
+{
+    ImageLoader::shared().cancel(m_avatarView);
+    m_avatarView->setPixmap(circular(Images::named(u"person_photo_default_icon.png"_s).toImage()));
+    m_name->clear();
+    m_infoUpdate->move(m_name->x(), m_infoUpdate->y());
+    m_company->clear();
+    m_department->clear();
+    m_scrore->setText(u"0积分"_s);
+    m_percentLabel->setText(u"0%"_s);
+    for (QLabel *value : {m_height, m_weight, m_target, m_age})
+        value->setText(u"--"_s);
+    m_shownMemberId = 0;
+}
+
 void MeViewController::initUserInfo()
 {
     const auto member = AppDelegate::instance().userInfo();
+    // Another member's figures never stand beside this one's (an age the birthday cannot give).
+    if (!member || member->userId() != m_shownMemberId)
+        clearUserInfo();
     if (!member)
         return;
+    m_shownMemberId = member->userId();
     if (MeProfile::hasOwnAvatar(member->icon())) {
         ImageLoader::shared().setImage(m_avatarView, ImageLoader::imageAddress(member->icon()),
                                        circular(Images::named(u"person_photo_default_icon.png"_s).toImage()), circular);

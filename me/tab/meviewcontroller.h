@@ -77,6 +77,8 @@ private:
     void buildSummary(QWidget *content);
     void buildMenu(QWidget *content);
     QPushButton *menuRow(QWidget *parent, const QString &objectName, const QString &title, int y);
+    /// The summary of nobody: no name, organisation or figures of a member who left.
+    void clearUserInfo();
     void initAutoWalkSwitch();
     void setSwitchOn(bool on);
     void writeCounterOff(bool off);
@@ -113,4 +115,6 @@ private:
     QWidget *m_scoreShopView = nullptr;
     QWidget *m_secondSepView = nullptr;
     QString m_versionUrl;
+    // The member whose figures the summary shows; 0 for nobody.
+    int m_shownMemberId = 0;
 };

@@ -41,8 +41,10 @@ public:
     virtual void setWXMessageTypeImage();
     /// Presents the share panel over @p host with the kit's @p appKey, @p text, one @p image
     /// and the @p targets; @p delegate (held weakly when it is a QObject) hears how it ended.
-    /// Nothing can be shared from here: the default records the call (never the picture)
-    /// and reports the panel closed, later on the main thread.
+    /// The default records the call (never the picture). With no sharing target here (the
+    /// dev switch off) the share fails at once, told later on the main thread; with the dev
+    /// switch on a panel of the targets covers @p host: a target shares the picture as
+    /// shareImageToTarget() does, "取消" closes the panel.
     virtual void presentSharePanel(QWidget *host, const QString &appKey, const QString &text, const QImage &image,
                                    const QList<Target> &targets, ShareKitDelegate *delegate);
 

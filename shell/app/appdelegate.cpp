@@ -41,6 +41,9 @@ bool AppDelegate::setUserInfo(std::shared_ptr<UserInfo> userInfo)
     }
     Settings &widget = Settings::group();
     widget.setInt(QStringLiteral("deviceType"), m_userInfo ? m_userInfo->deviceType() : 0);
+    // Today's count is the member's: it leaves with them.
+    if (!m_userInfo)
+        widget.remove(QStringLiteral("MyNumberKey"));
     const bool synced = widget.sync();
     // A crash from now on names this member.
     CrashReporter::prepare();

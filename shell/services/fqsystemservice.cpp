@@ -63,6 +63,11 @@ void FQSystemService::callTelephone(const QString &number)
     QUrl url;
     url.setScheme(kCallScheme);
     url.setPath(dial);
+    // Nothing here places calls: the member is told, with the number to call some other way.
+    if (!SystemServices::instance().canOpenUrl(url)) {
+        notice(QStringLiteral("本机无法拨打电话，请拨打 %1").arg(dial));
+        return;
+    }
     open(url);
 }
 

@@ -25,7 +25,8 @@ public:
 
     void openURL(const QString &address);
     /// Opens "telprompt:<number>" (the desktop asks before dialling); nothing for "" or
-    /// for a text that is not a number to dial.
+    /// for a text that is not a number to dial. Where nothing can place the call, a brief
+    /// notice gives the number instead.
     void callTelephone(const QString &number);
     /// Shows the mail composer, or the no-mail-account alert.
     void sendEmailTo(const QStringList &recipients, const QString &subject, const QString &body);

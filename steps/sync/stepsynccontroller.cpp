@@ -300,7 +300,11 @@ void StepSyncController::checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *
 void StepSyncController::updateTodayExtension()
 {
     Settings &group = Settings::group();
-    group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
+    // Steps counted while nobody is signed in are no member's count.
+    if (AppDelegate::instance().userInfo())
+        group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
+    else
+        group.remove(kMyNumberKey);
     group.sync();
 }
 

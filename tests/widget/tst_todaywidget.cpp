@@ -113,9 +113,12 @@ private Q_SLOTS:
             << true << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=0")} << 7321 << "0";
         QTest::newRow("band source, no coprocessor")
             << false << QStringList{QStringLiteral("deviceType=3"), QStringLiteral("MyNumberKey=4200")} << 7321 << "4200";
+        // Nobody signed in: no one's count, whatever the file still holds.
         QTest::newRow("signed out, coprocessor")
-            << true << QStringList{QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey=0")} << 7321 << "0";
-        QTest::newRow("nothing written, coprocessor") << true << QStringList() << 7321 << "0";
+            << true << QStringList{QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey=0")} << 7321 << "--";
+        QTest::newRow("signed out, a count left behind")
+            << false << QStringList{QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey=4200")} << 7321 << "--";
+        QTest::newRow("nothing written, coprocessor") << true << QStringList() << 7321 << "--";
         QTest::newRow("nothing written, no coprocessor") << false << QStringList() << 7321 << "--";
     }
     void numberOnAppearing()
@@ -158,6 +161,30 @@ private Q_SLOTS:
             QCOMPARE(widget->stepStr()->x(), unitX(QString::number(steps)));
         }
         QVERIFY(changed.size() >= 3);
+    }
+
+    // One member's day as the app writes it: a phone count, a band paired that has counted
+    // nothing yet, sign-out, and a count written while nobody is signed in.
+    void followsTheMember()
+    {
+        const auto widget = makeWidget();
+        appear(*widget);
+        QSignalSpy changed(m_settings.get(), &SharedSettings::changed);
+        const auto written = [&](const QStringList &pairs, const QString &label) {
+            changed.clear();
+            QVERIFY(appWrites(pairs));
+            QVERIFY(changed.wait());
+            QTRY_COMPARE(widget->numLabel()->text(), label);
+            QCOMPARE(widget->stepStr()->x(), unitX(label));
+        };
+        written({QStringLiteral("deviceType=1"), QStringLiteral("MyNumberKey=5000")}, QStringLiteral("5000"));
+        written({QStringLiteral("deviceType=6")}, QStringLiteral("5000"));
+        written({QStringLiteral("MyNumberKey=0")}, QStringLiteral("0"));
+        written({QStringLiteral("MyNumberKey=1200")}, QStringLiteral("1200"));
+        // A 0 from the same source does not hide its count.
+        written({QStringLiteral("MyNumberKey=0")}, QStringLiteral("1200"));
+        written({QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey")}, QStringLiteral("--"));
+        written({QStringLiteral("MyNumberKey=300")}, QStringLiteral("--"));
     }
 
     void phoneSourceIgnoresTheAppsNumber()
@@ -289,7 +316,8 @@ private Q_SLOTS:
         QTest::newRow("not finite") << QByteArray("[General]\nMyNumberKey=1e400\n") << qint64(0);
         QTest::newRow("too large") << QByteArray("[General]\nMyNumberKey=1\n" + QByteArray(70 * 1024, '#'))
                                    << qint64(0);
-        QTest::newRow("readable") << QByteArray("[General]\nMyNumberKey=4321\n") << qint64(4321);
+        // A member's count: shown only with a member's step source beside it.
+        QTest::newRow("readable") << QByteArray("[General]\ndeviceType=3\nMyNumberKey=4321\n") << qint64(4321);
     }
     void corruptFileReadsAsAbsent()
     {

@@ -1,4 +1,5 @@
 #include "community/detail/topicdetailviewcontroller.h"
+#include "community/message/messagecells.h"
 #include "community/message/messagesysdetailviewcontroller.h"
 #include "community/message/messageviewcontroller.h"
 #include "community/personal/personalnoveltyviewcontroller.h"
@@ -406,6 +407,26 @@ private Q_SLOTS:
         QVERIFY(person);
         QCOMPARE(person->userID(), 1005);
         back();
+    }
+
+    void theDetailButtonOpensTheSystemPage()
+    {
+        // ids 12 to 9: links 0, 1, 0, 1; the tap reloads the list, which fills the rows anew.
+        reply(MessageViewController::System, page(MessageViewController::System, 4, "-1", 12));
+        auto *c = open();
+        QVERIFY(c && settled(MessageViewController::System, 1));
+        auto *cell = qobject_cast<MsgSystemCell *>(c->tableView(MessageViewController::System)->cellForRow({0, 1}));
+        QVERIFY(cell);
+        QPushButton *detail = cell->detailBtn();
+        QVERIFY(detail->isVisible());
+        // The member's tap lands on whatever lies uppermost at the button's middle.
+        const QPoint onWindow = detail->mapTo(&m_f->window, detail->rect().center());
+        QWidget *hit = m_f->window.childAt(onWindow);
+        QVERIFY(hit);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_f->window, onWindow));
+        auto *systemPage = qobject_cast<MessageSysDetailViewController *>(m_f->top());
+        QVERIFY(systemPage);
+        QCOMPARE(systemPage->linkUrl(), QStringLiteral("http://127.0.0.1:1/m11.html"));
     }
 
     void aSystemPageOpensOnlyWebAddresses_data()

@@ -266,6 +266,77 @@ private Q_SLOTS:
         QCOMPARE(f.top() != form, true);
     }
 
+    // After a sending whose text went and whose photo failed, the member tries again.
+    void retryAfterTheTextWasAccepted_data()
+    {
+        QTest::addColumn<bool>("deletePhoto");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QList<QVariantMap>>("posted");
+        QTest::addColumn<QString>("notice");
+        const QVariantMap picture{{u"media_image"_s, photo(Qt::red)}};
+        QTest::newRow("only the photo again") << false << "" << QList<QVariantMap>{picture} << "图片反馈成功！";
+        QTest::newRow("photo removed, nothing left") << true << "" << QList<QVariantMap>{} << "评论内容不能为空！";
+        QTest::newRow("a new text, photo removed")
+            << true << "also slow" << QList<QVariantMap>{{{u"content"_s, u"also slow"_s}}} << "内容反馈成功！";
+        QTest::newRow("a new text and the photo")
+            << false << "also slow" << QList<QVariantMap>{{{u"content"_s, u"also slow"_s}}, picture} << "图片反馈成功！";
+    }
+    void retryAfterTheTextWasAccepted()
+    {
+        QFETCH(bool, deletePhoto);
+        QFETCH(QString, newText);
+        QFETCH(QList<QVariantMap>, posted);
+        QFETCH(QString, notice);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f);
+        write(form, u"计步不准"_s);
+        form->addPhoto(photo(Qt::red));
+        f.click("submitButton");
+        QCOMPARE(m_kit->posts.size(), 2);
+        m_kit->answer(0);
+        m_kit->answer(1, u"network"_s);
+        QCOMPARE(f.toast(), u"图片反馈失败！"_s);
+
+        if (deletePhoto)
+            f.click("firstDeleteBtn");
+        auto *textView = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s);
+        textView->setFocus();
+        QTest::keyClicks(textView, newText);
+        f.click("submitButton");
+        QList<QVariantMap> sent;
+        for (qsizetype i = 2; i < m_kit->posts.size(); ++i)
+            sent << m_kit->posts.at(i).message;
+        QCOMPARE(sent, posted);
+        for (qsizetype i = 2; i < m_kit->posts.size(); ++i)
+            m_kit->answer(int(i));
+        // The loading view never outlives the sending, and the notice tells what went.
+        QVERIFY(!f.loading());
+        QCOMPARE(f.toast(), notice);
+        QCOMPARE(f.top() == form, posted.isEmpty());
+    }
+
+    void changeNumberComesBackWithTheKeyboard()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(u"13900001111"_s);
+        FeedBackViewController *form = open(f);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        auto *change = form->findChild<QPushButton *>(u"telephoneBtn"_s);
+        auto *number = form->findChild<QLineEdit *>(u"telephoneTextField"_s);
+        f.click("telephoneBtn");
+        QVERIFY(number->hasFocus());
+        QVERIFY(!change->isVisible());
+        QTest::keyClicks(number, u"2"_s);
+        QVERIFY(!change->isVisible());
+        // A tap on the form puts the keyboard away; the next field that takes it brings the button back.
+        QTest::mouseClick(form->findChild<QWidget *>(u"formView"_s), Qt::LeftButton, {}, QPoint(5, 420));
+        QVERIFY(!number->hasFocus());
+        QTest::mouseClick(form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s)->viewport(), Qt::LeftButton);
+        QVERIFY(change->isVisible());
+    }
+
     void smallScreenRaisesTheForm_data()
     {
         QTest::addColumn<int>("height");

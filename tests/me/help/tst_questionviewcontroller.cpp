@@ -190,18 +190,27 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("titleLabel")->text(), u"常见问题"_s);
     }
 
+    void buttons_data()
+    {
+        QTest::addColumn<bool>("dialler");
+        QTest::newRow("a dialler here") << true;
+        // Nothing places calls: the member is told, with the number.
+        QTest::newRow("no dialler") << false;
+    }
     void buttons()
     {
+        QFETCH(bool, dialler);
         ScreenFixture f;
         QVERIFY(f.start());
         RecordingSystemServices system;
-        system.setHandledSchemes({u"telprompt"_s});
+        system.setHandledSchemes(dialler ? QStringList{u"telprompt"_s} : QStringList{u"https"_s});
         SystemServices::setInstance(&system);
         Config::instance().setValue(u"help/hotline"_s, u"4008001234"_s);
-        QuestionViewController *list = open(f, TestService::Reply::text(faqFile({}), "application/json"));
-        list->onLineTelephoneBtnClicked();
+        open(f, TestService::Reply::text(faqFile({}), "application/json"));
+        f.click("telophoneBtn");
         SystemServices::setInstance(nullptr);
-        QCOMPARE(system.opened(), QList<QUrl>{QUrl(u"telprompt:4008001234"_s)});
+        QCOMPARE(system.opened(), dialler ? QList<QUrl>{QUrl(u"telprompt:4008001234"_s)} : QList<QUrl>{});
+        QCOMPARE(f.toast(), dialler ? QString() : u"本机无法拨打电话，请拨打 4008001234"_s);
         f.click("feedContentBtn");
         QVERIFY(qobject_cast<FeedBackViewController *>(f.top()));
     }

@@ -8,7 +8,9 @@
 
 #include "pointsfixture.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -308,18 +310,54 @@ private Q_SLOTS:
         QCOMPARE(f.toast(), notice);
     }
 
-    void defaultShareKitReportsThePanelClosed()
+    // The kit this machine has: no messaging app, unless the dev switch gives a stand-in.
+    void shareWithTheDefaultKit_data()
     {
-        struct Probe : QObject, ShareKitDelegate {
-            void didCloseSharePanel() override { ++closed; }
-            int closed = 0;
-        } probe;
-        QWidget host;
-        ShareKit::instance().presentSharePanel(&host, QStringLiteral("k"), QString(), QImage(10, 10, QImage::Format_RGB32),
-                                               {ShareKit::Target::WeChatSession}, &probe);
-        QCOMPARE(probe.closed, 0);
-        QTRY_COMPARE(probe.closed, 1);
-        QCOMPARE(ShareKit::instance().methods().last(), QStringLiteral("presentSharePanel"));
+        QTest::addColumn<bool>("devSharing");
+        QTest::addColumn<QString>("tapped"); // on the kit's panel; "" = no panel
+        QTest::addColumn<bool>("overlayStays");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no sharing target") << false << "" << true << QStringLiteral("分享失败！");
+        QTest::newRow("shared to a friend") << true << "shareToSession" << false << QString();
+        QTest::newRow("shared to the timeline") << true << "shareToTimeline" << false << QString();
+        QTest::newRow("panel cancelled") << true << "shareCancel" << true << QString();
+    }
+    void shareWithTheDefaultKit()
+    {
+        QFETCH(bool, devSharing);
+        QFETCH(QString, tapped);
+        QFETCH(bool, overlayStays);
+        QFETCH(QString, notice);
+        PointsFixture f;
+        QVERIFY(f.start(500));
+        ShareKit::setInstance(nullptr);
+        ShareKit::instance().setDevSharing(devSharing);
+        GridProbe grid;
+        ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
+        f.reply(QStringLiteral("lottery"), R"({"code":1,"score":400})");
+        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        QTRY_VERIFY(!detail->findChildren<PrizeSuccessView *>().isEmpty());
+        QPointer<PrizeSuccessView> overlay = detail->findChildren<PrizeSuccessView *>().first();
+        QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")), Qt::LeftButton);
+        QWidget *panel = detail->findChild<QWidget *>(QStringLiteral("sharePanel"));
+        QCOMPARE(panel != nullptr, !tapped.isEmpty());
+        if (panel) {
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->geometry(), detail->rect());
+            QTest::mouseClick(panel->findChild<QPushButton *>(tapped), Qt::LeftButton);
+        }
+        QTRY_COMPARE(overlay.isNull() || !overlay->isVisible(), !overlayStays);
+        QTRY_COMPARE(f.toast(), notice);
+        QTRY_VERIFY(!detail->findChild<QWidget *>(QStringLiteral("sharePanel")));
+        if (overlayStays) {
+            // Back in its own layout, to share again or close.
+            QVERIFY(overlay->part("colseBtn")->isVisible());
+            QVERIFY(!overlay->part("bottomView")->isVisible());
+        } else {
+            const int target = tapped == QLatin1String("shareToSession") ? 0 : 1;
+            QVERIFY(QFile::exists(m_env.root() + QStringLiteral("/shared/share-%1.png").arg(target)));
+        }
+        ShareKit::instance().setDevSharing(false);
     }
 
     void winOverlayLayout_data()

@@ -1,5 +1,7 @@
 #include "shell/app/appharness.h"
 
+#include "me/tab/meviewcontroller.h"
+#include "platform/settings.h"
 #include "platform/timer.h"
 #include "platform/ui/toast.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
@@ -9,6 +11,7 @@
 #include "steps/device/utildevice.h"
 #include "support/testservice.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +82,60 @@ private Q_SLOTS:
         f.harness.settle();
         QTRY_VERIFY(!screen); // popped once the login screen is up
         QCOMPARE(f.me->viewControllers().size(), 1);
+    }
+
+    void signOutLeavesNothingOfTheMember()
+    {
+        Fixture f;
+        // The real Me tab as the fourth tab root.
+        Harness::app().setTabRootsFactory([] {
+            return QList<ViewController *>{new FakeWalkingViewController, new ViewController, new ViewController,
+                                           new MeViewController};
+        });
+        QVERIFY(f.open());
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
+        auto member = std::make_shared<UserInfo>(*Harness::app().userInfo());
+        member->setName(QStringLiteral("张三"));
+        member->setCompanyName(QStringLiteral("示例机构"));
+        member->setGroupName(QStringLiteral("一组"));
+        member->setHeight(172);
+        member->setWeight(65);
+        member->setGoal(8000);
+        member->setBirthDay(QStringLiteral("1990-05-01"));
+        Harness::app().setUserInfo(member);
+        Settings::group().setInt(QStringLiteral("MyNumberKey"), 4321); // as the home screen writes it
+        GWTabBarController *tabs = Harness::app().tabBarController();
+        tabs->setSelectedIndex(3);
+        f.harness.settle();
+        auto *me = qobject_cast<MeViewController *>(f.me->viewControllers().first());
+        QVERIFY(me);
+        const auto shown = [me](const char *name) { return me->findChild<QLabel *>(QLatin1String(name))->text(); };
+        NotificationCenter::defaultCenter().post(QStringLiteral("notification_profile_update"));
+        QCOMPARE(shown("name"), QStringLiteral("张三"));
+        QCOMPARE(shown("height"), QStringLiteral("172cm"));
+
+        auto *screen = new AccountAndSecurityViewController;
+        f.me->pushViewController(screen, false);
+        f.harness.settle();
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("loginOutBtn")), Qt::LeftButton);
+        QVERIFY(f.replied(QStringLiteral("logout")));
+        QTRY_VERIFY(Harness::presentedLogin());
+        f.harness.settle();
+        QTest::mouseClick(Harness::presentedLogin()->findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!Harness::presentedLogin());
+        f.harness.settle();
+        QCOMPARE(f.me->topViewController(), me);
+        for (const char *name : {"name", "company", "department"})
+            QVERIFY2(shown(name).isEmpty(), name);
+        for (const char *name : {"height", "weight", "target", "age"})
+            QCOMPARE(shown(name), QStringLiteral("--"));
+        QCOMPARE(shown("percentLabel"), QStringLiteral("0%"));
+        QCOMPARE(shown("scrore"), QStringLiteral("0积分"));
+        // The widget is left with nobody: no step source and no count.
+        Settings &widget = Settings::group();
+        QCOMPARE(widget.intValue(QStringLiteral("deviceType")), 0);
+        QVERIFY(!widget.contains(QStringLiteral("MyNumberKey")));
     }
 
     void refusedSavePresentsTheLaunchLogin()

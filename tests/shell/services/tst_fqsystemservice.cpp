@@ -86,6 +86,8 @@ private Q_SLOTS:
         FQSystemService::sharedService().openURL(QStringLiteral("https://example.com/"));
         FQSystemService::sharedService().callTelephone(QStringLiteral("4008201234"));
         QVERIFY(m_system.opened().isEmpty());
+        // A web address nothing opens stays silent; a call nothing places gives the number.
+        QCOMPARE(m_notices, QStringList{QStringLiteral("本机无法拨打电话，请拨打 4008201234")});
     }
 
     void callTelephone_data()

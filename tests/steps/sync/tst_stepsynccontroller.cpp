@@ -483,13 +483,23 @@ private Q_SLOTS:
     void todayTotalIsWrittenForTheWidget()
     {
         ScopedManualClock clock;
+        signIn(1);
         addSteps(QStringLiteral("2026-12-14"), 321);
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
         sync.updateTodayExtension();
         // Read back as the widget does: from the file, in its own settings object.
-        QSettings shared(Settings::group().filePath(), QSettings::IniFormat);
-        QCOMPARE(shared.value(QStringLiteral("MyNumberKey")).toInt(), 321);
+        const auto shared = [] {
+            return QSettings(Settings::group().filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey"));
+        };
+        QCOMPARE(shared().toInt(), 321);
+
+        // Signed out, the steps still counted are nobody's: the widget gets no count.
+        AppDelegate::instance().setUserInfo(nullptr);
+        QVERIFY(!shared().isValid());
+        addSteps(QStringLiteral("2026-12-14"), 400);
+        sync.updateTodayExtension();
+        QVERIFY(!shared().isValid());
     }
 
     void serviceDayKeyIsTheUtcPlus8Calendar_data()
