@@ -602,6 +602,14 @@ private Q_SLOTS:
         QTRY_COMPARE(s->rankArray().size(), 3);
         QCOMPARE(s->customHeaderView()->width(), s->tableView()->width());
         QVERIFY(s->tableView()->geometry().right() < width);
+        // The table's corners are rounded with a radius of 3, its rows clipped to them.
+        const QRegion clip = s->tableView()->mask();
+        const QRect table = s->tableView()->rect();
+        QCOMPARE(clip.boundingRect(), table);
+        for (const QPoint corner : {table.topLeft(), table.topRight(), table.bottomLeft(), table.bottomRight()})
+            QVERIFY(!clip.contains(corner));
+        QVERIFY(clip.contains(QPoint(0, 3)) && clip.contains(QPoint(3, 0)));
+        QVERIFY(clip.contains(table.center()));
         grabForEyes(m_window.get(), u"rank-%1"_s.arg(width));
     }
 
