@@ -238,6 +238,14 @@ private Q_SLOTS:
         QCOMPARE(text(&header, "numLabel"), figure);
         QCOMPARE(text(&header, "rankLabel"), u"--"_s);
         QCOMPARE(child(&header, "topView")->property("clearBackground").toBool(), type >= 2);
+        // At 320 the caption ends clear of the rule button beside it.
+        header.resize(320 - 16, RankHeaderView::kHeight);
+        header.show(); // a hidden view is laid out for its new size when it shows
+        const QRect captionBox = child(&header, "typeLabel")->geometry();
+        const QRect rule = child(&header, "ruleBtn")->geometry();
+        QCOMPARE(captionBox.y(), rule.y());
+        QVERIFY2(captionBox.right() + 1 + 4 <= rule.x(), qPrintable(QString::number(rule.x() - captionBox.right() - 1)));
+        QVERIFY(rule.right() < header.width());
         // A later update without figures shows "--" and keeps the unit.
         const QString unit = text(&header, "unitLabel");
         header.updateHeaderViewUIWithModel(MeInfoModel());
