@@ -104,7 +104,7 @@ void CommentCell::updateFrameWithModel()
 
 qreal CommentCell::getHeightWithText(const QString &text, int fontSize, qreal width)
 {
-    return text.isEmpty() ? 0 : Util::getHeightWithText(text, fontSize, width);
+    return Util::getHeightWithText(text, fontSize, width);
 }
 
 qreal CommentCell::getCellHeightWithModel(const ZRTComment &comment)

@@ -13,6 +13,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/textfieldlook.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -114,6 +115,7 @@ void TopicDetailViewController::buildViews()
     m_commentView->setStyleSheet(u"#commentView { background: white; }"_s);
     m_commentTextField = new QLineEdit(m_commentView);
     m_commentTextField->setObjectName(u"commentTextField"_s);
+    TextFieldLook::apply(m_commentTextField);
     m_sendBtn = new QPushButton(u"发送"_s, m_commentView);
     m_sendBtn->setObjectName(u"sendBtn"_s);
     m_commentView->hide();

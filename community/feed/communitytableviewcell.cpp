@@ -64,7 +64,7 @@ void CommunityTableViewCell::resizeEvent(QResizeEvent *event)
 
 qreal CommunityTableViewCell::getHeightWithText(const QString &text, int fontSize, qreal width)
 {
-    return text.isEmpty() ? 0 : Util::getHeightWithText(text, fontSize, width);
+    return Util::getHeightWithText(text, fontSize, width);
 }
 
 qreal CommunityTableViewCell::contentHeight(const ZRTFeed &feed)

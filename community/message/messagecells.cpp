@@ -246,6 +246,7 @@ MsgPersonCell::~MsgPersonCell() = default;
 template<typename Model>
 void MsgPersonCell::fill(const Model &model, const QString &text)
 {
+    m_name = model.name;
     m_nameLabel->setText(model.name);
     m_departmentLabel->setText(QStringLiteral("(%1)").arg(model.department));
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model.time));
@@ -265,7 +266,8 @@ void MsgPersonCell::layoutHeader()
     m_headerImageView->setGeometry(10, 10, kPictureSide, kPictureSide);
     m_photoBtn->setGeometry(m_headerImageView->geometry());
     // Name and group as wide as their texts, the name at most 80 and the group within what it leaves.
-    const int nameWidth = std::min(textWidth(m_nameLabel, m_nameLabel->text()), kNameLimit);
+    const int nameWidth = std::min(textWidth(m_nameLabel, m_name), kNameLimit);
+    m_nameLabel->setText(QFontMetricsF(m_nameLabel->font()).elidedText(m_name, Qt::ElideRight, nameWidth));
     m_nameLabel->setGeometry(50, 10, nameWidth, 18);
     const int groupWidth =
         std::max(0, std::min(textWidth(m_departmentLabel, m_departmentLabel->text()), m_groupLimit - nameWidth));

@@ -207,7 +207,11 @@ void MessageViewController::viewDidLoad()
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("消息"));
     connect(back, &QPushButton::clicked, this, [this] {
         setMainTabBarHidden(false);
-        backAction();
+        // Pushed from a screen, or presented on its own (a tapped push message).
+        if (navigationController())
+            backAction();
+        else
+            dismissViewController(true);
     });
 
     m_scrollView = new PagerView(this);

@@ -2,6 +2,7 @@
 
 #include "platform/kits/analyticskit.h"
 #include "platform/settings.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/ui/switchbutton.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/kit/datepickerview.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int kTop = FQBaseViewController::kStatusStripHeight + 44;
+// Below the status bar's 20 points and the 44-point header.
+constexpr int kTop = 20 + 44;
 constexpr int kRowHeight = 50;
 const QString kTimeFormat = QStringLiteral("HH:mm");
 
@@ -60,7 +62,7 @@ QTime storedTime(const QString &text)
 } // namespace
 
 NotificationViewController::NotificationViewController(QWidget *parent)
-    : FQBaseViewController(parent)
+    : ViewController(parent)
 {
     setObjectName(QStringLiteral("NotificationViewController"));
     setHidesBottomBarWhenPushed(true);
@@ -75,11 +77,11 @@ DatePickerView *NotificationViewController::datePicker() const
 
 void NotificationViewController::viewDidLoad()
 {
-    FQBaseViewController::viewDidLoad();
+    ViewController::viewDidLoad();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("NotificationViewController { background: #f4f4f4; }"));
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("消息推送设置"));
-    connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
+    connect(back, &QPushButton::clicked, this, &NotificationViewController::goBack);
 
     QWidget *tokenRow = row(this, QStringLiteral("tokenRow"), QStringLiteral("接收新消息通知"));
     m_isOpenNotificationLabel = new QLabel(tokenRow);
@@ -209,7 +211,7 @@ void NotificationViewController::controlSwitchAction(SwitchButton *sender)
 
 void NotificationViewController::viewWillAppear(bool animated)
 {
-    FQBaseViewController::viewWillAppear(animated);
+    ViewController::viewWillAppear(animated);
     if (GWTabBarController *tabs = GWTabBarController::mainTabBarController())
         tabs->setTabBarHidden(true);
     m_isOpenNotificationLabel->setText(Util::isOpenRemoteNotification() ? QStringLiteral("已开启")
@@ -218,7 +220,7 @@ void NotificationViewController::viewWillAppear(bool animated)
 
 void NotificationViewController::viewWillDisappear(bool animated)
 {
-    FQBaseViewController::viewWillDisappear(animated);
+    ViewController::viewWillDisappear(animated);
     doneClicked();
 }
 
@@ -273,15 +275,21 @@ void NotificationViewController::doneClicked()
         m_host->endEditing();
 }
 
+void NotificationViewController::goBack()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewController(true);
+}
+
 void NotificationViewController::mousePressEvent(QMouseEvent *event)
 {
-    FQBaseViewController::mousePressEvent(event);
+    ViewController::mousePressEvent(event);
     doneClicked();
 }
 
 void NotificationViewController::resizeEvent(QResizeEvent *event)
 {
-    FQBaseViewController::resizeEvent(event);
+    ViewController::resizeEvent(event);
     layoutRows();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/fqbaseviewcontroller.h"
+#include "platform/ui/viewcontroller.h"
 
 class DatePickerView;
 class InputViewHost;
@@ -12,8 +12,9 @@ class SwitchButton;
 /// The push notification settings: whether the app holds a push token, the switches
 /// for system and comment pushes, and quiet hours with a begin and an end time picked
 /// on a time picker. Every change is stored at once, so what shows is what is stored;
-/// the push hand-off reads the same keys.
-class NotificationViewController final : public FQBaseViewController
+/// the push hand-off reads the same keys. A plain screen: no status strip and no
+/// page-view analytics of the app's base screen.
+class NotificationViewController final : public ViewController
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotificationViewController)
@@ -39,6 +40,8 @@ public:
     void showEndTime();
     /// Ends editing (the Done button, a tap on the screen); writes nothing.
     void doneClicked();
+    /// The back button: pops the screen when it is in a navigation controller.
+    void goBack();
 
 protected:
     void viewDidLoad() override;

@@ -112,8 +112,8 @@ void CompetitionsNoBeginViewController::initializedSetting()
                                    Images::named(QStringLiteral("competition_zhanwei.png")));
     const bool noDescription = match.desc().isEmpty();
 
-    // 7. The description's height, within what the screen leaves.
-    int desHeight = int(Util::getHeightWithText(match.desc(), RuleRows::kDescriptionFontSize, w - 16)) + 15;
+    // 7. The description's height at the width it is shown in, within what the screen leaves.
+    int desHeight = int(Util::getHeightWithText(match.desc(), RuleRows::kDescriptionFontSize, m_rows->descriptionWidth())) + 15;
     desHeight = std::min(desHeight, h - kPanelBase - logoBottom - 50);
     m_rows->setDescriptionHeight(desHeight);
 

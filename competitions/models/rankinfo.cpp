@@ -3,6 +3,8 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyfields.h"
 
+#include <QJsonValue>
+
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
@@ -135,4 +137,31 @@ void MeInfoModel::initWithDic(const ReplyValue &dic)
     m_rate = text(paceOrRate ? rate : value);
     m_photoUrl = text(icon);
     m_name = text(name);
+}
+
+void MeInfoModel::setValue(const QString &key, const QJsonValue &value)
+{
+    const QString text = value.isNull() ? QString(u""_s) : textValueOf(value);
+    const std::array<std::pair<QLatin1StringView, QString *>, 10> texts{{{"rank"_L1, &m_rank},
+                                                                         {"pace"_L1, &m_pace},
+                                                                         {"rate"_L1, &m_rate},
+                                                                         {"photoUrl"_L1, &m_photoUrl},
+                                                                         {"ruleDes"_L1, &m_ruleDes},
+                                                                         {"matchTypeText"_L1, &m_matchTypeText},
+                                                                         {"matchRuleText"_L1, &m_matchRuleText},
+                                                                         {"dayGoalStep"_L1, &m_dayGoalStep},
+                                                                         {"dayHightestStep"_L1, &m_dayHightestStep},
+                                                                         {"name"_L1, &m_name}}};
+    for (const auto &[name, field] : texts) {
+        if (key == name) {
+            *field = text;
+            return;
+        }
+    }
+    if (key == "rankType"_L1)
+        m_rankType = intValueOf(value);
+    else if (key == "startTime"_L1)
+        m_startTime = doubleValueOf(value);
+    else if (key == "endTime"_L1)
+        m_endTime = doubleValueOf(value);
 }

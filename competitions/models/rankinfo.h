@@ -3,7 +3,10 @@
 #include "shell/client/replyvalue.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
+
+class QJsonValue;
 
 #include <memory>
 
@@ -47,14 +50,43 @@ public:
     QVariantMap paceDic() const { return m_paceDic; }
     void setPaceDic(const QVariantMap &v) { m_paceDic = v; }
 
+    // The entry's other fields: neither initialiser fills them and no screen reads them.
+    int avgPace() const { return m_avgPace; }
+    void setAvgPace(int v) { m_avgPace = v; }
+    int matchAvg() const { return m_matchAvg; }
+    void setMatchAvg(int v) { m_matchAvg = v; }
+    int rank() const { return m_rank; }
+    void setRank(int v) { m_rank = v; }
+    int userNum() const { return m_userNum; }
+    void setUserNum(int v) { m_userNum = v; }
+    int type() const { return m_type; }
+    void setType(int v) { m_type = v; }
+    QString companyName() const { return m_companyName; }
+    void setCompanyName(const QString &v) { m_companyName = v; }
+    QString maxPage() const { return m_maxPage; }
+    void setMaxPage(const QString &v) { m_maxPage = v; }
+    QString slogan() const { return m_slogan; }
+    void setSlogan(const QString &v) { m_slogan = v; }
+    QVariantList paceArray() const { return m_paceArray; }
+    void setPaceArray(const QVariantList &v) { m_paceArray = v; }
+
 private:
     int m_identifier = 0;
     int m_competionType = 0;
+    int m_avgPace = 0;
+    int m_matchAvg = 0;
+    int m_rank = 0;
     int m_pace = 0;
+    int m_userNum = 0;
+    int m_type = 0;
     QString m_groupName;
+    QString m_companyName;
     ReplyValue m_rate;
+    QString m_maxPage;
     QString m_icon;
     QString m_name;
+    QString m_slogan;
+    QVariantList m_paceArray;
     QVariantMap m_paceDic;
 };
 
@@ -66,6 +98,9 @@ public:
     /// Overwrites rank, pace, rate, photoUrl and name from "me"; a missing or null key
     /// gives the empty text. Every other field keeps what the screen set.
     void initWithDic(const ReplyValue &dic);
+    /// Sets the field named @p key: a null sets the empty text, "rank", "pace" and "rate"
+    /// keep the value's text form, and a key that names no field is ignored.
+    void setValue(const QString &key, const QJsonValue &value);
 
     QString rank() const { return m_rank; }
     void setRank(const QString &v) { m_rank = v; }

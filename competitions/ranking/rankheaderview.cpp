@@ -220,7 +220,8 @@ void RankHeaderView::layoutHeader()
     m_unitLabel->setGeometry(figureLeft + 92, m_unitTop, 30, 14);
     m_stepsLabel->setGeometry(figureLeft - 10, 38, 120, 16);
     m_typeLabel->setGeometry(figureLeft, 56, 90, 16);
-    m_ruleBtn->setGeometry(w - 40, 56, 34, 18);
+    // The rule button keeps a few points from the caption's right-aligned text.
+    m_ruleBtn->setGeometry(w - 36, 56, 32, 18);
 }
 
 void RankHeaderView::lookRuleBtnClicked()

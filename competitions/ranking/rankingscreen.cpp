@@ -5,6 +5,7 @@
 #include "competitions/ranking/scopemenu.h"
 #include "competitions/rule/ruleremindview.h"
 #include "competitions/views/navbar.h"
+#include "competitions/views/roundedclip.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
@@ -61,6 +62,7 @@ void RankingScreen::viewDidLoad()
     m_otherView->setObjectName(u"otherView"_s);
     m_tableView = new TableView(m_otherView);
     m_tableView->setObjectName(u"tableView"_s);
+    RoundedClip::apply(m_tableView, 3);
     m_remindImageView = new QLabel(m_otherView);
     m_remindImageView->setObjectName(u"remindImageView"_s);
     m_remindImageView->setAlignment(Qt::AlignCenter);

@@ -96,6 +96,7 @@ void ShareWeiXinViewController::viewDidLoad()
     m_photoImageView = new RoundedImageView(27.5, m_secondContentView);
     m_photoImageView->setObjectName(u"photoImageView"_s);
     m_photoImageView->setBorderColor(QColor(u"#6ee3f3"_s));
+    m_photoImageView->setBorderWidth(2.5);
     m_nameLabel = cardLabel(m_secondContentView, "nameLabel", "color: #333333; font-size: 14px;");
     m_stepLabel = cardLabel(m_secondContentView, "stepLabel", "color: #ff9c00; font-size: 40px;");
     m_yellowLineView = new QWidget(m_secondContentView);
@@ -174,18 +175,25 @@ void ShareWeiXinViewController::layoutCard()
     const int photoSide = tall ? 70 : 55;
     const int photoTop = badgeHeight + (small ? -5 : 5);
     m_photoImageView->setCornerRadius(photoSide / 2.0);
+    m_photoImageView->setBorderWidth(tall ? 3 : 2.5);
     m_photoImageView->setGeometry((pw - photoSide) / 2, photoTop, photoSide, photoSide);
     const int nameTop = m_photoImageView->geometry().bottom() + 1 + (tall ? 10 : 5);
     m_nameLabel->setGeometry(0, nameTop, pw, 20);
     const int stepGap = tall ? (w == 375 ? 55 : 75) : 10;
     const int stepHeight = tall ? 70 : 48;
-    if (tall)
+    if (tall) {
+        m_nameLabel->setStyleSheet(u"color: #333333; font-size: 16px;"_s);
         m_stepLabel->setStyleSheet(u"color: #ff9c00; font-size: 60px;"_s);
+        m_todayStepTextLabel->setStyleSheet(u"color: #999999; font-size: 15px;"_s);
+        m_timeLabel->setStyleSheet(u"color: white; font-size: 12px;"_s);
+    }
     m_stepLabel->setGeometry(0, nameTop + 20 + stepGap, pw, stepHeight);
     const int lineTop = m_stepLabel->geometry().bottom() + 1;
     const int lineWidth = tall ? 210 : 160;
     m_yellowLineView->setGeometry((pw - lineWidth) / 2, lineTop, lineWidth, 1);
-    m_todayStepTextLabel->setGeometry(0, lineTop + 1 + (tall ? 6 : 3), pw, 18);
+    // On the smallest screen the caption sits 3.5 points under the line, rounded to a whole point.
+    const int captionGap = tall ? 6 : (small ? 4 : 3);
+    m_todayStepTextLabel->setGeometry(0, lineTop + 1 + captionGap, pw, 18);
 
     const int contentHeight = m_contentScrollview->height();
     m_shareBottomContentView->setGeometry(0, contentHeight - kShareButtonsHeight, w, kShareButtonsHeight);

@@ -210,6 +210,9 @@ void TodayRankViewController::buildHeader()
     m_myRankLabel = label("myRankLabel", "color: #20c1d7; font-size: 20px;");
     for (QLabel *l : {m_allStepsLabel, m_myRankLabel})
         l->setAlignment(Qt::AlignCenter);
+    // The member count reads as a count: its caption stands right before it.
+    auto *countCaption = label("matchCountCaption", "color: #999999; font-size: 12px;");
+    countCaption->setText(u"参与人数："_s);
     auto *rankCaption = label("rankCaption", "color: #999999; font-size: 12px;");
     rankCaption->setText(u"我的排名"_s);
     auto *stepsCaption = label("stepsCaption", "color: #999999; font-size: 12px;");
@@ -243,8 +246,11 @@ void TodayRankViewController::layoutScreen()
     m_headerView->setGeometry(0, headerTop, w, kHeaderHeight);
     m_matchIconImageView->setGeometry(15, 12, 50, 50);
     m_matchNameLabel->setGeometry(75, 12, w - 90, 22);
-    m_matchTimeLabel->setGeometry(75, 38, (w - 90) / 2, 18);
-    m_matchCountLabel->setGeometry(75 + (w - 90) / 2, 38, (w - 90) / 2, 18);
+    const int half = (w - 90) / 2;
+    constexpr int kCountCaptionWidth = 60; // five characters of 12 points
+    m_matchTimeLabel->setGeometry(75, 38, half, 18);
+    m_headerView->findChild<QLabel *>(u"matchCountCaption"_s)->setGeometry(75 + half, 38, kCountCaptionWidth, 18);
+    m_matchCountLabel->setGeometry(75 + half + kCountCaptionWidth, 38, half - kCountCaptionWidth, 18);
     m_myRankLabel->setGeometry(0, 70, w / 2, 26);
     m_allStepsLabel->setGeometry(w / 2, 70, w / 2, 26);
     m_headerView->findChild<QLabel *>(u"rankCaption"_s)->setGeometry(0, 96, w / 2, 18);

@@ -8,6 +8,7 @@
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/util/util.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,6 +66,11 @@ TodayRankCell::TodayRankCell(QWidget *parent)
 }
 
 TodayRankCell::~TodayRankCell() = default;
+
+qreal TodayRankCell::getHeightWithText(const QString &text, int fontSize, qreal width)
+{
+    return Util::getHeightWithText(text, fontSize, width);
+}
 
 void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &model, const IndexPath &path,
                                       qint64 memberRank)

@@ -44,6 +44,10 @@ public:
     explicit TodayRankCell(QWidget *parent = nullptr);
     ~TodayRankCell() override;
 
+    /// The height of @p text in the app font of @p fontSize within @p width, at most 1000
+    /// (the shared text measure); the row itself does not use it.
+    static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
+
     /// Nothing happens without a model.
     void updateUIWithModel(const std::shared_ptr<TodayRankModel> &model, const IndexPath &path, qint64 memberRank);
 

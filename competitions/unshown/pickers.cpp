@@ -7,8 +7,30 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <qdrawutil.h>
 
 namespace {
+
+// The picker's background picture: the top 36 points (the arrow) keep their shape,
+// the rest stretches to the picker's height.
+class CappedPictureView final : public QLabel
+{
+public:
+    static constexpr int kTopCap = 36;
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull())
+            return;
+        QPainter painter(this);
+        qDrawBorderPixmap(&painter, rect(), QMargins(0, kTopCap, 0, 0), picture);
+    }
+};
 
 // A picker row: the type's name, indented by level; a heading takes no selection.
 class PickerCell final : public TableViewCell
@@ -46,11 +68,16 @@ PickerCell *pickerCell(TableView *table)
 PickerBase::PickerBase(const QRect &openFrame, QWidget *parent)
     : ViewController(parent)
     , m_openFrame(openFrame)
-    , m_imageView(new QLabel(this))
+    , m_imageView(new CappedPictureView(this))
     , m_tableView(new TableView(m_imageView))
+    , m_opening(new QPropertyAnimation(m_imageView, "geometry", this))
+    , m_fading(new QPropertyAnimation(this))
 {
     m_imageView->setObjectName(QStringLiteral("imageView"));
-    m_imageView->setScaledContents(true);
+    m_opening->setObjectName(QStringLiteral("opening"));
+    m_opening->setDuration(int(kOpenDuration.count()));
+    m_fading->setObjectName(QStringLiteral("fading"));
+    m_fading->setDuration(int(kFadeDuration.count()));
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setDataSource(this);
     connect(m_tableView, &TableView::didSelectRow, this, [this](const IndexPath &path) { didSelectRow(path.row); });
@@ -68,6 +95,7 @@ void PickerBase::viewDidLoad()
 void PickerBase::showPopoverFromView(QWidget *view)
 {
     loadViewIfNeeded();
+    m_fading->stop();
     setAlpha(1);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (QWidget *host = view ? view->parentWidget() : nullptr) {
@@ -76,33 +104,53 @@ void PickerBase::showPopoverFromView(QWidget *view)
         show();
         raise();
     }
-    // Opens from a point at the top right of its frame to the frame.
-    m_imageView->setGeometry(m_openFrame.right(), m_openFrame.top(), 0, 0);
+    // Grows from a point at the top right of its frame to the frame; the timer puts it
+    // there exactly when the animation's time is up.
+    m_tableView->setGeometry(0, kRowHeight, m_openFrame.width(), m_openFrame.height() - kRowHeight);
+    m_opening->stop();
+    m_opening->setStartValue(QRect(m_openFrame.right(), m_openFrame.top(), 0, 0));
+    m_opening->setEndValue(m_openFrame);
+    m_opening->start();
     Timer::singleShot(kOpenDuration, this, [this] {
+        m_opening->stop();
         m_imageView->setGeometry(m_openFrame);
-        m_tableView->setGeometry(0, kRowHeight, m_openFrame.width(), m_openFrame.height() - kRowHeight);
     });
 }
 
 void PickerBase::popupDismiss()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    const qreal shown = opacityEffect()->opacity();
     setAlpha(0);
+    m_fading->stop();
+    m_fading->setTargetObject(opacityEffect());
+    m_fading->setPropertyName("opacity");
+    m_fading->setStartValue(shown);
+    m_fading->setEndValue(0.0);
+    m_fading->start();
     Timer::singleShot(kFadeDuration, this, [this] {
+        m_fading->stop();
         hide();
         setParent(nullptr);
     });
 }
 
-void PickerBase::setAlpha(qreal alpha)
+QGraphicsOpacityEffect *PickerBase::opacityEffect()
 {
-    m_alpha = alpha;
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(effect);
     }
-    effect->setOpacity(alpha);
+    return effect;
+}
+
+void PickerBase::setAlpha(qreal alpha)
+{
+    // The value the picker is heading to; the fade shows the way there.
+    m_alpha = alpha;
+    if (alpha > 0)
+        opacityEffect()->setOpacity(alpha);
 }
 
 PopoverViewController::PopoverViewController(QWidget *parent)

@@ -6,7 +6,9 @@
 
 #include <QJsonObject>
 
+class QGraphicsOpacityEffect;
 class QLabel;
+class QPropertyAnimation;
 class SportType;
 
 /// What the sport picker tells; nothing adopts it.
@@ -58,10 +60,13 @@ protected:
 
 private:
     void setAlpha(qreal alpha);
+    QGraphicsOpacityEffect *opacityEffect();
 
     QRect m_openFrame;
     QLabel *m_imageView;
     TableView *m_tableView;
+    QPropertyAnimation *m_opening;
+    QPropertyAnimation *m_fading;
     qreal m_alpha = 1;
 };
 

@@ -1,7 +1,11 @@
 #include "zrtmapview.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 ZRTCalloutContentView::ZRTCalloutContentView(QWidget *parent)
     : QWidget(parent)
@@ -43,7 +47,11 @@ QWidget *ZRTMapView::hitTest(const QPoint &point) const
 
 bool ZRTMapView::gestureRecognizerShouldReceiveTouch(const QWidget *touched) const
 {
-    return !qobject_cast<const QAbstractButton *>(touched);
+    // Every kind of control keeps its touch: buttons and switches, sliders, steppers,
+    // choosers and text fields.
+    return !(qobject_cast<const QAbstractButton *>(touched) || qobject_cast<const QAbstractSlider *>(touched)
+             || qobject_cast<const QAbstractSpinBox *>(touched) || qobject_cast<const QComboBox *>(touched)
+             || qobject_cast<const QLineEdit *>(touched));
 }
 
 #include "moc_zrtmapview.cpp"

@@ -36,7 +36,7 @@ public:
     /// The view a touch at @p point (map coordinates) goes to: the callout's when it has
     /// one there, else the map's own.
     QWidget *hitTest(const QPoint &point) const;
-    /// False for a touch on a control, so the button gets it and not the map.
+    /// False for a touch on a control, so the control gets it and not the map.
     bool gestureRecognizerShouldReceiveTouch(const QWidget *touched) const;
 
 private:

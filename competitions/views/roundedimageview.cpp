@@ -23,12 +23,20 @@ void RoundedImageView::setBorderColor(const QColor &color)
     update();
 }
 
+void RoundedImageView::setBorderWidth(qreal width)
+{
+    m_borderWidth = width;
+    update();
+}
+
 void RoundedImageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The border is drawn inside the view, as wide as it is set.
+    const qreal inset = m_border.isValid() ? m_borderWidth / 2 : 0.5;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath clip;
     clip.addRoundedRect(box, m_radius, m_radius);
     const QPixmap picture = pixmap();
@@ -43,7 +51,7 @@ void RoundedImageView::paintEvent(QPaintEvent *)
         painter.restore();
     }
     if (m_border.isValid()) {
-        painter.setPen(QPen(m_border, 1));
+        painter.setPen(QPen(m_border, m_borderWidth));
         painter.drawPath(clip);
     }
 }

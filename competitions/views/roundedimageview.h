@@ -4,7 +4,7 @@
 #include <QLabel>
 
 /// A picture view that paints its picture filling it, clipped to rounded corners
-/// (a circle when the radius is half its side), with an optional hairline border.
+/// (a circle when the radius is half its side), with an optional border (a hairline unless set wider).
 /// The image loader sets its pixmap like any label's.
 class RoundedImageView final : public QLabel
 {
@@ -19,6 +19,8 @@ public:
     /// An invalid colour draws no border.
     QColor borderColor() const { return m_border; }
     void setBorderColor(const QColor &color);
+    qreal borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(qreal width);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -26,4 +28,5 @@ protected:
 private:
     qreal m_radius;
     QColor m_border;
+    qreal m_borderWidth = 1;
 };

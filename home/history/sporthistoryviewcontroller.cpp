@@ -941,7 +941,7 @@ void SportHistoryViewController::refreshMonthDataWithTopStep(int top, int days)
     page.midStep->setVisible(texts.lineVisible);
     if (texts.lineVisible) {
         page.yellowLine->move(page.yellowLine->x(), texts.lineTop);
-        page.midStep->move(page.midStep->x(), texts.midTop - page.midStep->height());
+        page.midStep->move(page.midStep->x(), texts.midTop);
     }
 }
 

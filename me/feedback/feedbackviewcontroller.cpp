@@ -17,6 +17,7 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/textfieldlook.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 
 #include <QEvent>
@@ -41,6 +42,7 @@ QLineEdit *formField(QWidget *parent, const char *name, const QString &title, in
     field->setObjectName(QLatin1String(name));
     field->setGeometry(92, y + 4, 375 - 104, 36);
     field->setStyleSheet(u"QLineEdit { color: #333333; font-size: 14px; border: none; border-bottom: 1px solid #eeeeee; }"_s);
+    TextFieldLook::apply(field);
     return field;
 }
 

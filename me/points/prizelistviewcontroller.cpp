@@ -1,12 +1,14 @@
 #include "prizelistviewcontroller.h"
 
 #include "pointsui.h"
+#include "competitions/views/roundedimageview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/client/nullreplace.h"
 #include "shell/foundation/dateextensions.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,12 +22,12 @@ constexpr int kHeaderHeight = 50;
 
 PrizeListTableViewCell::PrizeListTableViewCell(QWidget *parent)
     : TableViewCell(identifier(), parent)
-    , m_photoImageView(PointsUi::label(this, "photoImageView", QStringLiteral("border: 1px solid #dddddd; border-radius: 15px;")))
+    , m_photoImageView(new RoundedImageView(15, this))
     , m_nameLabel(PointsUi::label(this, "nameLabel", QStringLiteral("font-size: 14px; color: #333333;")))
     , m_prizeLabel(PointsUi::label(this, "prizeLabel", QStringLiteral("font-size: 13px; color: #f35a5a;")))
     , m_timeLabel(PointsUi::label(this, "timeLabel", QStringLiteral("font-size: 12px; color: #999999;")))
 {
-    m_photoImageView->setScaledContents(true);
+    m_photoImageView->setObjectName(QStringLiteral("photoImageView"));
     m_timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
@@ -56,6 +58,7 @@ PrizeListViewController::~PrizeListViewController() = default;
 void PrizeListViewController::viewDidLoad()
 {
     setUpHeader(QStringLiteral("中奖名单"));
+    // The header takes the table's width whatever it is; its rounded band stays 12 points in.
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("PrizeListHeaderView"));
     header->resize(width(), kHeaderHeight);
@@ -63,11 +66,15 @@ void PrizeListViewController::viewDidLoad()
     bg->setObjectName(QStringLiteral("bgView"));
     bg->setAttribute(Qt::WA_StyledBackground);
     bg->setStyleSheet(QStringLiteral("#bgView { background: #20c1d7; border-radius: 5px; }"));
-    bg->setGeometry(12, 8, width() - 24, kHeaderHeight - 16);
     auto *text = PointsUi::label(bg, "textLabel", QStringLiteral("font-size: 14px; color: white;"));
     text->setAlignment(Qt::AlignCenter);
-    text->setGeometry(0, 0, width() - 24, kHeaderHeight - 16);
     text->setText(m_prizeModel ? m_prizeModel->matchName : QString());
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    headerLayout->addWidget(bg);
+    auto *bgLayout = new QHBoxLayout(bg);
+    bgLayout->setContentsMargins(0, 0, 0, 0);
+    bgLayout->addWidget(text);
     CursorListViewController::viewDidLoad();
     tableView()->setTableHeaderView(header);
 }

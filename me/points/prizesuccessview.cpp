@@ -133,6 +133,8 @@ void PrizeSuccessView::layoutForHeight(int h)
         yellowTop = nameTop + 50;
         yellowH = 200;
         shareTop = yellowTop + yellowH + 20;
+        m_nameLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: white;"));
+        m_prizeNameLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: #f16855;"));
     } else if (h == 480) {
         bannerTop = 0;
         bannerH = 131;

@@ -2,6 +2,7 @@
 
 #include "shell/kit/codecountdown.h"
 #include "shell/kit/inputviewhost.h"
+#include "shell/ui/textfieldlook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +30,7 @@ QLineEdit *field(QWidget *parent, const QString &objectName, const QString &prom
         "QLineEdit { border: none; border-bottom: 1px solid #e5e5e5; padding: 0 10px; font-size: 15px;"
         " background: white; }"
         "QLineEdit:disabled { color: #333333; background: #f2f2f2; }"));
+    TextFieldLook::apply(edit);
     if (secret)
         edit->setEchoMode(QLineEdit::Password);
     return edit;

@@ -26,6 +26,7 @@
 #include "shell/kit/pickerwheels.h"
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/textfieldlook.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -74,6 +75,7 @@ QLineEdit *rowField(QWidget *parent, const QString &name, int y)
     Autoresizing::stretch(field);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; }"));
+    TextFieldLook::apply(field);
     return field;
 }
 

@@ -19,11 +19,12 @@
 
 namespace {
 
-/// The mark at the right end of @p field's row; the field gives it room.
+/// The mark at the right end of @p field's row, over the field, whose text keeps clear of it:
+/// the field still spans the whole row, as wide as the form.
 QLabel *mark(QLineEdit *field, const QString &name)
 {
     const QRect row = field->geometry();
-    field->resize(row.width() - 30, row.height());
+    field->setTextMargins(0, 0, 30, 0);
     auto *image = new QLabel(field->parentWidget());
     image->setObjectName(name);
     image->setGeometry(row.right() + 1 - 25, row.y() + 12, 20, 20);

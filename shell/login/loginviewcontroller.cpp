@@ -14,6 +14,7 @@
 #include "shell/client/apiclient.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/html5showviewcontroller.h"
+#include "shell/ui/textfieldlook.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -45,6 +46,7 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName, QWi
     field->setMinimumHeight(44);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d8d8d8; border-radius: 4px; padding: 0 10px;"
                                         " font-size: 15px; background: white; }"));
+    TextFieldLook::apply(field);
     return field;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/shellimages.h"
+#include "shell/ui/textfieldlook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,6 +168,7 @@ void ZRTWaitingView::buildPanels()
     m_telephoneTextField = new QLineEdit(success);
     m_telephoneTextField->setObjectName(QStringLiteral("telephoneTextField"));
     m_telephoneTextField->setPlaceholderText(QStringLiteral("请输入手机号"));
+    TextFieldLook::apply(m_telephoneTextField);
     m_telephoneTextField->setInputMethodHints(Qt::ImhDigitsOnly);
     m_telephoneTextField->setMaxLength(kPhoneLength);
     // Only digits go into the phone entry.

@@ -12,6 +12,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTransform>
 
 #include <algorithm>
@@ -30,6 +32,21 @@ QSizeF measuredText(const QString &text, int fontSize, const QSizeF &box)
 {
     const QFontMetricsF metrics(systemFontOfSize(fontSize));
     return metrics.boundingRect(QRectF(QPointF(0, 0), box), Qt::TextWordWrap, text).size();
+}
+
+// Laid out as the text views lay out their text: lines break at word boundaries, and
+// inside a word (a web address) that is wider than a line.
+qreal wrappedHeight(const QString &text, int fontSize, qreal width)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(systemFontOfSize(fontSize));
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    document.setTextWidth(width);
+    return document.size().height();
 }
 
 } // namespace
@@ -58,7 +75,10 @@ QDateTime Util::getNowDate()
 
 qreal Util::getHeightWithText(const QString &text, int fontSize, qreal width)
 {
-    return std::min<qreal>(measuredText(text, fontSize, QSizeF(width, 1000)).height(), 1000);
+    // An empty text takes no line at all.
+    if (text.isEmpty())
+        return 0;
+    return std::min<qreal>(wrappedHeight(text, fontSize, width), 1000);
 }
 
 qreal Util::getWidthWithText(const QString &text, int fontSize, qreal height)

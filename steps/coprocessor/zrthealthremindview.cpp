@@ -3,7 +3,6 @@
 #include "platform/ui/window.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,12 +83,6 @@ void ZRTHealthRemindView::ignoreBtnClicked()
 {
     if (m_delegate)
         m_delegate->finishHealthIgnoreBtnClicked();
-}
-
-void ZRTHealthRemindView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 #include "moc_zrthealthremindview.cpp"

@@ -34,9 +34,6 @@ public:
     /// The ignore button: the delegate is told; the reminder stays until the delegate removes it.
     void ignoreBtnClicked();
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     ZRTHealthRemindView();
 

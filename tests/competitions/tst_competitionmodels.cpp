@@ -4,6 +4,7 @@
 #include "platform/manualclock.h"
 #include "shell/client/nullreplace.h"
 
+#include <QJsonValue>
 #include <QTest>
 
 namespace {
@@ -192,6 +193,13 @@ private Q_SLOTS:
         QCOMPARE(entry.name(), u"甲"_qs);
         QVERIFY(entry.groupName().isNull());
         QCOMPARE(entry.icon(), u"12"_qs);
+        // Keys that sound like the entry's other fields fill none of them.
+        const RankInfo other = RankInfo::initWithDict(
+            json(R"({"rank": 4, "type": 2, "user_num": 9, "company_name": "某公司", "slogan": "走", "max_page": "3"})"));
+        QCOMPARE(other.rank(), 0);
+        QCOMPARE(other.type(), 0);
+        QCOMPARE(other.userNum(), 0);
+        QVERIFY(other.companyName().isNull() && other.slogan().isNull() && other.maxPage().isNull());
     }
 
     void mapInfoSkipsMalformedMarkers()
@@ -250,6 +258,42 @@ private Q_SLOTS:
         QVERIFY(!model.photoUrl().isNull());
         QCOMPARE(model.ruleDes(), u"规则"_qs);
         QCOMPARE(model.startTime(), 100.0);
+    }
+
+    void meInfoModelKeyValueSetting_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("rank");
+        QTest::addColumn<QString>("pace");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rankType");
+        QTest::newRow("rank as a number keeps its text form") << u"rank"_qs << QJsonValue(7) << u"7"_qs << u"p"_qs
+                                                              << u"n"_qs << 2;
+        QTest::newRow("pace as a text") << u"pace"_qs << QJsonValue(u"8000"_qs) << u"r"_qs << u"8000"_qs << u"n"_qs
+                                        << 2;
+        QTest::newRow("a null becomes the empty text") << u"name"_qs << QJsonValue(QJsonValue::Null) << u"r"_qs
+                                                       << u"p"_qs << u""_qs << 2;
+        QTest::newRow("a number field") << u"rankType"_qs << QJsonValue(3) << u"r"_qs << u"p"_qs << u"n"_qs << 3;
+        QTest::newRow("an unknown key is ignored") << u"slogan"_qs << QJsonValue(u"x"_qs) << u"r"_qs << u"p"_qs
+                                                   << u"n"_qs << 2;
+    }
+
+    void meInfoModelKeyValueSetting()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        MeInfoModel model;
+        model.setRank(u"r"_qs);
+        model.setPace(u"p"_qs);
+        model.setName(u"n"_qs);
+        model.setRankType(2);
+        model.setValue(key, value);
+        QTEST(model.rank(), "rank");
+        QTEST(model.pace(), "pace");
+        QTEST(model.name(), "name");
+        QVERIFY(!model.name().isNull());
+        QTEST(model.rankType(), "rankType");
     }
 };
 

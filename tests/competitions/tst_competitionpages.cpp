@@ -9,6 +9,7 @@
 #include "platform/applifecycle.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/switchbutton.h"
 #include "platform/ui/webview.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -17,9 +18,16 @@
 #include "support/testconfig.h"
 #include "support/testenv.h"
 
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrlQuery>
@@ -169,6 +177,33 @@ private Q_SLOTS:
         QVERIFY(child(page, "desTextView")->isVisibleTo(page));
     }
 
+    void notBegunPageShowsItsWholeDescription_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("desc");
+        const QString address = u"报名请见 https://example.org/competitions/2026/spring/registration-and-rules?id=1234567890"_qs;
+        const QString words = u"每天走一万步，坚持七天，团队达标率高者获胜。"_qs.repeated(3);
+        for (int width : {320, 375}) {
+            QTest::addRow("address at %d", width) << width << address;
+            QTest::addRow("words at %d", width) << width << words;
+        }
+    }
+
+    void notBegunPageShowsItsWholeDescription()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, desc);
+        auto *page = openPage(match(3, 1, desc), QSize(width, 667));
+        auto *view = child<QTextEdit>(page, "desTextView");
+        QCOMPARE(view->width(), width - 24);
+        // As high as its text needs at its own width, plus 15: nothing to scroll, nothing cut.
+        const int needed = int(view->document()->size().height());
+        QCOMPARE(view->document()->textWidth(), qreal(view->viewport()->width()));
+        QCOMPARE(view->height(), needed + 15);
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        grabForEyes(m_window.get(), QStringLiteral("nobegin-description-%1").arg(width));
+    }
+
     void notBegunPageLimitsALongDescription_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -309,8 +344,12 @@ private Q_SLOTS:
         QCOMPARE(map.hitTest(QPoint(105, 105)), button);
         QCOMPARE(map.hitTest(QPoint(200, 140)), map.calloutView());
         QCOMPARE(map.hitTest(QPoint(300, 300)), &map);
-        QVERIFY(!map.gestureRecognizerShouldReceiveTouch(button));
         QVERIFY(map.gestureRecognizerShouldReceiveTouch(pin));
+        // Every control keeps its touch from the map.
+        const std::vector<QWidget *> controls{button, new QSlider(&map), new QSpinBox(&map), new QComboBox(&map),
+                                              new QLineEdit(&map), new SwitchButton(&map)};
+        for (const QWidget *control : controls)
+            QVERIFY2(!map.gestureRecognizerShouldReceiveTouch(control), control->metaObject()->className());
     }
 
     void pickersOpenAndFade()
@@ -323,11 +362,32 @@ private Q_SLOTS:
         picker.showPopoverFromView(anchor);
         QCOMPARE(picker.parentWidget(), &host);
         QCOMPARE(picker.alpha(), 1.0);
+        // It grows to its frame over 0.25 s rather than jumping there.
+        auto *opening = picker.findChild<QPropertyAnimation *>(u"opening"_qs);
+        QVERIFY(opening);
+        QCOMPARE(opening->state(), QAbstractAnimation::Running);
+        QCOMPARE(opening->duration(), 250);
+        QCOMPARE(opening->targetObject(), picker.imageView());
+        QCOMPARE(opening->endValue().toRect(), QRect(13, 76, 294, 186));
         clock->advance(std::chrono::milliseconds(250));
         QCOMPARE(picker.imageView()->geometry(), QRect(13, 76, 294, 186));
+
+        // The picture's top 36 points (the arrow) keep their shape; the rest stretches.
+        QImage picture(picker.imageView()->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        picker.imageView()->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(picture.pixelColor(250, 30).alpha(), 0); // above the card's top edge at 36
+        QCOMPARE(picture.pixelColor(270, 30), QColor(Qt::white)); // inside the arrow
+        QCOMPARE(picture.pixelColor(150, 120), QColor(Qt::white));
+
         picker.popupDismiss();
         QCOMPARE(picker.alpha(), 0.0);
         QVERIFY(picker.testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto *fading = picker.findChild<QPropertyAnimation *>(u"fading"_qs);
+        QCOMPARE(fading->state(), QAbstractAnimation::Running);
+        QCOMPARE(fading->duration(), 350);
+        QCOMPARE(fading->propertyName(), QByteArray("opacity"));
+        QCOMPARE(fading->endValue().toReal(), 0.0);
         clock->advance(std::chrono::milliseconds(340));
         QCOMPARE(picker.parentWidget(), &host);
         clock->advance(std::chrono::milliseconds(10));

@@ -239,6 +239,14 @@ private Q_SLOTS:
         QCOMPARE(text(&header, "numLabel"), figure);
         QCOMPARE(text(&header, "rankLabel"), u"--"_s);
         QCOMPARE(child(&header, "topView")->property("clearBackground").toBool(), type >= 2);
+        // At 320 the caption ends clear of the rule button beside it.
+        header.resize(320 - 16, RankHeaderView::kHeight);
+        header.show(); // a hidden view is laid out for its new size when it shows
+        const QRect captionBox = child(&header, "typeLabel")->geometry();
+        const QRect rule = child(&header, "ruleBtn")->geometry();
+        QCOMPARE(captionBox.y(), rule.y());
+        QVERIFY2(captionBox.right() + 1 + 4 <= rule.x(), qPrintable(QString::number(rule.x() - captionBox.right() - 1)));
+        QVERIFY(rule.right() < header.width());
         // A later update without figures shows "--" and keeps the unit.
         const QString unit = text(&header, "unitLabel");
         header.updateHeaderViewUIWithModel(MeInfoModel());
@@ -606,6 +614,14 @@ private Q_SLOTS:
         QTRY_COMPARE(s->rankArray().size(), 3);
         QCOMPARE(s->customHeaderView()->width(), s->tableView()->width());
         QVERIFY(s->tableView()->geometry().right() < width);
+        // The table's corners are rounded with a radius of 3, its rows clipped to them.
+        const QRegion clip = s->tableView()->mask();
+        const QRect table = s->tableView()->rect();
+        QCOMPARE(clip.boundingRect(), table);
+        for (const QPoint corner : {table.topLeft(), table.topRight(), table.bottomLeft(), table.bottomRight()})
+            QVERIFY(!clip.contains(corner));
+        QVERIFY(clip.contains(QPoint(0, 3)) && clip.contains(QPoint(3, 0)));
+        QVERIFY(clip.contains(table.center()));
         grabForEyes(m_window.get(), u"rank-%1"_s.arg(width));
     }
 

@@ -1,4 +1,5 @@
 #include "competitions/ranking/shareweixinviewcontroller.h"
+#include "competitions/views/roundedimageview.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/sharekit.h"
 #include "platform/manualclock.h"
@@ -143,6 +144,42 @@ private Q_SLOTS:
         QCOMPARE(card->findChild<QLabel *>(u"timeLabel"_s)->text(), u"分享时间:2026年12月14日 09:05"_s);
         QVERIFY(card->findChild<QWidget *>(u"bottomContentView"_s)->isHidden());
         QVERIFY(sentEvent(u"ID_GO_SHARE_COME_IN"_s));
+    }
+
+    void figuresBySize_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("photoSide");
+        QTest::addColumn<qreal>("border");
+        QTest::addColumn<int>("nameFont");
+        QTest::addColumn<int>("captionFont");
+        QTest::addColumn<int>("timeFont");
+        QTest::addColumn<int>("captionGap"); // from the line's bottom to the caption's top
+        QTest::newRow("320 × 480") << QSize(320, 480) << 55 << 2.5 << 14 << 13 << 11 << 4;
+        QTest::newRow("375 × 667") << QSize(375, 667) << 70 << 3.0 << 16 << 15 << 12 << 6;
+        QTest::newRow("414 × 736") << QSize(414, 736) << 70 << 3.0 << 16 << 15 << 12 << 6;
+    }
+    void figuresBySize()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, photoSide);
+        QFETCH(qreal, border);
+        ShareWeiXinViewController *card = open(model(), screen);
+        auto *photo = card->findChild<RoundedImageView *>(u"photoImageView"_s);
+        QCOMPARE(photo->size(), QSize(photoSide, photoSide));
+        QCOMPARE(photo->cornerRadius(), photoSide / 2.0);
+        QCOMPARE(photo->borderWidth(), border);
+        QCOMPARE(photo->borderColor(), QColor(u"#6ee3f3"_s));
+        const auto fontOf = [card](const char *name) {
+            auto *label = card->findChild<QLabel *>(QLatin1String(name));
+            label->ensurePolished();
+            return label->font().pixelSize();
+        };
+        QTEST(fontOf("nameLabel"), "nameFont");
+        QTEST(fontOf("todayStepTextLabel"), "captionFont");
+        QTEST(fontOf("timeLabel"), "timeFont");
+        const QWidget *line = card->findChild<QWidget *>(u"yellowLineView"_s);
+        QTEST(card->findChild<QWidget *>(u"todayStepTextLabel"_s)->y() - (line->geometry().bottom() + 1), "captionGap");
     }
 
     void picture_data()

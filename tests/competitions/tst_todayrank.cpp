@@ -337,6 +337,15 @@ private Q_SLOTS:
         // The last column's date stays inside the row.
         QVERIFY(chart->mapTo(cell(1, 0), chart->dateRect(6).bottomRight().toPoint()).x() < cell(1, 0)->width());
         QCOMPARE(m_screen->tableView()->width(), width);
+        // The member count stands right after its caption, both inside the header.
+        const QWidget *count = m_screen->findChild<QLabel *>(u"matchCountLabel"_s);
+        const auto *caption = m_screen->findChild<QLabel *>(u"matchCountCaption"_s);
+        QVERIFY(caption && caption->isVisible());
+        QCOMPARE(caption->text(), u"参与人数："_s);
+        QCOMPARE(caption->y(), count->y());
+        QCOMPARE(caption->geometry().right() + 1, count->x());
+        QVERIFY(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width());
+        QVERIFY(count->geometry().right() < width);
         grabForEyes(m_window.get(), u"today-rank-%1"_s.arg(width));
     }
 

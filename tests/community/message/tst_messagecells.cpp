@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QFontMetricsF>
 #include <QTest>
 
 namespace {
@@ -131,6 +132,11 @@ private Q_SLOTS:
             owner = std::move(c);
         }
         QCOMPARE(cell->nameLabel()->width(), 80);
+        // The cut name ends in an ellipsis and fits its 80 points.
+        const QString shown = cell->nameLabel()->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(longName.startsWith(shown.chopped(1)));
+        QVERIFY(QFontMetricsF(cell->nameLabel()->font()).horizontalAdvance(shown) <= 80);
         QCOMPARE(cell->departmentLabel()->width(), groupLimit);
         QCOMPARE(cell->departmentLabel()->x(), cell->nameLabel()->geometry().right() + 1 + 5);
         QCOMPARE(cell->unReadImageView()->x(), cell->departmentLabel()->geometry().right() + 1 + 5);
@@ -142,6 +148,7 @@ private Q_SLOTS:
             m->department = QStringLiteral("研发");
             comment->updateUIWithModel(m, {});
             QVERIFY(comment->nameLabel()->width() < 80);
+            QCOMPARE(comment->nameLabel()->text(), QStringLiteral("李"));
             QCOMPARE(comment->departmentLabel()->text(), QStringLiteral("(研发)"));
         }
     }

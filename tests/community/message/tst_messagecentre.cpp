@@ -449,6 +449,22 @@ private Q_SLOTS:
         QCOMPARE(m_f->toast(), QString());
     }
 
+    void backDismissesACentrePresentedOnItsOwn()
+    {
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), page(Kind(k), 1, "-1"));
+        m_f->openStack({});
+        ViewController *below = m_f->top();
+        m_centre = new MessageViewController;
+        QVERIFY(below->presentViewController(m_centre, false));
+        QVERIFY(!m_centre->navigationController());
+        QVERIFY(settled(MessageViewController::System, 1));
+        QTest::mouseClick(m_centre->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QTRY_VERIFY(!below->presentedViewController());
+        QTRY_VERIFY(!m_centre);
+        QCOMPARE(m_f->top(), below);
+    }
+
     void theOpenerHearsTheSumOnEachDisappearance()
     {
         Settings &s = Settings::standard();

@@ -103,6 +103,19 @@ private Q_SLOTS:
         grabForEyes(&m_f->window, QStringLiteral("notification-settings-320"));
     }
 
+    void aPlainScreenThatBackPops()
+    {
+        auto *s = open();
+        // Not the app's base screen: no coloured status strip, no page views recorded.
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("statusStrip")));
+        const auto calls = AnalyticsKit::instance().calls();
+        QVERIFY(std::none_of(calls.cbegin(), calls.cend(), [](const AnalyticsKit::Call &c) {
+            return c.name == QLatin1String("NotificationViewController");
+        }));
+        QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_f->top() != s);
+    }
+
     void eachSwitchWritesItsKeyOnAClickInside_data()
     {
         QTest::addColumn<QString>("name");

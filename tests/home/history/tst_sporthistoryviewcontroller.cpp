@@ -354,6 +354,21 @@ private Q_SLOTS:
         QCOMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 2);
     }
 
+    void theGoalLineAndItsLabelStandWhereTheGoalFalls()
+    {
+        // Largest day 50000 is capped at 36000: the line's top is 140 - 10000 * 90 / 36000 = 115,
+        // and its label's top edge is 5 points above it.
+        m_monthOverride.insert(u"2026-05"_s, monthReply(u"2026-05"_s, 50000));
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        history->findChild<QPushButton *>(u"monthBtn"_s)->click();
+        auto *label = history->findChild<QLabel *>(u"monthSixthMidStepLabel"_s);
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), u"1.0w"_s);
+        QCOMPARE(history->findChild<QWidget *>(u"monthSixthYellowLine"_s)->y(), 115);
+        QCOMPARE(label->y(), 110);
+    }
+
     void aSixteenthDayIsShownButNotKept()
     {
         QVariantMap full;

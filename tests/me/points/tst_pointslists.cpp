@@ -1,3 +1,4 @@
+#include "competitions/views/roundedimageview.h"
 #include "me/points/prizelistviewcontroller.h"
 #include "shell/kit/fqmorebutton.h"
 #include "me/points/prizeplateview.h"
@@ -207,6 +208,16 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("textLabel"))->text(), QStringLiteral("秋季万步行"));
         auto *cell = screen->tableView()->cellForRow({0, 0});
         QCOMPARE(cell->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), QStringLiteral("08:05"));
+        // The header's band stays 12 points inside both edges; the avatars are round.
+        const QWidget *band = screen->findChild<QWidget *>(QStringLiteral("bgView"));
+        const QPoint bandLeft = band->mapTo(screen, QPoint(0, 0));
+        QCOMPARE(bandLeft.x(), 12);
+        QCOMPARE(bandLeft.x() + band->width(), screen->width() - 12);
+        QCOMPARE(screen->width(), 320);
+        const auto *photo = qobject_cast<const RoundedImageView *>(cell->findChild<QLabel *>(QStringLiteral("photoImageView")));
+        QVERIFY(photo);
+        QCOMPARE(photo->size(), QSize(30, 30));
+        QCOMPARE(photo->cornerRadius(), 15.0);
         grabForEyes(&f.window, QStringLiteral("winners-320"));
 
         // An empty pull-up leaves rows and cursor; the next one asks after the same row.

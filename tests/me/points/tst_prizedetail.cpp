@@ -365,9 +365,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("bannerHeight");
         QTest::addColumn<int>("yellowHeight");
-        QTest::newRow("480") << 480 << 131 << 160;
-        QTest::newRow("568 keeps the base") << 568 << 160 << 180;
-        QTest::newRow("667") << 667 << qRound(351 * 160.0 / 316) << 200;
+        QTest::addColumn<bool>("boldSixteen"); // the name and the prize name
+        QTest::newRow("480") << 480 << 131 << 160 << false;
+        QTest::newRow("568 keeps the base") << 568 << 160 << 180 << false;
+        QTest::newRow("667") << 667 << qRound(351 * 160.0 / 316) << 200 << true;
     }
     void winOverlayLayout()
     {
@@ -387,6 +388,13 @@ private Q_SLOTS:
         const QWidget *red = overlay->part("redBgView");
         QCOMPARE(red->geometry().bottom() + 1, height - 24);
         QCOMPARE(overlay->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), QStringLiteral("张三抽中了"));
+        QFETCH(bool, boldSixteen);
+        for (const char *name : {"nameLabel", "prizeNameLabel"}) {
+            auto *label = overlay->findChild<QLabel *>(QLatin1String(name));
+            label->ensurePolished();
+            QCOMPARE(label->font().pixelSize(), boldSixteen ? 16 : 15);
+            QCOMPARE(label->font().bold(), boldSixteen);
+        }
         grabForEyes(&f.window, QStringLiteral("prize-win-%1").arg(height));
 
         // Closing removes it; the screen may already be gone.

@@ -12,14 +12,17 @@
 #include "shell/account/resetpasswordviewcontroller.h"
 #include "shell/account/setnewpsdviewcontroller.h"
 #include "shell/login/loginviewcontroller.h"
+#include "shell/ui/textfieldlook.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextEdit>
 
 #include <functional>
@@ -159,14 +162,51 @@ private Q_SLOTS:
         f.fillRegisterForm(QStringLiteral("0101234567"));
         f.click("commitButton");
         QVERIFY(f.waitFor(QStringLiteral("company_entry")));
-        for (const char *name : {"goverImage", "areaImage", "contactImage", "phoneImage"}) {
+        const QRect note = f.child<QTextEdit>("textView")->geometry();
+        const std::pair<const char *, const char *> rows[] = {
+            {"goverImage", "govermentname"}, {"areaImage", "area"}, {"contactImage", "contactName"}, {"phoneImage", "phone"}};
+        for (const auto &[name, fieldName] : rows) {
             auto *mark = f.child<QLabel>(name);
+            auto *field = f.child<QLineEdit>(fieldName);
             QVERIFY2(mark->isVisible(), name);
             QVERIFY2(f.window.rect().contains(mark->geometry()), name);
-            for (QLineEdit *field : f.top()->findChildren<QLineEdit *>())
-                QVERIFY2(!field->geometry().intersects(mark->geometry()), name);
+            // Each field spans the form's width, as the note below it does; its mark sits at
+            // the row's right end, where the field's text never reaches.
+            QCOMPARE(field->geometry().left(), note.left());
+            QCOMPARE(field->geometry().right(), note.right());
+            QVERIFY2(field->geometry().contains(mark->geometry()), name);
+            QVERIFY2(mark->x() >= field->geometry().right() + 1 - field->textMargins().right(), name);
         }
         grabForEyes(&f.window, QStringLiteral("register-marks-320x568"));
+    }
+
+    void promptsAreInThePlaceholderGreyAndStaySoOnFocus()
+    {
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(QStringLiteral("13812345678"));
+        const QColor grey = TextFieldLook::placeholderColour();
+        QCOMPARE(grey, QColor(Qt::lightGray));
+        // The organisation form's plain fields, and the profile editor's, whose typed text has a colour.
+        for (ViewController *screen : {static_cast<ViewController *>(new RegisterViewController),
+                                       static_cast<ViewController *>(new PersonInfoViewController)}) {
+            f.open(screen);
+            const QList<QLineEdit *> fields = screen->findChildren<QLineEdit *>();
+            QVERIFY(!fields.isEmpty());
+            for (QLineEdit *field : fields) {
+                if (field->width() <= 1)
+                    continue; // a hidden anchor for a picker, never shown
+                field->ensurePolished();
+                const QString name = field->objectName();
+                QVERIFY2(field->palette().color(QPalette::Active, QPalette::PlaceholderText) == grey, qPrintable(name));
+                const int size = field->font().pixelSize();
+                field->setFocus();
+                field->style()->unpolish(field);
+                field->style()->polish(field);
+                QVERIFY2(field->palette().color(QPalette::Active, QPalette::PlaceholderText) == grey, qPrintable(name));
+                QVERIFY2(field->font().pixelSize() == size, qPrintable(name));
+            }
+        }
     }
 
     void fieldTextKeepsOffTheEdgeAndLockedTextReadsAsText()

@@ -9,9 +9,13 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QTextEdit>
 #include <QTest>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 class TestUtil : public QObject
 {
@@ -65,6 +69,34 @@ private Q_SLOTS:
         const qreal wrapped = Util::getHeightWithText(QStringLiteral("many words that wrap ").repeated(6), 14, 100);
         QVERIFY(wrapped > 3 * one);
         QCOMPARE(Util::getWidthWithText(QString(), 14, 20), 0.0);
+        QCOMPARE(Util::getHeightWithText(QString(), 14, 300), 0.0);
+    }
+
+    void textHeightIsWhatATextViewNeeds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minLines");
+        QTest::newRow("one line") << u"一行"_s << 1;
+        QTest::newRow("words") << u"many words that wrap "_s.repeated(6) << 4;
+        // A web address wider than the line breaks inside it, as the text view breaks it.
+        QTest::newRow("long address") << u"报名: https://example.org/competitions/2026/spring/registration?id=1234567890"_s << 3;
+        QTest::newRow("paragraphs") << u"第一段\n\n第三段"_s << 3;
+    }
+    void textHeightIsWhatATextViewNeeds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minLines);
+        constexpr int kWidth = 150;
+        QTextEdit view;
+        view.setFrameShape(QFrame::NoFrame);
+        view.document()->setDocumentMargin(0);
+        view.setStyleSheet(u"font-size: 12px;"_s);
+        view.setPlainText(text);
+        view.ensurePolished();
+        view.document()->setTextWidth(kWidth);
+        const qreal needed = view.document()->size().height();
+        QCOMPARE(Util::getHeightWithText(text, 12, kWidth), needed);
+        QVERIFY(needed >= minLines * QFontMetricsF(view.font()).lineSpacing() - minLines);
     }
 
     void colourFromText_data()

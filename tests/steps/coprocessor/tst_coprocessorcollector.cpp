@@ -11,6 +11,7 @@
 
 #include "platform/ui/window.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -257,6 +258,11 @@ private Q_SLOTS:
         QVERIFY(!ZRTHealthRemindView::showWithType(1, &delegate));
         ZRTHealthRemindView *second = ZRTHealthRemindView::showWithType(0, &delegate);
         QCOMPARE(ZRTHealthRemindView::onKeyWindow().size(), 2);
+        // Its own ground is clear: the screen below shows round the panel, not dimmed.
+        QImage drawn(second->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        second->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(drawn.pixelColor(1, 1).alpha(), 0);
         QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("ignoreButton")), Qt::LeftButton);
         QCOMPARE(feedback.events, (QStringList{"dismiss", "alert 无法计步,请开启“运动与健身”或者绑定设备"}));
         ZRTHealthRemindView *third = ZRTHealthRemindView::showWithType(0, &delegate);
