@@ -375,7 +375,7 @@ void MeViewController::initUserInfo()
     if (!member)
         return;
     if (MeProfile::hasOwnAvatar(member->icon())) {
-        ImageLoader::shared().setImage(m_avatarView, ImageLoader::imageAddress(member->icon()),
+        ImageLoader::shared().setImage(m_avatarView, ImageLoader::imageAddress(member->icon()), QSize(kAvatarSide, kAvatarSide),
                                        circular(Images::named(u"person_photo_default_icon.png"_s).toImage()), circular);
     } else {
         ImageLoader::shared().cancel(m_avatarView);

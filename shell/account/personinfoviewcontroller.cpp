@@ -299,7 +299,7 @@ void PersonInfoViewController::initHeaderView()
     m_headerLabel->hide();
     m_headerView->setPixmap(circular(Images::named(QStringLiteral("person_photo_default_icon.png")).toImage()));
     // A picture picked meanwhile cancels this load (takeAvatar), so it is never replaced.
-    ImageLoader::shared().load(m_headerView, icon, [this](const QImage &image) {
+    ImageLoader::shared().load(m_headerView, icon, QSize(kAvatarSide, kAvatarSide), [this](const QImage &image) {
         if (image.isNull())
             return;
         m_avatar = image;
