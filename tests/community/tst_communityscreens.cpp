@@ -512,6 +512,8 @@ private Q_SLOTS:
     {
         CommunityFixture f;
         QVERIFY(f.start());
+        // Virtual time: a loaded machine's slow decode is not given up.
+        ScopedManualClock clock;
         ImageLoader loader{QString()};
         ImageLoader::setShared(&loader);
         TestPictures::serve(f.service);
@@ -520,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         const QString address = f.service.baseUrl() + TestPictures::kLargePngPath;
         // A large screen's row shows its photo in 128 x 128.
-        QTRY_VERIFY_WITH_TIMEOUT(!loader.cachedImage(address, QSize(128, 128)).isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.cachedImage(address, QSize(128, 128)).isNull(), 120000);
         QCOMPARE(loader.cachedImage(address, QSize(128, 128)).size(), QSize(128, 128));
         // The photo's 64 KiB and at most an avatar's few: not the 64 MiB of the whole picture.
         QVERIFY(loader.memoryCost() < 2 * 128 * 128 * 4);

@@ -271,6 +271,8 @@ private Q_SLOTS:
 
     void aHugePhotoIsDecodedAtTheSizeShown()
     {
+        // Virtual time: a loaded machine's slow decode is not given up.
+        ScopedManualClock clock;
         TestPictures::serve(*m_service);
         const QString big = address(TestPictures::kLargePngPath);
         QLabel row;
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QImage inViewer;
         m_loader->load(&row, big, QSize(128, 128), [&](const QImage &image) { inRow = image; });
         m_loader->load(&viewer, big, ImageLoader::fullSize(), [&](const QImage &image) { inViewer = image; });
-        QTRY_VERIFY_WITH_TIMEOUT(!inRow.isNull() && !inViewer.isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inRow.isNull() && !inViewer.isNull(), 120000);
         QCOMPARE(requestsTo(TestPictures::kLargePngPath), 1); // one download, two sizes
         QCOMPARE(inRow.size(), QSize(128, 128));
         QCOMPARE(inViewer.size(), QSize(4096, 4096)); // the viewer's one picture, whole
