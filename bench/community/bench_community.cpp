@@ -2,6 +2,7 @@
 // texts, photos) and a "feed_comment_list" page of 20 comments from reply text to
 // records; and a feed of 1,000 loaded posts scrolled one screen height per frame, each
 // frame painted offscreen with the pictures already in the loader's memory.
+#include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
@@ -87,18 +88,6 @@ void commentPageToRecords(benchmark::State &state)
 }
 BENCHMARK(commentPageToRecords)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-// A list of posts with the loaded posts handed in.
-class LoadedFeed final : public FeedListViewController
-{
-public:
-    void show(const FeedList &posts)
-    {
-        setPosts(posts);
-        setHasMore(false);
-        reloadData();
-    }
-};
-
 void feedScrollFrame(benchmark::State &state)
 {
     TestEnv env;
@@ -126,7 +115,9 @@ void feedScrollFrame(benchmark::State &state)
     feed->show(posts);
     // The pictures come once; every later row takes them from memory.
     const QString photoAddress = service.baseUrl() + u"/zrt_img/feed/p1.jpg"_s;
-    if (!QTest::qWaitFor([&] { return loader.pendingCount() == 0 && !loader.cachedImage(photoAddress).isNull(); }, 5000))
+    const QSize photoBox(128, 128); // a large screen's feed photo
+    if (!QTest::qWaitFor([&] { return loader.pendingCount() == 0 && !loader.cachedImage(photoAddress, photoBox).isNull(); },
+                         5000))
         state.SkipWithError("the pictures did not arrive");
     TableView *table = feed->tableView();
     const qreal screen = table->height();

@@ -126,6 +126,7 @@ BENCHMARK(tableScrollFrame)->Arg(16)->Arg(kScreen.height())->Unit(benchmark::kMi
 // 100 photos already decoded in memory, set on 100 views.
 void photosFromTheMemoryCache(benchmark::State &state)
 {
+    const QSize kPhotoBox(40, 40);
     TestEnv env;
     TestService service;
     if (!service.start()) {
@@ -145,7 +146,7 @@ void photosFromTheMemoryCache(benchmark::State &state)
     int loaded = 0;
     for (const QString &address : std::as_const(addresses)) {
         QObject *target = new QObject(&warm);
-        loader.load(target, address, [&loaded](const QImage &image) { loaded += image.isNull() ? 0 : 1; });
+        loader.load(target, address, kPhotoBox, [&loaded](const QImage &image) { loaded += image.isNull() ? 0 : 1; });
     }
     if (!QTest::qWaitFor([&] { return loaded == 100; }, 10000)) {
         state.SkipWithError("the photos did not load");
@@ -157,7 +158,7 @@ void photosFromTheMemoryCache(benchmark::State &state)
     const QPixmap placeholder(40, 40);
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
-            loader.setImage(views[size_t(i)].get(), addresses.at(i), placeholder);
+            loader.setImage(views[size_t(i)].get(), addresses.at(i), kPhotoBox, placeholder);
     }
 }
 BENCHMARK(photosFromTheMemoryCache)->Unit(benchmark::kMillisecond);

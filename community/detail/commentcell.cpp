@@ -3,6 +3,7 @@
 #include "community/feed/communityui.h"
 
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
 
@@ -60,7 +61,8 @@ CommentCell::~CommentCell() = default;
 
 QString CommentCell::displayText(const ZRTComment &comment)
 {
-    return comment.isReply() ? QStringLiteral("回复%1:%2").arg(comment.atUserName, comment.content) : comment.content;
+    const QString content = OutsideText::shortenedBody(comment.content);
+    return comment.isReply() ? QStringLiteral("回复%1:%2").arg(OutsideText::shortened(comment.atUserName), content) : content;
 }
 
 void CommentCell::updateUIWithModel(const CommentRef &comment)
@@ -68,10 +70,10 @@ void CommentCell::updateUIWithModel(const CommentRef &comment)
     m_commentModel = comment;
     if (!comment)
         return;
-    ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(comment->userIcon),
+    ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(comment->userIcon), QSize(kAvatar, kAvatar),
                                    CommunityUi::avatarPlaceholder(kAvatar), CommunityUi::circle(kAvatar));
-    m_nameLabel->setText(comment->userName);
-    m_fromLabel->setText(comment->groupName.isEmpty() ? QString() : comment->groupName);
+    m_nameLabel->setText(OutsideText::shortened(comment->userName));
+    m_fromLabel->setText(OutsideText::shortened(comment->groupName));
     m_contentLabel->setText(displayText(*comment));
     m_timeLabel->setText(relativeTimeLabel(comment->timeSeconds()));
     updateFrameWithModel();

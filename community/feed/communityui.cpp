@@ -37,8 +37,7 @@ void insertBefore(QString &text, QLatin1StringView suffix)
 
 QSize mainScreenSize()
 {
-    const Window *key = Window::keyWindow();
-    return key ? key->screenSize() : Window::logicalScreenSize();
+    return Window::mainScreenSize();
 }
 
 bool isLargeScreen()

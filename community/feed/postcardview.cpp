@@ -5,6 +5,7 @@
 
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
 
 #include <QEvent>
@@ -95,11 +96,12 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
 {
     const int avatarSide = CommunityUi::isLargeScreen() ? 44 : 38;
     ImageLoader &loader = ImageLoader::shared();
-    loader.setImage(m_photoImageView, ImageLoader::imageAddress(feed.userIcon), CommunityUi::avatarPlaceholder(avatarSide),
+    loader.setImage(m_photoImageView, ImageLoader::imageAddress(feed.userIcon), QSize(avatarSide, avatarSide),
+                    CommunityUi::avatarPlaceholder(avatarSide),
                     CommunityUi::circle(avatarSide));
     const int photoSide = CommunityUi::isLargeScreen() ? 128 : 110;
     // The photo fills its square, cut to its middle rather than stretched.
-    loader.setImage(m_contentImageView, ImageLoader::imageAddress(feed.photoUrl),
+    loader.setImage(m_contentImageView, ImageLoader::imageAddress(feed.photoUrl), QSize(photoSide, photoSide),
                     scaledPlaceholder(CommunityUi::kPhotoPlaceholder, photoSide), [photoSide](const QImage &image) {
                         const QImage filled = image.scaled(photoSide * 2, photoSide * 2, Qt::KeepAspectRatioByExpanding,
                                                            Qt::SmoothTransformation);
@@ -107,11 +109,11 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
                                                               (filled.height() - photoSide * 2) / 2, photoSide * 2,
                                                               photoSide * 2));
                     });
-    m_nameLabel->setText(feed.userName);
-    m_departmentLabel->setText(feed.groupName.isEmpty() ? QString() : feed.groupName);
+    m_nameLabel->setText(OutsideText::shortened(feed.userName));
+    m_departmentLabel->setText(OutsideText::shortened(feed.groupName));
     m_goodBtn->setChecked(feed.isLiked());
     m_deleteBtn->setVisible(feed.userId != 0 && feed.userId == CommunityUi::memberId());
-    m_contentLabel->setText(feed.content);
+    m_contentLabel->setText(OutsideText::shortenedBody(feed.content));
     m_timeLabel->setText(relativeTimeLabel(feed.timeSeconds()));
     setCounts(feed.goodAtCount, feed.commentCount);
     layoutFor(feed, rowHeight);

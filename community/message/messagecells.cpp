@@ -2,6 +2,7 @@
 
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
 
@@ -20,6 +21,7 @@ constexpr int kMessageTop = 40;
 constexpr int kDetailHeight = 35;
 constexpr int kTextTop = 32;
 constexpr int kPostSide = 70;
+constexpr QSize kPicture(kPictureSide, kPictureSide);
 constexpr int kNameLimit = 80;
 
 QFont fontOfSize(int pixels)
@@ -149,7 +151,7 @@ void MsgSystemCell::updateUIWithModel(const MsgSystemRef &model, const IndexPath
     if (!model)
         return;
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model->time));
-    m_messageLabel->setText(model->message);
+    m_messageLabel->setText(OutsideText::shortenedBody(model->message));
     m_unReadImageView->setVisible(model->unRead);
     switch (msgInt(model->role)) {
     case 0:
@@ -159,13 +161,13 @@ void MsgSystemCell::updateUIWithModel(const MsgSystemRef &model, const IndexPath
         break;
     case 1:
         m_nameLabel->setText(QStringLiteral("机构管理员"));
-        ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(model->icon),
+        ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(model->icon), kPicture,
                                        roundPlaceholder(QStringLiteral("community_fresh_default.png")), roundPicture);
         break;
     default:
         // A role the app does not know: no name, the neutral picture.
         m_nameLabel->clear();
-        ImageLoader::shared().setImage(m_iconImageView, QString(),
+        ImageLoader::shared().setImage(m_iconImageView, QString(), kPicture,
                                        roundPlaceholder(QStringLiteral("community_fresh_default.png")));
         break;
     }
@@ -246,16 +248,16 @@ MsgPersonCell::~MsgPersonCell() = default;
 template<typename Model>
 void MsgPersonCell::fill(const Model &model, const QString &text)
 {
-    m_name = model.name;
-    m_nameLabel->setText(model.name);
-    m_departmentLabel->setText(QStringLiteral("(%1)").arg(model.department));
+    m_name = OutsideText::shortened(model.name);
+    m_nameLabel->setText(m_name);
+    m_departmentLabel->setText(QStringLiteral("(%1)").arg(OutsideText::shortened(model.department)));
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model.time));
-    m_commentLabel->setText(text);
-    ImageLoader::shared().setImage(m_headerImageView, ImageLoader::imageAddress(model.headerUrl),
+    m_commentLabel->setText(OutsideText::shortenedBody(text));
+    ImageLoader::shared().setImage(m_headerImageView, ImageLoader::imageAddress(model.headerUrl), kPicture,
                                    roundPlaceholder(QStringLiteral("person_photo_default_icon.png")), roundPicture);
-    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl),
+    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl), QSize(kPostSide, kPostSide),
                                    Images::named(QStringLiteral("community_fresh_default.png")));
-    m_titleLabel->setText(model.title);
+    m_titleLabel->setText(OutsideText::shortened(model.title));
     m_titleLabel->setVisible(!model.title.isEmpty());
     m_unReadImageView->setVisible(model.unRead);
 }

@@ -6,6 +6,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
@@ -163,11 +164,12 @@ void PersonalNoveltyViewController::pageArrived(const ReplyValue &reply)
     m_headerShown = true;
     const ReplyValue uinfo = objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "uinfo"_L1);
     const QString icon = ImageLoader::imageAddress(textForKey(uinfo, "icon"_L1));
-    ImageLoader::shared().setImage(m_headerView, icon, CommunityUi::avatarPlaceholder(kAvatar), CommunityUi::circle(kAvatar));
-    m_name->setText(textForKey(uinfo, "name"_L1));
+    ImageLoader::shared().setImage(m_headerView, icon, QSize(kAvatar, kAvatar), CommunityUi::avatarPlaceholder(kAvatar),
+                                   CommunityUi::circle(kAvatar));
+    m_name->setText(OutsideText::shortened(textForKey(uinfo, "name"_L1)));
     m_nameTitleLabel->setText(m_name->text());
-    m_company->setText(textForKey(uinfo, "cname"_L1));
-    m_department->setText(textForKey(uinfo, "gname"_L1));
+    m_company->setText(OutsideText::shortened(textForKey(uinfo, "cname"_L1)));
+    m_department->setText(OutsideText::shortened(textForKey(uinfo, "gname"_L1)));
 }
 
 void PersonalNoveltyViewController::pageReplied(bool)

@@ -141,8 +141,9 @@ void PhotoShowViewController::viewDidLoad()
     m_progressView->hide();
     resizeEvent(nullptr);
     if (!m_photoUrl.isEmpty()) {
+        // The one picture shown, zoomable: decoded as large as the loader allows.
         ImageLoader::shared().load(
-            this, m_photoUrl,
+            this, m_photoUrl, ImageLoader::fullSize(),
             [this](const QImage &image) {
                 // A failed download leaves the screen black; a click or Esc still closes it.
                 if (image.isNull() || image.width() <= 0)

@@ -1,4 +1,5 @@
 #include "competitionscell.h"
+#include "competitionsviewcontroller.h"
 
 #include "matchtexts.h"
 
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
+#include "platform/ui/window.h"
 #include "shell/util/util.h"
 
 #include <QLabel>
@@ -102,7 +104,9 @@ void CompetitionsCell::updateUIWithModel(const MatchInfo &match, const IndexPath
     Q_UNUSED(path)
     Q_UNUSED(count)
     BannerText::show(m_nameLabel, m_secondNameTop, m_secondNameBottom, match.matchName(), match.matchSecondName());
+    const int screenWidth = Window::mainScreenSize().width();
     ImageLoader::shared().setImage(m_logoView, ImageLoader::imageAddress(match.matchIcon()),
+                                   QSize(screenWidth, int(screenWidth / CompetitionsViewController::kRowRatio)),
                                    Images::named(QStringLiteral("competition_zhanwei.png")));
     m_rankLabel->setText(QString::asprintf("%d", match.matchRank()));
     m_memberCountLabel->setText(QString::asprintf("%i", match.matchCount()) + QStringLiteral("人"));

@@ -108,7 +108,7 @@ void CompetitionsNoBeginViewController::initializedSetting()
     m_rows->setTexts(MatchTexts::dotPeriod(match.startTime(), match.endTime()),
                      MatchTexts::kindName(match.type(), match.way()), MatchTexts::ruleText(match.type(), match.way()),
                      match.dayGoalStep(), match.dayHightestStep(), match.desc());
-    ImageLoader::shared().setImage(m_logoImageView, ImageLoader::imageAddress(match.matchIcon()),
+    ImageLoader::shared().setImage(m_logoImageView, ImageLoader::imageAddress(match.matchIcon()), QSize(w, bannerHeight),
                                    Images::named(QStringLiteral("competition_zhanwei.png")));
     const bool noDescription = match.desc().isEmpty();
 

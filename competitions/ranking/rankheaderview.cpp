@@ -153,7 +153,7 @@ void RankHeaderView::updateHeaderViewUIWithModel(const MeInfoModel &model)
             m_unitLabel->setText(u"%"_s);
     }
     const QString placeholder = placeholderFor(kind);
-    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl()),
+    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl()), QSize(kPhotoSide, kPhotoSide),
                                    placeholder.isEmpty() ? QPixmap() : Images::named(placeholder));
     updateUIWithMatchType(m_matchType);
 }

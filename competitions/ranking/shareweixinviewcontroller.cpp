@@ -124,7 +124,8 @@ void ShareWeiXinViewController::viewDidLoad()
 void ShareWeiXinViewController::initShareData()
 {
     m_levelImageView->setPixmap(Images::named(m_shareModel.badgeName()));
-    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(m_shareModel.photo),
+    // The larger of the card's two photo sizes (a tall screen's).
+    ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(m_shareModel.photo), QSize(70, 70),
                                    Images::named(u"person_photo_default_icon.png"_s));
     m_nameLabel->setText(m_shareModel.name);
     m_stepLabel->setText(m_shareModel.steps);

@@ -92,7 +92,7 @@ void RankRowCell::setPosition(int row)
 void RankRowCell::setPhoto(const QString &iconPath, int kind)
 {
     const QString placeholder = placeholderName(kind);
-    ImageLoader::shared().setImage(m_photo, ImageLoader::imageAddress(iconPath),
+    ImageLoader::shared().setImage(m_photo, ImageLoader::imageAddress(iconPath), QSize(kPhotoSide, kPhotoSide),
                                    placeholder.isEmpty() ? QPixmap() : Images::named(placeholder));
 }
 

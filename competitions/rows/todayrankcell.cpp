@@ -97,7 +97,7 @@ void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &mod
     m_goodTop = model->praiseCount != 0 ? 4 : 7;
     m_goodButton->setChecked(model->isPraise != 0);
 
-    ImageLoader::shared().setImage(photoImageView(), ImageLoader::imageAddress(model->icon),
+    ImageLoader::shared().setImage(photoImageView(), ImageLoader::imageAddress(model->icon), QSize(kPhotoSide, kPhotoSide),
                                    Images::named(QStringLiteral("person_photo_default_icon.png")));
     setSeparatorFor(path.row, memberRank);
     const auto member = AppDelegate::instance().userInfo();

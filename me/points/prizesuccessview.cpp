@@ -16,6 +16,9 @@ QPointer<QWidget> PrizeSuccessView::s_host;
 
 namespace {
 
+constexpr int kPhotoSide = 50;
+constexpr QSize kPrizePicture(157, 86);
+
 QLabel *overlayLabel(QWidget *parent, const char *name, const QString &style)
 {
     auto *label = PointsUi::label(parent, name, style);
@@ -87,8 +90,9 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     view->m_nameLabel->setText(QStringLiteral("%1抽中了").arg(member ? member->name() : QString()));
     view->m_prizeNameLabel->setText(model->name);
     ImageLoader::shared().setImage(view->m_photoImageView, ImageLoader::imageAddress(member ? member->icon() : QString()),
+                                   QSize(kPhotoSide, kPhotoSide),
                                    Images::named(QStringLiteral("person_photo_default_icon.png")));
-    ImageLoader::shared().setImage(view->m_prizeImageView, ImageLoader::imageAddress(model->photo),
+    ImageLoader::shared().setImage(view->m_prizeImageView, ImageLoader::imageAddress(model->photo), kPrizePicture,
                                    Images::named(QStringLiteral("place_image_detail.png")));
     s_host = host;
     // The overlay covers the whole screen, status bar included, while it is up.
@@ -122,7 +126,7 @@ void PrizeSuccessView::layoutForHeight(int h)
     int starTop = bannerTop + bannerH + 10;
     int nameTop = starTop + kStar;
     int yellowTop = nameTop + 50, yellowH = 180;
-    int prizeW = 157, prizeH = 86, prizeTop = 20;
+    int prizeW = kPrizePicture.width(), prizeH = kPrizePicture.height(), prizeTop = 20;
     int shareTop = yellowTop + yellowH + 20;
     if (h > 568) {
         bannerTop = 0;
@@ -151,7 +155,7 @@ void PrizeSuccessView::layoutForHeight(int h)
     m_headerImageView->setGeometry(2, bannerTop, bannerW, bannerH);
     m_redBgView->setGeometry(12, redTop, w - 24, redH);
     m_starImageView->setGeometry((w - kStar) / 2, starTop, kStar, kStar);
-    m_photoImageView->setGeometry((w - 50) / 2, starTop + kStar / 2 - 25, 50, 50);
+    m_photoImageView->setGeometry((w - kPhotoSide) / 2, starTop + kStar / 2 - kPhotoSide / 2, kPhotoSide, kPhotoSide);
     m_photoImageView->raise();
     // Parts inside the red card are placed in its own coordinates.
     const int cardW = w - 24;

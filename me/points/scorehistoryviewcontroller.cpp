@@ -1,6 +1,7 @@
 #include "scorehistoryviewcontroller.h"
 
 #include "pointsui.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/client/nullreplace.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
@@ -17,7 +18,7 @@ constexpr int kFontSize = 12;
 
 QString awardText(const ScoreHistoryModel &model)
 {
-    return QStringLiteral("抽中:%1").arg(model.award);
+    return QStringLiteral("抽中:%1").arg(OutsideText::shortened(model.award));
 }
 
 int textHeight(const QString &text, int width)
@@ -61,11 +62,12 @@ void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model
     m_timeLabel->setText(relativeTimeLabel(integerValueOf(model.time)));
     m_awardLabel->setText(model.award.isEmpty() ? QString() : awardText(model));
     const bool spent = isSpent(model.score);
-    m_scoreLabel->setText(spent ? model.score : QStringLiteral("+%1").arg(model.score));
+    const QString score = OutsideText::shortened(model.score);
+    m_scoreLabel->setText(spent ? score : QStringLiteral("+%1").arg(score));
     const QString colour = spent ? QStringLiteral("#20c1d7") : QStringLiteral("#f35a5a");
     m_typeLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour));
     m_scoreLabel->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(colour));
-    m_typeLabel->setText(model.desc);
+    m_typeLabel->setText(OutsideText::shortenedBody(model.desc));
 
     // Placement: the description and the prize line wrap in the width left by the points and time.
     const int height = getCellHeightWithModel(model, width);

@@ -9,6 +9,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/webview.h"
+#include "platform/ui/window.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -28,6 +29,12 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The prize picture spans the screen at the 320 x 178 of a 320-point screen.
+int pictureHeight(int screenWidth)
+{
+    return int(std::lround(screenWidth / 320.0 * 178));
+}
 
 constexpr int kButtonHeight = 50;
 constexpr int kRowHeight = 36;
@@ -106,7 +113,9 @@ void ScorePrizeDetailViewController::viewDidLoad()
     if (points < cost())
         setDead(false, true);
 
+    const int screenWidth = Window::mainScreenSize().width();
     ImageLoader::shared().setImage(m_imageView, ImageLoader::imageAddress(m_scoreModel->photo),
+                                   QSize(screenWidth, pictureHeight(screenWidth)),
                                    Images::named(QStringLiteral("place_image_detail.png")));
     m_titleLabe->setText(m_scoreModel->name);
     m_desLabel->setText(m_scoreModel->desc);
@@ -161,7 +170,7 @@ void ScorePrizeDetailViewController::updateFrameWithModel()
     const int w = width();
     m_scrollView->setGeometry(0, PointsUi::kTitleBarBottom, w, std::max(0, height() - PointsUi::kTitleBarBottom - kButtonHeight));
     m_prizeBtn->setGeometry(0, height() - kButtonHeight, w, kButtonHeight);
-    const int picture = int(std::lround(w / 320.0 * 178));
+    const int picture = pictureHeight(w);
     m_imageView->setGeometry(0, 0, w, picture);
     m_titleLabe->setGeometry(12, picture + 8, w - 24, 22);
     const int desTop = picture + 34;

@@ -3,6 +3,7 @@
 #include "pointsui.h"
 #include "platform/ui/images.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/account/accountwidgets.h"
 
 #include <QLabel>
@@ -73,13 +74,15 @@ ScorePrizingCollectionViewCell::ScorePrizingCollectionViewCell(QWidget *parent)
 
 ScorePrizingCollectionViewCell::~ScorePrizingCollectionViewCell() = default;
 
-void ScorePrizingCollectionViewCell::updateUIWithModel(const ScorePrizeRef &model, int points)
+void ScorePrizingCollectionViewCell::updateUIWithModel(const ScorePrizeRef &model, int points, int width)
 {
     m_model = model;
+    const PrizeGridGeometry g(width);
     ImageLoader::shared().setImage(m_imageView, ImageLoader::imageAddress(model->photo),
+                                   QSize(int(std::lround(g.itemWidth)), int(std::lround(g.pictureHeight))),
                                    Images::named(QStringLiteral("shopping_placehandle.png")));
-    m_titleLabel->setText(model->name);
-    m_scoreLabel->setText(model->score);
+    m_titleLabel->setText(OutsideText::shortened(model->name));
+    m_scoreLabel->setText(OutsideText::shortened(model->score));
     m_scoreLabel->adjustSize();
     // Unavailable: selected (greyed) and dead; the cell itself still opens the detail.
     const bool available = canDrawPrize(*model, points);
@@ -127,7 +130,7 @@ void ScorePrizingRowCell::fill(const ScorePrizeRef &left, const ScorePrizeRef &r
         item->setVisible(bool(models[i]));
         if (!models[i])
             continue;
-        item->updateUIWithModel(models[i], points);
+        item->updateUIWithModel(models[i], points, width);
         item->updateFrameWithModel(width);
         item->move(int(std::lround(PrizeGridGeometry::kSpacing + i * (g.itemWidth + PrizeGridGeometry::kSpacing))), 0);
     }

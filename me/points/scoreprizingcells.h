@@ -35,7 +35,8 @@ public:
     ~ScorePrizingCollectionViewCell() override;
 
     /// Shows @p model for a member with @p points.
-    void updateUIWithModel(const ScorePrizeRef &model, int points);
+    /// @p width is the screen's, which sizes the picture.
+    void updateUIWithModel(const ScorePrizeRef &model, int points, int width);
     /// Places the parts for a screen @p width wide.
     void updateFrameWithModel(int width);
     ScorePrizeRef model() const { return m_model; }

@@ -10,6 +10,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -216,7 +217,7 @@ QWidget *ScorePrizingViewController::viewForHeader(TableView *, int section)
             return header;
         }
     }
-    header->matchName()->setText(m_sections[section].name);
+    header->matchName()->setText(OutsideText::shortened(m_sections[section].name));
     connect(header->prizeListBtn(), &QPushButton::clicked, this, [this, section] { prizeListBtnClicked(section); });
     return header;
 }

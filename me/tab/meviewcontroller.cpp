@@ -391,7 +391,7 @@ void MeViewController::initUserInfo()
         return;
     m_shownMemberId = member->userId();
     if (MeProfile::hasOwnAvatar(member->icon())) {
-        ImageLoader::shared().setImage(m_avatarView, ImageLoader::imageAddress(member->icon()),
+        ImageLoader::shared().setImage(m_avatarView, ImageLoader::imageAddress(member->icon()), QSize(kAvatarSide, kAvatarSide),
                                        circular(Images::named(u"person_photo_default_icon.png"_s).toImage()), circular);
     } else {
         ImageLoader::shared().cancel(m_avatarView);

@@ -7,13 +7,16 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFuture>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -22,23 +25,84 @@ ImageLoader *s_installed = nullptr;
 // Bytes a decoder may allocate for one picture: the largest allowed, at four bytes a pixel.
 constexpr int kAllocationLimitMB = int(ImageLoader::kMaxPixels * 4 / (1024 * 1024)) + 1;
 
+// Covering a box whose aspect is far from the picture's (a panorama in a square) would
+// still decode a huge picture: no more than this many times the box's pixels are kept.
+constexpr double kMaxCoverFactor = 4;
+
 bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         && !url.host().isEmpty();
 }
 
-// On a worker thread: the header's dimensions are checked before a pixel is decoded.
-QImage decode(const QByteArray &data)
+// Raster formats only: their cost follows their pixels, which are checked before
+// decoding. What a vector picture (SVG) costs to draw has nothing to do with the size
+// it declares; one of 4000 x 4000 took minutes.
+bool isAcceptedFormat(const QByteArray &format)
+{
+    static const QList<QByteArray> accepted{"png", "jpeg", "jpg", "gif", "bmp", "webp"};
+    return accepted.contains(format.toLower());
+}
+
+QString memoryKey(const QUrl &url, const QSize &box)
+{
+    return QStringLiteral("%1x%2 ").arg(box.width()).arg(box.height()) + url.toString(QUrl::FullyEncoded);
+}
+
+// The size to decode a picture of @p size at to cover @p box, its aspect kept: never
+// larger than it is, nor than kMaxCoverFactor times the box's pixels.
+QSize decodedSize(const QSize &size, const QSize &box)
+{
+    if (!box.isValid() || box.isEmpty())
+        return size;
+    const double w = size.width();
+    const double h = size.height();
+    const double cover = std::max(box.width() / w, box.height() / h);
+    const double bounded = std::sqrt(kMaxCoverFactor * box.width() * box.height() / (w * h));
+    const double scale = std::min(cover, bounded);
+    if (scale >= 1.0)
+        return size;
+    return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
+}
+
+} // namespace
+
+/// One decode of a downloaded picture at one size.
+struct ImageLoader::Decode {
+    QSize box;
+    // Cleared when nobody waits any more: a decode that has not begun then never does.
+    std::atomic_bool wanted{true};
+    QPointer<Timer> timer; // from the moment the decode begins; lives on the main thread
+};
+
+struct ImageLoader::Download {
+    QPointer<QNetworkReply> reply;
+    Timer *timer = nullptr;
+    QList<Waiter> waiters;
+    bool tooLarge = false;
+    bool downloaded = false;
+    QByteArray data; // the picture's bytes while sizes of it are still wanted
+    std::vector<std::shared_ptr<Decode>> decodes;
+};
+
+QImage ImageLoader::decode(const QByteArray &data, const QSize &box)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > ImageLoader::kMaxPixels)
+    if (!isAcceptedFormat(reader.format()))
         return {};
+    // The header's dimensions are checked before a pixel is decoded.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
+        return {};
+    // The box is on screen, upright; the size read is before the picture is turned.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize scaled = decodedSize(size, turned ? box.transposed() : box);
+    if (scaled != size)
+        reader.setScaledSize(scaled);
     QImage image;
     if (!reader.read(&image))
         return {};
@@ -46,21 +110,14 @@ QImage decode(const QByteArray &data)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-} // namespace
-
-struct ImageLoader::Download {
-    QPointer<QNetworkReply> reply;
-    Timer *timer = nullptr;
-    QList<Waiter> waiters;
-    bool tooLarge = false;
-    bool decoding = false;
-};
-
 ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_memory(kMemoryCacheBytes)
+    , m_decoder(std::make_shared<const Decoder>(&ImageLoader::decode))
 {
+    m_pool.setMaxThreadCount(kDecodeThreads);
+    m_pool.setObjectName(QStringLiteral("ImageLoader decode"));
     if (!cacheDir.isEmpty() && DataPaths::ensurePrivateDir(cacheDir)) {
         auto *disk = new QNetworkDiskCache(m_network);
         disk->setCacheDirectory(cacheDir);
@@ -73,6 +130,8 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
 
 ImageLoader::~ImageLoader()
 {
+    // Decodes not begun never begin; the pool, destroyed first, waits for those running.
+    m_pool.clear();
     for (const std::shared_ptr<Download> &download : std::as_const(m_downloads)) {
         if (download->reply) {
             download->reply->disconnect(this);
@@ -111,15 +170,15 @@ QString ImageLoader::imageAddress(const QString &path)
     return imageBase() + path;
 }
 
-void ImageLoader::setImage(QLabel *view, const QString &address, const QPixmap &placeholder, const Render &render,
-                           const Progress &progress)
+void ImageLoader::setImage(QLabel *view, const QString &address, const QSize &shown, const QPixmap &placeholder,
+                           const Render &render, const Progress &progress)
 {
     if (!view)
         return;
     view->setPixmap(placeholder);
     QPointer<QLabel> target(view);
     load(
-        view, address,
+        view, address, shown,
         [target, render](const QImage &image) {
             if (target && !image.isNull())
                 target->setPixmap(render ? render(image) : QPixmap::fromImage(image));
@@ -127,7 +186,8 @@ void ImageLoader::setImage(QLabel *view, const QString &address, const QPixmap &
         progress);
 }
 
-void ImageLoader::load(QObject *target, const QString &address, Completion done, Progress progress)
+void ImageLoader::load(QObject *target, const QString &address, const QSize &shown, Completion done,
+                       Progress progress)
 {
     if (!target)
         return;
@@ -138,7 +198,8 @@ void ImageLoader::load(QObject *target, const QString &address, Completion done,
             done({});
         return;
     }
-    if (const QImage *cached = m_memory.object(url)) {
+    const QSize box = boxFor(shown);
+    if (const QImage *cached = m_memory.object(memoryKey(url, box))) {
         if (done)
             done(*cached);
         return;
@@ -149,7 +210,10 @@ void ImageLoader::load(QObject *target, const QString &address, Completion done,
     connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
     if (!m_downloads.contains(url))
         start(url);
-    m_downloads.value(url)->waiters.append({target, target, ticket, std::move(done), std::move(progress)});
+    const std::shared_ptr<Download> download = m_downloads.value(url);
+    download->waiters.append({target, target, ticket, box, std::move(done), std::move(progress)});
+    if (download->downloaded)
+        startDecode(url, *download, box);
 }
 
 void ImageLoader::cancel(QObject *target)
@@ -163,26 +227,42 @@ void ImageLoader::cancel(QObject *target)
     if (!download)
         return;
     download->waiters.removeIf([target](const Waiter &waiter) { return waiter.key == target; });
-    if (download->waiters.isEmpty() && !download->decoding) {
-        // Nobody waits: the transfer stops (a reused cell scrolled past it).
-        m_downloads.remove(url);
-        if (download->reply) {
-            download->reply->disconnect(this);
-            download->reply->abort();
-            download->reply->deleteLater();
-        }
+    if (!download->waiters.isEmpty())
+        return;
+    // Nobody waits: the transfer stops (a reused cell scrolled past it), and decodes not
+    // begun never begin. One already running still lands in the memory cache.
+    m_downloads.remove(url);
+    for (const std::shared_ptr<Decode> &decode : download->decodes)
+        decode->wanted = false;
+    if (download->reply) {
+        download->reply->disconnect(this);
+        download->reply->abort();
+        download->reply->deleteLater();
     }
 }
 
-QImage ImageLoader::cachedImage(const QString &address) const
+QImage ImageLoader::cachedImage(const QString &address, const QSize &shown) const
 {
-    const QImage *cached = m_memory.object(QUrl(address));
+    const QImage *cached = m_memory.object(memoryKey(QUrl(address), boxFor(shown)));
     return cached ? *cached : QImage();
 }
 
 void ImageLoader::clearMemoryCache()
 {
     m_memory.clear();
+}
+
+void ImageLoader::setDecoder(Decoder decoder)
+{
+    m_decoder = std::make_shared<const Decoder>(decoder ? std::move(decoder) : Decoder(&ImageLoader::decode));
+}
+
+QSize ImageLoader::boxFor(const QSize &shown) const
+{
+    if (!shown.isValid() || shown.isEmpty())
+        return {};
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return QSize(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)));
 }
 
 void ImageLoader::start(const QUrl &url)
@@ -226,20 +306,23 @@ void ImageLoader::downloaded(const QUrl &url)
         return;
     QNetworkReply *reply = download->reply;
     reply->deleteLater();
+    download->reply = nullptr;
     download->timer->stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || download->tooLarge || status < 200 || status >= 300) {
-        finish(url, {});
+        deliver(url, nullptr, {});
         return;
     }
     keepOnDisk(reply);
-    const QByteArray data = reply->read(kMaxReplyBytes + 1);
-    if (data.size() > kMaxReplyBytes) {
-        finish(url, {});
+    download->data = reply->read(kMaxReplyBytes + 1);
+    if (download->data.size() > kMaxReplyBytes) {
+        deliver(url, nullptr, {});
         return;
     }
-    download->decoding = true;
-    QtConcurrent::run(decode, data).then(this, [this, url](const QImage &image) { finish(url, image); });
+    download->downloaded = true;
+    const QList<Waiter> waiters = download->waiters;
+    for (const Waiter &waiter : waiters)
+        startDecode(url, *download, waiter.box);
 }
 
 void ImageLoader::keepOnDisk(QNetworkReply *reply)
@@ -256,14 +339,79 @@ void ImageLoader::keepOnDisk(QNetworkReply *reply)
     cache->updateMetaData(meta);
 }
 
-void ImageLoader::finish(const QUrl &url, const QImage &image)
+void ImageLoader::startDecode(const QUrl &url, Download &download, const QSize &box)
 {
-    const std::shared_ptr<Download> download = m_downloads.take(url);
+    for (const std::shared_ptr<Decode> &running : download.decodes) {
+        if (running->box == box)
+            return;
+    }
+    auto decode = std::make_shared<Decode>();
+    decode->box = box;
+    download.decodes.push_back(decode);
+    m_pool.start([this, url, decode, data = download.data, decoder = m_decoder] {
+        if (!decode->wanted)
+            return;
+        // The loader outlives this run: its pool, destroyed first, waits for it.
+        QMetaObject::invokeMethod(this, [this, url, decode] { decodeStarted(url, decode); }, Qt::QueuedConnection);
+        const QImage image = (*decoder)(data, decode->box);
+        QMetaObject::invokeMethod(this, [this, url, decode, image] { decoded(url, decode, image); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void ImageLoader::decodeStarted(const QUrl &url, const std::shared_ptr<Decode> &decode)
+{
+    if (!decode->wanted || decode->timer)
+        return;
+    // A picture that takes this long is given up; its thread stays busy until it ends.
+    decode->timer = new Timer(this);
+    const std::weak_ptr<Decode> watched = decode;
+    connect(decode->timer, &Timer::timeout, this, [this, url, watched] {
+        if (const std::shared_ptr<Decode> late = watched.lock()) {
+            late->wanted = false;
+            endDecode(url, late, {});
+        }
+    });
+    decode->timer->start(kDecodeTimeout, false);
+}
+
+void ImageLoader::decoded(const QUrl &url, const std::shared_ptr<Decode> &decode, const QImage &image)
+{
+    if (!image.isNull())
+        m_memory.insert(memoryKey(url, decode->box), new QImage(image), image.sizeInBytes());
+    endDecode(url, decode, image);
+}
+
+void ImageLoader::endDecode(const QUrl &url, const std::shared_ptr<Decode> &decode, const QImage &image)
+{
+    if (decode->timer)
+        decode->timer->deleteLater();
+    const std::shared_ptr<Download> download = m_downloads.value(url);
     if (!download)
         return;
-    if (!image.isNull())
-        m_memory.insert(url, new QImage(image), image.sizeInBytes());
-    for (const Waiter &waiter : std::as_const(download->waiters)) {
+    std::vector<std::shared_ptr<Decode>> &decodes = download->decodes;
+    const auto found = std::find(decodes.begin(), decodes.end(), decode);
+    if (found == decodes.end())
+        return; // given up, or nobody waited any more
+    decodes.erase(found);
+    deliver(url, &decode->box, image);
+}
+
+void ImageLoader::deliver(const QUrl &url, const QSize *box, const QImage &image)
+{
+    const std::shared_ptr<Download> download = m_downloads.value(url);
+    if (!download)
+        return;
+    QList<Waiter> served;
+    download->waiters.removeIf([&](const Waiter &waiter) {
+        if (box && waiter.box != *box)
+            return false;
+        served.append(waiter);
+        return true;
+    });
+    if (download->waiters.isEmpty() && download->decodes.empty() && !download->reply)
+        m_downloads.remove(url);
+    for (const Waiter &waiter : std::as_const(served)) {
         const auto ticket = m_tickets.constFind(waiter.key);
         // A target set again meanwhile holds a newer ticket and takes nothing from here.
         if (ticket == m_tickets.cend() || ticket->id != waiter.ticket)

@@ -6,11 +6,14 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSize>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -20,8 +23,15 @@ class QNetworkReply;
 /// picture when it arrives. One network manager with a disk cache serves every
 /// screen, decoded pictures stay in a memory cache bounded by bytes, and requests
 /// for one address are shared. A view set again (a reused cell) never takes the
-/// late result of its earlier address. Decoding runs on a worker thread; only the
-/// finished picture comes back to the main thread.
+/// late result of its earlier address.
+///
+/// A picture is decoded at the size it is shown (times the screen's pixel ratio),
+/// never larger than it came, so a feed of huge photos costs what a feed of small
+/// ones does; the memory cache counts the decoded bytes, one entry per address and
+/// size. Decoding runs on the loader's own few threads (never Qt's global pool, which
+/// the main thread waits on when it scales a picture); a decode that runs longer than
+/// kDecodeTimeout is given up, and pictures whose drawing cost no size bounds (vector
+/// formats) are refused. Only the finished picture comes back to the main thread.
 class ImageLoader final : public QObject
 {
     Q_OBJECT
@@ -40,6 +50,10 @@ public:
     static constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
     /// A picture declaring more pixels than this is refused before it is decoded.
     static constexpr qint64 kMaxPixels = 4096 * 4096;
+    /// Decodes that run at once; more wait their turn.
+    static constexpr int kDecodeThreads = 2;
+    /// A decode running longer than this is given up: its waiters get no picture.
+    static constexpr std::chrono::seconds kDecodeTimeout{10};
     /// How long a picture on disk serves when its server gave no expiry.
     static constexpr std::chrono::seconds kDiskCacheAge{7 * 24 * 3600};
     /// A download that makes no progress for this long ends.
@@ -60,49 +74,79 @@ public:
     /// is, any other non-empty path is put after imageBase(), an empty one gives none.
     static QString imageAddress(const QString &path);
 
+    /// The size that asks for a picture as large as the loader allows (kMaxPixels): a
+    /// viewer showing one picture alone.
+    static QSize fullSize() { return {}; }
+
     /// Shows @p placeholder on @p view at once and the picture at @p address (through
-    /// @p render) when it arrives; the placeholder stays when there is none.
-    void setImage(QLabel *view, const QString &address, const QPixmap &placeholder, const Render &render = {},
-                  const Progress &progress = {});
+    /// @p render) when it arrives; the placeholder stays when there is none. @p shown
+    /// is the box the picture fills on screen, in points.
+    void setImage(QLabel *view, const QString &address, const QSize &shown, const QPixmap &placeholder,
+                  const Render &render = {}, const Progress &progress = {});
     /// Gets the picture at @p address for @p target, replacing the target's earlier
-    /// request. A picture in the memory cache, or none for an address that is not
-    /// http or https, is given at once; otherwise @p done is called later on the main
-    /// thread, unless the target is gone or asked for something else meanwhile.
-    void load(QObject *target, const QString &address, Completion done, Progress progress = {});
+    /// request, decoded just large enough to cover @p shown (points, times the screen's
+    /// pixel ratio; its aspect kept) or at fullSize(). A picture in the memory cache,
+    /// or none for an address that is not http or https, is given at once; otherwise
+    /// @p done is called later on the main thread, unless the target is gone or asked
+    /// for something else meanwhile.
+    void load(QObject *target, const QString &address, const QSize &shown, Completion done, Progress progress = {});
     /// Forgets @p target's request; a download nobody waits for any more ends.
     void cancel(QObject *target);
 
-    /// The decoded picture of @p address in memory, or a null image.
-    QImage cachedImage(const QString &address) const;
+    /// The decoded picture of @p address for @p shown in memory, or a null image.
+    QImage cachedImage(const QString &address, const QSize &shown) const;
+    /// Decoded bytes held in the memory cache.
+    qint64 memoryCost() const { return m_memory.totalCost(); }
     void clearMemoryCache();
     /// Downloads and decodes under way.
     int pendingCount() const { return int(m_downloads.size()); }
     QNetworkAccessManager *networkManager() const { return m_network; }
+
+    /// Turns a picture's bytes into an image no larger than @p box pixels would need
+    /// (invalid: the full allowed size); a null image refuses it. Runs on a decode thread.
+    using Decoder = std::function<QImage(const QByteArray &data, const QSize &box)>;
+    /// The decoder in use, the loader's own by default (tests put one of theirs).
+    void setDecoder(Decoder decoder);
+    /// The loader's own decoder.
+    static QImage decode(const QByteArray &data, const QSize &box);
 
 private:
     struct Waiter {
         QObject *key;
         QPointer<QObject> target;
         quint64 ticket;
+        QSize box; // pixels; invalid: the full size
         Completion done;
         Progress progress;
     };
+    struct Decode;
     struct Download;
     struct Ticket {
         quint64 id;
         QUrl url;
     };
 
+    QSize boxFor(const QSize &shown) const;
     void start(const QUrl &url);
     void progressed(const QUrl &url, qint64 received, qint64 total);
     void downloaded(const QUrl &url);
     void keepOnDisk(QNetworkReply *reply);
-    void finish(const QUrl &url, const QImage &image);
+    void startDecode(const QUrl &url, Download &download, const QSize &box);
+    void decodeStarted(const QUrl &url, const std::shared_ptr<Decode> &decode);
+    void decoded(const QUrl &url, const std::shared_ptr<Decode> &decode, const QImage &image);
+    // Ends @p decode: its waiters get @p image, unless it was given up or nobody waits.
+    void endDecode(const QUrl &url, const std::shared_ptr<Decode> &decode, const QImage &image);
+    // Hands @p image to the waiters of @p url for @p box (all of them when @p box is
+    // nullptr) and forgets the download once nobody waits and nothing decodes.
+    void deliver(const QUrl &url, const QSize *box, const QImage &image);
 
     QNetworkAccessManager *m_network;
-    QCache<QUrl, QImage> m_memory;
+    QCache<QString, QImage> m_memory;
     QHash<QUrl, std::shared_ptr<Download>> m_downloads;
     // Each target's current request: the ticket a result must carry to be taken.
     QHash<QObject *, Ticket> m_tickets;
     quint64 m_nextTicket = 0;
+    std::shared_ptr<const Decoder> m_decoder;
+    // Declared last, so that it is gone (its running decodes finished) before the rest.
+    QThreadPool m_pool;
 };

@@ -40,6 +40,12 @@ void Window::makeKeyAndVisible()
     show();
 }
 
+QSize Window::mainScreenSize()
+{
+    const Window *key = keyWindow();
+    return key ? key->screenSize() : logicalScreenSize();
+}
+
 QSize Window::logicalScreenSize()
 {
     static const QRegularExpression shape(QStringLiteral("^\\s*(\\d{3,4})\\s*[xX]\\s*(\\d{3,4})\\s*$"));

@@ -31,6 +31,8 @@ public:
 
     /// The configured logical screen size.
     static QSize logicalScreenSize();
+    /// The key window's screen size, or the configured one when there is no key window.
+    static QSize mainScreenSize();
     /// Resizes the window (and its screens) to @p size.
     void setScreenSize(const QSize &size);
     QSize screenSize() const { return m_screenSize; }

@@ -42,6 +42,8 @@ namespace {
 const QString kAttention = QStringLiteral("#F35A5A");
 const QString kNormal = QStringLiteral("#7A7383");
 constexpr int kAvatarSide = 70;
+// The avatar the service keeps; the editor holds the member's picture no larger.
+constexpr QSize kSavedAvatar(260, 260);
 
 QPixmap circular(const QImage &image)
 {
@@ -322,7 +324,7 @@ void PersonInfoViewController::initHeaderView()
     m_headerLabel->hide();
     m_headerView->setPixmap(circular(Images::named(QStringLiteral("person_photo_default_icon.png")).toImage()));
     // A picture picked meanwhile cancels this load (takeAvatar), so it is never replaced.
-    ImageLoader::shared().load(m_headerView, icon, [this](const QImage &image) {
+    ImageLoader::shared().load(m_headerView, icon, kSavedAvatar, [this](const QImage &image) {
         if (image.isNull())
             return;
         m_avatar = image;
@@ -608,7 +610,7 @@ void PersonInfoViewController::onSaveInfo()
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
-        imageByScalingAndCroppingForSize(m_avatar, QSize(260, 260)).save(&buffer, "JPEG", 80);
+        imageByScalingAndCroppingForSize(m_avatar, kSavedAvatar).save(&buffer, "JPEG", 80);
         if (!jpeg.isEmpty())
             files << HTTPClient::FilePart{QStringLiteral("photo"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpg"), jpeg};
     }

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/settings.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -31,7 +32,9 @@ QFont systemFontOfSize(int fontSize)
 QSizeF measuredText(const QString &text, int fontSize, const QSizeF &box)
 {
     const QFontMetricsF metrics(systemFontOfSize(fontSize));
-    return metrics.boundingRect(QRectF(QPointF(0, 0), box), Qt::TextWordWrap, text).size();
+    // What a label shows of an outside text is cut the same way (a body's bound is
+    // more than the 1000 points measured ever hold), so the heights agree.
+    return metrics.boundingRect(QRectF(QPointF(0, 0), box), Qt::TextWordWrap, OutsideText::shortenedBody(text)).size();
 }
 
 // Laid out as the text views lay out their text: lines break at word boundaries, and

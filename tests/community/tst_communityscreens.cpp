@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
@@ -26,6 +27,7 @@
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
+#include "support/testpictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -608,6 +610,68 @@ private Q_SLOTS:
         QCOMPARE(detail->atUserID(), u"35"_s);
     }
 
+    void outsideTextsAreCutInRowsAndTheDetail()
+    {
+        // One letter carrying 100,000 combining marks froze each screen for seconds a layout.
+        const QString stacked = u"e"_s + QString(100000, QChar(0x0301)) + u"x"_s;
+        const QString shown = u"e"_s + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        CommunityFixture f;
+        QVERIFY(f.start());
+        QJsonObject hostile = post(11);
+        hostile["name"] = stacked;
+        hostile["group_name"] = stacked;
+        hostile["content"] = stacked;
+        auto *tab = openTab(f, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{hostile}}}}});
+        QVERIFY(tab);
+        const auto labelsOf = [](QWidget *row) {
+            QStringList texts;
+            for (const char *name : {"nameLabel", "departmentLabel", "contentLabel"})
+                texts << row->findChild<QLabel *>(QLatin1StringView(name))->text();
+            return texts;
+        };
+        QCOMPARE(labelsOf(postCell(tab, 0)->card()), QStringList({shown, shown, shown}));
+
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", hostile}}}});
+        f.reply(u"feed_comment_list"_s,
+                QJsonObject{{"rule", 0},
+                            {"info", QJsonObject{{"next", "-1"},
+                                                 {"list", QJsonArray{QJsonObject{{"user_id", 35}, {"name", stacked},
+                                                                                 {"group_name", stacked},
+                                                                                 {"content", stacked}, {"time", 1797206700}}}}}}});
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(11);
+        f.open(detail);
+        QTRY_VERIFY(detail->headerFeed());
+        QTRY_COMPARE(detail->comments().size(), 1);
+        QCOMPARE(labelsOf(detail->findChild<PostCardView *>()), QStringList({shown, shown, shown}));
+        auto *comment = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, 0}));
+        QVERIFY(comment);
+        QCOMPARE(comment->findChild<QLabel *>(u"nameLabel"_s)->text(), shown);
+        QCOMPARE(comment->findChild<QLabel *>(u"fromLabel"_s)->text(), shown);
+        QCOMPARE(comment->findChild<QLabel *>(u"contentLabel"_s)->text(), shown);
+    }
+
+    void aFeedOfHugePhotosDecodesThemAtTheRowsSize()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        // Virtual time: a loaded machine's slow decode is not given up.
+        ScopedManualClock clock;
+        ImageLoader loader{QString()};
+        ImageLoader::setShared(&loader);
+        TestPictures::serve(f.service);
+        QJsonObject withPhoto = post(11, 7, u"0"_s, f.service.baseUrl() + TestPictures::kLargePngPath);
+        auto *tab = openTab(f, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{withPhoto}}}}});
+        QVERIFY(tab);
+        const QString address = f.service.baseUrl() + TestPictures::kLargePngPath;
+        // A large screen's row shows its photo in 128 x 128.
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.cachedImage(address, QSize(128, 128)).isNull(), 120000);
+        QCOMPARE(loader.cachedImage(address, QSize(128, 128)).size(), QSize(128, 128));
+        // The photo's 64 KiB and at most an avatar's few: not the 64 MiB of the whole picture.
+        QVERIFY(loader.memoryCost() < 2 * 128 * 128 * 4);
+        ImageLoader::setShared(nullptr);
+    }
+
     void detailOfAPostGone()
     {
         CommunityFixture f;
@@ -945,6 +1009,8 @@ private Q_SLOTS:
         f.openStack({viewer});
         QTRY_VERIFY(viewer->zoomView());
         QVERIFY(!viewer->progressView()->isVisible());
+        // The viewer's one picture is decoded whole, not at the screen's size.
+        QCOMPARE(loader.cachedImage(f.service.baseUrl() + u"/p/bx2.png"_s, ImageLoader::fullSize()).size(), QSize(640, 480));
         QVERIFY(qAbs(viewer->zoomView()->maximumZoomScale() - 568.0 / 240.0) < 1e-4);
         QCOMPARE(viewer->zoomView()->zoomScale(), 1.0);
         grabForEyes(&f.window, u"photo-320"_s);

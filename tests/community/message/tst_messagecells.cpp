@@ -1,4 +1,5 @@
 #include "community/message/messagecells.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/util/util.h"
 #include "support/testenv.h"
 
@@ -151,6 +152,26 @@ private Q_SLOTS:
             QCOMPARE(comment->nameLabel()->text(), QStringLiteral("李"));
             QCOMPARE(comment->departmentLabel()->text(), QStringLiteral("(研发)"));
         }
+    }
+
+    void outsideTextsAreCut()
+    {
+        // One letter carrying 100,000 combining marks froze the centre for seconds a layout.
+        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("x");
+        const QString shown = QStringLiteral("e") + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        auto system = filled<MsgSystemCell>(systemMessage(QStringLiteral("0"), QStringLiteral("0"), stacked));
+        QCOMPARE(system->messageLabel()->text(), shown);
+
+        auto m = std::make_shared<MsgCommentModel>();
+        m->name = stacked;
+        m->department = stacked;
+        m->comment = stacked;
+        m->title = stacked;
+        auto comment = filled<MsgCommentCell>(m);
+        QCOMPARE(comment->nameLabel()->text(), shown);
+        QCOMPARE(comment->departmentLabel()->text(), QStringLiteral("(%1)").arg(shown));
+        QCOMPARE(comment->commentLabel()->text(), shown);
+        QCOMPARE(comment->titleLabel()->text(), shown);
     }
 
     void likePictureByWhatWasLiked_data()

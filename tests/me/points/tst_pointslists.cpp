@@ -8,6 +8,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
+#include "platform/ui/outsidetext.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -245,6 +246,42 @@ private Q_SLOTS:
         screen->headerRefresh();
         QVERIFY(waitForPage(f, screen, QStringLiteral("lottery_record"), 5));
         QCOMPARE(screen->dataArr().size(), 0);
+    }
+
+    void outsideTextsAreCutInThePointsRows()
+    {
+        // One letter carrying 100,000 combining marks froze each screen for seconds a layout.
+        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("x");
+        const QString shown = QStringLiteral("e") + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        const QByteArray history = QJsonDocument(QJsonObject{
+            {"rule", 0},
+            {"info", QJsonObject{{"next", "-1"},
+                                 {"list", QJsonArray{QJsonObject{{"id", 1}, {"record_time", 1797206700}, {"score", stacked},
+                                                                 {"desc", stacked}, {"award", stacked}}}}}}}).toJson();
+        auto *screen = openList(f, QStringLiteral("score_record"), history, new ScoreHistoryViewController);
+        QVERIFY(screen);
+        QWidget *row = screen->tableView()->cellForRow({0, 0});
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("typeLabel"))->text(), shown);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("awardLabel"))->text(), QStringLiteral("抽中:") + shown);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("+") + shown);
+
+        auto prize = firstPrize();
+        prize->matchName = stacked;
+        auto *winners = new PrizeListViewController;
+        winners->setPrizeModel(prize);
+        const QByteArray page = QJsonDocument(QJsonObject{
+            {"rule", 0},
+            {"info", QJsonArray{QJsonObject{{"id", 3}, {"name", stacked}, {"date_at", 1797206700}, {"prizeName", stacked}}}}})
+                                    .toJson();
+        QVERIFY(openList(f, QStringLiteral("lottery_record"), page, winners));
+        QCOMPARE(winners->findChild<QLabel *>(QStringLiteral("textLabel"))->text(), shown);
+        row = winners->tableView()->cellForRow({0, 0});
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), shown);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("prizeLabel"))->text(), shown);
     }
 
     void footerHeight_data()

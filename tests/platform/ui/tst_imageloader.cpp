@@ -3,11 +3,16 @@
 #include "platform/ui/imageloader.h"
 
 #include "support/testenv.h"
+#include "support/testpictures.h"
 #include "support/testservice.h"
 
 #include <QBuffer>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <memory>
 
@@ -16,6 +21,9 @@ using Reply = TestService::Reply;
 Q_DECLARE_METATYPE(TestService::Reply)
 
 namespace {
+
+// The box the views of these tests show their pictures in.
+constexpr QSize kShown(20, 20);
 
 QImage filled(const QColor &colour, int side = 20)
 {
@@ -122,7 +130,7 @@ private Q_SLOTS:
         m_service->setPicture(QStringLiteral("/zrt_img/1.png"), filled(Qt::blue));
         QLabel first;
         QList<qint64> progress;
-        m_loader->setImage(&first, address(QStringLiteral("/zrt_img/1.png")), placeholder(), {},
+        m_loader->setImage(&first, address(QStringLiteral("/zrt_img/1.png")), kShown, placeholder(), {},
                            [&](qint64 received, qint64) { progress << received; });
         QCOMPARE(shownColour(&first), QColor(Qt::red));
         QTRY_COMPARE(shownColour(&first), QColor(Qt::blue));
@@ -132,14 +140,14 @@ private Q_SLOTS:
 
         // A second view of the same address takes it from memory, at once.
         QLabel second;
-        m_loader->setImage(&second, address(QStringLiteral("/zrt_img/1.png")), placeholder());
+        m_loader->setImage(&second, address(QStringLiteral("/zrt_img/1.png")), kShown, placeholder());
         QCOMPARE(shownColour(&second), QColor(Qt::blue));
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/1.png")), 1);
 
         // Out of memory, it comes from the disk cache, not the service.
         m_loader->clearMemoryCache();
         QLabel third;
-        m_loader->setImage(&third, address(QStringLiteral("/zrt_img/1.png")), placeholder());
+        m_loader->setImage(&third, address(QStringLiteral("/zrt_img/1.png")), kShown, placeholder());
         QTRY_COMPARE(shownColour(&third), QColor(Qt::blue));
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/1.png")), 1);
     }
@@ -150,8 +158,8 @@ private Q_SLOTS:
                                 Reply::text(png(filled(Qt::blue)), "image/png").delayed(100ms));
         QLabel a;
         QLabel b;
-        m_loader->setImage(&a, address(QStringLiteral("/slow.png")), placeholder());
-        m_loader->setImage(&b, address(QStringLiteral("/slow.png")), placeholder());
+        m_loader->setImage(&a, address(QStringLiteral("/slow.png")), kShown, placeholder());
+        m_loader->setImage(&b, address(QStringLiteral("/slow.png")), kShown, placeholder());
         QCOMPARE(m_loader->pendingCount(), 1);
         QTRY_COMPARE(shownColour(&a), QColor(Qt::blue));
         QTRY_COMPARE(shownColour(&b), QColor(Qt::blue));
@@ -165,9 +173,9 @@ private Q_SLOTS:
         m_service->setPicture(QStringLiteral("/new.png"), filled(Qt::blue));
         QLabel reused;
         QLabel other; // keeps the old download going
-        m_loader->setImage(&reused, address(QStringLiteral("/old.png")), placeholder());
-        m_loader->setImage(&other, address(QStringLiteral("/old.png")), placeholder());
-        m_loader->setImage(&reused, address(QStringLiteral("/new.png")), placeholder());
+        m_loader->setImage(&reused, address(QStringLiteral("/old.png")), kShown, placeholder());
+        m_loader->setImage(&other, address(QStringLiteral("/old.png")), kShown, placeholder());
+        m_loader->setImage(&reused, address(QStringLiteral("/new.png")), kShown, placeholder());
         QTRY_COMPARE(shownColour(&reused), QColor(Qt::blue));
         QTRY_COMPARE(shownColour(&other), QColor(Qt::yellow));
         QCOMPARE(shownColour(&reused), QColor(Qt::blue));
@@ -176,9 +184,9 @@ private Q_SLOTS:
         QLabel emptied;
         m_service->setPathReply(QStringLiteral("/late.png"),
                                 Reply::text(png(filled(Qt::yellow)), "image/png").delayed(100ms));
-        m_loader->setImage(&emptied, address(QStringLiteral("/late.png")), placeholder());
-        m_loader->setImage(&other, address(QStringLiteral("/late.png")), placeholder());
-        m_loader->setImage(&emptied, QString(), placeholder());
+        m_loader->setImage(&emptied, address(QStringLiteral("/late.png")), kShown, placeholder());
+        m_loader->setImage(&other, address(QStringLiteral("/late.png")), kShown, placeholder());
+        m_loader->setImage(&emptied, QString(), kShown, placeholder());
         QTRY_COMPARE(shownColour(&other), QColor(Qt::yellow));
         QCOMPARE(shownColour(&emptied), QColor(Qt::red));
     }
@@ -198,6 +206,13 @@ private Q_SLOTS:
             << "/a.png" << Reply::text(QByteArray(ImageLoader::kMaxReplyBytes + 1024, '\0'), "image/png") << QString();
         QTest::newRow("an HTTP error") << "/a.png" << Reply::httpError(404) << QString();
         QTest::newRow("the connection dropped") << "/a.png" << Reply::drop() << QString();
+        QTest::newRow("an SVG declaring 4000 × 4000, costly to draw")
+            << "/a.svg" << Reply::text(TestPictures::costlySvg(), "image/svg+xml") << QString();
+        QTest::newRow("a small SVG all the same")
+            << "/a.svg"
+            << Reply::text(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="20" height="20"/></svg>)",
+                           "image/svg+xml")
+            << QString();
         QTest::newRow("another scheme") << "/a.png" << Reply::text(picture, "image/png")
                                         << QStringLiteral("file:///etc/hostname");
         QTest::newRow("no host") << "/a.png" << Reply::text(picture, "image/png") << QStringLiteral("http:///a.png");
@@ -212,9 +227,9 @@ private Q_SLOTS:
         bool ended = false;
         QImage result = filled(Qt::white);
         const QString target = address.isEmpty() ? this->address(path) : address;
-        m_loader->setImage(&view, target, placeholder());
+        m_loader->setImage(&view, target, kShown, placeholder());
         QLabel watcher;
-        m_loader->load(&watcher, target, [&](const QImage &image) {
+        m_loader->load(&watcher, target, kShown, [&](const QImage &image) {
             ended = true;
             result = image;
         });
@@ -222,7 +237,125 @@ private Q_SLOTS:
         QVERIFY(result.isNull());
         QCOMPARE(shownColour(&view), QColor(Qt::red));
         QCOMPARE(m_loader->pendingCount(), 0);
-        QVERIFY(m_loader->cachedImage(target).isNull());
+        QVERIFY(m_loader->cachedImage(target, kShown).isNull());
+    }
+
+    void decodedSize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("a square photo in a feed row's square") << QSize(1024, 1024) << QSize(128, 128) << QSize(128, 128);
+        QTest::newRow("a wide photo covers its square") << QSize(800, 400) << QSize(100, 100) << QSize(200, 100);
+        QTest::newRow("a tall photo covers a wide banner") << QSize(600, 1200) << QSize(300, 150) << QSize(300, 600);
+        QTest::newRow("never enlarged") << QSize(20, 10) << QSize(128, 128) << QSize(20, 10);
+        QTest::newRow("a panorama keeps four times the box's pixels")
+            << QSize(3200, 200) << QSize(100, 100) << QSize(800, 50);
+        QTest::newRow("the full size") << QSize(640, 480) << ImageLoader::fullSize() << QSize(640, 480);
+    }
+    void decodedSize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QFETCH(QSize, decoded);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        for (const char *format : {"PNG", "JPEG"}) {
+            QByteArray data;
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            QCOMPARE(ImageLoader::decode(data, box).size(), decoded);
+        }
+    }
+
+    void aHugePhotoIsDecodedAtTheSizeShown()
+    {
+        // Virtual time: a loaded machine's slow decode is not given up.
+        ScopedManualClock clock;
+        TestPictures::serve(*m_service);
+        const QString big = address(TestPictures::kLargePngPath);
+        QLabel row;
+        QObject viewer;
+        QImage inRow;
+        QImage inViewer;
+        m_loader->load(&row, big, QSize(128, 128), [&](const QImage &image) { inRow = image; });
+        m_loader->load(&viewer, big, ImageLoader::fullSize(), [&](const QImage &image) { inViewer = image; });
+        QTRY_VERIFY_WITH_TIMEOUT(!inRow.isNull() && !inViewer.isNull(), 120000);
+        QCOMPARE(requestsTo(TestPictures::kLargePngPath), 1); // one download, two sizes
+        QCOMPARE(inRow.size(), QSize(128, 128));
+        QCOMPARE(inViewer.size(), QSize(4096, 4096)); // the viewer's one picture, whole
+        // The memory cache counts what it holds, decoded; the full picture is more than it takes.
+        QCOMPARE(m_loader->memoryCost(), inRow.sizeInBytes());
+        QCOMPARE(m_loader->cachedImage(big, QSize(128, 128)).size(), QSize(128, 128));
+        QVERIFY(m_loader->cachedImage(big, ImageLoader::fullSize()).isNull());
+        QCOMPARE(m_loader->pendingCount(), 0);
+    }
+
+    void decodesRunOnABoundedPoolOfTheLoadersOwn()
+    {
+        QSemaphore release;
+        std::atomic_int running = 0;
+        std::atomic_int most = 0;
+        std::atomic_bool onGlobalPool = false;
+        m_loader->setDecoder([&](const QByteArray &data, const QSize &box) {
+            most = std::max(most.load(), ++running);
+            onGlobalPool = onGlobalPool || QThreadPool::globalInstance()->contains(QThread::currentThread());
+            release.acquire();
+            --running;
+            return ImageLoader::decode(data, box);
+        });
+        constexpr int kPictures = 5;
+        std::vector<std::unique_ptr<QLabel>> views;
+        for (int i = 0; i < kPictures; ++i) {
+            const QString path = QStringLiteral("/p%1.png").arg(i);
+            m_service->setPicture(path, filled(Qt::blue));
+            views.push_back(std::make_unique<QLabel>());
+            m_loader->setImage(views.back().get(), address(path), kShown, placeholder());
+        }
+        QTRY_COMPARE(running.load(), ImageLoader::kDecodeThreads);
+        // Every download is in; the rest of the decodes wait their turn.
+        QTRY_COMPARE(m_service->requestsTo(QStringLiteral("/p4.png")).size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(running.load(), ImageLoader::kDecodeThreads);
+        release.release(kPictures);
+        for (const auto &view : views)
+            QTRY_COMPARE(shownColour(view.get()), QColor(Qt::blue));
+        QCOMPARE(most.load(), ImageLoader::kDecodeThreads);
+        // The main thread's own scaling waits on Qt's global pool: no decode may hold it.
+        QVERIFY(!onGlobalPool);
+    }
+
+    void aDecodeThatRunsTooLongIsGivenUp()
+    {
+        ScopedManualClock clock;
+        QSemaphore release;
+        std::atomic_bool started = false;
+        m_loader->setDecoder([&](const QByteArray &data, const QSize &box) {
+            started = true;
+            release.acquire();
+            return ImageLoader::decode(data, box);
+        });
+        m_service->setPicture(QStringLiteral("/stuck.png"), filled(Qt::blue));
+        QLabel view;
+        bool ended = false;
+        QObject watcher;
+        m_loader->setImage(&view, address(QStringLiteral("/stuck.png")), kShown, placeholder());
+        m_loader->load(&watcher, address(QStringLiteral("/stuck.png")), kShown, [&](const QImage &image) {
+            ended = image.isNull();
+        });
+        QTRY_VERIFY(started.load());
+        QCoreApplication::processEvents(); // the loader learns that the decode began
+        clock->advance(ImageLoader::kDecodeTimeout - 1s);
+        QVERIFY(!ended);
+        clock->advance(1s);
+        QTRY_VERIFY(ended);
+        QCOMPARE(m_loader->pendingCount(), 0);
+        QCOMPARE(shownColour(&view), QColor(Qt::red));
+        // When it ends after all, the view it gave up on keeps its placeholder.
+        release.release();
+        QTRY_VERIFY(!m_loader->cachedImage(address(QStringLiteral("/stuck.png")), kShown).isNull());
+        QCOMPARE(shownColour(&view), QColor(Qt::red));
     }
 
     void aServerThatNeverAnswersTimesOut()
@@ -232,8 +365,8 @@ private Q_SLOTS:
         QLabel view;
         bool ended = false;
         QObject watcher;
-        m_loader->setImage(&view, address(QStringLiteral("/hang.png")), placeholder());
-        m_loader->load(&watcher, address(QStringLiteral("/hang.png")), [&](const QImage &image) {
+        m_loader->setImage(&view, address(QStringLiteral("/hang.png")), kShown, placeholder());
+        m_loader->load(&watcher, address(QStringLiteral("/hang.png")), kShown, [&](const QImage &image) {
             ended = image.isNull();
         });
         QTRY_COMPARE(requestsTo(QStringLiteral("/hang.png")), 1);
@@ -249,7 +382,7 @@ private Q_SLOTS:
     {
         m_service->setPathReply(QStringLiteral("/hang.png"), Reply::hang());
         auto *view = new QLabel;
-        m_loader->setImage(view, address(QStringLiteral("/hang.png")), placeholder());
+        m_loader->setImage(view, address(QStringLiteral("/hang.png")), kShown, placeholder());
         QCOMPARE(m_loader->pendingCount(), 1);
         delete view;
         QCOMPARE(m_loader->pendingCount(), 0);

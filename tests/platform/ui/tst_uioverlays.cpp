@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 class TestUiOverlays : public QObject
 {
@@ -72,6 +73,23 @@ private Q_SLOTS:
             << QString(197, QLatin1Char('a')) + emoji + emoji << QString(197, QLatin1Char('a')) + emoji + QChar(0x2026);
         QTest::newRow("a refusal message of 10 MB")
             << QString(10 * 1024 * 1024, QLatin1Char('x')) << QString(199, QLatin1Char('x')) + QChar(0x2026);
+
+        // Marks stacked on one letter: laid out as one cluster, 100,000 of them took seconds.
+        const QChar acute(0x0301);
+        const QString eightMarks(OutsideText::kMaxMarksPerCharacter, acute);
+        QTest::newRow("a letter keeps its first marks")
+            << u"e"_s + QString(20, acute) + u"x"_s << u"e"_s + eightMarks + u"x"_s;
+        QTest::newRow("a letter with 100,000 marks, then more text")
+            << u"e"_s + QString(100000, acute) + u"xyz"_s << u"e"_s + eightMarks + QChar(0x2026);
+        QTest::newRow("marks under the bound stay: Vietnamese")
+            << u"Tiếng Việt"_s.normalized(QString::NormalizationForm_D)
+            << u"Tiếng Việt"_s.normalized(QString::NormalizationForm_D);
+        QTest::newRow("a letter and its marks across the cut go together")
+            << QString(196, QLatin1Char('a')) + u"e"_s + QString(4, acute) << QString(196, QLatin1Char('a')) + QChar(0x2026);
+        // U+1D165 and U+1D166: combining marks outside the basic plane, as surrogate pairs.
+        const QString wideMark = QString::fromUcs4(U"\U0001D165");
+        QTest::newRow("marks beyond the basic plane count as marks")
+            << u"o"_s + wideMark.repeated(12) << u"o"_s + wideMark.repeated(OutsideText::kMaxMarksPerCharacter);
     }
 
     void outsideTextIsCutBetweenWholeCharacters()

@@ -280,7 +280,7 @@ private Q_SLOTS:
         // Another view of the same address keeps the download going to its end.
         QObject other;
         bool landed = false;
-        ImageLoader::shared().load(&other, address, [&](const QImage &image) { landed = !image.isNull(); });
+        ImageLoader::shared().load(&other, address, ImageLoader::fullSize(), [&](const QImage &image) { landed = !image.isNull(); });
         // From here on the picture comes at once, and whatever was asked before it comes now.
         m_f->service.setPathReply(QStringLiteral("/zrt_img/12/late.png"), Reply::text(png, "image/png"));
         m_f->service.sendDelayedNow();
