@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/datapaths.h"
+#include "platform/network/replyhead.h"
 #include "platform/timer.h"
 
 #include <QBuffer>
@@ -272,6 +273,8 @@ void ImageLoader::start(const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply *reply = m_network->get(request);
+    // A head without end would fill memory whatever the timeout below does.
+    ReplyHead::limit(reply, {}, kTimeout);
     download->reply = reply;
     download->timer = new Timer(reply);
     connect(download->timer, &Timer::timeout, reply, &QNetworkReply::abort);
