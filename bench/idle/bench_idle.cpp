@@ -39,6 +39,7 @@ enum class Shown { Shown, Hidden };
 
 struct Sample {
     std::string error; // empty when the sample was taken
+    bool endedBeforeAWindow = false;
     double cpuPercent = 0;
     double residentMiB = 0;
 };
@@ -160,13 +161,16 @@ Sample sampleOnce(Program program, Shown shown)
     }
     close(child.out);
     int status = 0;
-    const auto exited = [&] { return waitpid(child.pid, &status, WNOHANG) == child.pid; };
+    bool reaped = false;
+    // Once reaped, a process stays exited: waitpid would not report it again.
+    const auto exited = [&] { return reaped || (reaped = waitpid(child.pid, &status, WNOHANG) == child.pid); };
 
     // A loaded machine may take a while to show the window: it is waited for, then settles.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (processWindows(display, child.pid, false) == 0 && std::chrono::steady_clock::now() < deadline
            && !exited())
         std::this_thread::sleep_for(200ms);
+    sample.endedBeforeAWindow = exited();
     std::this_thread::sleep_for(settleTime());
     if (processWindows(display, child.pid, shown == Shown::Hidden) == 0)
         sample.error = argv[0] + " shows no window";
@@ -211,7 +215,13 @@ std::map<std::string, std::vector<Sample>> s_samples;
 void atRest(benchmark::State &state, Program program, Shown shown)
 {
     for (auto _ : state) {
-        const Sample sample = sampleOnce(program, shown);
+        Sample sample = sampleOnce(program, shown);
+        // Now and then a start on the shared virtual display cannot open its connection
+        // and ends at once: that start is tried once more; a second such end is a failure.
+        if (sample.endedBeforeAWindow) {
+            std::fprintf(stderr, "at rest: %s; starting it once more\n", sample.error.c_str());
+            sample = sampleOnce(program, shown);
+        }
         if (!sample.error.empty()) {
             state.SkipWithError(sample.error.c_str());
             break;
