@@ -26,6 +26,7 @@
 #include "platform/ui/alertview.h"
 #include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/phonestyle.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/globaldata/fqglobaldata.h"
@@ -196,6 +197,9 @@ void AppDelegate::initTimer()
 
 void AppDelegate::buildWindow()
 {
+    // The style comes before the first widget: set later, it polishes every screen built so
+    // far a second time, style sheets and all.
+    PhoneStyle::install();
     const QList<ViewController *> roots = m_tabRootsFactory
         ? m_tabRootsFactory()
         : QList<ViewController *>{new WalkingViewController, new CompetitionsViewController, new CommunityViewController,
