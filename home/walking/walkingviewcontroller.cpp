@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/autoresizing.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
@@ -155,8 +156,15 @@ void WalkingViewController::viewDidLoad()
     }
     loadTodayRankData();
     loadUnReadMessageData();
-    if (member && member->userId() != 0)
-        m_requests->showUserPrivacyAlert();
+    // The consent alert covers the home screen: it comes once that screen is on the glass,
+    // so the first frame does not wait for the alert's fonts. The member may have gone by then.
+    if (member && member->userId() != 0) {
+        afterFirstFrame(window(), [self = QPointer<WalkingViewController>(this), userId = member->userId()] {
+            const auto now = AppDelegate::instance().userInfo();
+            if (self && now && now->userId() == userId)
+                self->m_requests->showUserPrivacyAlert();
+        });
+    }
     // A push the app was launched with is opened once the first screen stands.
     if (!app.remoteNotification().isEmpty())
         app.showRemoteNotification();

@@ -143,6 +143,8 @@ private Q_SLOTS:
         auto *screen = new WalkingViewController(nullptr, &presenter);
         ScreenLog log(screen, &m_service);
         m_window->setRootViewController(screen);
+        // The consent prompt covers the home screen once that is on the glass, not before.
+        QVERIFY(presenter.alerts.isEmpty());
         QVERIFY(m_service.waitForRequests(QStringLiteral("default_config"), 1));
         // Requests leave in call order but may arrive in any: compared as a set.
         QStringList sent = log.only({"send"});
