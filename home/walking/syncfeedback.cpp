@@ -28,18 +28,23 @@ FrameAnimationView::~FrameAnimationView() = default;
 
 void FrameAnimationView::setAnimationImages(const QString &pattern, int count, std::chrono::milliseconds cycle)
 {
+    m_pattern = pattern;
+    m_count = std::max(count, 0);
     m_frames.clear();
-    for (int i = 0; i < count; ++i)
-        m_frames << Images::named(pattern.arg(i));
     m_cycle = cycle;
-    showFrame(0);
+    m_frame = 0;
+    // Drawn when first needed: most of these never play, and none is in the first frame.
+    if (isVisible())
+        showFrame(0);
 }
 
 void FrameAnimationView::startAnimating()
 {
-    if (m_frames.isEmpty() || isAnimating())
+    if (m_count == 0 || isAnimating())
         return;
-    m_tick->start(std::max<std::chrono::milliseconds>(1ms, m_cycle / int(m_frames.size())), true);
+    if (pixmap().isNull())
+        showFrame(m_frame);
+    m_tick->start(std::max<std::chrono::milliseconds>(1ms, m_cycle / m_count), true);
 }
 
 void FrameAnimationView::stopAnimating()
@@ -55,10 +60,21 @@ bool FrameAnimationView::isAnimating() const
 
 void FrameAnimationView::showFrame(int index)
 {
-    if (m_frames.isEmpty())
+    if (m_count == 0)
         return;
-    m_frame = index % int(m_frames.size());
+    if (m_frames.isEmpty()) {
+        for (int i = 0; i < m_count; ++i)
+            m_frames << Images::named(m_pattern.arg(i));
+    }
+    m_frame = index % m_count;
     setPixmap(m_frames.at(m_frame));
+}
+
+void FrameAnimationView::showEvent(QShowEvent *event)
+{
+    if (pixmap().isNull())
+        showFrame(m_frame);
+    QLabel::showEvent(event);
 }
 
 FadingPictureView::FadingPictureView(QWidget *parent)

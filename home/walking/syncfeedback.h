@@ -19,7 +19,7 @@ public:
 
     /// The frames "<pattern with %d>" for 0 to @p count − 1, one cycle in @p cycle.
     void setAnimationImages(const QString &pattern, int count, std::chrono::milliseconds cycle);
-    int frameCount() const { return int(m_frames.size()); }
+    int frameCount() const { return m_count; }
     std::chrono::milliseconds cycle() const { return m_cycle; }
     int currentFrame() const { return m_frame; }
 
@@ -27,10 +27,15 @@ public:
     void stopAnimating();
     bool isAnimating() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showFrame(int index);
 
-    QList<QPixmap> m_frames;
+    QString m_pattern;
+    int m_count = 0;
+    QList<QPixmap> m_frames; // drawn on first use
     std::chrono::milliseconds m_cycle{0};
     int m_frame = 0;
     Timer *m_tick;

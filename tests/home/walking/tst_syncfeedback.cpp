@@ -52,10 +52,12 @@ private Q_SLOTS:
         QVERIFY(animation->isHidden());
         QCOMPARE(animation->frameCount(), frames);
         QCOMPARE(animation->cycle(), std::chrono::milliseconds(cycleMs));
-        QVERIFY(!animation->pixmap().isNull());
+        // Drawn once it first plays, not while the home screen is built.
+        QVERIFY(animation->pixmap().isNull());
 
         // The frames follow the clock and go round until stopped.
         animation->startAnimating();
+        QVERIFY(!animation->pixmap().isNull());
         clock->advance(std::chrono::milliseconds(cycleMs / frames));
         QCOMPARE(animation->currentFrame(), 1);
         clock->advance(std::chrono::milliseconds(cycleMs));
