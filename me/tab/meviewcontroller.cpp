@@ -138,7 +138,17 @@ MeViewController::MeViewController(QWidget *parent)
     center.addObserver(this, u"notification_login_success"_s,
                        [this](const Notification &) { openPhoneStepCounterAndCloseDeviceStep(); });
     center.addObserver(this, u"pedometerDeviceDeleteSuccess"_s, [this](const Notification &) { openIphoneStepCounter(); });
+}
 
+MeViewController::~MeViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void MeViewController::buildViews()
+{
+    // Built when the tab first opens: until then the handlers above keep only the settings and
+    // the band record, and the views read them as they are built.
     m_scrollView = new DragScrollView(this);
     m_scrollView->setObjectName(u"scrollView"_s);
     m_btnContentView = m_scrollView->contentView();
@@ -150,11 +160,6 @@ MeViewController::MeViewController(QWidget *parent)
     buildSummary(m_btnContentView);
     buildMenu(m_btnContentView);
     clearUserInfo();
-}
-
-MeViewController::~MeViewController()
-{
-    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void MeViewController::setCloudBandUnbinder(CloudBandUnbinder unbinder)
@@ -308,6 +313,7 @@ void MeViewController::buildMenu(QWidget *content)
 void MeViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
+    buildViews();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"MeViewController { background: #f2f2f2; }"_s);
     initUserInfo();
@@ -323,6 +329,8 @@ void MeViewController::resizeEvent(QResizeEvent *event)
 
 void MeViewController::layoutContent()
 {
+    if (!isViewLoaded())
+        return;
     const int top = statusLucency() ? 0 : kStatusStripHeight;
     // The tab bar lies over the bottom of a tab root: the content scrolls clear of it.
     m_scrollView->setGeometry(0, top, width(), std::max(0, height() - top - GWTabBar::kHeight));
@@ -383,6 +391,8 @@ void MeViewController::clearUserInfo()
 
 void MeViewController::initUserInfo()
 {
+    if (!isViewLoaded())
+        return;
     const auto member = AppDelegate::instance().userInfo();
     // Another member's figures never stand beside this one's (an age the birthday cannot give).
     if (!member || member->userId() != m_shownMemberId)
@@ -420,7 +430,8 @@ void MeViewController::initAutoWalkSwitch()
 
 void MeViewController::setSwitchOn(bool on)
 {
-    m_autoWalkSwitch->setChecked(on);
+    if (m_autoWalkSwitch)
+        m_autoWalkSwitch->setChecked(on);
 }
 
 void MeViewController::writeCounterOff(bool off)
@@ -544,6 +555,8 @@ void MeViewController::openPhoneStepCounterAndCloseDeviceStep()
 
 void MeViewController::updateBandingDeviceState()
 {
+    if (!isViewLoaded())
+        return;
     const QList<UtilDevice::PairDevice> devices = UtilDevice::getPairDevices();
     if (devices.isEmpty()) {
         m_isBandingDevice->setText(u"未绑定设备"_s);

@@ -74,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildViews();
     void buildSummary(QWidget *content);
     void buildMenu(QWidget *content);
     QPushButton *menuRow(QWidget *parent, const QString &objectName, const QString &title, int y);

@@ -120,9 +120,11 @@ struct MeFixture {
         shell->tabs->setSelectedIndex(3);
         QCoreApplication::processEvents();
     }
+    /// A view of the tab as it stands (built when the tab first opens, or here).
     template<typename T>
     T *child(const char *name) const
     {
+        shell->me->loadViewIfNeeded();
         return shell->me->findChild<T *>(QString::fromLatin1(name));
     }
     QString text(const char *label) const { return child<QLabel>(label)->text(); }

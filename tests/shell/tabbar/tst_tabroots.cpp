@@ -47,6 +47,8 @@ private Q_SLOTS:
         QVERIFY(m_walking->isAppeared());
         QVERIFY(!m_competitions->isViewLoaded());
         QVERIFY(!m_me->isViewLoaded());
+        // A tab the member has not opened costs the start nothing to build.
+        QVERIFY(m_me->findChildren<QWidget *>().isEmpty());
         grabForEyes(m_window.get(), QStringLiteral("shell"));
     }
 
