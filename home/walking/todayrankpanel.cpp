@@ -3,6 +3,7 @@
 #include "walkingimages.h"
 
 #include "platform/ui/images.h"
+#include "platform/ui/phonestyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +17,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, int pointSize, const QSt
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    setTextColour(label, QColor(colour));
     return label;
 }
 
@@ -54,13 +55,11 @@ TodayRankPanel::TodayRankPanel(QWidget *parent)
 {
     loadWalkingImages();
     setObjectName(QStringLiteral("todayRankContentView"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#todayRankContentView { background: white; }"));
+    setBackgroundColour(this, Qt::white);
     m_group = makeHalf(kGroupTag, QStringLiteral("今日小组排名"), QStringLiteral("group_photo_default_icon"));
     m_company = makeHalf(kCompanyTag, QStringLiteral("今日机构排名"), QStringLiteral("company_photo_default_icon"));
     m_separator->setObjectName(QStringLiteral("todaySeprateImageView"));
-    m_separator->setAttribute(Qt::WA_StyledBackground);
-    m_separator->setStyleSheet(QStringLiteral("background: #e5e5e5;"));
+    setBackgroundColour(m_separator, QColor(0xe5, 0xe5, 0xe5));
     layoutFor(320, false);
 }
 

@@ -6,6 +6,7 @@
 #include "walkingimages.h"
 
 #include "platform/ui/images.h"
+#include "platform/ui/phonestyle.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -92,7 +93,7 @@ QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int poin
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    setTextColour(label, Qt::white);
     return label;
 }
 

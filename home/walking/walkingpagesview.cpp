@@ -11,6 +11,7 @@
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/images.h"
 #include "platform/ui/pagerview.h"
+#include "platform/ui/phonestyle.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/fqpagecontrol.h"
@@ -82,7 +83,10 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     m_badgeLabel->setObjectName(QStringLiteral("unReadLabel"));
     m_badgeLabel->setTextFormat(Qt::PlainText);
     m_badgeLabel->setAlignment(Qt::AlignCenter);
-    m_badgeLabel->setStyleSheet(QStringLiteral("color: white; font-size: 9pt;"));
+    setTextColour(m_badgeLabel, Qt::white);
+    QFont badgeFont = m_badgeLabel->font();
+    badgeFont.setPointSize(9);
+    m_badgeLabel->setFont(badgeFont);
     m_badge->hide();
     connect(m_messagesButton, &QPushButton::clicked, this, &WalkingPagesView::messagesClicked);
     connect(m_historyButton, &QPushButton::clicked, this, &WalkingPagesView::historyClicked);
@@ -112,7 +116,10 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     m_repeatRemind->setTextFormat(Qt::PlainText);
     m_repeatRemind->setAlignment(Qt::AlignCenter);
     m_repeatRemind->setWordWrap(true);
-    m_repeatRemind->setStyleSheet(QStringLiteral("color: white; font-size: 12pt;"));
+    setTextColour(m_repeatRemind, Qt::white);
+    QFont remindFont = m_repeatRemind->font();
+    remindFont.setPointSize(12);
+    m_repeatRemind->setFont(remindFont);
     m_repeatRemind->hide();
 
     initializationSetting();

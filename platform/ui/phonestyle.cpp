@@ -10,6 +10,22 @@ namespace {
 const QColor kHeldFill(0xe5, 0xe5, 0xe5);
 } // namespace
 
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+void setBackgroundColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 PhoneStyle::PhoneStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {

@@ -25,3 +25,10 @@ public:
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 };
+
+// Plain colours go through the palette. A style sheet would give the widget, and everything
+// inside it, a style of its own whose rules are parsed and matched when it is first shown:
+// more than a screen of coloured labels needs at start.
+void setTextColour(QWidget *widget, const QColor &colour);
+/// Fills the widget's background with @p colour.
+void setBackgroundColour(QWidget *widget, const QColor &colour);
