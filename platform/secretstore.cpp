@@ -1,15 +1,12 @@
 #include "secretstore.h"
 
+#include "cryptolibrary.h"
 #include "datapaths.h"
 #include "documents.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 namespace {
 
@@ -41,11 +38,14 @@ bool writeItems(const QJsonObject &items)
 
 std::optional<QByteArray> pbkdf2(const QString &password, const QByteArray &salt, int iterations)
 {
+    const CryptoLibrary *crypto = CryptoLibrary::get();
+    if (!crypto)
+        return std::nullopt;
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(kDigestBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
-                          reinterpret_cast<unsigned char *>(out.data()))
+    if (crypto->pbkdf2HmacDigest(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                                 int(salt.size()), iterations, crypto->sha256(), int(out.size()),
+                                 reinterpret_cast<unsigned char *>(out.data()))
         != 1)
         return std::nullopt;
     return out;
@@ -77,8 +77,9 @@ std::optional<QString> secret(const QString &service)
 
 bool setPassword(const QString &service, const QString &password)
 {
+    const CryptoLibrary *crypto = CryptoLibrary::get();
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+    if (!crypto || crypto->randomBytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
         return false;
     const auto digest = pbkdf2(password, salt, kIterations);
     if (!digest)
@@ -103,7 +104,7 @@ bool verifyPassword(const QString &service, const QString &password)
     if (salt.isEmpty() || stored.size() != kDigestBytes || iterations < 1 || iterations > 10 * kIterations)
         return false;
     const auto digest = pbkdf2(password, salt, iterations);
-    return digest && CRYPTO_memcmp(digest->constData(), stored.constData(), size_t(kDigestBytes)) == 0;
+    return digest && CryptoLibrary::get()->constantTimeCompare(digest->constData(), stored.constData(), size_t(kDigestBytes)) == 0;
 }
 
 bool hasPassword(const QString &service)

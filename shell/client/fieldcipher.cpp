@@ -1,11 +1,10 @@
 #include "fieldcipher.h"
 
 #include "platform/config.h"
+#include "platform/cryptolibrary.h"
 #include "shell/foundation/stringextensions.h"
 
 #include <QLoggingCategory>
-
-#include <openssl/evp.h>
 
 #include <memory>
 
@@ -16,7 +15,8 @@ constexpr int kKeyBytes = 32;
 constexpr int kBlockBytes = 16;
 
 struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    const CryptoLibrary *crypto;
+    void operator()(EVP_CIPHER_CTX *ctx) const { crypto->cipherContextFree(ctx); }
 };
 } // namespace
 
@@ -29,20 +29,23 @@ QString AES256EncryptWithKey(const QString &text, const QString &key)
                   kKeyBytes, int(keyBytes.size()));
         return {};
     }
+    const CryptoLibrary *crypto = CryptoLibrary::get();
+    if (!crypto)
+        return {};
     const QByteArray plain = text.toUtf8();
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(crypto->cipherContextNew(), CipherContextFree{crypto});
     if (!ctx)
         return {};
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr,
-                           reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) != 1)
+    if (crypto->encryptInit(ctx.get(), crypto->aes256Ecb(), nullptr,
+                            reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) != 1)
         return {};
     QByteArray out(plain.size() + kBlockBytes, Qt::Uninitialized);
     auto *outPtr = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
     int last = 0;
-    if (EVP_EncryptUpdate(ctx.get(), outPtr, &written,
-                          reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(ctx.get(), outPtr + written, &last) != 1)
+    if (crypto->encryptUpdate(ctx.get(), outPtr, &written,
+                              reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
+        || crypto->encryptFinal(ctx.get(), outPtr + written, &last) != 1)
         return {};
     out.truncate(written + last);
     return hexString(out);
