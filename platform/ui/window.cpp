@@ -4,8 +4,9 @@
 #include "platform/config.h"
 #include "viewcontroller.h"
 
-#include <QRegularExpression>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 QPointer<Window> s_keyWindow;
@@ -48,11 +49,19 @@ QSize Window::mainScreenSize()
 
 QSize Window::logicalScreenSize()
 {
-    static const QRegularExpression shape(QStringLiteral("^\\s*(\\d{3,4})\\s*[xX]\\s*(\\d{3,4})\\s*$"));
-    const auto match = shape.match(Config::instance().value(QStringLiteral("ui/screenSize")));
-    if (!match.hasMatch())
+    // "WIDTHxHEIGHT", each three or four digits, spaces allowed around them. Read by hand:
+    // a regular expression would be compiled on the way to the first frame.
+    const QString text = Config::instance().value(QStringLiteral("ui/screenSize"));
+    const qsizetype cross = text.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    const auto side = [](QStringView part) {
+        part = part.trimmed();
+        const bool digits = part.size() >= 3 && part.size() <= 4
+                            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        return digits ? part.toInt() : 0;
+    };
+    if (cross < 0)
         return kDefaultScreenSize;
-    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    const QSize size(side(QStringView(text).left(cross)), side(QStringView(text).mid(cross + 1)));
     return size.width() >= 240 && size.height() >= 320 ? size : kDefaultScreenSize;
 }
 

@@ -333,6 +333,9 @@ private Q_SLOTS:
         QTest::newRow("4 inch") << QStringLiteral("320x568") << QSize(320, 568);
         QTest::newRow("3.5 inch, spaced") << QStringLiteral(" 320 X 480 ") << QSize(320, 480);
         QTest::newRow("malformed") << QStringLiteral("320x") << QSize(375, 667);
+        QTest::newRow("a third figure") << QStringLiteral("320x568x2") << QSize(375, 667);
+        QTest::newRow("five digits") << QStringLiteral("10240x768") << QSize(375, 667);
+        QTest::newRow("signed") << QStringLiteral("+320x568") << QSize(375, 667);
         QTest::newRow("absurdly small") << QStringLiteral("100x100") << QSize(375, 667);
     }
 
