@@ -188,9 +188,9 @@ private Q_SLOTS:
         f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
         f.reply(u"feed_list"_s, feedPage(u"2"_s, {11, 12}));
         ShellFixture shell(f.window);
-        // The home screen's first question is answered before the member goes on.
-        auto *consent = f.window.findChild<AlertView *>();
-        QVERIFY(consent);
+        // The home screen's first question, once it stands, is answered before the member goes on.
+        AlertView *consent = nullptr;
+        QTRY_VERIFY((consent = f.window.findChild<AlertView *>()));
         for (auto *button : consent->findChildren<QPushButton *>())
             if (button->text() == u"接受"_s)
                 QTest::mouseClick(button, Qt::LeftButton);
