@@ -29,6 +29,7 @@
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "shell/client/apiclient.h"
 #include "shell/globaldata/fqglobaldata.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/models/userinfo.h"
@@ -49,6 +50,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kLoginAgain = QStringLiteral("notification_loginAgain");
+// Far longer than any first frame takes.
+constexpr std::chrono::seconds kLaunchRequestsHeldAtMost{1};
 const QString kOtherDeviceMessage = QStringLiteral("该账号已在其他设备登录");
 
 bool hasMotionCoprocessor()
@@ -87,8 +90,10 @@ AppDelegate::~AppDelegate()
 bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
 {
     // What the launch stores reaches the disk once the first frame is on screen: each
-    // settings file is then written once, not once for each step that changes it.
+    // settings file is then written once, not once for each step that changes it. What it
+    // asks of the service leaves then too, in the order it was asked.
     Settings::holdWrites();
+    APIClient::sharedClient()->holdRequests();
     AppLifecycle &application = AppLifecycle::instance();
     isOpenBackgroundFetch();
     application.setMinimumBackgroundFetchInterval(AppLifecycle::BackgroundFetchIntervalMinimum);
@@ -118,7 +123,13 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     analytics.updateOnlineConfig();
 
     buildWindow();
-    afterFirstFrame(m_window.get(), [] { Settings::releaseWrites(); });
+    afterFirstFrame(m_window.get(), [] {
+        Settings::releaseWrites();
+        APIClient::sharedClient()->releaseRequests();
+    });
+    // A window that is never painted (the app started in the background) does not keep the
+    // requests waiting.
+    Timer::singleShot(kLaunchRequestsHeldAtMost, this, [] { APIClient::sharedClient()->releaseRequests(); });
 
     NotificationCenter::defaultCenter().addObserver(this, kLoginAgain,
                                                     [this](const Notification &n) { loginAgain(n); });

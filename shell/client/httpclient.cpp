@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 
 const QString kEndpointPath = QStringLiteral("/api/mobile1.0/index.php");
@@ -122,7 +124,24 @@ URLRequest HTTPClient::multipartFormRequest(const QString &path, const QVariantM
 void HTTPClient::enqueue(const URLRequest &request, Success success, Failure failure, QObject *context)
 {
     auto *operation = new JSONRequestOperation(request, std::move(success), std::move(failure), context, this);
-    operation->start(m_manager);
+    if (m_held)
+        m_waiting.append(operation);
+    else
+        operation->start(m_manager);
+}
+
+void HTTPClient::releaseRequests()
+{
+    m_held = false;
+    const QList<QPointer<JSONRequestOperation>> waiting = std::exchange(m_waiting, {});
+    for (JSONRequestOperation *operation : waiting) {
+        if (!operation)
+            continue;
+        if (operation->contextGone())
+            operation->deleteLater(); // its screen went while it waited: nobody wants the answer
+        else
+            operation->start(m_manager);
+    }
 }
 
 void HTTPClient::postPath(const QString &path, const QVariantMap &parameters, Success success, Failure failure,

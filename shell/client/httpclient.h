@@ -6,6 +6,7 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -112,6 +113,13 @@ public:
     void postMultipart(const QString &path, const QVariantMap &fields, const QList<FilePart> &files,
                        Success success, Failure failure, QObject *context = nullptr);
 
+    /// Requests made from now on wait, in the order they were made, until releaseRequests():
+    /// the launch sends nothing before its first frame is painted.
+    void holdRequests() { m_held = true; }
+    /// Sends the waiting requests, in order (those whose context has gone are dropped).
+    void releaseRequests();
+    bool requestsHeld() const { return m_held; }
+
 protected:
     /// The base builder for subclasses that add their own fields first.
     URLRequest buildRequest(const QByteArray &method, const QString &path, const QVariantMap &parameters) const;
@@ -119,4 +127,6 @@ protected:
 private:
     QNetworkAccessManager *m_manager;
     ParameterEncoding m_encoding = ParameterEncoding::Form;
+    bool m_held = false;
+    QList<QPointer<JSONRequestOperation>> m_waiting;
 };

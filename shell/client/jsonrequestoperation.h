@@ -24,6 +24,8 @@ public:
     ~JSONRequestOperation() override;
 
     void start(QNetworkAccessManager *manager);
+    /// The context it was given has been destroyed: its callbacks never run.
+    bool contextGone() const;
 
     /// Decides what a finished transfer gave: the JSON object, or why it failed.
     /// Public so the decision is testable (and measurable) without a network.
@@ -40,7 +42,6 @@ private:
     void cut(Cut reason);
     void fail(const APIError &error);
     void succeed(const ReplyValue &reply);
-    bool contextGone() const;
 
     URLRequest m_request;
     HTTPClient::Success m_success;

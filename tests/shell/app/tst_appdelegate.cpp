@@ -13,6 +13,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/apiclient.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/models/userinfo.h"
 #include "shell/services/crashreporter.h"
@@ -136,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(h.app().tabBarController()->selectedIndex(), 0);
     }
 
-    // The settings the launch stores reach the disk after the first frame, in one write.
+    // The settings the launch stores reach the disk after the first frame, in one write; what
+    // it asks of the service leaves then too.
     void launchWritesNoSettingsBeforeTheFirstFrame()
     {
         Harness h;
@@ -148,10 +150,12 @@ private Q_SLOTS:
         QVERIFY(h.lifecycle.launch());
         QVERIFY(!onDisk(path).contains("launchHealthKit"));
         QVERIFY(!onDisk(path).contains("lauchOnceSwich"));
+        QVERIFY(APIClient::sharedClient()->requestsHeld());
         QVERIFY(QTest::qWaitForWindowExposed(h.app().window()));
         QTRY_VERIFY(onDisk(path).contains("launchHealthKit"));
         QVERIFY(onDisk(path).contains("lauchOnceSwich"));
         QVERIFY(!Settings::writesHeld());
+        QVERIFY(!APIClient::sharedClient()->requestsHeld());
     }
 
     void crashReportOfAnEarlierRunIsSentAtLaunch()

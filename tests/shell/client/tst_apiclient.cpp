@@ -346,6 +346,35 @@ private Q_SLOTS:
         QCOMPARE(outcome->successes, 1);
     }
 
+    // The launch holds what it asks until its first frame: nothing leaves before, then all of
+    // it in the order asked, but for the requests of a screen that went meanwhile.
+    void heldRequestsLeaveInOrderWhenReleased()
+    {
+        APIClient *client = APIClient::sharedClient();
+        client->holdRequests();
+        auto gone = std::make_unique<QObject>();
+        const auto first = std::make_shared<Outcome>();
+        const auto dropped = std::make_shared<Outcome>();
+        const auto last = std::make_shared<Outcome>();
+        client->requestPath({}, {{"func", "ping"}, {"n", "1"}}, recordSuccess(first), recordFailure(first));
+        client->requestPath({}, {{"func", "ping"}, {"n", "2"}}, recordSuccess(dropped), recordFailure(dropped), gone.get());
+        client->requestPath({}, {{"func", "ping"}, {"n", "3"}}, recordSuccess(last), recordFailure(last));
+        gone.reset();
+        QTest::qWait(200);
+        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(first->total() + last->total(), 0);
+
+        client->releaseRequests();
+        QVERIFY(!client->requestsHeld());
+        QTRY_COMPARE(first->successes + last->successes, 2);
+        QTest::qWait(100);
+        const auto sent = m_service.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).field(QStringLiteral("n")), QStringLiteral("1"));
+        QCOMPARE(sent.at(1).field(QStringLiteral("n")), QStringLiteral("3"));
+        QCOMPARE(dropped->total(), 0);
+    }
+
     void nonWebAddressFailsOnce()
     {
         const auto outcome = send(QStringLiteral("file:///etc/passwd"), {});
