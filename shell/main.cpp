@@ -53,14 +53,21 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done && insideTabShell(watched)) {
             m_done = true;
-            const qint64 ms = m_clock.elapsed();
-            // After this paint has finished: the frame is then on its way to the screen.
-            MainQueue::async(this, [ms] {
-                QTextStream(stdout) << "first-frame-ms " << ms << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
-                QCoreApplication::exit(0);
-            });
+            m_ms = m_clock.elapsed();
+            // Reported once this frame has finished painting, ahead of the work the app
+            // itself queued for after its first frame: that work is not part of the frame.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        QTextStream(stdout) << "first-frame-ms " << m_ms << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
+        QCoreApplication::exit(0);
+        return true;
     }
 
 private:
@@ -75,6 +82,7 @@ private:
     }
 
     QElapsedTimer m_clock;
+    qint64 m_ms = 0;
     bool m_done = false;
 };
 

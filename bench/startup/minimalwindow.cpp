@@ -30,21 +30,26 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            const qint64 ms = m_clock.elapsed();
-            // After this paint has finished: the frame is then on its way to the screen.
-            QMetaObject::invokeMethod(
-                this,
-                [ms] {
-                    QTextStream(stdout) << "first-frame-ms " << ms << Qt::endl;
-                    QCoreApplication::exit(0);
-                },
-                Qt::QueuedConnection);
+            m_ms = m_clock.elapsed();
+            // After this paint has finished, as korvane reports it: the frame is then on its
+            // way to the screen.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return QObject::eventFilter(watched, event);
     }
 
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        QTextStream(stdout) << "first-frame-ms " << m_ms << Qt::endl;
+        QCoreApplication::exit(0);
+        return true;
+    }
+
 private:
     QElapsedTimer m_clock;
+    qint64 m_ms = 0;
     bool m_done = false;
 };
 
