@@ -2,7 +2,8 @@
 // signed-in member (its first start in a new home, and a repeat start), and minimal Qt windows as the floor, each offscreen and under a display
 // (an Xvfb of the benchmark's own). Times each from the spawn to the first painted frame it
 // reports, reads its peak resident memory when it exits, and ends with the medians as ratios
-// to the floor. A start that does not report its frame, or that exits non-zero or by a
+// to the floor. Each ends right after that frame: korvane drops the work it queued for after
+// its first frame (it is no part of the start) and closes as it always does. A start that does not report its frame, or that exits non-zero or by a
 // signal, fails the run: the program then exits 1.
 //
 // The floor is the minimal window that shows one line of Latin and Han text in the app's
