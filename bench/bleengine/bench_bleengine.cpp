@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How often the data service restarts its scan (the library's own one minute).
+constexpr std::chrono::seconds kScanRestart{60};
+
 struct Counter : VDBlePairingDelegate, VDBleDataReceiveDelegate
 {
     VDDeviceInfoPtr paired;
@@ -89,6 +92,8 @@ void BM_SyncWeekOfHalfHours(benchmark::State &state)
 
     for (auto _ : state) {
         state.PauseTiming();
+        // A band whose sync ended is connected again only after the next scan restart.
+        clock->advance(kScanRestart);
         band.setPackets(packets);
         const int before = client.records;
         const int disconnectsBefore = client.disconnects;
@@ -125,6 +130,9 @@ void BM_StreamingSyncThroughTheRealBackend(benchmark::State &state)
     band.setRecords(weekOfPackets());
 
     for (auto _ : state) {
+        state.PauseTiming();
+        clock->advance(kScanRestart);
+        state.ResumeTiming();
         const int before = client.records;
         const int disconnectsBefore = client.disconnects;
         band.advertise();
