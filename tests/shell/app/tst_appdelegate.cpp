@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/phonestyle.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <fcntl.h>
@@ -156,6 +158,22 @@ private Q_SLOTS:
         QVERIFY(onDisk(path).contains("lauchOnceSwich"));
         QVERIFY(!Settings::writesHeld());
         QVERIFY(!APIClient::sharedClient()->requestsHeld());
+    }
+
+    // The screens are built under the app's own style: set after them, it would polish every
+    // screen a second time.
+    void screensAreBuiltUnderThePhoneStyle()
+    {
+        Harness h;
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        bool phoneStyled = false;
+        h.app().setTabRootsFactory([&phoneStyled] {
+            phoneStyled = qobject_cast<PhoneStyle *>(QApplication::style()) != nullptr;
+            return QList<ViewController *>{new FakeWalkingViewController, new ViewController, new ViewController,
+                                           new ViewController};
+        });
+        QVERIFY(h.lifecycle.launch());
+        QVERIFY(phoneStyled);
     }
 
     void crashReportOfAnEarlierRunIsSentAtLaunch()
