@@ -142,8 +142,10 @@ private:
         if (pipe2(number, O_CLOEXEC) != 0)
             return;
         // Its standard output stays open while it runs: a closed one would end it at its
-        // first line there.
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-screen", "0",
+        // first line there. An X server resets when its last client leaves, and a program that
+        // connects during the reset cannot open the display and aborts in QApplication's start:
+        // with one program measured after another, it stays up without resetting.
+        m_server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0",
                           "1280x1024x24"},
                          environmentWithout({}), true, number[1]);
         close(number[1]);

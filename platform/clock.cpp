@@ -13,9 +13,14 @@ Clock *s_current = nullptr;
 
 Clock::~Clock() = default;
 
+qint64 Clock::nowMSecsSinceEpoch() const
+{
+    return now().toMSecsSinceEpoch();
+}
+
 double Clock::nowSeconds() const
 {
-    return now().toMSecsSinceEpoch() / 1000.0;
+    return nowMSecsSinceEpoch() / 1000.0;
 }
 
 QDateTime Clock::startOfToday() const
@@ -49,6 +54,11 @@ QTimeZone SystemClock::timeZone() const
     return QTimeZone::systemTimeZone();
 }
 
+qint64 SystemClock::nowMSecsSinceEpoch() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 qint64 SystemClock::wallClockMSecs() const
 {
     thread_local qint64 cachedMinute = std::numeric_limits<qint64>::min();
@@ -70,7 +80,7 @@ void SystemClock::arm(Timer *timer, const QDateTime &due)
         timer->m_qtimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [this, timer] {
             // A QTimer reaches only about 24.8 days: a later fire date is reached in steps.
-            if (QDateTime::currentDateTime() < timer->m_fireDate)
+            if (QDateTime::currentMSecsSinceEpoch() < timer->m_fireDate.toMSecsSinceEpoch())
                 arm(timer, timer->m_fireDate);
             else
                 timer->expire();
@@ -80,7 +90,7 @@ void SystemClock::arm(Timer *timer, const QDateTime &due)
         timer->m_qtimer->stop(); // parked
         return;
     }
-    const qint64 ms = std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(due));
+    const qint64 ms = std::max<qint64>(0, due.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
     timer->m_qtimer->start(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
 }
 

@@ -22,6 +22,8 @@ public:
     /// The device's time zone.
     virtual QTimeZone timeZone() const = 0;
 
+    /// Milliseconds since 1970-01-01 UTC: now() without its zone.
+    virtual qint64 nowMSecsSinceEpoch() const;
     /// Seconds since 1970-01-01 UTC, with milliseconds as a fraction.
     double nowSeconds() const;
     /// The start of today (00:00 in the device's zone).
@@ -49,6 +51,8 @@ class SystemClock final : public Clock
 public:
     QDateTime now() const override;
     QTimeZone timeZone() const override;
+    /// Cheap: no time zone is looked at (a local time consults the zone file every time).
+    qint64 nowMSecsSinceEpoch() const override;
     /// Cheap: the zone's offset is looked up once a minute (zones change offset on whole minutes).
     qint64 wallClockMSecs() const override;
 

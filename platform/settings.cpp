@@ -32,11 +32,13 @@ constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
 // aside, and the settings start with their defaults) and only ever replaced whole.
 std::unique_ptr<QTemporaryFile> makeScratch(const QByteArray &contents)
 {
-    // The user's runtime folder is private and usually in memory: QSettings flushes its file
-    // to disk on every write, which costs nothing there.
+    // The user's runtime folder is private and usually in memory: QSettings locks and
+    // flushes its file to disk on every write, which costs nothing there. Without one (a
+    // session that sets none) the shared memory folder is in memory too; the scratch file
+    // is owner-only wherever it is.
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
+        folder = QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     auto scratch = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/korvane-settings-XXXXXX.ini"));
     if (!scratch->open() || scratch->write(contents) != contents.size() || !scratch->flush())
         return nullptr;

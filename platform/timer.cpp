@@ -4,6 +4,15 @@
 
 #include <QPointer>
 
+namespace {
+/// @p ms from now, in UTC: a sensor's timer is armed 60 times a second, and a fire date in
+/// local time would consult the zone file at each arming and each comparison.
+QDateTime fromNow(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(Clock::current()->nowMSecsSinceEpoch() + ms, Qt::UTC);
+}
+} // namespace
+
 Timer::Timer(QObject *parent)
     : QObject(parent)
 {
@@ -20,7 +29,7 @@ void Timer::start(std::chrono::milliseconds interval, bool repeating)
     m_interval = interval;
     m_repeating = repeating;
     m_valid = true;
-    m_fireDate = Clock::current()->now().addMSecs(interval.count());
+    m_fireDate = fromNow(interval.count());
     rearm();
 }
 
@@ -44,7 +53,7 @@ bool Timer::isPaused() const
 
 void Timer::fireDateNow()
 {
-    setFireDate(Clock::current()->now());
+    setFireDate(fromNow(0));
 }
 
 void Timer::setFireDate(const QDateTime &when)
@@ -78,7 +87,7 @@ void Timer::expire()
     if (!m_valid)
         return;
     if (m_repeating) {
-        m_fireDate = Clock::current()->now().addMSecs(std::max<qint64>(1, m_interval.count()));
+        m_fireDate = fromNow(std::max<qint64>(1, m_interval.count()));
         rearm();
     } else {
         m_valid = false;

@@ -166,6 +166,14 @@ void WalkingPagesView::stepChanged(const StepManager &manager)
                                                    manager.totalLength());
 }
 
+void WalkingPagesView::catchUp(const StepManager &manager)
+{
+    const int count = manager.todayStep();
+    drawDial(WalkingDayPage::Today, QString::asprintf("%d", count));
+    m_tempStep = count; // drawn already: no second draw for the jump
+    stepChanged(manager);
+}
+
 void WalkingPagesView::resetTodayLabels()
 {
     WalkingDayPage *today = m_pages[WalkingDayPage::Today];

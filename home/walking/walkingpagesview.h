@@ -42,6 +42,9 @@ public:
     /// more, at exactly 10 and at each fiftieth of the goal; with a goal of 50 or more the
     /// live figures of @p manager replace today's labels.
     void stepChanged(const StepManager &manager);
+    /// stepChanged() after counts nobody saw (the app was in the background): today's dial
+    /// is redrawn for the count now, as one of the skipped counts may have asked for it.
+    void catchUp(const StepManager &manager);
     /// Today's four labels read zero again (a login, before the new member's figures arrive).
     void resetTodayLabels();
     /// The phone count at the previous stepChanged().

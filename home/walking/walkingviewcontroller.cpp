@@ -6,6 +6,7 @@
 #include "walkingpagesview.h"
 
 #include "home/history/sporthistoryviewcontroller.h"
+#include "platform/applifecycle.h"
 #include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/mainqueue.h"
@@ -135,6 +136,7 @@ void WalkingViewController::viewDidLoad()
     addObserver(QStringLiteral("notification_date_change"), &WalkingViewController::dateChanged);
     center.addObserver(this, QStringLiteral("MobileStepCounterStartStop"), [sync](const Notification &) { sync->mobileStepCounterStartStop(); });
     addObserver(QStringLiteral("notification_upload_pedometer_data"), &WalkingViewController::uploadAction);
+    addObserver(QStringLiteral("UIApplicationWillEnterForegroundNotification"), &WalkingViewController::catchUpPages);
 
     m_stepSync->loadStepCounterType();
     AppDelegate &app = AppDelegate::instance();
@@ -298,7 +300,21 @@ void WalkingViewController::stepChanged()
         return;
     m_stepSync->updateTodayExtension();
     setStepSourceTitle(kPhoneCounting);
+    // In the background nobody sees the pages: they catch up when the app comes back.
+    if (AppLifecycle::instance().state() == AppLifecycle::State::Background) {
+        m_pagesBehind = true;
+        return;
+    }
     m_pagesView->stepChanged(StepManager::sharedManager());
+    Q_EMIT stepChangeRequested();
+}
+
+void WalkingViewController::catchUpPages()
+{
+    if (!m_pagesBehind)
+        return;
+    m_pagesBehind = false;
+    m_pagesView->catchUp(StepManager::sharedManager());
     Q_EMIT stepChangeRequested();
 }
 

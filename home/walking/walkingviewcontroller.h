@@ -130,6 +130,8 @@ private:
     void setUnreadCount(int count) override;
     void setRankTexts(int type, const QString &nums, const QString &rank) override;
 
+    /// Shows the steps counted while the app was in the background.
+    void catchUpPages();
     void updateDataInTime();
     void timerHandle();
     void loginSuccess();
@@ -151,4 +153,6 @@ private:
     int m_unreadCount = 0;
     QString m_stepSourceTitle;
     WalkingPagesView *m_pagesView = nullptr;
+    /// Steps were counted in the background and the pages do not show them yet.
+    bool m_pagesBehind = false;
 };

@@ -5,16 +5,21 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 // The test program doubles as the reader in a second process: an ini file gives
 // bool, int and double back as text there, which a same-process read hides.
@@ -183,6 +188,35 @@ private Q_SLOTS:
         settings.setInt(QStringLiteral("todaySteps"), 4322);
         QVERIFY(settings.sync());
         QVERIFY(written());
+    }
+
+    void aWriteIsLockedAndFlushedInMemory()
+    {
+        // The home screen writes the widget's count at every step: QSettings' lock file and
+        // flushes of each write stay off the disk even in a session with no runtime folder.
+        if (!QFileInfo(QStringLiteral("/dev/shm")).isDir())
+            QSKIP("this machine has no shared memory folder");
+        QTemporaryDir diskTemp;
+        const auto keep = [](const char *name) {
+            return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        };
+        const auto put = [](const char *name, const std::optional<QByteArray> &value) {
+            value ? qputenv(name, *value) : qunsetenv(name);
+        };
+        const std::optional<QByteArray> runtime = keep("XDG_RUNTIME_DIR");
+        const std::optional<QByteArray> tmp = keep("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            put("XDG_RUNTIME_DIR", runtime);
+            put("TMPDIR", tmp);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", diskTemp.path().toLocal8Bit());
+
+        Settings settings(m_env->root() + QStringLiteral("/widget.ini"));
+        settings.setInt(QStringLiteral("MyNumberKey"), 41);
+        QVERIFY(settings.sync());
+        QCOMPARE(QSettings(settings.filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey")).toInt(), 41);
+        QCOMPARE(QDir(diskTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void removeAndGroupSettings()

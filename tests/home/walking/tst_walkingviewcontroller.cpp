@@ -1,11 +1,14 @@
 #include "blelib/codec/vdformatconverter.h"
 #include "blelib/manager/vdbledevicemanager.h"
+#include "home/walking/stepdialview.h"
 #include "home/walking/syncfeedback.h"
+#include "home/walking/walkingdaypage.h"
 #include "home/walking/walkingpagesview.h"
 #include "home/walking/walkingviewcontroller.h"
 #include "platform/ble/simcentral.h"
 #include "platform/ble/simpedometerband.h"
 #include "shell/account/accountsignout.h"
+#include "platform/applifecycle.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
@@ -25,6 +28,8 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -277,6 +282,69 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QCOMPARE(manager.isCounting(), afterLogin);
         manager.stopCounting();
+    }
+
+    void stepsCountedInTheBackgroundReachThePagesOnTheWayBack()
+    {
+        ScopedManualClock clock;
+        AppLifecycle lifecycle;
+        AppLifecycle::setInstance(&lifecycle);
+        const auto restore = qScopeGuard([] { AppLifecycle::setInstance(nullptr); });
+        lifecycle.launch();
+        lifecycle.becomeActive();
+        auto member = std::make_shared<UserInfo>();
+        member->setUserId(42);
+        member->setGoal(10000);
+        AppDelegate::instance().setUserInfo(member);
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        m_window->setRootViewController(screen);
+        WalkingPagesView *pages = screen->pagesView();
+        QLabel *count = pages->page(WalkingDayPage::Today)->stepsLabel();
+        StepManager &manager = StepManager::sharedManager();
+        const int before = manager.todayStep();
+        QCOMPARE(count->text(), QString::number(before));
+        const auto widgetCount = [] {
+            return QSettings(Settings::group().filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey")).toInt();
+        };
+
+        // What is painted of the pages while nobody can see them.
+        struct Paints final : QObject {
+            QWidget *pages;
+            int count = 0;
+            explicit Paints(QWidget *p) : pages(p) {}
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *widget = qobject_cast<QWidget *>(watched);
+                if (event->type() == QEvent::Paint && widget && (widget == pages || pages->isAncestorOf(widget)))
+                    ++count;
+                return false;
+            }
+        } paints(pages);
+        StepDialView *dial = pages->page(WalkingDayPage::Today)->dial();
+        QTest::qWait(50); // the first frame is out
+        lifecycle.enterBackground();
+        const int draws = dial->drawCount();
+        qApp->installEventFilter(&paints);
+        // A run of twelve crests (at one moment: time stands still): ten booked at the tenth,
+        // then one each.
+        for (int crest = 0; crest < 12; ++crest)
+            manager.addStepCount();
+        QTest::qWait(50);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(manager.todayStep(), before + 12);
+        QCOMPARE(widgetCount(), before + 12); // the widget follows every step all the same
+        QCOMPARE(paints.count, 0);
+        QCOMPARE(dial->drawCount(), draws);
+        QCOMPARE(count->text(), QString::number(before));
+
+        lifecycle.becomeActive();
+        QCOMPARE(count->text(), QString::number(before + 12));
+        QCOMPARE(pages->tempStep(), before + 12);
+        QCOMPARE(dial->drawCount(), draws + 1);
+        // Back in front, each step shows at once.
+        manager.addStepCount();
+        QCOMPARE(count->text(), QString::number(before + 13));
     }
 
     void launchPushIsHandedOnWhenTheViewLoads_data()
