@@ -1,8 +1,10 @@
 #include "replyfields.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -45,7 +47,7 @@ bool sameKey(QUtf8StringView key, QLatin1StringView name)
 class KeyIndex
 {
 public:
-    static constexpr std::size_t kSlots = 64; // over twice the largest table of the app
+    static constexpr std::size_t kSlots = 128; // over twice the largest table
     static constexpr std::uint8_t kEmpty = 0xFF;
 
     static std::size_t hash(const char *key, qsizetype size)
@@ -88,21 +90,72 @@ private:
 
 } // namespace
 
+void ReplyField::read(const ReplyValue &value) const
+{
+    switch (m_kind) {
+    case Kind::Int:
+        *static_cast<int *>(m_destination) = intValueOf(value);
+        return;
+    case Kind::Int64:
+        *static_cast<qint64 *>(m_destination) = int64ValueOf(value);
+        return;
+    case Kind::Double:
+        *static_cast<double *>(m_destination) = doubleValueOf(value);
+        return;
+    case Kind::Float:
+        *static_cast<float *>(m_destination) = float(doubleValueOf(value));
+        return;
+    case Kind::Bool:
+        *static_cast<bool *>(m_destination) = boolValueOf(value);
+        return;
+    case Kind::Text:
+        *static_cast<QString *>(m_destination) = textValueOf(value);
+        return;
+    case Kind::Value:
+        *static_cast<ReplyValue *>(m_destination) = value;
+        return;
+    case Kind::Reading:
+        m_assign(m_destination, m_reading, value);
+        return;
+    }
+}
+
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls)
 {
+    static_assert(kMaxReplyFields <= 64 && kMaxReplyFields < KeyIndex::kSlots / 2);
+    Q_ASSERT(fields.size() <= kMaxReplyFields);
     const ReplyField *const first = fields.begin();
     const ReplyField *const last = fields.end();
-    // A key is first looked for after the one matched last: records that give their
-    // members in the table's order find each key at once. Any other order goes through
-    // an index of the table's keys, made at the first miss.
+    // A key is first looked for after the one matched last, then a few entries on (members
+    // a record leaves out): records that give their members in the table's order find each
+    // key at once. Any other order goes through an index of the table's keys, made at the
+    // first such miss.
+    constexpr std::ptrdiff_t kLookAhead = 4;
     const ReplyField *expected = first;
     KeyIndex index;
     bool indexed = false;
     bool indexable = true;
+    // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
+    // written twice keeps its last value.
+    struct Text
+    {
+        const char *data;
+        qsizetype size;
+    };
+    std::array<Text, kMaxReplyFields> texts; // read where pending says
+    std::uint64_t pending = 0;
     for (const ReplyValue::Member &member : object.members()) {
         const QUtf8StringView key = member.key();
         const auto matches = [&key](const ReplyField &f) { return sameKey(key, f.m_key); };
-        const ReplyField *field = expected != last && matches(*expected) ? expected : nullptr;
+        const ReplyField *field = nullptr;
+        // Once the record has shown another order, only the next entry is tried.
+        const std::ptrdiff_t ahead = indexed ? 0 : kLookAhead;
+        for (const ReplyField *f = expected; f != last && f - expected <= ahead; ++f) {
+            if (matches(*f)) {
+                field = f;
+                break;
+            }
+        }
         if (!field && indexable && !indexed) {
             indexed = index.build(first, fields.size(), [](const ReplyField &f) { return f.m_key; });
             indexable = indexed;
@@ -113,9 +166,35 @@ void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fiel
             if (matches(*f))
                 field = f;
         }
-        if (!field || (nulls == ReplyNulls::Skip && member.value().isNull()))
+        if (!field)
             continue;
-        field->m_assign(field->m_destination, field->m_reading, member.value());
         expected = field + 1;
+        const ReplyValue &value = member.value();
+        if (nulls == ReplyNulls::Skip && value.isNull())
+            continue;
+        const std::size_t i = std::size_t(field - first);
+        if (field->m_kind == ReplyField::Kind::Text && i < kMaxReplyFields) {
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            const QUtf8StringView text = value.utf8();
+            if (!text.isEmpty()) {
+                texts[i] = {text.data(), text.size()};
+                pending |= bit;
+                continue;
+            }
+            pending &= ~bit;
+        }
+        field->read(value);
     }
+    if (pending == 0)
+        return;
+    // Built in place: a table of empty reads would cost more than the reads themselves.
+    alignas(ReplyValue::TextRead) std::byte storage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
+    auto *const reads = reinterpret_cast<ReplyValue::TextRead *>(storage);
+    std::size_t count = 0;
+    for (; pending != 0; pending &= pending - 1) {
+        const auto i = std::size_t(std::countr_zero(pending));
+        new (reads + count++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
+                                                   static_cast<QString *>(first[i].m_destination)};
+    }
+    ReplyValue::readTexts(std::span(reads, count));
 }
