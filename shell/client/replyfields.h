@@ -63,8 +63,9 @@ private:
     QLatin1StringView m_key;
     void *m_destination;
     Kind m_kind;
-    void (*m_reading)() = nullptr;
-    void (*m_assign)(void *, void (*)(), const ReplyValue &) = nullptr;
+    // Set for Kind::Reading only: a table is made for every record read.
+    void (*m_reading)();
+    void (*m_assign)(void *, void (*)(), const ReplyValue &);
 };
 
 /// Reads a record's members into the destinations of @p fields in one pass over the

@@ -282,11 +282,9 @@ ReplyValue ReplyValue::at(qsizetype index) const
     return {};
 }
 
-qint64 ReplyValue::toInteger(qint64 defaultValue) const
+qint64 ReplyValue::otherToInteger(qint64 defaultValue) const
 {
     switch (kind()) {
-    case 'l':
-        return m_tape->int64At(m_index);
     case 'u': {
         const std::uint64_t v = m_tape->uint64At(m_index);
         return v <= std::uint64_t(std::numeric_limits<qint64>::max()) ? qint64(v) : defaultValue;

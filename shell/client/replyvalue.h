@@ -99,7 +99,10 @@ public:
         return kind() == 't' ? true : kind() == 'f' ? false : defaultValue;
     }
     /// An integer, or a double with a whole value in range; @p defaultValue for anything else.
-    qint64 toInteger(qint64 defaultValue = 0) const;
+    qint64 toInteger(qint64 defaultValue = 0) const
+    {
+        return kind() == 'l' ? m_tape->int64At(m_index) : otherToInteger(defaultValue);
+    }
     /// Any number; @p defaultValue for anything else.
     double toDouble(double defaultValue = 0) const
     {
@@ -205,6 +208,7 @@ private:
 
     ReplyValue(std::shared_ptr<const Tape> tape, std::size_t index) : m_tape(std::move(tape)), m_index(index) {}
     ReplyValue child(std::size_t index) const { return ReplyValue(m_tape, index); }
+    qint64 otherToInteger(qint64 defaultValue) const;
     static std::size_t lastMember(const Tape &tape, std::size_t object, QByteArrayView key);
     // The kind of this value's first word; 0 when undefined.
     char kind() const { return m_tape ? m_tape->kind(m_index) : '\0'; }
