@@ -277,6 +277,14 @@ QString textValueOf(const ReplyValue &value)
     return value.isString() ? value.toString() : textOf(scalarOf(value));
 }
 
+QString textValueOf(const ReplyValue &value, QStringView prefix)
+{
+    if (value.isString())
+        return value.toString(prefix);
+    const QString text = textOf(scalarOf(value));
+    return text.isNull() ? QString() : prefix.toString() + text;
+}
+
 qint64 int64ValueOf(const QJsonValue &value) { return readScalar(value, int64Of); }
 int intValueOf(const QJsonValue &value) { return readScalar(value, intOf); }
 double doubleValueOf(const QJsonValue &value) { return readScalar(value, doubleOf); }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -71,6 +72,15 @@ void ReplyField::read(const ReplyValue &value) const
 {
     switch (m_kind) {
     case Kind::Int:
+        // Most numbers of a list are integers in range: read without the lenient detour.
+        if (value.type() == ReplyValue::Type::Integer) {
+            constexpr qint64 outside = std::numeric_limits<qint64>::min();
+            const qint64 v = value.toInteger(outside);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                *static_cast<int *>(m_destination) = int(v);
+                return;
+            }
+        }
         *static_cast<int *>(m_destination) = intValueOf(value);
         return;
     case Kind::Int64:

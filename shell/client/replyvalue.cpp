@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -350,6 +351,21 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
         *read.destination = QString(Block(header, at, n));
         at += n + 1;
     }
+}
+
+QString ReplyValue::toString(QStringView prefix) const
+{
+    if (!isString())
+        return {};
+    const QUtf8StringView text = m_tape->text(m_index);
+    QString result(prefix.size() + text.size(), Qt::Uninitialized);
+    auto *const out = reinterpret_cast<char16_t *>(result.data());
+    std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), out);
+    const qsizetype n = decodeInto(out + prefix.size(), text);
+    if (n < 0)
+        return prefix.toString() + decoded(text);
+    result.resize(prefix.size() + n);
+    return result;
 }
 
 QJsonValue ReplyValue::toJsonValue() const

@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QUtf8StringView>
 #include <QVariant>
 
@@ -119,6 +120,9 @@ public:
     }
     /// A string; a null QString for anything else.
     QString toString() const;
+    /// A string after @p prefix, both in one allocation (an address of a base and a path);
+    /// a null QString for anything else.
+    QString toString(QStringView prefix) const;
     /// A string's UTF-8 bytes, valid while this value (or its reply) lives; empty otherwise.
     QUtf8StringView utf8() const { return isString() ? m_tape->text(m_index) : QUtf8StringView(); }
 

@@ -4,7 +4,6 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyfields.h"
 
-#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +51,7 @@ QString iconAddress(const ReplyValue &icon)
 {
     if (intValueOf(icon) == 0)
         return QStringLiteral("");
-    return QString(ImageLoader::imageBase() % textValueOf(icon));
+    return textValueOf(icon, ImageLoader::imageBase());
 }
 
 } // namespace
