@@ -163,8 +163,10 @@ QString ImageLoader::imageBase(const QString &host)
     // host changes, never for each address.
     thread_local QString lastHost;
     thread_local QString lastBase;
-    const QString from = host.isEmpty() ? Config::instance().webHost() : host;
-    if (lastBase.isNull() || from != lastHost) {
+    const QString &from = host.isEmpty() ? Config::instance().webHost() : host;
+    // The host is usually the very text seen last time: no need to compare its characters.
+    const bool same = from.constData() == lastHost.constData() && from.size() == lastHost.size();
+    if (lastBase.isNull() || (!same && from != lastHost)) {
         lastBase = from + QStringLiteral("/zrt_img/");
         lastHost = from;
     }

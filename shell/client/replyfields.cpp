@@ -19,7 +19,7 @@ Word wordAt(const char *p)
 
 // Keys are short: compared a word at a time (overlapping words at the end), never by a
 // call to memcmp, which costs more than the comparison itself.
-bool sameKey(QUtf8StringView key, QLatin1StringView name)
+Q_ALWAYS_INLINE bool sameKey(QUtf8StringView key, QLatin1StringView name)
 {
     const qsizetype n = name.size();
     if (key.size() != n)
@@ -87,10 +87,10 @@ void ReplyField::read(const ReplyValue &value) const
         *static_cast<qint64 *>(m_destination) = int64ValueOf(value);
         return;
     case Kind::Double:
-        *static_cast<double *>(m_destination) = doubleValueOf(value);
+        *static_cast<double *>(m_destination) = value.isNumber() ? value.toDouble() : doubleValueOf(value);
         return;
     case Kind::Float:
-        *static_cast<float *>(m_destination) = float(doubleValueOf(value));
+        *static_cast<float *>(m_destination) = float(value.isNumber() ? value.toDouble() : doubleValueOf(value));
         return;
     case Kind::Bool:
         *static_cast<bool *>(m_destination) = boolValueOf(value);
@@ -131,7 +131,10 @@ void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fiel
     };
     std::array<Text, kMaxReplyFields> texts; // read where pending says
     std::uint64_t pending = 0;
-    for (const ReplyValue::Member &member : object.members()) {
+    // Walked in place: a copy of the iterator would take a reference to the reply.
+    ReplyValue::MemberRange range = object.members();
+    for (ReplyValue::member_iterator &at = range.first; at != range.last; ++at) {
+        const ReplyValue::Member &member = *at;
         const QUtf8StringView key = member.key();
         const ReplyField *field = nullptr;
         const std::size_t guess = learn ? order.next[previous] : count;

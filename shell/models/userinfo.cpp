@@ -61,7 +61,6 @@ UserInfo::UserInfo(const ReplyValue &dic)
     // Member lists of thousands of records come through here: the table is in the order
     // the service writes a member's fields. A null or missing member reads as the zero
     // value, as through objectForKeyNotNull().
-    ReplyValue icon;
     readFields(dic, {{"user_id"_L1, m_userId},
                      {"username"_L1, m_userName},
                      {"name"_L1, m_name},
@@ -73,7 +72,7 @@ UserInfo::UserInfo(const ReplyValue &dic)
                      {"location"_L1, m_locationId},
                      {"height"_L1, m_height},
                      {"weight"_L1, m_weight},
-                     {"icon"_L1, icon},
+                     {"icon"_L1, m_icon, &iconAddress},
                      {"company_id"_L1, m_companyId},
                      {"group_id"_L1, m_groupId},
                      {"group_name"_L1, m_groupName},
@@ -87,7 +86,9 @@ UserInfo::UserInfo(const ReplyValue &dic)
                      {"ds_has_upload"_L1, m_dsHasUpload},
                      {"step_size"_L1, m_storedStepSize},
                      {"device_type"_L1, m_deviceType}});
-    m_icon = iconAddress(icon);
+    // An address is never null: a missing icon has the address of none.
+    if (m_icon.isNull())
+        m_icon = QStringLiteral("");
     // A missing number is the empty text: screens count only an 11-character number as bound.
     if (m_telePhone.isNull())
         m_telePhone = QStringLiteral("");
