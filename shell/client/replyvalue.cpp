@@ -137,13 +137,14 @@ qsizetype decodeInto(char16_t *out, QUtf8StringView text)
                 *out++ = *p++;
             continue;
         }
+        // Three bytes first: the app's texts are mostly Chinese.
         const unsigned lead = *p;
-        if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2) {
-            *out++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
+        if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
             *out++ = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
         } else if (lead >= 0xF0 && lead < 0xF5 && end - p >= 4) {
             const char32_t c = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             *out++ = QChar::highSurrogate(c);
