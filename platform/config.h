@@ -25,7 +25,7 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     /// The service's web host, e.g. "http://127.0.0.1:8080" (no trailing slash).
-    QString webHost() const { return m_webHost; }
+    const QString &webHost() const { return m_webHost; }
     /// The second host (crash reports, the Xiaomi redirect).
     QString secondHost() const { return m_secondHost; }
     /// The field-cipher key: exactly 32 characters.

@@ -159,7 +159,18 @@ void ImageLoader::setShared(ImageLoader *loader)
 
 QString ImageLoader::imageBase(const QString &host)
 {
-    return (host.isEmpty() ? Config::instance().webHost() : host) + QStringLiteral("/zrt_img/");
+    // Every avatar address of a member list starts with it: made again only when the
+    // host changes, never for each address.
+    thread_local QString lastHost;
+    thread_local QString lastBase;
+    const QString &from = host.isEmpty() ? Config::instance().webHost() : host;
+    // The host is usually the very text seen last time: no need to compare its characters.
+    const bool same = from.constData() == lastHost.constData() && from.size() == lastHost.size();
+    if (lastBase.isNull() || (!same && from != lastHost)) {
+        lastBase = from + QStringLiteral("/zrt_img/");
+        lastHost = from;
+    }
+    return lastBase;
 }
 
 QString ImageLoader::imageAddress(const QString &path)

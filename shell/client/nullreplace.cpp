@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <limits>
 
 namespace {
@@ -59,6 +61,39 @@ qint64 leadingInteger(QUtf8StringView text)
     return negative ? -result : result;
 }
 
+// A plain decimal of at most 15 digits ("172.5"), the usual number in a text: its digits
+// and the power of ten are exact doubles, so one division gives the correctly rounded value,
+// the one from_chars() gives. nullopt for any other run.
+std::optional<double> plainDecimal(const char *p, const char *const last)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < last && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 before it
+    for (; p < last; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            ++count;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nullopt;
+        }
+        if (count > 15)
+            return std::nullopt;
+    }
+    if (count == 0)
+        return std::nullopt;
+    const double d = double(digits) / kPowersOfTen[std::max(fraction, 0)];
+    return negative ? -d : d;
+}
+
 double leadingDouble(QUtf8StringView text)
 {
     // The longest leading run that can make a number, then the standard parser on it.
@@ -71,6 +106,8 @@ double leadingDouble(QUtf8StringView text)
         ++last;
     if (p < last && *p == '+')
         ++p; // from_chars takes no plus sign
+    if (const std::optional<double> plain = plainDecimal(p, last))
+        return *plain;
     double d = 0;
     std::from_chars(p, last, d);
     return std::isfinite(d) ? d : 0;
@@ -275,6 +312,14 @@ bool boolValueOf(const ReplyValue &value) { return boolOf(scalarOf(value)); }
 QString textValueOf(const ReplyValue &value)
 {
     return value.isString() ? value.toString() : textOf(scalarOf(value));
+}
+
+QString textValueOf(const ReplyValue &value, QStringView prefix)
+{
+    if (value.isString())
+        return value.toString(prefix);
+    const QString text = textOf(scalarOf(value));
+    return text.isNull() ? QString() : prefix.toString() + text;
 }
 
 qint64 int64ValueOf(const QJsonValue &value) { return readScalar(value, int64Of); }

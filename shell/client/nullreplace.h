@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
 /// Null-safe reads of a service reply.
 ///
@@ -35,6 +36,8 @@ bool boolValueOf(const ReplyValue &value);
 /// A value shown as text: a text as itself, a number in decimal (no exponent for whole
 /// numbers), a bool as "1" or "0"; a null QString for anything else.
 QString textValueOf(const ReplyValue &value);
+/// The same after @p prefix, in one allocation; a null QString where textValueOf() gives one.
+QString textValueOf(const ReplyValue &value, QStringView prefix);
 
 /// Shorthands: objectForKeyNotNull() then the reading above.
 inline int intForKey(const ReplyValue &dic, const QString &key) { return intValueOf(objectForKeyNotNull(dic, key)); }

@@ -1,8 +1,11 @@
 #include "replyfields.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -16,7 +19,7 @@ Word wordAt(const char *p)
 
 // Keys are short: compared a word at a time (overlapping words at the end), never by a
 // call to memcmp, which costs more than the comparison itself.
-bool sameKey(QUtf8StringView key, QLatin1StringView name)
+Q_ALWAYS_INLINE bool sameKey(QUtf8StringView key, QLatin1StringView name)
 {
     const qsizetype n = name.size();
     if (key.size() != n)
@@ -40,82 +43,142 @@ bool sameKey(QUtf8StringView key, QLatin1StringView name)
     return true;
 }
 
-// A small open-addressed index of a table's keys, made on the stack when a record's
-// members come in another order than the table's (as a list's records then all do).
-class KeyIndex
+// The order in which the last records read with a table gave their members: the records of
+// one list give them in one order, which need not be the table's. Entry i's successor is
+// the one that followed it (next[i + 1]; next[0] is the first). It only says which entry to
+// try first, so a stale or foreign order costs a comparison, never a wrong read.
+struct LearnedOrder
 {
-public:
-    static constexpr std::size_t kSlots = 64; // over twice the largest table of the app
-    static constexpr std::uint8_t kEmpty = 0xFF;
+    const char *table = nullptr; // the table's first key
+    std::size_t count = 0;
+    std::array<std::uint8_t, kMaxReplyFields + 1> next{};
 
-    static std::size_t hash(const char *key, qsizetype size)
+    void startIfAnother(QLatin1StringView firstKey, std::size_t size)
     {
-        if (size == 0)
-            return 0;
-        return (std::size_t(size) * 31 + std::size_t(std::uint8_t(key[0])) * 7
-                + std::size_t(std::uint8_t(key[size - 1])))
-               % kSlots;
+        if (table == firstKey.data() && count == size)
+            return;
+        table = firstKey.data();
+        count = size;
+        for (std::size_t i = 0; i < next.size(); ++i)
+            next[i] = std::uint8_t(i); // the table's own order
     }
-
-    bool build(const ReplyField *first, std::size_t count, QLatin1StringView (*keyOf)(const ReplyField &))
-    {
-        if (count >= kSlots / 2)
-            return false;
-        m_slots.fill(kEmpty);
-        for (std::size_t i = 0; i < count; ++i) {
-            const QLatin1StringView key = keyOf(first[i]);
-            std::size_t slot = hash(key.data(), key.size());
-            while (m_slots[slot] != kEmpty)
-                slot = (slot + 1) % kSlots;
-            m_slots[slot] = std::uint8_t(i);
-        }
-        return true;
-    }
-
-    template<typename Match>
-    const ReplyField *find(QUtf8StringView key, const ReplyField *first, Match matches) const
-    {
-        for (std::size_t slot = hash(key.data(), key.size()); m_slots[slot] != kEmpty; slot = (slot + 1) % kSlots) {
-            if (matches(first[m_slots[slot]]))
-                return first + m_slots[slot];
-        }
-        return nullptr;
-    }
-
-private:
-    std::array<std::uint8_t, kSlots> m_slots;
 };
+
+thread_local LearnedOrder t_order;
 
 } // namespace
 
+void ReplyField::read(const ReplyValue &value) const
+{
+    switch (m_kind) {
+    case Kind::Int:
+        // Most numbers of a list are integers in range: read without the lenient detour.
+        if (value.type() == ReplyValue::Type::Integer) {
+            constexpr qint64 outside = std::numeric_limits<qint64>::min();
+            const qint64 v = value.toInteger(outside);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                *static_cast<int *>(m_destination) = int(v);
+                return;
+            }
+        }
+        *static_cast<int *>(m_destination) = intValueOf(value);
+        return;
+    case Kind::Int64:
+        *static_cast<qint64 *>(m_destination) = int64ValueOf(value);
+        return;
+    case Kind::Double:
+        *static_cast<double *>(m_destination) = value.isNumber() ? value.toDouble() : doubleValueOf(value);
+        return;
+    case Kind::Float:
+        *static_cast<float *>(m_destination) = float(value.isNumber() ? value.toDouble() : doubleValueOf(value));
+        return;
+    case Kind::Bool:
+        *static_cast<bool *>(m_destination) = boolValueOf(value);
+        return;
+    case Kind::Text:
+        *static_cast<QString *>(m_destination) = textValueOf(value);
+        return;
+    case Kind::Value:
+        *static_cast<ReplyValue *>(m_destination) = value;
+        return;
+    case Kind::Reading:
+        m_assign(m_destination, m_reading, value);
+        return;
+    }
+}
+
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls)
 {
+    static_assert(kMaxReplyFields <= 64 && kMaxReplyFields < 0xFF);
     const ReplyField *const first = fields.begin();
     const ReplyField *const last = fields.end();
-    // A key is first looked for after the one matched last: records that give their
-    // members in the table's order find each key at once. Any other order goes through
-    // an index of the table's keys, made at the first miss.
-    const ReplyField *expected = first;
-    KeyIndex index;
-    bool indexed = false;
-    bool indexable = true;
-    for (const ReplyValue::Member &member : object.members()) {
+    const std::size_t count = fields.size();
+    Q_ASSERT(count <= kMaxReplyFields);
+    // Each key is first tried against the entry that followed the previous one in the last
+    // record (or in the table), and looked for in the whole table only when that fails: a
+    // member the table does not hold, or a record in another order than the last.
+    const bool learn = count > 0 && count <= kMaxReplyFields;
+    LearnedOrder &order = t_order;
+    if (learn)
+        order.startIfAnother(first->m_key, count);
+    std::size_t previous = 0; // the place in order.next: 0 at the start, i + 1 after entry i
+    // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
+    // written twice keeps its last value.
+    struct Text
+    {
+        const char *data;
+        qsizetype size;
+    };
+    std::array<Text, kMaxReplyFields> texts; // read where pending says
+    std::uint64_t pending = 0;
+    // Walked in place: a copy of the iterator would take a reference to the reply.
+    ReplyValue::MemberRange range = object.members();
+    for (ReplyValue::member_iterator &at = range.first; at != range.last; ++at) {
+        const ReplyValue::Member &member = *at;
         const QUtf8StringView key = member.key();
-        const auto matches = [&key](const ReplyField &f) { return sameKey(key, f.m_key); };
-        const ReplyField *field = expected != last && matches(*expected) ? expected : nullptr;
-        if (!field && indexable && !indexed) {
-            indexed = index.build(first, fields.size(), [](const ReplyField &f) { return f.m_key; });
-            indexable = indexed;
+        const ReplyField *field = nullptr;
+        const std::size_t guess = learn ? order.next[previous] : count;
+        if (guess < count && sameKey(key, first[guess].m_key)) {
+            field = first + guess;
+        } else {
+            for (const ReplyField *f = first; f != last; ++f) {
+                if (sameKey(key, f->m_key)) {
+                    field = f;
+                    break;
+                }
+            }
+            if (!field)
+                continue;
+            if (learn)
+                order.next[previous] = std::uint8_t(field - first);
         }
-        if (!field && indexed)
-            field = index.find(key, first, matches);
-        for (const ReplyField *f = first; !field && !indexed && f != last; ++f) {
-            if (matches(*f))
-                field = f;
-        }
-        if (!field || (nulls == ReplyNulls::Skip && member.value().isNull()))
+        const std::size_t i = std::size_t(field - first);
+        previous = i + 1;
+        const ReplyValue &value = member.value();
+        if (nulls == ReplyNulls::Skip && value.isNull())
             continue;
-        field->m_assign(field->m_destination, field->m_reading, member.value());
-        expected = field + 1;
+        if (field->m_kind == ReplyField::Kind::Text && i < kMaxReplyFields) {
+            const std::uint64_t bit = std::uint64_t(1) << i;
+            const QUtf8StringView text = value.utf8();
+            if (!text.isEmpty()) {
+                texts[i] = {text.data(), text.size()};
+                pending |= bit;
+                continue;
+            }
+            pending &= ~bit;
+        }
+        field->read(value);
     }
+    if (pending == 0)
+        return;
+    // Built in place: a table of empty reads would cost more than the reads themselves.
+    alignas(ReplyValue::TextRead) std::byte storage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
+    auto *const reads = reinterpret_cast<ReplyValue::TextRead *>(storage);
+    std::size_t texted = 0;
+    for (; pending != 0; pending &= pending - 1) {
+        const auto i = std::size_t(std::countr_zero(pending));
+        new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
+                                                    static_cast<QString *>(first[i].m_destination)};
+    }
+    ReplyValue::readTexts(std::span(reads, texted));
 }

@@ -6,7 +6,11 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <cstddef>
 #include <initializer_list>
+
+/// The most entries a table of readFields() holds.
+inline constexpr std::size_t kMaxReplyFields = 48;
 
 /// What a table read does with a member whose value is the JSON null.
 enum class ReplyNulls {
@@ -23,20 +27,21 @@ public:
     template<typename T>
     using Reading = T (*)(const ReplyValue &);
 
-    ReplyField(QLatin1StringView key, int &destination) : ReplyField(key, destination, &intValueOf) {}
-    ReplyField(QLatin1StringView key, qint64 &destination) : ReplyField(key, destination, &int64ValueOf) {}
-    ReplyField(QLatin1StringView key, double &destination) : ReplyField(key, destination, &doubleValueOf) {}
-    ReplyField(QLatin1StringView key, float &destination) : ReplyField(key, destination, &floatValueOf) {}
-    ReplyField(QLatin1StringView key, bool &destination) : ReplyField(key, destination, &boolValueOf) {}
-    ReplyField(QLatin1StringView key, QString &destination) : ReplyField(key, destination, &textValueOf) {}
+    ReplyField(QLatin1StringView key, int &destination) : ReplyField(key, &destination, Kind::Int) {}
+    ReplyField(QLatin1StringView key, qint64 &destination) : ReplyField(key, &destination, Kind::Int64) {}
+    ReplyField(QLatin1StringView key, double &destination) : ReplyField(key, &destination, Kind::Double) {}
+    ReplyField(QLatin1StringView key, float &destination) : ReplyField(key, &destination, Kind::Float) {}
+    ReplyField(QLatin1StringView key, bool &destination) : ReplyField(key, &destination, Kind::Bool) {}
+    ReplyField(QLatin1StringView key, QString &destination) : ReplyField(key, &destination, Kind::Text) {}
     /// The value itself, for a member the decoder reads later (a nested object, a value
     /// read with another member).
-    ReplyField(QLatin1StringView key, ReplyValue &destination) : ReplyField(key, destination, &sameValue) {}
+    ReplyField(QLatin1StringView key, ReplyValue &destination) : ReplyField(key, &destination, Kind::Value) {}
 
     template<typename T>
     ReplyField(QLatin1StringView key, T &destination, Reading<T> reading)
         : m_key(key),
           m_destination(&destination),
+          m_kind(Kind::Reading),
           m_reading(reinterpret_cast<void (*)()>(reading)),
           m_assign([](void *to, void (*read)(), const ReplyValue &value) {
               *static_cast<T *>(to) = reinterpret_cast<Reading<T>>(read)(value);
@@ -46,11 +51,19 @@ public:
 
 private:
     friend void readFields(const ReplyValue &, std::initializer_list<ReplyField>, ReplyNulls);
-    static float floatValueOf(const ReplyValue &value) { return float(doubleValueOf(value)); }
-    static ReplyValue sameValue(const ReplyValue &value) { return value; }
+    // The destination's type: the readings of nullreplace.h are called directly, the
+    // decoder's own through m_reading.
+    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading };
+
+    ReplyField(QLatin1StringView key, void *destination, Kind kind) : m_key(key), m_destination(destination), m_kind(kind)
+    {
+    }
+    void read(const ReplyValue &value) const;
 
     QLatin1StringView m_key;
     void *m_destination;
+    Kind m_kind;
+    // Set for Kind::Reading only: a table is made for every record read.
     void (*m_reading)();
     void (*m_assign)(void *, void (*)(), const ReplyValue &);
 };
@@ -62,5 +75,7 @@ private:
 /// is read as @p nulls says.
 ///
 /// Records of one list usually give their members in the same order: a table in that
-/// order finds each key at the first comparison. The table holds each key once.
+/// order finds each key at the first comparison (or after a few, where members are
+/// missing). The table holds each key once, at most kMaxReplyFields of them. The texts of
+/// a record are decoded together, into one allocation (ReplyValue::readTexts()).
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls = ReplyNulls::Read);

@@ -1,5 +1,6 @@
 #include "replyvalue.h"
 
+#include <QChar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,76 +8,22 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-// The parsed reply is simdjson's tape: one 64-bit word per value (two for numbers), the
-// type in the top byte and a payload below it. Containers point past their closing word,
-// strings into a buffer where each text is its 32-bit length, the UTF-8 bytes and a NUL.
-// A ReplyValue is the index of its first word, so reading never copies the reply.
-struct ReplyValue::Document
+// A parsed reply: simdjson's document, whose tape the values read in place.
+struct ReplyValue::Document : ReplyValue::Tape
 {
     simdjson::dom::document dom;
 };
 
 namespace {
 
-constexpr std::uint64_t kPayloadMask = 0x00FF'FFFF'FFFF'FFFF;
 // A parser keeps buffers sized to the largest text it has read; one that grew past this
 // after a large reply is let go, so a single large reply does not pin its memory.
 constexpr std::size_t kKeptParserCapacity = 256 * 1024;
-
-struct Tape
-{
-    const std::uint64_t *words;
-    const std::uint8_t *strings;
-
-    char kind(std::size_t i) const { return char(words[i] >> 56); }
-    std::uint64_t payload(std::size_t i) const { return words[i] & kPayloadMask; }
-    // The index of the value after the one at @p i (past a container's closing word).
-    std::size_t after(std::size_t i) const
-    {
-        switch (kind(i)) {
-        case '[':
-        case '{':
-            return std::uint32_t(words[i]);
-        case 'l':
-        case 'u':
-        case 'd':
-            return i + 2;
-        default:
-            return i + 1;
-        }
-    }
-    // A container's closing word.
-    std::size_t closing(std::size_t i) const { return std::size_t(std::uint32_t(words[i])) - 1; }
-    QUtf8StringView text(std::size_t i) const
-    {
-        const std::uint8_t *at = strings + payload(i);
-        std::uint32_t length;
-        std::memcpy(&length, at, sizeof length);
-        return QUtf8StringView(reinterpret_cast<const char *>(at + sizeof length), qsizetype(length));
-    }
-    std::int64_t int64At(std::size_t i) const
-    {
-        std::int64_t v;
-        std::memcpy(&v, &words[i + 1], sizeof v);
-        return v;
-    }
-    std::uint64_t uint64At(std::size_t i) const { return words[i + 1]; }
-    double doubleAt(std::size_t i) const
-    {
-        double v;
-        std::memcpy(&v, &words[i + 1], sizeof v);
-        return v;
-    }
-};
-
-Tape tapeOf(const simdjson::dom::document &dom)
-{
-    return Tape{dom.tape.get(), dom.string_buf.get()};
-}
 
 QByteArrayView withoutByteOrderMark(QByteArrayView json)
 {
@@ -167,43 +114,63 @@ void writeJson(const QJsonValue &value, QByteArray &out)
     out += "null";
 }
 
-// A text as it stands. Qt's UTF-8 decoding drops a leading byte-order mark, which in a
-// reply's text is a character like any other: such marks are kept by hand.
-bool startsWithByteOrderMark(QByteArrayView bytes)
+// A text as it stands, UTF-8 to UTF-16 into @p out (room for text.size() units); the
+// units written, or -1 for a byte the decoding does not expect. The parser has checked that
+// every text is valid UTF-8, so this decodes without Qt's checks (the texts of a list reply
+// are most of its reading); a byte-order mark is a character like any other here (Qt's
+// decoding would drop a leading one).
+qsizetype decodeInto(char16_t *out, QUtf8StringView text)
 {
-    return bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF';
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const end = p + text.size();
+    char16_t *const first = out;
+    while (p < end) {
+        if (*p < 0x80) {
+            std::uint64_t eight;
+            while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080'8080'8080'8080) == 0)) {
+                for (int i = 0; i < 8; ++i)
+                    out[i] = p[i];
+                p += 8;
+                out += 8;
+            }
+            while (p < end && *p < 0x80)
+                *out++ = *p++;
+            continue;
+        }
+        // Three bytes first: the app's texts are mostly Chinese.
+        const unsigned lead = *p;
+        if (lead >= 0xE0 && lead < 0xF0 && end - p >= 3) {
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (lead >= 0xC2 && lead < 0xE0 && end - p >= 2) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (lead >= 0xF0 && lead < 0xF5 && end - p >= 4) {
+            const char32_t c = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    return out - first;
 }
 
+// Anything decodeInto() does not expect goes to Qt's decoder.
 QString decoded(QUtf8StringView text)
 {
-    QByteArrayView bytes(text.data(), text.size());
-    // Tested by hand: this runs for every text of a reply, and the library's test is a call.
-    if (!startsWithByteOrderMark(bytes))
-        return QString::fromUtf8(bytes);
-    QString marks;
-    while (startsWithByteOrderMark(bytes)) {
-        marks += QChar(0xFEFF);
-        bytes = bytes.sliced(3);
-    }
-    return marks + QString::fromUtf8(bytes);
+    QString result(text.size(), Qt::Uninitialized);
+    const qsizetype n = decodeInto(reinterpret_cast<char16_t *>(result.data()), text);
+    if (n < 0)
+        return QString::fromUtf8(QByteArrayView(text.data(), text.size()));
+    result.resize(n);
+    return result;
 }
 
 bool sameKey(QUtf8StringView a, QByteArrayView b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(b.size())) == 0;
-}
-
-// The tape index of the value of the object's member @p key, or 0 when there is none. A key
-// written twice reads as its last value, as Qt's JSON types and the one-pass decoders
-// (members()) read it, so every reading of one reply agrees.
-std::size_t lastMember(const Tape &tape, std::size_t object, QByteArrayView key)
-{
-    std::size_t found = 0;
-    for (std::size_t i = object + 1, end = tape.closing(object); i < end; i = tape.after(i + 1)) {
-        if (sameKey(tape.text(i), key))
-            found = i + 1;
-    }
-    return found;
 }
 
 } // namespace
@@ -224,6 +191,8 @@ std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
         if (!parseInto(document->dom, text))
             return std::nullopt;
     }
+    document->words = document->dom.tape.get();
+    document->strings = document->dom.string_buf.get();
     // Word 0 is the root marker; the value starts at word 1.
     return ReplyValue(std::move(document), 1);
 }
@@ -237,36 +206,17 @@ ReplyValue ReplyValue::fromJson(const QJsonValue &value)
     return array ? array->at(0) : ReplyValue();
 }
 
-ReplyValue::Type ReplyValue::type() const
+// The tape index of the value of the object's member @p key, or 0 when there is none. A key
+// written twice reads as its last value, as Qt's JSON types and the one-pass decoders
+// (members()) read it, so every reading of one reply agrees.
+std::size_t ReplyValue::lastMember(const Tape &tape, std::size_t object, QByteArrayView key)
 {
-    if (!m_document)
-        return Type::Undefined;
-    switch (tapeOf(m_document->dom).kind(m_index)) {
-    case 'n':
-        return Type::Null;
-    case 't':
-    case 'f':
-        return Type::Bool;
-    case 'l':
-    case 'u':
-        return Type::Integer;
-    case 'd':
-        return Type::Double;
-    case '"':
-        return Type::String;
-    case '[':
-        return Type::Array;
-    case '{':
-        return Type::Object;
-    default:
-        return Type::Undefined;
+    std::size_t found = 0;
+    for (std::size_t i = object + 1, end = tape.closing(object); i < end; i = tape.after(i + 1)) {
+        if (sameKey(tape.text(i), key))
+            found = i + 1;
     }
-}
-
-bool ReplyValue::isNumber() const
-{
-    const Type t = type();
-    return t == Type::Integer || t == Type::Double;
+    return found;
 }
 
 ReplyValue ReplyValue::value(QLatin1StringView key) const
@@ -275,7 +225,7 @@ ReplyValue ReplyValue::value(QLatin1StringView key) const
     // key of the service is.
     if (!isObject())
         return {};
-    const std::size_t found = lastMember(tapeOf(m_document->dom), m_index, QByteArrayView(key.data(), key.size()));
+    const std::size_t found = lastMember(*m_tape, m_index, QByteArrayView(key.data(), key.size()));
     return found ? child(found) : ReplyValue();
 }
 
@@ -283,7 +233,7 @@ ReplyValue ReplyValue::value(const QString &key) const
 {
     if (!isObject())
         return {};
-    const std::size_t found = lastMember(tapeOf(m_document->dom), m_index, key.toUtf8());
+    const std::size_t found = lastMember(*m_tape, m_index, key.toUtf8());
     return found ? child(found) : ReplyValue();
 }
 
@@ -310,7 +260,7 @@ qsizetype ReplyValue::size() const
     const Type t = type();
     if (t != Type::Array && t != Type::Object)
         return 0;
-    const Tape tape = tapeOf(m_document->dom);
+    const Tape &tape = *m_tape;
     const std::size_t count = (tape.payload(m_index) >> 32) & 0xFF'FFFF;
     if (count < 0xFF'FFFF)
         return qsizetype(count);
@@ -326,7 +276,7 @@ ReplyValue ReplyValue::at(qsizetype index) const
 {
     if (!isArray() || index < 0)
         return {};
-    const Tape tape = tapeOf(m_document->dom);
+    const Tape &tape = *m_tape;
     for (std::size_t i = m_index + 1, end = tape.closing(m_index); i < end; i = tape.after(i)) {
         if (index-- == 0)
             return child(i);
@@ -334,34 +284,15 @@ ReplyValue ReplyValue::at(qsizetype index) const
     return {};
 }
 
-bool ReplyValue::toBool(bool defaultValue) const
+qint64 ReplyValue::otherToInteger(qint64 defaultValue) const
 {
-    if (!m_document)
-        return defaultValue;
-    switch (tapeOf(m_document->dom).kind(m_index)) {
-    case 't':
-        return true;
-    case 'f':
-        return false;
-    default:
-        return defaultValue;
-    }
-}
-
-qint64 ReplyValue::toInteger(qint64 defaultValue) const
-{
-    if (!m_document)
-        return defaultValue;
-    const Tape tape = tapeOf(m_document->dom);
-    switch (tape.kind(m_index)) {
-    case 'l':
-        return tape.int64At(m_index);
+    switch (kind()) {
     case 'u': {
-        const std::uint64_t v = tape.uint64At(m_index);
+        const std::uint64_t v = m_tape->uint64At(m_index);
         return v <= std::uint64_t(std::numeric_limits<qint64>::max()) ? qint64(v) : defaultValue;
     }
     case 'd': {
-        const double d = tape.doubleAt(m_index);
+        const double d = m_tape->doubleAt(m_index);
         // Whole values inside the 64-bit range only (2^63 itself is outside).
         if (std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return qint64(d);
@@ -372,37 +303,70 @@ qint64 ReplyValue::toInteger(qint64 defaultValue) const
     }
 }
 
-double ReplyValue::toDouble(double defaultValue) const
-{
-    if (!m_document)
-        return defaultValue;
-    const Tape tape = tapeOf(m_document->dom);
-    switch (tape.kind(m_index)) {
-    case 'l':
-        return double(tape.int64At(m_index));
-    case 'u':
-        return double(tape.uint64At(m_index));
-    case 'd':
-        return tape.doubleAt(m_index);
-    default:
-        return defaultValue;
-    }
-}
-
-QUtf8StringView ReplyValue::utf8() const
-{
-    if (!isString())
-        return {};
-    return tapeOf(m_document->dom).text(m_index);
-}
-
 QString ReplyValue::toString() const
 {
     if (!isString())
         return {};
-    const QUtf8StringView text = tapeOf(m_document->dom).text(m_index);
+    const QUtf8StringView text = m_tape->text(m_index);
     // An empty text is an empty QString, not a null one: null means "not a text".
     return text.isEmpty() ? QStringLiteral("") : decoded(text);
+}
+
+void ReplyValue::readTexts(std::span<const TextRead> reads)
+{
+    qsizetype total = 0;
+    int shared = 0;
+    for (const TextRead &read : reads) {
+        if (!read.text.isEmpty()) {
+            total += read.text.size() + 1;
+            ++shared;
+        }
+    }
+    if (shared == 0) {
+        for (const TextRead &read : reads)
+            *read.destination = QStringLiteral("");
+        return;
+    }
+    // One block for every text, each QString holding a reference to it: the count is set
+    // once, before any of them exists, rather than taken one by one.
+    using Block = QString::DataPointer;
+    const auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
+    Q_CHECK_PTR(data);
+    header->ref_.storeRelaxed(shared);
+    char16_t *at = data;
+    for (const TextRead &read : reads) {
+        if (read.text.isEmpty()) {
+            *read.destination = QStringLiteral("");
+            continue;
+        }
+        const qsizetype n = decodeInto(at, read.text);
+        if (n < 0) {
+            // Not expected of a parsed reply: read by Qt, and the reference counted for it
+            // given back (the last one frees the block when no text went into it).
+            *read.destination = decoded(read.text);
+            if (!header->deref())
+                QTypedArrayData<char16_t>::deallocate(header);
+            continue;
+        }
+        at[n] = u'\0';
+        *read.destination = QString(Block(header, at, n));
+        at += n + 1;
+    }
+}
+
+QString ReplyValue::toString(QStringView prefix) const
+{
+    if (!isString())
+        return {};
+    const QUtf8StringView text = m_tape->text(m_index);
+    QString result(prefix.size() + text.size(), Qt::Uninitialized);
+    auto *const out = reinterpret_cast<char16_t *>(result.data());
+    std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), out);
+    const qsizetype n = decodeInto(out + prefix.size(), text);
+    if (n < 0)
+        return prefix.toString() + decoded(text);
+    result.resize(prefix.size() + n);
+    return result;
 }
 
 QJsonValue ReplyValue::toJsonValue() const
@@ -414,12 +378,10 @@ QJsonValue ReplyValue::toJsonValue() const
         return QJsonValue(QJsonValue::Null);
     case Type::Bool:
         return toBool();
-    case Type::Integer: {
-        const Tape tape = tapeOf(m_document->dom);
-        if (tape.kind(m_index) == 'u' && tape.uint64At(m_index) > std::uint64_t(std::numeric_limits<qint64>::max()))
-            return double(tape.uint64At(m_index));
+    case Type::Integer:
+        if (kind() == 'u' && m_tape->uint64At(m_index) > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return double(m_tape->uint64At(m_index));
         return toInteger();
-    }
     case Type::Double:
         return toDouble();
     case Type::String:
@@ -459,7 +421,7 @@ ReplyValue::const_iterator ReplyValue::begin() const
     const_iterator it;
     if (!isArray())
         return it;
-    it.m_document = m_document;
+    it.m_tape = m_tape;
     it.m_index = m_index + 1;
     return it;
 }
@@ -469,14 +431,8 @@ ReplyValue::const_iterator ReplyValue::end() const
     const_iterator it;
     if (!isArray())
         return it;
-    it.m_index = tapeOf(m_document->dom).closing(m_index);
+    it.m_index = m_tape->closing(m_index);
     return it;
-}
-
-ReplyValue::const_iterator &ReplyValue::const_iterator::operator++()
-{
-    m_index = tapeOf(m_document->dom).after(m_index);
-    return *this;
 }
 
 ReplyValue::MemberRange ReplyValue::members() const
@@ -484,28 +440,12 @@ ReplyValue::MemberRange ReplyValue::members() const
     MemberRange range;
     if (!isObject())
         return range;
-    const std::size_t end = tapeOf(m_document->dom).closing(m_index);
+    const std::size_t end = m_tape->closing(m_index);
     range.first.m_index = m_index + 1;
     range.first.m_end = end;
-    range.first.m_member.m_value.m_document = m_document;
+    range.first.m_member.m_value.m_tape = m_tape;
     range.first.load();
     range.last.m_index = end;
     range.last.m_end = end;
     return range;
-}
-
-void ReplyValue::member_iterator::load()
-{
-    if (m_index >= m_end)
-        return;
-    const Tape tape = tapeOf(m_member.m_value.m_document->dom);
-    m_member.m_key = tape.text(m_index);
-    m_member.m_value.m_index = m_index + 1;
-}
-
-ReplyValue::member_iterator &ReplyValue::member_iterator::operator++()
-{
-    m_index = tapeOf(m_member.m_value.m_document->dom).after(m_index + 1);
-    load();
-    return *this;
 }

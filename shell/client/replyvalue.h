@@ -6,14 +6,17 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QUtf8StringView>
 #include <QVariant>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 
 /// A read-only view of one value of a parsed service reply.
 ///
@@ -41,15 +44,37 @@ public:
     /// The same value, read from Qt's JSON types (stored data, tests). Undefined stays undefined.
     static ReplyValue fromJson(const QJsonValue &value);
 
-    Type type() const;
-    bool isUndefined() const { return type() == Type::Undefined; }
-    bool isNull() const { return type() == Type::Null; }
-    bool isBool() const { return type() == Type::Bool; }
+    Type type() const
+    {
+        switch (kind()) {
+        case 'n':
+            return Type::Null;
+        case 't':
+        case 'f':
+            return Type::Bool;
+        case 'l':
+        case 'u':
+            return Type::Integer;
+        case 'd':
+            return Type::Double;
+        case '"':
+            return Type::String;
+        case '[':
+            return Type::Array;
+        case '{':
+            return Type::Object;
+        default:
+            return Type::Undefined;
+        }
+    }
+    bool isUndefined() const { return !m_tape; }
+    bool isNull() const { return kind() == 'n'; }
+    bool isBool() const { return kind() == 't' || kind() == 'f'; }
     /// An integer or a double.
-    bool isNumber() const;
-    bool isString() const { return type() == Type::String; }
-    bool isArray() const { return type() == Type::Array; }
-    bool isObject() const { return type() == Type::Object; }
+    bool isNumber() const { return kind() == 'l' || kind() == 'u' || kind() == 'd'; }
+    bool isString() const { return kind() == '"'; }
+    bool isArray() const { return kind() == '['; }
+    bool isObject() const { return kind() == '{'; }
 
     /// An object's member, or undefined (also when this is not an object); a key written
     /// twice gives its last value. A lookup scans the members: to read many members of a
@@ -70,15 +95,48 @@ public:
     ReplyValue at(qsizetype index) const;
 
     /// A bool as itself; @p defaultValue for anything else.
-    bool toBool(bool defaultValue = false) const;
+    bool toBool(bool defaultValue = false) const
+    {
+        return kind() == 't' ? true : kind() == 'f' ? false : defaultValue;
+    }
     /// An integer, or a double with a whole value in range; @p defaultValue for anything else.
-    qint64 toInteger(qint64 defaultValue = 0) const;
+    qint64 toInteger(qint64 defaultValue = 0) const
+    {
+        return kind() == 'l' ? m_tape->int64At(m_index) : otherToInteger(defaultValue);
+    }
     /// Any number; @p defaultValue for anything else.
-    double toDouble(double defaultValue = 0) const;
+    double toDouble(double defaultValue = 0) const
+    {
+        switch (kind()) {
+        case 'l':
+            return double(m_tape->int64At(m_index));
+        case 'u':
+            return double(m_tape->uint64At(m_index));
+        case 'd':
+            return m_tape->doubleAt(m_index);
+        default:
+            return defaultValue;
+        }
+    }
     /// A string; a null QString for anything else.
     QString toString() const;
+    /// A string after @p prefix, both in one allocation (an address of a base and a path);
+    /// a null QString for anything else.
+    QString toString(QStringView prefix) const;
     /// A string's UTF-8 bytes, valid while this value (or its reply) lives; empty otherwise.
-    QUtf8StringView utf8() const;
+    QUtf8StringView utf8() const { return isString() ? m_tape->text(m_index) : QUtf8StringView(); }
+
+    /// A text of a reply (a string value's utf8()) and where it goes.
+    struct TextRead
+    {
+        QUtf8StringView text;
+        QString *destination;
+    };
+    /// Decodes texts of a reply into their destinations, as toString() reads each, the
+    /// texts of a record in one go: they share one allocation in place of one each. Each
+    /// is an ordinary QString (changed, it is copied first); the block is freed with the
+    /// last of them.
+    static void readTexts(std::span<const TextRead> reads);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
     QByteArray toJson() const;
@@ -97,15 +155,70 @@ public:
     MemberRange members() const;
 
 private:
-    struct Document;
-    ReplyValue(std::shared_ptr<const Document> document, std::size_t index)
-        : m_document(std::move(document)), m_index(index)
+    // The parsed reply is read in place: simdjson's tape, one 64-bit word per value (two
+    // for numbers), the kind in the top byte and a payload below it. Containers point past
+    // their closing word, strings into a buffer where each text is its 32-bit length, the
+    // UTF-8 bytes and a NUL. The readings below are inline because a list's decoder runs
+    // them for every member of every record.
+    struct Tape
     {
-    }
-    ReplyValue child(std::size_t index) const { return ReplyValue(m_document, index); }
+        static constexpr std::uint64_t kPayloadMask = 0x00FF'FFFF'FFFF'FFFF;
+
+        const std::uint64_t *words = nullptr;
+        const std::uint8_t *strings = nullptr;
+
+        char kind(std::size_t i) const { return char(words[i] >> 56); }
+        std::uint64_t payload(std::size_t i) const { return words[i] & kPayloadMask; }
+        // The index of the value after the one at @p i (past a container's closing word).
+        std::size_t after(std::size_t i) const
+        {
+            switch (kind(i)) {
+            case '[':
+            case '{':
+                return std::uint32_t(words[i]);
+            case 'l':
+            case 'u':
+            case 'd':
+                return i + 2;
+            default:
+                return i + 1;
+            }
+        }
+        // A container's closing word.
+        std::size_t closing(std::size_t i) const { return std::size_t(std::uint32_t(words[i])) - 1; }
+        QUtf8StringView text(std::size_t i) const
+        {
+            const std::uint8_t *at = strings + payload(i);
+            std::uint32_t length;
+            std::memcpy(&length, at, sizeof length);
+            return QUtf8StringView(reinterpret_cast<const char *>(at + sizeof length), qsizetype(length));
+        }
+        std::int64_t int64At(std::size_t i) const
+        {
+            std::int64_t v;
+            std::memcpy(&v, &words[i + 1], sizeof v);
+            return v;
+        }
+        std::uint64_t uint64At(std::size_t i) const { return words[i + 1]; }
+        double doubleAt(std::size_t i) const
+        {
+            double v;
+            std::memcpy(&v, &words[i + 1], sizeof v);
+            return v;
+        }
+    };
+    // The parser's buffers behind a Tape.
+    struct Document;
+
+    ReplyValue(std::shared_ptr<const Tape> tape, std::size_t index) : m_tape(std::move(tape)), m_index(index) {}
+    ReplyValue child(std::size_t index) const { return ReplyValue(m_tape, index); }
+    qint64 otherToInteger(qint64 defaultValue) const;
+    static std::size_t lastMember(const Tape &tape, std::size_t object, QByteArrayView key);
+    // The kind of this value's first word; 0 when undefined.
+    char kind() const { return m_tape ? m_tape->kind(m_index) : '\0'; }
 
     // The parsed reply and this value's place in it.
-    std::shared_ptr<const Document> m_document;
+    std::shared_ptr<const Tape> m_tape;
     std::size_t m_index = 0;
 };
 
@@ -119,8 +232,12 @@ public:
     using reference = ReplyValue;
 
     const_iterator() = default;
-    ReplyValue operator*() const { return ReplyValue(m_document, m_index); }
-    const_iterator &operator++();
+    ReplyValue operator*() const { return ReplyValue(m_tape, m_index); }
+    const_iterator &operator++()
+    {
+        m_index = m_tape->after(m_index);
+        return *this;
+    }
     const_iterator operator++(int)
     {
         const_iterator old = *this;
@@ -131,7 +248,7 @@ public:
 
 private:
     friend class ReplyValue;
-    std::shared_ptr<const Document> m_document;
+    std::shared_ptr<const Tape> m_tape;
     std::size_t m_index = 0;
 };
 
@@ -165,12 +282,23 @@ public:
     member_iterator() = default;
     const Member &operator*() const { return m_member; }
     const Member *operator->() const { return &m_member; }
-    member_iterator &operator++();
+    member_iterator &operator++()
+    {
+        m_index = m_member.m_value.m_tape->after(m_index + 1);
+        load();
+        return *this;
+    }
     friend bool operator==(const member_iterator &a, const member_iterator &b) { return a.m_index == b.m_index; }
 
 private:
     friend class ReplyValue;
-    void load();
+    void load()
+    {
+        if (m_index >= m_end)
+            return;
+        m_member.m_key = m_member.m_value.m_tape->text(m_index);
+        m_member.m_value.m_index = m_index + 1;
+    }
     std::size_t m_index = 0; // the tape index of the current key
     std::size_t m_end = 0;
     Member m_member;

@@ -2,8 +2,8 @@
 
 #include "platform/ui/imageloader.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfields.h"
 
-#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -51,70 +51,44 @@ QString iconAddress(const ReplyValue &icon)
 {
     if (intValueOf(icon) == 0)
         return QStringLiteral("");
-    return QString(ImageLoader::imageBase() % textValueOf(icon));
+    return textValueOf(icon, ImageLoader::imageBase());
 }
 
 } // namespace
 
 UserInfo::UserInfo(const ReplyValue &dic)
 {
-    // One pass over the members: member lists of thousands of records come through here.
-    // A null or missing member reads as the zero value, as through objectForKeyNotNull().
-    ReplyValue icon;
-    for (const ReplyValue::Member &member : dic.members()) {
-        const ReplyValue &v = member.value();
-        if (member.hasKey("user_id"_L1))
-            m_userId = intValueOf(v);
-        else if (member.hasKey("username"_L1))
-            m_userName = textValueOf(v);
-        else if (member.hasKey("name"_L1))
-            m_name = textValueOf(v);
-        else if (member.hasKey("nickname"_L1))
-            m_nickName = textValueOf(v);
-        else if (member.hasKey("isrname"_L1))
-            m_isRName = intValueOf(v);
-        else if (member.hasKey("score"_L1))
-            m_score = intValueOf(v);
-        else if (member.hasKey("sex"_L1))
-            m_sex = intValueOf(v);
-        else if (member.hasKey("birthday"_L1))
-            m_birthDay = textValueOf(v);
-        else if (member.hasKey("location"_L1))
-            m_locationId = intValueOf(v);
-        else if (member.hasKey("height"_L1))
-            m_height = float(doubleValueOf(v));
-        else if (member.hasKey("weight"_L1))
-            m_weight = float(doubleValueOf(v));
-        else if (member.hasKey("icon"_L1))
-            icon = v;
-        else if (member.hasKey("company_id"_L1))
-            m_companyId = intValueOf(v);
-        else if (member.hasKey("group_id"_L1))
-            m_groupId = intValueOf(v);
-        else if (member.hasKey("group_name"_L1))
-            m_groupName = textValueOf(v);
-        else if (member.hasKey("company_name"_L1))
-            m_companyName = textValueOf(v);
-        else if (member.hasKey("goal"_L1))
-            m_goal = intValueOf(v);
-        else if (member.hasKey("vcode1"_L1))
-            m_vcode = textValueOf(v);
-        else if (member.hasKey("email"_L1))
-            m_userEmail = textValueOf(v);
-        else if (member.hasKey("status"_L1))
-            m_status = intValueOf(v);
-        else if (member.hasKey("device_id"_L1))
-            m_deviceID = textValueOf(v);
-        else if (member.hasKey("phone"_L1))
-            m_telePhone = textValueOf(v);
-        else if (member.hasKey("ds_has_upload"_L1))
-            m_dsHasUpload = boolValueOf(v);
-        else if (member.hasKey("step_size"_L1))
-            m_storedStepSize = intValueOf(v);
-        else if (member.hasKey("device_type"_L1))
-            m_deviceType = intValueOf(v);
-    }
-    m_icon = iconAddress(icon);
+    // Member lists of thousands of records come through here: the table is in the order
+    // the service writes a member's fields. A null or missing member reads as the zero
+    // value, as through objectForKeyNotNull().
+    readFields(dic, {{"user_id"_L1, m_userId},
+                     {"username"_L1, m_userName},
+                     {"name"_L1, m_name},
+                     {"nickname"_L1, m_nickName},
+                     {"isrname"_L1, m_isRName},
+                     {"score"_L1, m_score},
+                     {"sex"_L1, m_sex},
+                     {"birthday"_L1, m_birthDay},
+                     {"location"_L1, m_locationId},
+                     {"height"_L1, m_height},
+                     {"weight"_L1, m_weight},
+                     {"icon"_L1, m_icon, &iconAddress},
+                     {"company_id"_L1, m_companyId},
+                     {"group_id"_L1, m_groupId},
+                     {"group_name"_L1, m_groupName},
+                     {"company_name"_L1, m_companyName},
+                     {"goal"_L1, m_goal},
+                     {"vcode1"_L1, m_vcode},
+                     {"email"_L1, m_userEmail},
+                     {"status"_L1, m_status},
+                     {"device_id"_L1, m_deviceID},
+                     {"phone"_L1, m_telePhone},
+                     {"ds_has_upload"_L1, m_dsHasUpload},
+                     {"step_size"_L1, m_storedStepSize},
+                     {"device_type"_L1, m_deviceType}});
+    // An address is never null: a missing icon has the address of none.
+    if (m_icon.isNull())
+        m_icon = QStringLiteral("");
     // A missing number is the empty text: screens count only an 11-character number as bound.
     if (m_telePhone.isNull())
         m_telePhone = QStringLiteral("");

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,12 @@ void walk(const ReplyValue &value, int depth)
     (void)doubleValueOf(value);
     (void)boolValueOf(value);
     (void)textValueOf(value);
+    // A text reads as Qt's decoder reads its bytes (a leading byte-order mark kept).
+    if (value.isString()) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString qt = utf8(QByteArrayView(value.utf8().data(), value.utf8().size()));
+        check(value.toString() == qt);
+    }
     if (depth > 64)
         return;
     qsizetype count = 0;

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -106,6 +108,64 @@ private Q_SLOTS:
         QCOMPARE(r.name, u"unset"_s);
         r.read(ReplyValue());
         QCOMPARE(r.id, -1);
+    }
+
+    // A list's records are read one after another with one table, in whatever order
+    // each gives its members: the order the last record came in, the table's, another
+    // table's in between, strangers and gaps all read the same.
+    void recordsOfAListInAnyOrder()
+    {
+        const ReplyValue list = parsed(R"([
+            {"name":"a","on":1,"id":1,"x":0},
+            {"name":"b","on":0,"id":2,"x":0},
+            {"id":3,"name":"c","on":1},
+            {"x":[1],"on":1,"y":2,"name":"d","id":4},
+            {"on":0,"id":5},
+            {"name":"f","id":6,"on":1}])");
+        const QList<std::tuple<int, QString, bool>> expected{
+            {1, u"a"_s, true}, {2, u"b"_s, false}, {3, u"c"_s, true}, {4, u"d"_s, true}, {5, u"unset"_s, false}, {6, u"f"_s, true}};
+        for (int round = 0; round < 2; ++round) {
+            qsizetype i = 0;
+            for (const ReplyValue &dic : list) {
+                Record r;
+                r.read(dic);
+                QCOMPARE(std::tuple(r.id, r.name, r.on), expected.at(i));
+                ++i;
+                // Another table read in between (a nested record) must not disturb this one.
+                bool on = false;
+                int id = -1;
+                readFields(dic, {{"on"_L1, on}, {"id"_L1, id}});
+                QCOMPARE(std::tuple(id, on), std::tuple(std::get<0>(expected.at(i - 1)), std::get<2>(expected.at(i - 1))));
+            }
+        }
+    }
+
+    // A record's texts are decoded together into one block, yet each is a text of its own:
+    // changing one leaves the others, and they outlive the reply.
+    void textsOfARecordAreIndependent()
+    {
+        QString a, b, c, d;
+        int n = 0;
+        {
+            const ReplyValue reply = parsed(R"({"a":"步行者","b":"x","b":"walker 12345678","c":"","d":"gone","d":12,"n":"7"})");
+            readFields(reply, {{"a"_L1, a}, {"b"_L1, b}, {"c"_L1, c}, {"d"_L1, d}, {"n"_L1, n}});
+        }
+        QCOMPARE(a, u"步行者"_s);
+        QCOMPARE(b, u"walker 12345678"_s);
+        QVERIFY(!c.isNull() && c.isEmpty());
+        QCOMPARE(d, u"12"_s);
+        QCOMPARE(n, 7);
+        a.append(u"的路"_s);
+        b[0] = u'W';
+        const QString kept = b;
+        b.chop(9);
+        b += u"!"_s;
+        QCOMPARE(a, u"步行者的路"_s);
+        QCOMPARE(b, u"Walker!"_s);
+        QCOMPARE(kept, u"Walker 12345678"_s);
+        a.clear();
+        QCOMPARE(kept, u"Walker 12345678"_s);
+        QCOMPARE(b, u"Walker!"_s);
     }
 
     void aReadingOfTheDecodersOwn()

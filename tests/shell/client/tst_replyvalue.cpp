@@ -91,6 +91,29 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"10", "-2.5", "\"x\"", "[]", "{}"}));
     }
 
+    // Texts are decoded without Qt's decoder: every width of character, alone, in runs
+    // longer than a word and at a word's edges, reads as Qt reads the same bytes.
+    void textsReadAsQtDecodesThem_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("ASCII, shorter than a word") << QByteArray("abc");
+        QTest::newRow("ASCII, words and a tail") << QByteArray("member1234567/a.png?x=1");
+        QTest::newRow("two-byte") << QByteArray("caf\xC3\xA9 \xC3\xBC\xC3\x9F");
+        QTest::newRow("Han after a word of ASCII") << QByteArray("12345678\xE6\xAD\xA5\xE8\xA1\x8C\xE8\x80\x85");
+        QTest::newRow("Han then ASCII") << QByteArray("\xE7\xA0\x94\xE5\x8F\x91\xE7\xBB\x84 group 11 of 12");
+        QTest::newRow("beyond the basic plane") << QByteArray("a\xF0\x9F\x98\x80" "b\xF4\x8F\xBF\xBF");
+        QTest::newRow("highest of each width") << QByteArray("\x7F\xDF\xBF\xEF\xBF\xBF");
+    }
+    void textsReadAsQtDecodesThem()
+    {
+        QFETCH(QByteArray, utf8);
+        const QByteArray json = QJsonDocument(QJsonArray{QString::fromUtf8(utf8)}).toJson(QJsonDocument::Compact);
+        const ReplyValue text = parsed(json).at(0);
+        QCOMPARE(text.utf8(), QUtf8StringView(utf8));
+        QCOMPARE(text.toString(), QString::fromUtf8(utf8));
+        QCOMPARE(parsed("{\"" + utf8 + "\":1}").keys(), QStringList{QString::fromUtf8(utf8)});
+    }
+
     void wrongKindsReadAsNothing()
     {
         const ReplyValue reply = parsed(R"({"list":[1,2],"text":"abc","n":5})");

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <charconv>
+#include <cstring>
 #include <limits>
 
 class TestResponseState : public QObject
@@ -115,6 +117,26 @@ private Q_SLOTS:
         // Beyond 64 bits: read as the double it is near, as Qt's parser reads it.
         QTest::newRow("huge integer literal") << QByteArray("123456789012345678901234") << intMax << 1.2345678901234568e23
                                               << true << "1.23456789012346e+23";
+    }
+
+    // A number in a text reads to the very double the standard parser gives, however
+    // it is written (plain decimals take a shorter way).
+    void numbersInTextsReadExactly()
+    {
+        const QList<QByteArray> texts{"172.5", "65", "0.1", "-0.0", "-.5", "5.", "007.25", "0.30000000000000004",
+                                      "123456789012345", "1234567890123456", "9007199254740993", "3.14159265358979",
+                                      ".", "-", "1.2.3", "1e3", "2.5e-3", "-12.75kg", "99999999999999.9"};
+        for (const QByteArray &text : texts) {
+            const char *p = text.constData();
+            const char *last = p;
+            while (last < text.constEnd() && ((*last >= '0' && *last <= '9') || *last == '-' || *last == '.' || *last == 'e'))
+                ++last;
+            double expected = 0;
+            std::from_chars(p, last, expected);
+            const ReplyValue value = ReplyValue::fromJson(QJsonValue(QString::fromLatin1(text)));
+            const double read = doubleValueOf(value);
+            QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0, text.constData());
+        }
     }
 
     void lenientNumbers()
