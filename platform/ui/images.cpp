@@ -2,15 +2,54 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QResource>
 #include <QSvgRenderer>
+
+#include <cstring>
 
 namespace Images {
 
 namespace {
 const QString kPrefix = QStringLiteral(":/images/");
+const QString kDrawnPrefix = QStringLiteral(":/drawn/");
+/// A side no drawing of the build exceeds (the guide pages are 1136 high).
+constexpr int kLargestDrawn = 4096;
+
+/// The picture at @p svgPath as the build drew it (at its own size, one pixel per point),
+/// when there is such a drawing and @p size asks for that size: the width and the height,
+/// then the premultiplied pixels as the drawing left them (resources/bakeimages.cpp). Read
+/// back exactly, the pixmap is the one drawing the SVG here would give, without parsing and
+/// drawing it at every start.
+bool loadDrawn(const QString &svgPath, const QSize &size, QPixmap *pixmap)
+{
+    const QResource resource(kDrawnPrefix + svgPath.sliced(kPrefix.size()).chopped(4) + QLatin1String(".argb"));
+    if (!resource.isValid())
+        return false;
+    const QByteArray data = resource.uncompressedData();
+    quint32 header[2] = {0, 0};
+    if (data.size() < qsizetype(sizeof header))
+        return false;
+    std::memcpy(header, data.constData(), sizeof header);
+    const QSize drawn{int(header[0]), int(header[1])};
+    if (drawn.isEmpty() || drawn.width() > kLargestDrawn || drawn.height() > kLargestDrawn
+        || data.size() != qsizetype(sizeof header) + qsizetype(drawn.width()) * drawn.height() * 4)
+        return false;
+    if (size.isValid() && size != drawn)
+        return false;
+    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    const char *pixels = data.constData() + sizeof header;
+    for (int y = 0; y < drawn.height(); ++y, pixels += drawn.width() * 4)
+        std::memcpy(image.scanLine(y), pixels, size_t(drawn.width()) * 4);
+    // As drawn here, an opaque picture stays in the premultiplied format.
+    *pixmap = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
+    return !pixmap->isNull();
+}
 
 QString baseName(const QString &name)
 {
@@ -51,6 +90,10 @@ QPixmap named(const QString &name, const QSize &size)
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
+    if (dpr == 1.0 && path.endsWith(QLatin1String(".svg")) && loadDrawn(path, size, &pixmap)) {
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
     if (path.endsWith(QLatin1String(".svg"))) {
         QSvgRenderer renderer(path);
         if (!renderer.isValid())

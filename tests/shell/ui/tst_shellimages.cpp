@@ -1,23 +1,30 @@
 #include "shell/ui/shellimages.h"
 
+#include "platform/ui/appfont.h"
+#include "platform/ui/images.h"
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QRawFont>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTextLayout>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 
-// Both picture sets live in a static library: registered here as the app does.
+// The picture sets live in a static library: registered here as the app does.
 static void registerPictures()
 {
     ensureShellImages();
     Q_INIT_RESOURCE(guide);
     Q_INIT_RESOURCE(competitions);
+    Q_INIT_RESOURCE(walking);
 }
 
 namespace {
@@ -49,6 +56,29 @@ QList<PictureText> textsInPictures()
     return texts;
 }
 
+/// @p path drawn from its SVG as the app would draw it without the build's drawing.
+QImage drawnHere(const QString &path, const QSize &size = {})
+{
+    QSvgRenderer renderer(path);
+    QImage image(size.isValid() ? size : renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+QStringList pictureNames()
+{
+    registerPictures();
+    QStringList names;
+    QDirIterator pictures(QStringLiteral(":/images"), {QStringLiteral("*.svg")});
+    while (pictures.hasNext()) {
+        pictures.next();
+        names << pictures.fileName();
+    }
+    return names;
+}
+
 } // namespace
 
 // The app's drawn pictures that carry text (tab labels, guide pages) name the font of that
@@ -59,6 +89,44 @@ class TestShellImages : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // As the app starts: the pictures with text must come out as they would there.
+        AppFont::apply();
+    }
+
+    // The build draws every picture once; the app loads that drawing in place of the SVG.
+    // It must be the very pixmap the SVG would give, text and antialiased edges included.
+    void aPictureIsTheBuildsDrawingOfItsSvg_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QStringList names = pictureNames();
+        QVERIFY(names.size() > 100);
+        for (const QString &name : names)
+            QTest::addRow("%s", qPrintable(name)) << name;
+    }
+
+    void aPictureIsTheBuildsDrawingOfItsSvg()
+    {
+        QFETCH(QString, name);
+        const QString drawing = QStringLiteral(":/drawn/") + name.chopped(4) + QStringLiteral(".argb");
+        QVERIFY2(QFile::exists(drawing), qPrintable(drawing));
+        QPixmapCache::clear();
+        const QImage loaded = Images::named(name).toImage();
+        QCOMPARE(loaded.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(loaded, drawnHere(QStringLiteral(":/images/") + name));
+    }
+
+    void aPictureAskedForAtAnotherSizeIsDrawnAtThatSize()
+    {
+        registerPictures();
+        QPixmapCache::clear();
+        // The tab image is 60 by 48 points.
+        const QImage small = Images::named(QStringLiteral("tab_0.png"), QSize(30, 24)).toImage();
+        QCOMPARE(small.size(), QSize(30, 24));
+        QCOMPARE(small, drawnHere(QStringLiteral(":/images/tab_0.svg"), QSize(30, 24)));
+    }
+
     void theTabLabelsAreFound()
     {
         // The pictures are found by listing: an empty list would pass the test below.
