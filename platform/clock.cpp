@@ -51,7 +51,16 @@ QDateTime SystemClock::now() const
 
 QTimeZone SystemClock::timeZone() const
 {
-    return QTimeZone::systemTimeZone();
+    // Each look-up of the system's zone reads its files: a counted step asks for the zone
+    // several times, so it is looked up once a minute, as wallClockMSecs() does its offset.
+    thread_local qint64 cachedMinute = std::numeric_limits<qint64>::min();
+    thread_local QTimeZone cachedZone;
+    const qint64 minute = QDateTime::currentMSecsSinceEpoch() / 60000;
+    if (minute != cachedMinute) {
+        cachedZone = QTimeZone::systemTimeZone();
+        cachedMinute = minute;
+    }
+    return cachedZone;
 }
 
 qint64 SystemClock::nowMSecsSinceEpoch() const

@@ -50,6 +50,7 @@ class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override;
+    /// The system's zone, looked up once a minute.
     QTimeZone timeZone() const override;
     /// Cheap: no time zone is looked at (a local time consults the zone file every time).
     qint64 nowMSecsSinceEpoch() const override;

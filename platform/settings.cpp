@@ -3,6 +3,7 @@
 #include "datapaths.h"
 #include "documents.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -73,6 +74,7 @@ protected:
     {
         if (event->type() != QEvent::UpdateRequest)
             return QObject::eventFilter(watched, event);
+        m_owner->m_writeAsked = false;
         m_owner->sync();
         return true;
     }
@@ -256,6 +258,63 @@ bool sameStoredValue(const QVariant &current, const QVariant &value)
     return currentText && text && *currentText == *text;
 }
 
+// The text QSettings' ini writer gives a value it writes as it is: an integer's digits.
+// Other values (texts it may quote or escape, lists, variants) have none here.
+std::optional<QByteArray> plainIniText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    default:
+        return std::nullopt;
+    }
+}
+
+// A key QSettings writes unchanged, in its [General] section.
+bool isPlainKey(const QString &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return false;
+    }
+    return true;
+}
+
+// Gives @p key's line in the [General] section of the ini @p text the value @p value;
+// false unless the key has exactly one line there.
+bool replaceGeneralValue(QByteArray &text, QByteArrayView key, QByteArrayView value)
+{
+    qsizetype valueStart = -1;
+    qsizetype valueEnd = -1;
+    bool general = false;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line(text.constData() + pos, end - pos);
+        if (line.startsWith('['))
+            general = line == "[General]";
+        else if (general && line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '=') {
+            if (valueStart >= 0)
+                return false;
+            valueStart = pos + key.size() + 1;
+            valueEnd = end;
+        }
+        pos = end + 1;
+    }
+    if (valueStart < 0)
+        return false;
+    text.replace(valueStart, valueEnd - valueStart, value);
+    return true;
+}
+
 } // namespace
 
 void Settings::setValue(const QString &key, const QVariant &value)
@@ -266,6 +325,7 @@ void Settings::setValue(const QString &key, const QVariant &value)
     if (sameStoredValue(m_settings->value(k), value))
         return;
     m_settings->setValue(k, value);
+    changed(k, plainIniText(value));
 }
 
 void Settings::setDate(const QString &key, const QDateTime &value)
@@ -276,7 +336,21 @@ void Settings::setDate(const QString &key, const QDateTime &value)
 
 void Settings::remove(const QString &key)
 {
-    m_settings->remove(storedKey(key));
+    const QString k = storedKey(key);
+    m_settings->remove(k);
+    changed(k, std::nullopt);
+}
+
+void Settings::changed(const QString &storedKey, std::optional<QByteArray> text)
+{
+    if (text && isPlainKey(storedKey))
+        m_edits.insert(storedKey, *text);
+    else
+        m_onlyEdits = false;
+    if (m_settingsBehind && !m_writeAsked) {
+        m_writeAsked = true;
+        QCoreApplication::postEvent(m_settings.get(), new QEvent(QEvent::UpdateRequest));
+    }
 }
 
 bool Settings::sync()
@@ -307,23 +381,57 @@ bool Settings::writesHeld()
 
 bool Settings::write()
 {
-    m_settings->sync();
-    if (!m_scratch || m_settings->status() != QSettings::NoError)
+    // The widget's count changes at every step: such a change is made in the text last
+    // written, without QSettings writing its private copy and that copy being read back.
+    std::optional<QByteArray> contents = patchedText();
+    const bool patched = contents.has_value();
+    if (!patched)
+        contents = settingsText();
+    m_edits.clear();
+    m_onlyEdits = true;
+    if (!contents) {
+        m_storedIsOwnText = false;
         return false;
-    QFile scratch(m_scratch->fileName());
-    if (!scratch.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray contents = scratch.readAll();
+    }
     // Something else in the file's place (a link, a FIFO) is moved aside and the file
     // written anew with every value; an unchanged file is left alone, so setting what is
     // there already costs no write.
     const bool intact = Documents::checkFile(m_filePath, kMaxSettingsSize);
-    if (intact && contents == m_stored && (contents.isEmpty() || QFileInfo::exists(m_filePath)))
-        return true;
-    if (!Documents::writeFileAtomic(m_filePath, contents))
-        return false;
-    m_stored = contents;
+    if (!intact || *contents != m_stored || (!contents->isEmpty() && !QFileInfo::exists(m_filePath))) {
+        if (!Documents::writeFileAtomic(m_filePath, *contents)) {
+            // What the file holds is unknown: the next write takes every value from QSettings.
+            m_storedIsOwnText = false;
+            return false;
+        }
+        m_stored = *contents;
+    }
+    m_storedIsOwnText = true;
+    m_settingsBehind = m_settingsBehind || patched;
     return true;
+}
+
+std::optional<QByteArray> Settings::patchedText() const
+{
+    if (!m_storedIsOwnText || !m_onlyEdits)
+        return std::nullopt;
+    QByteArray text = m_stored;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        if (!replaceGeneralValue(text, it.key().toLatin1(), it.value()))
+            return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<QByteArray> Settings::settingsText()
+{
+    m_settings->sync();
+    m_settingsBehind = false;
+    if (!m_scratch || m_settings->status() != QSettings::NoError)
+        return std::nullopt;
+    QFile scratch(m_scratch->fileName());
+    if (!scratch.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return scratch.readAll();
 }
 
 QString Settings::filePath() const

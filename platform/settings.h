@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 class QTemporaryFile;
@@ -59,10 +62,23 @@ public:
 private:
     class SyncGuard;
     bool write();
+    /// Notes a change made to m_settings (@p text: the value's line text when it has one).
+    void changed(const QString &storedKey, std::optional<QByteArray> text);
+    std::optional<QByteArray> patchedText() const;
+    std::optional<QByteArray> settingsText();
 
     QString m_filePath;
     /// What the file held when read or last written.
     QByteArray m_stored;
+    /// m_stored is the text QSettings itself wrote (or would write) for what it held then.
+    bool m_storedIsOwnText = false;
+    /// Since the last write, only values of keys m_stored has were changed, to these texts.
+    QHash<QString, QByteArray> m_edits;
+    bool m_onlyEdits = true;
+    /// A patched write left QSettings with changes it considers unwritten: it asks for no
+    /// write of its own at the next change, so that change asks in its place.
+    bool m_settingsBehind = false;
+    bool m_writeAsked = false;
     /// The private copy QSettings works on (see settings.cpp); it outlives m_settings.
     std::unique_ptr<QTemporaryFile> m_scratch;
     std::unique_ptr<SyncGuard> m_guard;

@@ -55,7 +55,8 @@ void StepManager::stepCounterCrestChanged(FQStepCounter *counter, int crestCount
 void StepManager::addStepCount()
 {
     Clock *clock = Clock::current();
-    const QDateTime now = clock->now().toTimeZone(clock->timeZone());
+    // Read in the device's zone straight away: a local time would consult the zone file.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock->nowMSecsSinceEpoch(), clock->timeZone());
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const double seconds = clock->nowSeconds();
     const double gap = seconds - m_lastTime;

@@ -152,6 +152,8 @@ private Q_SLOTS:
         const QDateTime local = QDateTime::currentDateTime();
         const qint64 expected = local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000;
         QVERIFY(qAbs(system.wallClockMSecs() - expected) < 5000);
+        QCOMPARE(system.timeZone(), QTimeZone::systemTimeZone());
+        QCOMPARE(system.timeZone(), QTimeZone::systemTimeZone()); // the second look is the kept zone
 
         ScopedManualClock clock(QDateTime(QDate(2026, 7, 1), QTime(12, 0)), QTimeZone("America/New_York"));
         QCOMPARE(clock->wallClockMSecs(), QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 // The test program doubles as the reader in a second process: an ini file gives
@@ -97,6 +98,12 @@ int setInThisProcess(Settings &settings)
         settings.setValue(row.key, row.value);
     return settings.sync() ? 0 : 1;
 }
+
+/// One change for writesWhatQSettingsWrites: a value set, or the key removed (no value).
+struct SettingsChange {
+    QString key;
+    QVariant value;
+};
 
 QStringList allKeys()
 {
@@ -282,6 +289,82 @@ private Q_SLOTS:
         Settings reread(path);
         QCOMPARE(reread.intValue(QStringLiteral("getTodayDate")), 20160513);
         QCOMPARE(reread.intValue(QStringLiteral("deviceType")), 6);
+    }
+
+    // Each sync writes the bytes QSettings itself writes for the same changes, whichever
+    // way the file is made (the widget reads it with a parser of its own).
+    void writesWhatQSettingsWrites_data()
+    {
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<QList<SettingsChange>>("changes");
+        const auto set = [](const char *key, const QVariant &value) { return SettingsChange{QString::fromUtf8(key), value}; };
+        const auto drop = [](const char *key) { return SettingsChange{QString::fromUtf8(key), QVariant()}; };
+        QTest::newRow("the widget's count at each step")
+            << QByteArray() << QList<SettingsChange>{set("deviceType", 0), set("MyNumberKey", 10), set("MyNumberKey", 11),
+                                                      set("MyNumberKey", 9999), drop("MyNumberKey"), set("MyNumberKey", 1)};
+        QTest::newRow("a file written by hand")
+            << QByteArray("; note\n[other]\nx = 1\n\n[General]\nzeta = 1\nMyNumberKey=5\n")
+            << QList<SettingsChange>{set("MyNumberKey", 6), set("MyNumberKey", 7), set("zeta", 2), set("MyNumberKey", 8)};
+        QTest::newRow("texts and integers in turn")
+            << QByteArray() << QList<SettingsChange>{set("name", QStringLiteral("a b")), set("MyNumberKey", 1),
+                                                      set("name", QStringLiteral("c, \"d\"\nMyNumberKey=9")), set("MyNumberKey", 2),
+                                                      set("MyNumberKey", QStringLiteral("3")), set("MyNumberKey", 4),
+                                                      set("flag", true), set("MyNumberKey", 5)};
+        QTest::newRow("integers of every width")
+            << QByteArray() << QList<SettingsChange>{set("big", std::numeric_limits<qint64>::max()),
+                                                      set("big", std::numeric_limits<qint64>::min()),
+                                                      set("big", std::numeric_limits<quint64>::max()), set("big", -1),
+                                                      set("big", std::numeric_limits<uint>::max())};
+        QTest::newRow("keys of one stem and keys QSettings escapes")
+            << QByteArray() << QList<SettingsChange>{set("KeyLonger", 1), set("Key", 2), set("Key", 3), set("KeyLonger", 4),
+                                                      set("key", 5), set("my key", 6), set("a.b", 7), set("my key", 8),
+                                                      set("a.b", 9), set("General", 10), set("General", 11)};
+    }
+    void writesWhatQSettingsWrites()
+    {
+        QFETCH(QByteArray, initial);
+        QFETCH(QList<SettingsChange>, changes);
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        const QString reference = m_env->root() + QStringLiteral("/reference.ini");
+        if (!initial.isEmpty()) {
+            QVERIFY(Documents::writeFileAtomic(path, initial));
+            QVERIFY(Documents::writeFileAtomic(reference, initial));
+        }
+        Settings settings(path);
+        for (int i = 0; i < changes.size(); ++i) {
+            const SettingsChange &change = changes.at(i);
+            QSettings plain(reference, QSettings::IniFormat);
+            if (change.value.isValid()) {
+                settings.setValue(change.key, change.value);
+                plain.setValue(change.key, change.value);
+            } else {
+                settings.remove(change.key);
+                plain.remove(change.key);
+            }
+            plain.sync();
+            QVERIFY(settings.sync());
+            QVERIFY2(*Documents::readFile(path) == *Documents::readFile(reference), QByteArray::number(i));
+        }
+    }
+
+    // A write that changed only the count leaves QSettings with changes it thinks unwritten:
+    // what is changed next, without a sync, still reaches the file from the event loop.
+    void laterChangesReachTheFileByThemselves()
+    {
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        Settings settings(path);
+        settings.setInt(QStringLiteral("MyNumberKey"), 1);
+        QVERIFY(settings.sync());
+        settings.setInt(QStringLiteral("MyNumberKey"), 2);
+        QVERIFY(settings.sync());
+        QCoreApplication::processEvents();
+
+        settings.setString(QStringLiteral("name"), QStringLiteral("walker"));
+        QTRY_COMPARE(Settings(path).stringValue(QStringLiteral("name")), QStringLiteral("walker"));
+        settings.setInt(QStringLiteral("MyNumberKey"), 3);
+        QTRY_COMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 3);
+        settings.remove(QStringLiteral("name"));
+        QTRY_VERIFY(!Settings(path).contains(QStringLiteral("name")));
     }
 
 private:
