@@ -155,6 +155,10 @@ public:
     MemberRange members() const;
 
 private:
+    // A record's table reads the tape directly: lending the reply for each member
+    // read rather than taking a count on it.
+    friend class ReplyFieldReader;
+
     // The parsed reply is read in place: simdjson's tape, one 64-bit word per value (two
     // for numbers), the kind in the top byte and a payload below it. Containers point past
     // their closing word, strings into a buffer where each text is its 32-bit length, the

@@ -23,7 +23,20 @@ struct Record
     QString name = u"unset"_s;
     ReplyValue nested;
 
+    // A record's table, made once.
     void read(const ReplyValue &dic)
+    {
+        static const ReplyTable<Record> table{{"id"_L1, &Record::id},
+                                              {"big"_L1, &Record::big},
+                                              {"ratio"_L1, &Record::ratio},
+                                              {"height"_L1, &Record::height},
+                                              {"on"_L1, &Record::on},
+                                              {"name"_L1, &Record::name},
+                                              {"nested"_L1, &Record::nested}};
+        table.read(dic, *this);
+    }
+    // The same table given for the one read, with variables.
+    void readOnce(const ReplyValue &dic)
     {
         readFields(dic, {{"id"_L1, id},
                          {"big"_L1, big},
@@ -58,15 +71,54 @@ private Q_SLOTS:
     void readsEachDestinationByItsType()
     {
         QFETCH(QByteArray, json);
-        Record r;
+        Record r, once;
         r.read(parsed(json));
-        QCOMPARE(r.id, 42);
-        QCOMPARE(r.big, 9000000000LL);
-        QCOMPARE(r.ratio, 1.5);
-        QCOMPARE(r.height, 172.5f);
-        QVERIFY(r.on);
-        QCOMPARE(r.name, u"7"_s);
-        QCOMPARE(intForKey(r.nested, "a"_L1), 1);
+        once.readOnce(parsed(json));
+        for (const Record *read : {&r, &once}) {
+            QCOMPARE(read->id, 42);
+            QCOMPARE(read->big, 9000000000LL);
+            QCOMPARE(read->ratio, 1.5);
+            QCOMPARE(read->height, 172.5f);
+            QVERIFY(read->on);
+            QCOMPARE(read->name, u"7"_s);
+            QCOMPARE(intForKey(read->nested, "a"_L1), 1);
+        }
+    }
+
+    // A value kept whole holds its reply: it outlives the reply it was read from, as the
+    // records of a list outlive the list.
+    void aKeptValueHoldsItsReply()
+    {
+        Record r;
+        ReplyValue reply = parsed(R"({"nested":{"a":7,"s":"步行者的路"}})");
+        r.read(reply);
+        reply = ReplyValue();
+        QCOMPARE(intForKey(r.nested, "a"_L1), 7);
+        QCOMPARE(textForKey(r.nested, "s"_L1), u"步行者的路"_s);
+    }
+
+    // A record's table with its own reading and nulls left alone.
+    void aTableWithAReadingAndSkippedNulls()
+    {
+        struct Member
+        {
+            int id = 5;
+            QString name = u"kept"_s;
+            QString shout = u"kept"_s;
+        };
+        static const ReplyTable<Member> table{{{"id"_L1, &Member::id},
+                                               {"name"_L1, &Member::name},
+                                               {"shout"_L1, &Member::shout, &shouted}},
+                                              ReplyNulls::Skip};
+        Member m;
+        table.read(parsed(R"({"id":null,"name":null,"shout":"walker"})"), m);
+        QCOMPARE(m.id, 5);
+        QCOMPARE(m.name, u"kept"_s);
+        QCOMPARE(m.shout, u"WALKER"_s);
+        table.read(parsed(R"({"id":"8","name":"a","shout":null})"), m);
+        QCOMPARE(m.id, 8);
+        QCOMPARE(m.name, u"a"_s);
+        QCOMPARE(m.shout, u"WALKER"_s);
     }
 
     // What a member-by-member chain did: a null reads as the zero value, a key written
