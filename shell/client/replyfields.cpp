@@ -1,5 +1,6 @@
 #include "replyfields.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -77,6 +78,22 @@ public:
 private:
     using Kind = ReplyField::Kind;
     static void readValue(const ReplyField &field, void *to, const ReplyValue &value, std::size_t at);
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // A value read as doubleValueOf() reads it, numbers and texts without the detour.
+    static double numberOf(const ReplyValue &value, char kind, std::size_t at)
+    {
+        const ReplyValue::Tape &tape = *value.m_tape;
+        switch (kind) {
+        case 'd':
+            return tape.doubleAt(at);
+        case 'l':
+            return double(tape.int64At(at));
+        case '"':
+            return doubleValueOf(tape.text(at));
+        default:
+            return doubleValueOf(value);
+        }
+    }
 };
 
 // One value into its destination; @p value lends the reply, and is at tape index @p at.
@@ -94,16 +111,30 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
                 return;
             }
         }
+        if (kind == '"') {
+            // A count or an id written as a text: a few digits first, read here as the
+            // lenient reading reads its leading digits (nine never leave the int range).
+            const QUtf8StringView text = tape.text(at);
+            const qsizetype n = std::min<qsizetype>(text.size(), 9);
+            int v = 0;
+            qsizetype digits = 0;
+            for (; digits < n && isDigit(text[digits]); ++digits)
+                v = v * 10 + (text[digits] - '0');
+            if (digits > 0 && (digits == text.size() || !isDigit(text[digits]))) {
+                *static_cast<int *>(to) = v;
+                return;
+            }
+        }
         *static_cast<int *>(to) = intValueOf(value);
         return;
     case Kind::Int64:
         *static_cast<qint64 *>(to) = int64ValueOf(value);
         return;
     case Kind::Double:
-        *static_cast<double *>(to) = value.isNumber() ? value.toDouble() : doubleValueOf(value);
+        *static_cast<double *>(to) = numberOf(value, kind, at);
         return;
     case Kind::Float:
-        *static_cast<float *>(to) = float(value.isNumber() ? value.toDouble() : doubleValueOf(value));
+        *static_cast<float *>(to) = float(numberOf(value, kind, at));
         return;
     case Kind::Bool:
         *static_cast<bool *>(to) = boolValueOf(value);
@@ -117,6 +148,11 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
     case Kind::Reading:
         field.m_assign(to, field.m_reading, value);
         return;
+    case Kind::Prefixed: {
+        const QStringView prefix = reinterpret_cast<ReplyField::Prefix>(field.m_reading)(value);
+        *static_cast<QString *>(to) = prefix.isNull() ? QStringLiteral("") : textValueOf(value, prefix);
+        return;
+    }
     }
 }
 
@@ -144,6 +180,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     {
         const char *data;
         qsizetype size;
+        QStringView prefix;
     };
     std::array<Text, kMaxReplyFields> texts; // read where pending says
     std::uint64_t pending = 0;
@@ -178,23 +215,26 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
         if (nulls == ReplyNulls::Skip && kind == 'n')
             continue;
         void *const to = reinterpret_cast<void *>(base + field->m_at);
-        if (field->m_kind == Kind::Text && i < kMaxReplyFields) {
+        if (field->m_kind == Kind::Value) {
+            *static_cast<ReplyValue *>(to) = object.child(valueAt);
+            continue;
+        }
+        lent.m_index = valueAt;
+        if ((field->m_kind == Kind::Text || field->m_kind == Kind::Prefixed) && i < kMaxReplyFields) {
             const std::uint64_t bit = std::uint64_t(1) << i;
             if (kind == '"') {
                 const QUtf8StringView text = tape.text(valueAt);
-                if (!text.isEmpty()) {
-                    texts[i] = {text.data(), text.size()};
+                const QStringView prefix = field->m_kind == Kind::Prefixed
+                    ? reinterpret_cast<ReplyField::Prefix>(field->m_reading)(lent)
+                    : QStringView();
+                if (text.size() + prefix.size() > 0 && (field->m_kind == Kind::Text || !prefix.isNull())) {
+                    texts[i] = {text.data(), text.size(), prefix};
                     pending |= bit;
                     continue;
                 }
             }
             pending &= ~bit;
         }
-        if (field->m_kind == Kind::Value) {
-            *static_cast<ReplyValue *>(to) = object.child(valueAt);
-            continue;
-        }
-        lent.m_index = valueAt;
         readValue(*field, to, lent, valueAt);
     }
     if (pending == 0)
@@ -206,7 +246,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     for (; pending != 0; pending &= pending - 1) {
         const auto i = std::size_t(std::countr_zero(pending));
         new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
-                                                    reinterpret_cast<QString *>(base + first[i].m_at)};
+                                                    reinterpret_cast<QString *>(base + first[i].m_at), texts[i].prefix};
     }
     ReplyValue::readTexts(std::span(reads, texted));
 }

@@ -5,6 +5,7 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
 #include <bit>
 #include <cstddef>
@@ -45,10 +46,19 @@ public:
     {
     }
 
+    /// The prefix a text is read after (an address after its base), or a null view for a
+    /// value that gives no text: its destination then holds the empty text. The prefix
+    /// stays valid until the record is read; the text and its prefix join the record's
+    /// block of texts.
+    using Prefix = QStringView (*)(const ReplyValue &);
+    ReplyField(QLatin1StringView key, QString &destination, Prefix prefix) : ReplyField(key, addressOf(destination), prefix)
+    {
+    }
+
 protected:
     // The destination's type: the readings of nullreplace.h are called directly, the
     // decoder's own through m_reading.
-    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading };
+    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading, Prefixed };
 
     template<typename T>
     static constexpr Kind kindOf()
@@ -99,6 +109,11 @@ protected:
         static_assert(!std::is_same_v<T, ReplyValue>, "a value is kept with a ReplyValue destination");
     }
 
+    ReplyField(QLatin1StringView key, std::uintptr_t at, Prefix prefix)
+        : m_key(key), m_at(at), m_kind(Kind::Prefixed), m_reading(reinterpret_cast<void (*)()>(prefix))
+    {
+    }
+
 private:
     friend class ReplyFieldReader;
 
@@ -106,7 +121,7 @@ private:
     // The destination: its address, or its offset in a record (added to the record's address).
     std::uintptr_t m_at;
     Kind m_kind;
-    // Set for Kind::Reading only.
+    // Set for Kind::Reading (the reading) and Kind::Prefixed (the Prefix) only.
     void (*m_reading)() = nullptr;
     void (*m_assign)(void *, void (*)(), const ReplyValue &) = nullptr;
 };
@@ -146,6 +161,9 @@ public:
         }
         template<typename T>
         Field(QLatin1StringView key, T Record::*member, Reading<T> reading) : ReplyField(key, offsetOf(member), reading)
+        {
+        }
+        Field(QLatin1StringView key, QString Record::*member, Prefix prefix) : ReplyField(key, offsetOf(member), prefix)
         {
         }
     };

@@ -46,12 +46,13 @@ void putText(QVariantMap &map, const QString &key, const QString &value)
         map.insert(key, value);
 }
 
-// The avatar's full address: a path beginning with a non-zero number is relative to the image base.
-QString iconAddress(const ReplyValue &icon)
+// The avatar's full address: a path beginning with a non-zero number is relative to the
+// image base; any other gives no address.
+QStringView iconBase(const ReplyValue &icon)
 {
     if (intValueOf(icon) == 0)
-        return QStringLiteral("");
-    return textValueOf(icon, ImageLoader::imageBase());
+        return {};
+    return ImageLoader::imageBase();
 }
 
 } // namespace
@@ -72,7 +73,7 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"location"_L1, &UserInfo::m_locationId},
                                             {"height"_L1, &UserInfo::m_height},
                                             {"weight"_L1, &UserInfo::m_weight},
-                                            {"icon"_L1, &UserInfo::m_icon, &iconAddress},
+                                            {"icon"_L1, &UserInfo::m_icon, &iconBase},
                                             {"company_id"_L1, &UserInfo::m_companyId},
                                             {"group_id"_L1, &UserInfo::m_groupId},
                                             {"group_name"_L1, &UserInfo::m_groupName},

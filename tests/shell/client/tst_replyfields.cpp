@@ -85,6 +85,71 @@ private Q_SLOTS:
         }
     }
 
+    // A record's table reads each value exactly as the null-safe reading of its type does,
+    // texts of digits and decimals included.
+    void readsAsTheNullSafeReadings_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        for (const char *value : {"\"0\"", "\"123\"", "\"0012\"", "\"123456789\"", "\"1234567890\"", "\"99999999999\"",
+                                  "\"12/a.png\"", "\"12.5\"", "\"172.5\"", "\"-3\"", "\"+4\"", "\" 5\"", "\"\"", "\"a1\"",
+                                  "\"1e3\"", "\"1.5.2\"", "\".\"", "\"3.\"", "\"12345678901234567\"", "\"\u3000 7\"", "\"١\"",
+                                  "12", "-12", "4294967296", "18446744073709551615", "2.5", "-0.5", "1e300", "true", "false",
+                                  "null", "[1]", "{\"a\":1}"})
+            QTest::addRow("%s", value) << QByteArray(value);
+    }
+    void readsAsTheNullSafeReadings()
+    {
+        QFETCH(QByteArray, value);
+        const ReplyValue dic = parsed("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value + ",\"height\":"
+                                      + value + ",\"on\":" + value + ",\"name\":" + value + "}");
+        const ReplyValue v = dic.value("id"_L1);
+        Record r;
+        r.read(dic);
+        QCOMPARE(r.id, intValueOf(v));
+        QCOMPARE(r.big, int64ValueOf(v));
+        QCOMPARE(r.ratio, doubleValueOf(v));
+        QCOMPARE(r.height, float(doubleValueOf(v)));
+        QCOMPARE(r.on, boolValueOf(v));
+        QCOMPARE(r.name, textValueOf(v));
+        QCOMPARE(r.name.isNull(), textValueOf(v).isNull());
+    }
+
+    // A text after a prefix (an address after its base) joins the record's texts; a value
+    // the prefix refuses gives the empty text.
+    void textsAfterAPrefix_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("address");
+        QTest::addRow("text") << QByteArray(R"({"a":"步行者","icon":"3/头像.png","b":"x"})") << u"base/3/头像.png"_s;
+        QTest::addRow("alone") << QByteArray(R"({"icon":"3/a.png"})") << u"base/3/a.png"_s;
+        QTest::addRow("empty text") << QByteArray(R"({"a":"步行者","icon":"","b":"x"})") << u"base/"_s;
+        QTest::addRow("number") << QByteArray(R"({"a":"步行者","icon":42,"b":"x"})") << u"base/42"_s;
+        QTest::addRow("refused") << QByteArray(R"({"a":"步行者","icon":"none","b":"x"})") << u""_s;
+        QTest::addRow("null") << QByteArray(R"({"a":"步行者","icon":null,"b":"x"})") << u""_s;
+        QTest::addRow("written twice") << QByteArray(R"({"icon":"1.png","a":"步行者","icon":"2.png","b":"x"})")
+                                       << u"base/2.png"_s;
+        QTest::addRow("a text, then refused") << QByteArray(R"({"icon":"1.png","a":"步行者","icon":"no","b":"x"})")
+                                              << u""_s;
+    }
+    void textsAfterAPrefix()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, address);
+        QString a = u"unset"_s, b = u"unset"_s, icon = u"unset"_s;
+        const auto base = [](const ReplyValue &value) -> QStringView {
+            static const QString kBase = u"base/"_s;
+            const QString text = textValueOf(value);
+            return text.isNull() || text.startsWith(u"no"_s) ? QStringView() : QStringView(kBase);
+        };
+        readFields(parsed(json), {{"a"_L1, a}, {"icon"_L1, icon, +base}, {"b"_L1, b}});
+        QCOMPARE(icon, address);
+        QVERIFY(!icon.isNull());
+        if (json.contains("\"a\"")) {
+            QCOMPARE(a, u"步行者"_s);
+            QCOMPARE(b, u"x"_s);
+        }
+    }
+
     // A value kept whole holds its reply: it outlives the reply it was read from, as the
     // records of a list outlive the list.
     void aKeptValueHoldsItsReply()
