@@ -50,7 +50,7 @@ void putText(QVariantMap &map, const QString &key, const QString &value)
 // image base; any other gives no address.
 QStringView iconBase(const ReplyValue &icon)
 {
-    if (intValueOf(icon) == 0)
+    if ((icon.isString() ? intValueOf(icon.utf8()) : intValueOf(icon)) == 0)
         return {};
     return ImageLoader::imageBase();
 }
