@@ -28,17 +28,18 @@ qint64 integerValueOfText(const QString &text)
 FeedRef ZRTFeed::initWithDict(const ReplyValue &dict)
 {
     auto feed = std::make_shared<ZRTFeed>();
-    readFields(dict, {{"fid"_L1, feed->feedId},
-                      {"name"_L1, feed->userName},
-                      {"icon"_L1, feed->userIcon},
-                      {"content"_L1, feed->content},
-                      {"time"_L1, feed->time},
-                      {"group_name"_L1, feed->groupName},
-                      {"comment_count"_L1, feed->commentCount},
-                      {"praise_count"_L1, feed->goodAtCount},
-                      {"me"_L1, feed->me},
-                      {"uid"_L1, feed->userId},
-                      {"f_img"_L1, feed->photoUrl}});
+    static const ReplyTable<ZRTFeed> table{{"fid"_L1, &ZRTFeed::feedId},
+                                           {"name"_L1, &ZRTFeed::userName},
+                                           {"icon"_L1, &ZRTFeed::userIcon},
+                                           {"content"_L1, &ZRTFeed::content},
+                                           {"time"_L1, &ZRTFeed::time},
+                                           {"group_name"_L1, &ZRTFeed::groupName},
+                                           {"comment_count"_L1, &ZRTFeed::commentCount},
+                                           {"praise_count"_L1, &ZRTFeed::goodAtCount},
+                                           {"me"_L1, &ZRTFeed::me},
+                                           {"uid"_L1, &ZRTFeed::userId},
+                                           {"f_img"_L1, &ZRTFeed::photoUrl}};
+    table.read(dict, *feed);
     return feed;
 }
 
@@ -70,15 +71,16 @@ bool ZRTFeed::isLiked() const
 CommentRef ZRTComment::initWithDict(const ReplyValue &dict)
 {
     auto comment = std::make_shared<ZRTComment>();
-    readFields(dict, {{"user_id"_L1, comment->userId},
-                      {"name"_L1, comment->userName},
-                      {"time"_L1, comment->time},
-                      {"icon"_L1, comment->userIcon},
-                      {"group_name"_L1, comment->groupName},
-                      {"content"_L1, comment->content},
-                      {"at_user_id"_L1, comment->atUserID},
-                      {"at_user"_L1, comment->atUserName},
-                      {"me"_L1, comment->me}});
+    static const ReplyTable<ZRTComment> table{{"user_id"_L1, &ZRTComment::userId},
+                                              {"name"_L1, &ZRTComment::userName},
+                                              {"time"_L1, &ZRTComment::time},
+                                              {"icon"_L1, &ZRTComment::userIcon},
+                                              {"group_name"_L1, &ZRTComment::groupName},
+                                              {"content"_L1, &ZRTComment::content},
+                                              {"at_user_id"_L1, &ZRTComment::atUserID},
+                                              {"at_user"_L1, &ZRTComment::atUserName},
+                                              {"me"_L1, &ZRTComment::me}};
+    table.read(dict, *comment);
     return comment;
 }
 

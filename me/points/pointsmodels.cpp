@@ -55,20 +55,22 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
 
 void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 {
-    readFields(dic, {{"score"_L1, score, &recordText},
-                     {"record_time"_L1, time, &recordText},
-                     {"id"_L1, scoreID, &recordText},
-                     {"desc"_L1, desc, &recordText},
-                     {"award"_L1, award, &recordText}});
+    static const ReplyTable<ScoreHistoryModel> table{{"score"_L1, &ScoreHistoryModel::score, &recordText},
+                                                     {"record_time"_L1, &ScoreHistoryModel::time, &recordText},
+                                                     {"id"_L1, &ScoreHistoryModel::scoreID, &recordText},
+                                                     {"desc"_L1, &ScoreHistoryModel::desc, &recordText},
+                                                     {"award"_L1, &ScoreHistoryModel::award, &recordText}};
+    table.read(dic, *this);
 }
 
 void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 {
-    readFields(dic, {{"name"_L1, name, &recordText},
-                     {"date_at"_L1, time, &recordText},
-                     {"icon"_L1, photoUrl, &recordText},
-                     {"prizeName"_L1, prizeName, &recordText},
-                     {"id"_L1, listID, &recordText}});
+    static const ReplyTable<PrizeListModel> table{{"name"_L1, &PrizeListModel::name, &recordText},
+                                                  {"date_at"_L1, &PrizeListModel::time, &recordText},
+                                                  {"icon"_L1, &PrizeListModel::photoUrl, &recordText},
+                                                  {"prizeName"_L1, &PrizeListModel::prizeName, &recordText},
+                                                  {"id"_L1, &PrizeListModel::listID, &recordText}};
+    table.read(dic, *this);
 }
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)

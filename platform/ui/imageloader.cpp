@@ -157,7 +157,7 @@ void ImageLoader::setShared(ImageLoader *loader)
     s_installed = loader;
 }
 
-QString ImageLoader::imageBase(const QString &host)
+const QString &ImageLoader::imageBase(const QString &host)
 {
     // Every avatar address of a member list starts with it: made again only when the
     // host changes, never for each address.

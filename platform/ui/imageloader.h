@@ -68,8 +68,9 @@ public:
     /// Replaces the shared loader (the caller keeps it); nullptr restores the default.
     static void setShared(ImageLoader *loader);
 
-    /// The web host's picture folder, "<web host>/zrt_img/" (or @p host's).
-    static QString imageBase(const QString &host = {});
+    /// The web host's picture folder, "<web host>/zrt_img/" (or @p host's); the reference
+    /// holds until the folder of another host is asked for.
+    static const QString &imageBase(const QString &host = {});
     /// A picture path as an address: a path containing "http" anywhere is used as it
     /// is, any other non-empty path is put after imageBase(), an empty one gives none.
     static QString imageAddress(const QString &path);

@@ -307,6 +307,7 @@ int intValueOf(QUtf8StringView text)
     return int(std::clamp<qint64>(leadingInteger(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 double doubleValueOf(const ReplyValue &value) { return doubleOf(scalarOf(value)); }
+double doubleValueOf(QUtf8StringView text) { return leadingDouble(text); }
 bool boolValueOf(const ReplyValue &value) { return boolOf(scalarOf(value)); }
 
 QString textValueOf(const ReplyValue &value)

@@ -30,6 +30,8 @@ qint64 int64ValueOf(const ReplyValue &value);
 int intValueOf(QUtf8StringView text);
 /// A value read as a floating-point number: a number, or the leading number of a text; 0 otherwise.
 double doubleValueOf(const ReplyValue &value);
+/// A text read as a floating-point number by the same rules.
+double doubleValueOf(QUtf8StringView text);
 /// A value read as a truth: a number other than 0; a text starting (after blanks and
 /// sign and zeros) with a non-zero digit, 'Y', 'y', 'T' or 't'; a bool as itself.
 bool boolValueOf(const ReplyValue &value);

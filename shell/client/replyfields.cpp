@@ -1,5 +1,6 @@
 #include "replyfields.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -68,50 +69,101 @@ thread_local LearnedOrder t_order;
 
 } // namespace
 
-void ReplyField::read(const ReplyValue &value) const
+// The table's reading, with the reply's internals at hand.
+class ReplyFieldReader
 {
-    switch (m_kind) {
+public:
+    static void read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls);
+
+private:
+    using Kind = ReplyField::Kind;
+    static void readValue(const ReplyField &field, void *to, const ReplyValue &value, std::size_t at);
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // A value read as doubleValueOf() reads it, numbers and texts without the detour.
+    static double numberOf(const ReplyValue &value, char kind, std::size_t at)
+    {
+        const ReplyValue::Tape &tape = *value.m_tape;
+        switch (kind) {
+        case 'd':
+            return tape.doubleAt(at);
+        case 'l':
+            return double(tape.int64At(at));
+        case '"':
+            return doubleValueOf(tape.text(at));
+        default:
+            return doubleValueOf(value);
+        }
+    }
+};
+
+// One value into its destination; @p value lends the reply, and is at tape index @p at.
+Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *to, const ReplyValue &value, std::size_t at)
+{
+    const ReplyValue::Tape &tape = *value.m_tape;
+    const char kind = tape.kind(at);
+    switch (field.m_kind) {
     case Kind::Int:
         // Most numbers of a list are integers in range: read without the lenient detour.
-        if (value.type() == ReplyValue::Type::Integer) {
-            constexpr qint64 outside = std::numeric_limits<qint64>::min();
-            const qint64 v = value.toInteger(outside);
+        if (kind == 'l') {
+            const qint64 v = tape.int64At(at);
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                *static_cast<int *>(m_destination) = int(v);
+                *static_cast<int *>(to) = int(v);
                 return;
             }
         }
-        *static_cast<int *>(m_destination) = intValueOf(value);
+        if (kind == '"') {
+            // A count or an id written as a text: a few digits first, read here as the
+            // lenient reading reads its leading digits (nine never leave the int range).
+            const QUtf8StringView text = tape.text(at);
+            const qsizetype n = std::min<qsizetype>(text.size(), 9);
+            int v = 0;
+            qsizetype digits = 0;
+            for (; digits < n && isDigit(text[digits]); ++digits)
+                v = v * 10 + (text[digits] - '0');
+            if (digits > 0 && (digits == text.size() || !isDigit(text[digits]))) {
+                *static_cast<int *>(to) = v;
+                return;
+            }
+        }
+        *static_cast<int *>(to) = intValueOf(value);
         return;
     case Kind::Int64:
-        *static_cast<qint64 *>(m_destination) = int64ValueOf(value);
+        *static_cast<qint64 *>(to) = int64ValueOf(value);
         return;
     case Kind::Double:
-        *static_cast<double *>(m_destination) = value.isNumber() ? value.toDouble() : doubleValueOf(value);
+        *static_cast<double *>(to) = numberOf(value, kind, at);
         return;
     case Kind::Float:
-        *static_cast<float *>(m_destination) = float(value.isNumber() ? value.toDouble() : doubleValueOf(value));
+        *static_cast<float *>(to) = float(numberOf(value, kind, at));
         return;
     case Kind::Bool:
-        *static_cast<bool *>(m_destination) = boolValueOf(value);
+        *static_cast<bool *>(to) = boolValueOf(value);
         return;
     case Kind::Text:
-        *static_cast<QString *>(m_destination) = textValueOf(value);
+        *static_cast<QString *>(to) = textValueOf(value);
         return;
     case Kind::Value:
-        *static_cast<ReplyValue *>(m_destination) = value;
+        Q_UNREACHABLE(); // kept values hold the reply: read by the caller
         return;
     case Kind::Reading:
-        m_assign(m_destination, m_reading, value);
+        field.m_assign(to, field.m_reading, value);
         return;
+    case Kind::Prefixed: {
+        const QStringView prefix = reinterpret_cast<ReplyField::Prefix>(field.m_reading)(value);
+        *static_cast<QString *>(to) = prefix.isNull() ? QStringLiteral("") : textValueOf(value, prefix);
+        return;
+    }
     }
 }
 
-void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls)
+void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base,
+                            ReplyNulls nulls)
 {
     static_assert(kMaxReplyFields <= 64 && kMaxReplyFields < 0xFF);
-    const ReplyField *const first = fields.begin();
-    const ReplyField *const last = fields.end();
+    if (!object.isObject())
+        return;
+    const ReplyField *const first = fields.data();
+    const ReplyField *const last = first + fields.size();
     const std::size_t count = fields.size();
     Q_ASSERT(count <= kMaxReplyFields);
     // Each key is first tried against the entry that followed the previous one in the last
@@ -128,14 +180,18 @@ void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fiel
     {
         const char *data;
         qsizetype size;
+        QStringView prefix;
     };
     std::array<Text, kMaxReplyFields> texts; // read where pending says
     std::uint64_t pending = 0;
-    // Walked in place: a copy of the iterator would take a reference to the reply.
-    ReplyValue::MemberRange range = object.members();
-    for (ReplyValue::member_iterator &at = range.first; at != range.last; ++at) {
-        const ReplyValue::Member &member = *at;
-        const QUtf8StringView key = member.key();
+    // The readings are handed a value that lends the reply (a shared pointer that owns
+    // nothing): the object read holds it for the whole pass, and a count taken and given
+    // back for every member would cost more than most readings.
+    const ReplyValue::Tape &tape = *object.m_tape;
+    ReplyValue lent(std::shared_ptr<const ReplyValue::Tape>(std::shared_ptr<const ReplyValue::Tape>(), &tape), 0);
+    const std::size_t end = tape.closing(object.m_index);
+    for (std::size_t at = object.m_index + 1; at < end; at = tape.after(at + 1)) {
+        const QUtf8StringView key = tape.text(at);
         const ReplyField *field = nullptr;
         const std::size_t guess = learn ? order.next[previous] : count;
         if (guess < count && sameKey(key, first[guess].m_key)) {
@@ -154,20 +210,32 @@ void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fiel
         }
         const std::size_t i = std::size_t(field - first);
         previous = i + 1;
-        const ReplyValue &value = member.value();
-        if (nulls == ReplyNulls::Skip && value.isNull())
+        const std::size_t valueAt = at + 1;
+        const char kind = tape.kind(valueAt);
+        if (nulls == ReplyNulls::Skip && kind == 'n')
             continue;
-        if (field->m_kind == ReplyField::Kind::Text && i < kMaxReplyFields) {
+        void *const to = reinterpret_cast<void *>(base + field->m_at);
+        if (field->m_kind == Kind::Value) {
+            *static_cast<ReplyValue *>(to) = object.child(valueAt);
+            continue;
+        }
+        lent.m_index = valueAt;
+        if ((field->m_kind == Kind::Text || field->m_kind == Kind::Prefixed) && i < kMaxReplyFields) {
             const std::uint64_t bit = std::uint64_t(1) << i;
-            const QUtf8StringView text = value.utf8();
-            if (!text.isEmpty()) {
-                texts[i] = {text.data(), text.size()};
-                pending |= bit;
-                continue;
+            if (kind == '"') {
+                const QUtf8StringView text = tape.text(valueAt);
+                const QStringView prefix = field->m_kind == Kind::Prefixed
+                    ? reinterpret_cast<ReplyField::Prefix>(field->m_reading)(lent)
+                    : QStringView();
+                if (text.size() + prefix.size() > 0 && (field->m_kind == Kind::Text || !prefix.isNull())) {
+                    texts[i] = {text.data(), text.size(), prefix};
+                    pending |= bit;
+                    continue;
+                }
             }
             pending &= ~bit;
         }
-        field->read(value);
+        readValue(*field, to, lent, valueAt);
     }
     if (pending == 0)
         return;
@@ -178,7 +246,17 @@ void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fiel
     for (; pending != 0; pending &= pending - 1) {
         const auto i = std::size_t(std::countr_zero(pending));
         new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
-                                                    static_cast<QString *>(first[i].m_destination)};
+                                                    reinterpret_cast<QString *>(base + first[i].m_at), texts[i].prefix};
     }
     ReplyValue::readTexts(std::span(reads, texted));
+}
+
+void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls)
+{
+    ReplyFieldReader::read(object, fields, base, nulls);
+}
+
+void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls)
+{
+    ReplyFieldReader::read(object, std::span(fields.begin(), fields.size()), 0, nulls);
 }

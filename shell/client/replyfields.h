@@ -5,9 +5,15 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 /// The most entries a table of readFields() holds.
 inline constexpr std::size_t kMaxReplyFields = 48;
@@ -20,52 +26,104 @@ enum class ReplyNulls {
 
 /// One entry of a reply record's table: a member's key and where its value goes, read by
 /// the null-safe reading of the destination's type (intValueOf(), textValueOf(), ...) or
-/// by a reading of the decoder's own.
+/// by a reading of the decoder's own. The destination is a variable (readFields()) or a
+/// data member of a record (ReplyTable).
 class ReplyField
 {
 public:
     template<typename T>
     using Reading = T (*)(const ReplyValue &);
 
-    ReplyField(QLatin1StringView key, int &destination) : ReplyField(key, &destination, Kind::Int) {}
-    ReplyField(QLatin1StringView key, qint64 &destination) : ReplyField(key, &destination, Kind::Int64) {}
-    ReplyField(QLatin1StringView key, double &destination) : ReplyField(key, &destination, Kind::Double) {}
-    ReplyField(QLatin1StringView key, float &destination) : ReplyField(key, &destination, Kind::Float) {}
-    ReplyField(QLatin1StringView key, bool &destination) : ReplyField(key, &destination, Kind::Bool) {}
-    ReplyField(QLatin1StringView key, QString &destination) : ReplyField(key, &destination, Kind::Text) {}
-    /// The value itself, for a member the decoder reads later (a nested object, a value
-    /// read with another member).
-    ReplyField(QLatin1StringView key, ReplyValue &destination) : ReplyField(key, &destination, Kind::Value) {}
+    /// A destination of one of the types read: int, qint64, double, float, bool, QString,
+    /// or ReplyValue (the value itself, for a member the decoder reads later: a nested
+    /// object, a value read with another member).
+    template<typename T>
+    ReplyField(QLatin1StringView key, T &destination) : ReplyField(key, addressOf(destination), kindOf<T>())
+    {
+    }
+    template<typename T>
+    ReplyField(QLatin1StringView key, T &destination, Reading<T> reading) : ReplyField(key, addressOf(destination), reading)
+    {
+    }
+
+    /// The prefix a text is read after (an address after its base), or a null view for a
+    /// value that gives no text: its destination then holds the empty text. The prefix
+    /// stays valid until the record is read; the text and its prefix join the record's
+    /// block of texts.
+    using Prefix = QStringView (*)(const ReplyValue &);
+    ReplyField(QLatin1StringView key, QString &destination, Prefix prefix) : ReplyField(key, addressOf(destination), prefix)
+    {
+    }
+
+protected:
+    // The destination's type: the readings of nullreplace.h are called directly, the
+    // decoder's own through m_reading.
+    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading, Prefixed };
 
     template<typename T>
-    ReplyField(QLatin1StringView key, T &destination, Reading<T> reading)
+    static constexpr Kind kindOf()
+    {
+        if constexpr (std::is_same_v<T, int>)
+            return Kind::Int;
+        else if constexpr (std::is_same_v<T, qint64>)
+            return Kind::Int64;
+        else if constexpr (std::is_same_v<T, double>)
+            return Kind::Double;
+        else if constexpr (std::is_same_v<T, float>)
+            return Kind::Float;
+        else if constexpr (std::is_same_v<T, bool>)
+            return Kind::Bool;
+        else if constexpr (std::is_same_v<T, QString>)
+            return Kind::Text;
+        else if constexpr (std::is_same_v<T, ReplyValue>)
+            return Kind::Value;
+        else
+            static_assert(sizeof(T) == 0, "a destination of this type needs a reading of its own");
+    }
+    template<typename T>
+    static std::uintptr_t addressOf(T &destination)
+    {
+        return reinterpret_cast<std::uintptr_t>(std::addressof(destination));
+    }
+    // A pointer to a data member is the member's offset in its object in the C++ ABI every
+    // compiler of this build follows (Itanium): a record's table holds offsets.
+    template<typename Record, typename T>
+    static std::uintptr_t offsetOf(T Record::*member)
+    {
+        static_assert(sizeof member == sizeof(std::ptrdiff_t));
+        return std::uintptr_t(std::bit_cast<std::ptrdiff_t>(member));
+    }
+
+    ReplyField(QLatin1StringView key, std::uintptr_t at, Kind kind) : m_key(key), m_at(at), m_kind(kind) {}
+    template<typename T>
+    ReplyField(QLatin1StringView key, std::uintptr_t at, Reading<T> reading)
         : m_key(key),
-          m_destination(&destination),
+          m_at(at),
           m_kind(Kind::Reading),
           m_reading(reinterpret_cast<void (*)()>(reading)),
           m_assign([](void *to, void (*read)(), const ReplyValue &value) {
               *static_cast<T *>(to) = reinterpret_cast<Reading<T>>(read)(value);
           })
     {
+        // A reading is given a value that lends the reply rather than holds it.
+        static_assert(!std::is_same_v<T, ReplyValue>, "a value is kept with a ReplyValue destination");
+    }
+
+    ReplyField(QLatin1StringView key, std::uintptr_t at, Prefix prefix)
+        : m_key(key), m_at(at), m_kind(Kind::Prefixed), m_reading(reinterpret_cast<void (*)()>(prefix))
+    {
     }
 
 private:
-    friend void readFields(const ReplyValue &, std::initializer_list<ReplyField>, ReplyNulls);
-    // The destination's type: the readings of nullreplace.h are called directly, the
-    // decoder's own through m_reading.
-    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading };
-
-    ReplyField(QLatin1StringView key, void *destination, Kind kind) : m_key(key), m_destination(destination), m_kind(kind)
-    {
-    }
-    void read(const ReplyValue &value) const;
+    friend class ReplyFieldReader;
 
     QLatin1StringView m_key;
-    void *m_destination;
+    // The destination: its address, or its offset in a record (added to the record's address).
+    std::uintptr_t m_at;
     Kind m_kind;
-    // Set for Kind::Reading only: a table is made for every record read.
-    void (*m_reading)();
-    void (*m_assign)(void *, void (*)(), const ReplyValue &);
+    // Set for Kind::Reading (the reading) and Kind::Prefixed (the Prefix) only.
+    void (*m_reading)() = nullptr;
+    void (*m_assign)(void *, void (*)(), const ReplyValue &) = nullptr;
 };
 
 /// Reads a record's members into the destinations of @p fields in one pass over the
@@ -79,3 +137,50 @@ private:
 /// missing). The table holds each key once, at most kMaxReplyFields of them. The texts of
 /// a record are decoded together, into one allocation (ReplyValue::readTexts()).
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls = ReplyNulls::Read);
+
+/// The reading of a table: each destination at @p base plus its entry's place (0 for a
+/// table of variables).
+void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls);
+
+/// A record type's table of readFields(), made once (a static of the decoder) and read
+/// for every record: keys to data members of @p Record.
+///
+///     static const ReplyTable<Member> table{{"user_id"_L1, &Member::m_userId}, ...};
+///     table.read(dic, *this);
+template<typename Record>
+class ReplyTable
+{
+public:
+    /// A key and the data member its value goes to, as ReplyField takes a variable.
+    class Field : public ReplyField
+    {
+    public:
+        template<typename T>
+        Field(QLatin1StringView key, T Record::*member) : ReplyField(key, offsetOf(member), kindOf<T>())
+        {
+        }
+        template<typename T>
+        Field(QLatin1StringView key, T Record::*member, Reading<T> reading) : ReplyField(key, offsetOf(member), reading)
+        {
+        }
+        Field(QLatin1StringView key, QString Record::*member, Prefix prefix) : ReplyField(key, offsetOf(member), prefix)
+        {
+        }
+    };
+    static_assert(sizeof(Field) == sizeof(ReplyField));
+
+    ReplyTable(std::initializer_list<Field> fields, ReplyNulls nulls = ReplyNulls::Read)
+        : m_fields(fields.begin(), fields.end()), m_nulls(nulls)
+    {
+    }
+
+    /// Reads @p object's members into @p record, as readFields() does.
+    void read(const ReplyValue &object, Record &record) const
+    {
+        readTable(object, m_fields, reinterpret_cast<std::uintptr_t>(std::addressof(record)), m_nulls);
+    }
+
+private:
+    std::vector<ReplyField> m_fields;
+    ReplyNulls m_nulls;
+};

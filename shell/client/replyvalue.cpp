@@ -317,8 +317,8 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     qsizetype total = 0;
     int shared = 0;
     for (const TextRead &read : reads) {
-        if (!read.text.isEmpty()) {
-            total += read.text.size() + 1;
+        if (const qsizetype size = read.prefix.size() + read.text.size()) {
+            total += size + 1;
             ++shared;
         }
     }
@@ -335,22 +335,24 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     header->ref_.storeRelaxed(shared);
     char16_t *at = data;
     for (const TextRead &read : reads) {
-        if (read.text.isEmpty()) {
+        const qsizetype prefixSize = read.prefix.size();
+        if (prefixSize + read.text.size() == 0) {
             *read.destination = QStringLiteral("");
             continue;
         }
-        const qsizetype n = decodeInto(at, read.text);
+        std::copy(read.prefix.utf16(), read.prefix.utf16() + prefixSize, at);
+        const qsizetype n = decodeInto(at + prefixSize, read.text);
         if (n < 0) {
             // Not expected of a parsed reply: read by Qt, and the reference counted for it
             // given back (the last one frees the block when no text went into it).
-            *read.destination = decoded(read.text);
+            *read.destination = read.prefix.toString() + decoded(read.text);
             if (!header->deref())
                 QTypedArrayData<char16_t>::deallocate(header);
             continue;
         }
-        at[n] = u'\0';
-        *read.destination = QString(Block(header, at, n));
-        at += n + 1;
+        at[prefixSize + n] = u'\0';
+        *read.destination = QString(Block(header, at, prefixSize + n));
+        at += prefixSize + n + 1;
     }
 }
 

@@ -126,16 +126,18 @@ public:
     /// A string's UTF-8 bytes, valid while this value (or its reply) lives; empty otherwise.
     QUtf8StringView utf8() const { return isString() ? m_tape->text(m_index) : QUtf8StringView(); }
 
-    /// A text of a reply (a string value's utf8()) and where it goes.
+    /// A text of a reply (a string value's utf8()) and where it goes, after a prefix of
+    /// the reader's (an address after its base; valid until the texts are read).
     struct TextRead
     {
         QUtf8StringView text;
         QString *destination;
+        QStringView prefix = {};
     };
-    /// Decodes texts of a reply into their destinations, as toString() reads each, the
-    /// texts of a record in one go: they share one allocation in place of one each. Each
-    /// is an ordinary QString (changed, it is copied first); the block is freed with the
-    /// last of them.
+    /// Decodes texts of a reply into their destinations, as toString() (or, with a
+    /// prefix, toString(prefix)) reads each, the texts of a record in one go: they share
+    /// one allocation in place of one each. Each is an ordinary QString (changed, it is
+    /// copied first); the block is freed with the last of them.
     static void readTexts(std::span<const TextRead> reads);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
@@ -155,6 +157,10 @@ public:
     MemberRange members() const;
 
 private:
+    // A record's table reads the tape directly: lending the reply for each member
+    // read rather than taking a count on it.
+    friend class ReplyFieldReader;
+
     // The parsed reply is read in place: simdjson's tape, one 64-bit word per value (two
     // for numbers), the kind in the top byte and a payload below it. Containers point past
     // their closing word, strings into a buffer where each text is its 32-bit length, the

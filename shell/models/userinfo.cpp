@@ -46,12 +46,13 @@ void putText(QVariantMap &map, const QString &key, const QString &value)
         map.insert(key, value);
 }
 
-// The avatar's full address: a path beginning with a non-zero number is relative to the image base.
-QString iconAddress(const ReplyValue &icon)
+// The avatar's full address: a path beginning with a non-zero number is relative to the
+// image base; any other gives no address.
+QStringView iconBase(const ReplyValue &icon)
 {
-    if (intValueOf(icon) == 0)
-        return QStringLiteral("");
-    return textValueOf(icon, ImageLoader::imageBase());
+    if ((icon.isString() ? intValueOf(icon.utf8()) : intValueOf(icon)) == 0)
+        return {};
+    return ImageLoader::imageBase();
 }
 
 } // namespace
@@ -61,31 +62,32 @@ UserInfo::UserInfo(const ReplyValue &dic)
     // Member lists of thousands of records come through here: the table is in the order
     // the service writes a member's fields. A null or missing member reads as the zero
     // value, as through objectForKeyNotNull().
-    readFields(dic, {{"user_id"_L1, m_userId},
-                     {"username"_L1, m_userName},
-                     {"name"_L1, m_name},
-                     {"nickname"_L1, m_nickName},
-                     {"isrname"_L1, m_isRName},
-                     {"score"_L1, m_score},
-                     {"sex"_L1, m_sex},
-                     {"birthday"_L1, m_birthDay},
-                     {"location"_L1, m_locationId},
-                     {"height"_L1, m_height},
-                     {"weight"_L1, m_weight},
-                     {"icon"_L1, m_icon, &iconAddress},
-                     {"company_id"_L1, m_companyId},
-                     {"group_id"_L1, m_groupId},
-                     {"group_name"_L1, m_groupName},
-                     {"company_name"_L1, m_companyName},
-                     {"goal"_L1, m_goal},
-                     {"vcode1"_L1, m_vcode},
-                     {"email"_L1, m_userEmail},
-                     {"status"_L1, m_status},
-                     {"device_id"_L1, m_deviceID},
-                     {"phone"_L1, m_telePhone},
-                     {"ds_has_upload"_L1, m_dsHasUpload},
-                     {"step_size"_L1, m_storedStepSize},
-                     {"device_type"_L1, m_deviceType}});
+    static const ReplyTable<UserInfo> table{{"user_id"_L1, &UserInfo::m_userId},
+                                            {"username"_L1, &UserInfo::m_userName},
+                                            {"name"_L1, &UserInfo::m_name},
+                                            {"nickname"_L1, &UserInfo::m_nickName},
+                                            {"isrname"_L1, &UserInfo::m_isRName},
+                                            {"score"_L1, &UserInfo::m_score},
+                                            {"sex"_L1, &UserInfo::m_sex},
+                                            {"birthday"_L1, &UserInfo::m_birthDay},
+                                            {"location"_L1, &UserInfo::m_locationId},
+                                            {"height"_L1, &UserInfo::m_height},
+                                            {"weight"_L1, &UserInfo::m_weight},
+                                            {"icon"_L1, &UserInfo::m_icon, &iconBase},
+                                            {"company_id"_L1, &UserInfo::m_companyId},
+                                            {"group_id"_L1, &UserInfo::m_groupId},
+                                            {"group_name"_L1, &UserInfo::m_groupName},
+                                            {"company_name"_L1, &UserInfo::m_companyName},
+                                            {"goal"_L1, &UserInfo::m_goal},
+                                            {"vcode1"_L1, &UserInfo::m_vcode},
+                                            {"email"_L1, &UserInfo::m_userEmail},
+                                            {"status"_L1, &UserInfo::m_status},
+                                            {"device_id"_L1, &UserInfo::m_deviceID},
+                                            {"phone"_L1, &UserInfo::m_telePhone},
+                                            {"ds_has_upload"_L1, &UserInfo::m_dsHasUpload},
+                                            {"step_size"_L1, &UserInfo::m_storedStepSize},
+                                            {"device_type"_L1, &UserInfo::m_deviceType}};
+    table.read(dic, *this);
     // An address is never null: a missing icon has the address of none.
     if (m_icon.isNull())
         m_icon = QStringLiteral("");

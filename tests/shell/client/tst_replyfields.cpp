@@ -23,7 +23,20 @@ struct Record
     QString name = u"unset"_s;
     ReplyValue nested;
 
+    // A record's table, made once.
     void read(const ReplyValue &dic)
+    {
+        static const ReplyTable<Record> table{{"id"_L1, &Record::id},
+                                              {"big"_L1, &Record::big},
+                                              {"ratio"_L1, &Record::ratio},
+                                              {"height"_L1, &Record::height},
+                                              {"on"_L1, &Record::on},
+                                              {"name"_L1, &Record::name},
+                                              {"nested"_L1, &Record::nested}};
+        table.read(dic, *this);
+    }
+    // The same table given for the one read, with variables.
+    void readOnce(const ReplyValue &dic)
     {
         readFields(dic, {{"id"_L1, id},
                          {"big"_L1, big},
@@ -58,15 +71,119 @@ private Q_SLOTS:
     void readsEachDestinationByItsType()
     {
         QFETCH(QByteArray, json);
-        Record r;
+        Record r, once;
         r.read(parsed(json));
-        QCOMPARE(r.id, 42);
-        QCOMPARE(r.big, 9000000000LL);
-        QCOMPARE(r.ratio, 1.5);
-        QCOMPARE(r.height, 172.5f);
-        QVERIFY(r.on);
-        QCOMPARE(r.name, u"7"_s);
-        QCOMPARE(intForKey(r.nested, "a"_L1), 1);
+        once.readOnce(parsed(json));
+        for (const Record *read : {&r, &once}) {
+            QCOMPARE(read->id, 42);
+            QCOMPARE(read->big, 9000000000LL);
+            QCOMPARE(read->ratio, 1.5);
+            QCOMPARE(read->height, 172.5f);
+            QVERIFY(read->on);
+            QCOMPARE(read->name, u"7"_s);
+            QCOMPARE(intForKey(read->nested, "a"_L1), 1);
+        }
+    }
+
+    // A record's table reads each value exactly as the null-safe reading of its type does,
+    // texts of digits and decimals included.
+    void readsAsTheNullSafeReadings_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        for (const char *value : {"\"0\"", "\"123\"", "\"0012\"", "\"123456789\"", "\"1234567890\"", "\"99999999999\"",
+                                  "\"12/a.png\"", "\"12.5\"", "\"172.5\"", "\"-3\"", "\"+4\"", "\" 5\"", "\"\"", "\"a1\"",
+                                  "\"1e3\"", "\"1.5.2\"", "\".\"", "\"3.\"", "\"12345678901234567\"", "\"\u3000 7\"", "\"١\"",
+                                  "12", "-12", "4294967296", "18446744073709551615", "2.5", "-0.5", "1e300", "true", "false",
+                                  "null", "[1]", "{\"a\":1}"})
+            QTest::addRow("%s", value) << QByteArray(value);
+    }
+    void readsAsTheNullSafeReadings()
+    {
+        QFETCH(QByteArray, value);
+        const ReplyValue dic = parsed("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value + ",\"height\":"
+                                      + value + ",\"on\":" + value + ",\"name\":" + value + "}");
+        const ReplyValue v = dic.value("id"_L1);
+        Record r;
+        r.read(dic);
+        QCOMPARE(r.id, intValueOf(v));
+        QCOMPARE(r.big, int64ValueOf(v));
+        QCOMPARE(r.ratio, doubleValueOf(v));
+        QCOMPARE(r.height, float(doubleValueOf(v)));
+        QCOMPARE(r.on, boolValueOf(v));
+        QCOMPARE(r.name, textValueOf(v));
+        QCOMPARE(r.name.isNull(), textValueOf(v).isNull());
+    }
+
+    // A text after a prefix (an address after its base) joins the record's texts; a value
+    // the prefix refuses gives the empty text.
+    void textsAfterAPrefix_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("address");
+        QTest::addRow("text") << QByteArray(R"({"a":"步行者","icon":"3/头像.png","b":"x"})") << u"base/3/头像.png"_s;
+        QTest::addRow("alone") << QByteArray(R"({"icon":"3/a.png"})") << u"base/3/a.png"_s;
+        QTest::addRow("empty text") << QByteArray(R"({"a":"步行者","icon":"","b":"x"})") << u"base/"_s;
+        QTest::addRow("number") << QByteArray(R"({"a":"步行者","icon":42,"b":"x"})") << u"base/42"_s;
+        QTest::addRow("refused") << QByteArray(R"({"a":"步行者","icon":"none","b":"x"})") << u""_s;
+        QTest::addRow("null") << QByteArray(R"({"a":"步行者","icon":null,"b":"x"})") << u""_s;
+        QTest::addRow("written twice") << QByteArray(R"({"icon":"1.png","a":"步行者","icon":"2.png","b":"x"})")
+                                       << u"base/2.png"_s;
+        QTest::addRow("a text, then refused") << QByteArray(R"({"icon":"1.png","a":"步行者","icon":"no","b":"x"})")
+                                              << u""_s;
+    }
+    void textsAfterAPrefix()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, address);
+        QString a = u"unset"_s, b = u"unset"_s, icon = u"unset"_s;
+        const auto base = [](const ReplyValue &value) -> QStringView {
+            static const QString kBase = u"base/"_s;
+            const QString text = textValueOf(value);
+            return text.isNull() || text.startsWith(u"no"_s) ? QStringView() : QStringView(kBase);
+        };
+        readFields(parsed(json), {{"a"_L1, a}, {"icon"_L1, icon, +base}, {"b"_L1, b}});
+        QCOMPARE(icon, address);
+        QVERIFY(!icon.isNull());
+        if (json.contains("\"a\"")) {
+            QCOMPARE(a, u"步行者"_s);
+            QCOMPARE(b, u"x"_s);
+        }
+    }
+
+    // A value kept whole holds its reply: it outlives the reply it was read from, as the
+    // records of a list outlive the list.
+    void aKeptValueHoldsItsReply()
+    {
+        Record r;
+        ReplyValue reply = parsed(R"({"nested":{"a":7,"s":"步行者的路"}})");
+        r.read(reply);
+        reply = ReplyValue();
+        QCOMPARE(intForKey(r.nested, "a"_L1), 7);
+        QCOMPARE(textForKey(r.nested, "s"_L1), u"步行者的路"_s);
+    }
+
+    // A record's table with its own reading and nulls left alone.
+    void aTableWithAReadingAndSkippedNulls()
+    {
+        struct Member
+        {
+            int id = 5;
+            QString name = u"kept"_s;
+            QString shout = u"kept"_s;
+        };
+        static const ReplyTable<Member> table{{{"id"_L1, &Member::id},
+                                               {"name"_L1, &Member::name},
+                                               {"shout"_L1, &Member::shout, &shouted}},
+                                              ReplyNulls::Skip};
+        Member m;
+        table.read(parsed(R"({"id":null,"name":null,"shout":"walker"})"), m);
+        QCOMPARE(m.id, 5);
+        QCOMPARE(m.name, u"kept"_s);
+        QCOMPARE(m.shout, u"WALKER"_s);
+        table.read(parsed(R"({"id":"8","name":"a","shout":null})"), m);
+        QCOMPARE(m.id, 8);
+        QCOMPARE(m.name, u"a"_s);
+        QCOMPARE(m.shout, u"WALKER"_s);
     }
 
     // What a member-by-member chain did: a null reads as the zero value, a key written

@@ -100,6 +100,9 @@ private Q_SLOTS:
         QTest::newRow("starts with a letter") << QByteArray(R"({"icon":"avatar.png"})") << "";
         QTest::newRow("full address") << QByteArray("{\"icon\":\"http://cdn.example.invalid/a.png\"}") << "";
         QTest::newRow("starts with zero") << QByteArray(R"({"icon":"0/a.png"})") << "";
+        QTest::newRow("number") << QByteArray(R"({"icon":7})") << "http://svc.example.invalid/zrt_img/7";
+        QTest::newRow("among texts") << QByteArray(R"({"name":"步行者","icon":"3/头像.png","group_name":"研发组"})")
+                                     << "http://svc.example.invalid/zrt_img/3/头像.png";
         QTest::newRow("missing") << QByteArray("{}") << "";
         QTest::newRow("null") << QByteArray(R"({"icon":null})") << "";
     }
