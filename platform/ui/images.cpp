@@ -23,29 +23,52 @@ constexpr int kLargestDrawn = 4096;
 /// when there is such a drawing and @p size asks for that size: the width and the height,
 /// then the premultiplied pixels as the drawing left them (resources/bakeimages.cpp). Read
 /// back exactly, the pixmap is the one drawing the SVG here would give, without parsing and
-/// drawing it at every start.
+/// drawing it at every start. A drawing stored as it is stays where it lies in the binary: the
+/// pixmap reads it there (painting on the pixmap copies it first), so loading it touches no
+/// fresh memory. A compressed one is unpacked once, into the buffer the pixmap then keeps.
 bool loadDrawn(const QString &svgPath, const QSize &size, QPixmap *pixmap)
 {
     const QResource resource(kDrawnPrefix + svgPath.sliced(kPrefix.size()).chopped(4) + QLatin1String(".argb"));
     if (!resource.isValid())
         return false;
-    const QByteArray data = resource.uncompressedData();
+    QByteArray unpacked;
+    const uchar *bytes = resource.data();
+    qint64 length = resource.size();
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        unpacked = resource.uncompressedData();
+        bytes = reinterpret_cast<const uchar *>(unpacked.constData());
+        length = unpacked.size();
+    }
     quint32 header[2] = {0, 0};
-    if (data.size() < qsizetype(sizeof header))
+    if (!bytes || length < qint64(sizeof header))
         return false;
-    std::memcpy(header, data.constData(), sizeof header);
+    std::memcpy(header, bytes, sizeof header);
     const QSize drawn{int(header[0]), int(header[1])};
     if (drawn.isEmpty() || drawn.width() > kLargestDrawn || drawn.height() > kLargestDrawn
-        || data.size() != qsizetype(sizeof header) + qsizetype(drawn.width()) * drawn.height() * 4)
+        || length != qint64(sizeof header) + qint64(drawn.width()) * drawn.height() * 4)
         return false;
     if (size.isValid() && size != drawn)
         return false;
-    QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    const char *pixels = data.constData() + sizeof header;
-    for (int y = 0; y < drawn.height(); ++y, pixels += drawn.width() * 4)
-        std::memcpy(image.scanLine(y), pixels, size_t(drawn.width()) * 4);
+    const uchar *pixels = bytes + sizeof header;
+    const qsizetype stride = qsizetype(drawn.width()) * 4;
+    constexpr auto format = QImage::Format_ARGB32_Premultiplied;
+    QImage image;
+    if (reinterpret_cast<quintptr>(pixels) % alignof(quint32) != 0) {
+        // Rows must start on a pixel's boundary; the resource compiler does not promise one.
+        image = QImage(drawn, format);
+        if (image.isNull())
+            return false;
+        for (int y = 0; y < drawn.height(); ++y, pixels += stride)
+            std::memcpy(image.scanLine(y), pixels, size_t(stride));
+    } else if (unpacked.isNull()) {
+        // Read-only: the image copies itself before anything paints on it.
+        image = QImage(pixels, drawn.width(), drawn.height(), stride, format);
+    } else {
+        auto *keep = new QByteArray(std::move(unpacked));
+        image = QImage(
+            const_cast<uchar *>(pixels), drawn.width(), drawn.height(), stride, format,
+            [](void *buffer) { delete static_cast<QByteArray *>(buffer); }, keep);
+    }
     // As drawn here, an opaque picture stays in the premultiplied format.
     *pixmap = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
     return !pixmap->isNull();

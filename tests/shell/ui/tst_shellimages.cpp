@@ -117,6 +117,31 @@ private Q_SLOTS:
         QCOMPARE(loaded, drawnHere(QStringLiteral(":/images/") + name));
     }
 
+    // A small drawing is read where it lies in the binary. Painting on the pixmap must copy it
+    // first: writing there would crash, and every later pixmap of it would show the paint.
+    void paintingOnAPictureLeavesItsDrawingAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("an icon, stored as drawn") << QStringLiteral("burn_icon.svg");
+        QTest::newRow("a guide page, stored compressed") << QStringLiteral("guide0.svg");
+    }
+
+    void paintingOnAPictureLeavesItsDrawingAlone()
+    {
+        QFETCH(QString, name);
+        registerPictures();
+        QPixmapCache::clear();
+        QPixmap painted = Images::named(name);
+        QVERIFY(!painted.isNull());
+        {
+            QPainter painter(&painted);
+            painter.fillRect(painted.rect(), Qt::red);
+        }
+        QCOMPARE(painted.toImage().pixel(0, 0), qRgb(255, 0, 0));
+        QPixmapCache::clear();
+        QCOMPARE(Images::named(name).toImage(), drawnHere(QStringLiteral(":/images/") + name));
+    }
+
     void aPictureAskedForAtAnotherSizeIsDrawnAtThatSize()
     {
         registerPictures();
