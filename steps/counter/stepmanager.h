@@ -33,8 +33,9 @@ public:
     void startCounting();
     /// Stops the crest counter and writes the store file. A start waiting for the release is dropped.
     void stopCounting();
-    /// The launch holds the start until its first frame is out: starting loads the sensor's
-    /// plugins, which the first frame does not need.
+    /// The launch holds the start until its first frame is out: starting connects the sensor
+    /// to its backend, which opens the system bus on a thread of its own, and the first frame
+    /// needs none of it.
     void holdStarts();
     /// Ends the hold. A start asked for meanwhile runs now, unless the member signed in when it
     /// was asked has gone (a start for nobody runs only while nobody is signed in).
