@@ -3,8 +3,11 @@
 // "summary_day" reply to the pages' labels and dials updated. The store's file write is
 // measured on its own, so that it can be told apart from the pages' work.
 #include "bench/qtbenchmain.h"
+#include "home/walking/walkingdaypage.h"
 #include "home/walking/walkingpagesview.h"
 #include "platform/clock.h"
+#include "platform/ui/pagerview.h"
+#include "platform/ui/window.h"
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/replyvalue.h"
@@ -19,6 +22,8 @@
 
 #include <QApplication>
 #include <QPixmap>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +129,37 @@ void summaryDayStoreWrite(benchmark::State &state)
         device.saveThreeDaysInfoFromServer(reply);
 }
 BENCHMARK(summaryDayStoreWrite)->Unit(benchmark::kMicrosecond);
+
+// The first drag toward yesterday builds its page, which is made only when first needed:
+// what that adds to the drag's first frame, beside the same drag over a page built already
+// (argument 1), is what a member could see as a stutter against a 16.7 ms frame.
+void firstDragOntoYesterday(benchmark::State &state)
+{
+    const bool builtBefore = state.range(0) != 0;
+    TestEnv env;
+    signIn();
+    Window window;
+    window.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<WalkingPagesView>(&window);
+        view->setGeometry(0, 20, window.width(), window.height() - 70);
+        view->show();
+        if (builtBefore)
+            view->page(WalkingDayPage::Yesterday)->build();
+        benchmark::DoNotOptimize(window.grab().cacheKey()); // the frame before the drag
+        PagerView *pager = view->pager();
+        state.ResumeTiming();
+        pager->beginDrag(50);
+        pager->dragTo(80);
+        benchmark::DoNotOptimize(window.grab().cacheKey());
+        state.PauseTiming();
+        pager->endDrag();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstDragOntoYesterday)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -24,37 +24,54 @@ constexpr int kTallHeight = 568;
 constexpr int kWideWidth = 414;
 const QColor kCountShadow(0x12, 0x91, 0xa2);
 
+/// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
+double dialScale(const QSize &screen)
+{
+    return screen.height() > kTallHeight ? (screen.width() - 2 * kSideMargin) / double(StepDialView::kDesignWidth) : 1.0;
+}
+
 void placeIcon(QLabel *icon, const QLabel *label, int size)
 {
     icon->setGeometry(label->geometry().center().x() - size / 2, 4, size, size);
 }
 } // namespace
 
-WalkingDayPage::WalkingDayPage(Day day, QWidget *parent)
+WalkingDayPage::WalkingDayPage(Day day, QWidget *parent, Build when)
     : QWidget(parent)
     , m_day(day)
-    , m_dialArea(new QWidget(this))
-    , m_dial(new StepDialView(m_dialArea))
-    , m_endMark(new QLabel(m_dialArea))
-    , m_dataView(new QWidget(this))
 {
-    loadWalkingImages();
     static const char *const kPageNames[] = {"bfYesterday", "yesterday", "today"};
     setObjectName(QLatin1String(kPageNames[day]) + QStringLiteral("ContentView"));
+    showSummary(ThreeSummary());
+    if (when == Build::Now)
+        build();
+}
+
+WalkingDayPage::~WalkingDayPage() = default;
+
+void WalkingDayPage::build()
+{
+    if (isBuilt())
+        return;
+    loadWalkingImages();
+    m_dialArea = new QWidget(this);
+    m_dial = new StepDialView(m_dialArea);
+    m_endMark = new QLabel(m_dialArea);
+    m_dataView = new QWidget(this);
     m_dialArea->setObjectName(QStringLiteral("dialArea"));
     m_dataView->setObjectName(QStringLiteral("dataView"));
     m_endMark->setObjectName(QStringLiteral("endMark"));
     m_endMark->setPixmap(Images::named(QStringLiteral("plate_end")));
     m_endMark->setScaledContents(true);
 
-    m_dateLabel = makeLabel(QStringLiteral("dateLabel"), day == Today ? this : m_dialArea, 14);
+    m_dateLabel = makeLabel(QStringLiteral("dateLabel"), m_day == Today ? this : m_dialArea, 14);
     m_stepsLabel = makeLabel(QStringLiteral("stepsLabel"), m_dialArea, kCountPointSize);
     auto *shadow = new QGraphicsDropShadowEffect(m_stepsLabel);
     shadow->setColor(kCountShadow);
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(4);
     m_stepsLabel->setGraphicsEffect(shadow);
-    if (day == Today) {
+    if (m_day == Today) {
         m_stepTextLabel = makeLabel(QStringLiteral("todayStepTextLabel"), m_dialArea, 14);
         m_stepTextLabel->setText(QStringLiteral("今日步数"));
     }
@@ -79,10 +96,20 @@ WalkingDayPage::WalkingDayPage(Day day, QWidget *parent)
         icon->setScaledContents(true);
         m_icons << icon;
     }
-    showSummary(ThreeSummary());
-}
 
-WalkingDayPage::~WalkingDayPage() = default;
+    showFigures();
+    showCount();
+    showDateGoalAndMember();
+    if (m_dialSteps)
+        m_dial->drawWithSteps(m_dialSteps->first, m_dialSteps->second);
+    if (m_screen)
+        placeWidgets();
+    // Children made inside a page already on screen stay hidden until shown.
+    if (isVisible()) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
+}
 
 QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int pointSize)
 {
@@ -99,35 +126,75 @@ QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int poin
 
 void WalkingDayPage::showSummary(const ThreeSummary &summary)
 {
-    m_burnLabel->setText(QString::asprintf("%d千卡", int(summary.calorie.toDouble())));
-    m_distanceLabel->setText(QString::asprintf("%.1f公里", double(summary.kilometre.toFloat() / 100000.0f)));
-    m_durationLabel->setText(formatedTotalTimeWithSteps(int(summary.active_time.toDouble())));
+    m_burnText = QString::asprintf("%d千卡", int(summary.calorie.toDouble()));
+    m_distanceText = QString::asprintf("%.1f公里", double(summary.kilometre.toFloat() / 100000.0f));
+    m_durationText = formatedTotalTimeWithSteps(int(summary.active_time.toDouble()));
+    showFigures();
     setCountText(QString::asprintf("%d", int(summary.pace.toLongLong())));
 }
 
 void WalkingDayPage::showLiveFigures(int steps, const QString &duration, float calories, float distanceCm)
 {
-    m_durationLabel->setText(duration);
-    m_burnLabel->setText(QString::asprintf("%d千卡", int(calories)));
-    m_distanceLabel->setText(QString::asprintf("%.1f公里", double(distanceCm / 100 / 1000)));
+    m_durationText = duration;
+    m_burnText = QString::asprintf("%d千卡", int(calories));
+    m_distanceText = QString::asprintf("%.1f公里", double(distanceCm / 100 / 1000));
+    showFigures();
     setCountText(QString::asprintf("%d", steps));
+}
+
+void WalkingDayPage::showFigures()
+{
+    if (!isBuilt())
+        return;
+    m_durationLabel->setText(m_durationText);
+    m_burnLabel->setText(m_burnText);
+    m_distanceLabel->setText(m_distanceText);
 }
 
 void WalkingDayPage::setCountText(const QString &text)
 {
+    m_countText = text;
+    m_countWide = false;
+    showCount();
+}
+
+void WalkingDayPage::showCount()
+{
+    if (!isBuilt())
+        return;
     QFont font = m_stepsLabel->font();
-    font.setPointSize(kCountPointSize);
-    font.setBold(true);
+    font.setPointSize(m_countWide ? kWideCountPointSize : kCountPointSize);
+    font.setBold(!m_countWide);
     m_stepsLabel->setFont(font);
-    m_stepsLabel->setText(text);
+    m_stepsLabel->setText(m_countText);
+}
+
+void WalkingDayPage::drawDial(const QString &steps, int goal)
+{
+    m_dialSteps.emplace(steps, goal);
+    if (isBuilt())
+        m_dial->drawWithSteps(steps, goal);
 }
 
 double WalkingDayPage::layoutFor(const QSize &screen, int pageHeight)
 {
+    const bool wide = screen.height() > kTallHeight && screen.width() == kWideWidth;
+    resize(screen.width(), pageHeight);
+    m_screen = screen;
+    if (wide)
+        m_countWide = true;
+    placeWidgets();
+    return dialScale(screen);
+}
+
+void WalkingDayPage::placeWidgets()
+{
+    if (!isBuilt() || !m_screen)
+        return;
+    const QSize screen = *m_screen;
     const int w = screen.width();
     const bool tall = screen.height() > kTallHeight;
     const bool wide = tall && w == kWideWidth;
-    resize(w, pageHeight);
 
     // Up to 568 points high the dial keeps its design height; taller screens keep its shape.
     const int faceWidth = w - 2 * kSideMargin;
@@ -150,12 +217,7 @@ double WalkingDayPage::layoutFor(const QSize &screen, int pageHeight)
         font.setPointSize(m_day == Today && label == m_dateLabel ? 12 : smallSize);
         label->setFont(font);
     }
-    if (wide) {
-        QFont font = m_stepsLabel->font();
-        font.setPointSize(kWideCountPointSize);
-        font.setBold(false);
-        m_stepsLabel->setFont(font);
-    }
+    showCount();
     // The goal and the member's id sit in the top corners, outside the dial's arc.
     constexpr int kColumn = 60;
     m_goalCaption->setGeometry(0, 0, kColumn, 14);
@@ -174,17 +236,24 @@ double WalkingDayPage::layoutFor(const QSize &screen, int pageHeight)
         label->setFont(font);
         placeIcon(m_icons.at(i), label, wide ? kWideIcon : kBaseIcon);
     }
-
-    const double scale = tall ? faceWidth / double(StepDialView::kDesignWidth) : 1.0;
-    m_dial->setScale(scale);
-    return scale;
+    m_dial->setScale(dialScale(screen));
 }
 
 void WalkingDayPage::setDateGoalAndMember(const QString &date, int goal, int userId)
 {
-    m_dateLabel->setText(date);
-    m_goalLabel->setText(QString::asprintf("%d", goal));
-    m_userIdLabel->setText(QString::asprintf("%d", userId));
+    m_date = date;
+    m_goalText = QString::asprintf("%d", goal);
+    m_userIdText = QString::asprintf("%d", userId);
+    showDateGoalAndMember();
+}
+
+void WalkingDayPage::showDateGoalAndMember()
+{
+    if (!isBuilt())
+        return;
+    m_dateLabel->setText(m_date);
+    m_goalLabel->setText(m_goalText);
+    m_userIdLabel->setText(m_userIdText);
 }
 
 #include "moc_walkingdaypage.cpp"

@@ -23,6 +23,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 constexpr int kTallHeight = 568;
@@ -94,8 +95,12 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     m_contentScroll->setObjectName(QStringLiteral("contentScrollView"));
     m_pager->setObjectName(QStringLiteral("scrollView"));
     m_pager->setPagingEnabled(true);
+    // The two earlier days are off the screen at start: their widgets are made when the
+    // member first pages toward them (or something reads them), not before the first frame.
     for (int day = WalkingDayPage::BeforeYesterday; day <= WalkingDayPage::Today; ++day)
-        m_pages[day] = new WalkingDayPage(WalkingDayPage::Day(day), m_pager->contentView());
+        m_pages[day] = new WalkingDayPage(WalkingDayPage::Day(day), m_pager->contentView(),
+                                          day == WalkingDayPage::Today ? WalkingDayPage::Build::Now
+                                                                       : WalkingDayPage::Build::WhenNeeded);
     m_pageControl->setObjectName(QStringLiteral("pageControl"));
     m_pageControl->setNumberOfPages(3);
     // The indicator follows the pager; it takes no touches of its own.
@@ -107,6 +112,7 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
             m_pageControl->setCurrentPage(page);
         Q_EMIT pageSettled(page);
     });
+    connect(m_pager, &PagerView::contentOffsetChanged, this, &WalkingPagesView::buildPagesInSight);
     connect(m_rankPanel, &TodayRankPanel::tapped, this, &WalkingPagesView::rankTapped);
 
     WalkingDayPage *today = m_pages[WalkingDayPage::Today];
@@ -141,11 +147,11 @@ void WalkingPagesView::showSummaries(const ThreeSummary &today, const ThreeSumma
 
 void WalkingPagesView::drawDial(WalkingDayPage::Day day, const QString &steps)
 {
-    StepDialView *dial = m_pages[day]->dial();
+    WalkingDayPage *page = m_pages[day];
     if (day == WalkingDayPage::Today && Window::logicalScreenSize().height() > kTallHeight
-        && dial->width() == StepDialView::kDesignWidth)
+        && page->dial()->width() == StepDialView::kDesignWidth)
         return;
-    dial->drawWithSteps(steps, currentMember().goal);
+    page->drawDial(steps, currentMember().goal);
 }
 
 void WalkingPagesView::stepChanged(const StepManager &manager)
@@ -181,8 +187,23 @@ void WalkingPagesView::resetTodayLabels()
     today->showLiveFigures(0, QStringLiteral("0\""), 0, 0);
 }
 
+void WalkingPagesView::buildPagesInSight()
+{
+    // Mid-layout the pages may not stand at their places yet: the pass ends on today's page.
+    const int w = m_pager->width();
+    if (m_layingOut || w <= 0)
+        return;
+    const int offset = m_pager->contentOffset();
+    for (WalkingDayPage *page : m_pages) {
+        const int left = page->day() * w;
+        if (!page->isBuilt() && left < offset + w && left + w > offset)
+            page->build();
+    }
+}
+
 void WalkingPagesView::initializationSetting()
 {
+    const QScopedValueRollback layingOut(m_layingOut, true);
     const QSize screen = Window::logicalScreenSize();
     const int w = screen.width();
     const bool tall = screen.height() > kTallHeight;

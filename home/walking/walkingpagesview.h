@@ -86,6 +86,8 @@ protected:
 
 private:
     void layoutBar();
+    /// Builds the day pages the pager's offset brings into sight.
+    void buildPagesInSight();
 
     QWidget *m_bar;
     QPushButton *m_messagesButton;
@@ -103,4 +105,5 @@ private:
     QLabel *m_repeatRemind;
     double m_wPercent = 1.0;
     int m_tempStep = 0;
+    bool m_layingOut = false;
 };

@@ -91,9 +91,11 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
 {
     // What the launch stores reaches the disk once the first frame is on screen: each
     // settings file is then written once, not once for each step that changes it. What it
-    // asks of the service leaves then too, in the order it was asked.
+    // asks of the service leaves then too, in the order it was asked, and the phone counter
+    // starts then.
     Settings::holdWrites();
     APIClient::sharedClient()->holdRequests();
+    StepManager::sharedManager().holdStarts();
     AppLifecycle &application = AppLifecycle::instance();
     isOpenBackgroundFetch();
     application.setMinimumBackgroundFetchInterval(AppLifecycle::BackgroundFetchIntervalMinimum);
@@ -126,10 +128,14 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     afterFirstFrame(m_window.get(), [] {
         Settings::releaseWrites();
         APIClient::sharedClient()->releaseRequests();
+        StepManager::sharedManager().releaseStarts();
     });
     // A window that is never painted (the app started in the background) does not keep the
-    // requests waiting.
-    Timer::singleShot(kLaunchRequestsHeldAtMost, this, [] { APIClient::sharedClient()->releaseRequests(); });
+    // requests or the counter waiting.
+    Timer::singleShot(kLaunchRequestsHeldAtMost, this, [] {
+        APIClient::sharedClient()->releaseRequests();
+        StepManager::sharedManager().releaseStarts();
+    });
 
     NotificationCenter::defaultCenter().addObserver(this, kLoginAgain,
                                                     [this](const Notification &n) { loginAgain(n); });
@@ -436,4 +442,5 @@ void AppDelegate::resetLifecycle()
     m_staleArchive = false;
     m_remoteNotification.clear();
     m_notificationInfo.clear();
+    StepManager::sharedManager().dropHeldStart();
 }

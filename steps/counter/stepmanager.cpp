@@ -7,9 +7,18 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 
+#include <utility>
+
 namespace {
 constexpr float kVisitorStepLength = 70.0f;
 constexpr double kVisitorCaloriesPerStep = 0.031997;
+constexpr int kNobody = -1;
+
+int signedInMember()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    return member ? member->userId() : kNobody;
+}
 } // namespace
 
 StepManager &StepManager::sharedManager()
@@ -31,13 +40,39 @@ StepManager::~StepManager() = default;
 
 void StepManager::startCounting()
 {
+    if (m_startsHeld) {
+        m_waitingStartFor = signedInMember();
+        return;
+    }
     m_stepCounter->start();
 }
 
 void StepManager::stopCounting()
 {
+    m_waitingStartFor.reset();
     m_stepCounter->pause();
     UtilDevice::sharedUtilDevice().savePedometerDataFile();
+}
+
+void StepManager::holdStarts()
+{
+    m_startsHeld = true;
+}
+
+void StepManager::releaseStarts()
+{
+    if (!m_startsHeld)
+        return;
+    m_startsHeld = false;
+    const std::optional<int> waitingFor = std::exchange(m_waitingStartFor, std::nullopt);
+    if (waitingFor && *waitingFor == signedInMember())
+        m_stepCounter->start();
+}
+
+void StepManager::dropHeldStart()
+{
+    m_startsHeld = false;
+    m_waitingStartFor.reset();
 }
 
 QString StepManager::keyForDate(const QDateTime &date)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 /// The phone step counter: turns the crest counter's crests into steps once a run of ten
 /// has been seen, books them into the step period store under the phone's source tag,
 /// keeps today's count and notices the change of day ("notification_step_change",
@@ -27,9 +29,20 @@ public:
     explicit StepManager(QObject *parent = nullptr);
     ~StepManager() override;
 
+    /// Starts the crest counter, or, while starts are held, asks for it to start at their release.
     void startCounting();
-    /// Stops the crest counter and writes the store file.
+    /// Stops the crest counter and writes the store file. A start waiting for the release is dropped.
     void stopCounting();
+    /// The launch holds the start until its first frame is out: starting connects the sensor
+    /// to its backend, which opens the system bus on a thread of its own, and the first frame
+    /// needs none of it.
+    void holdStarts();
+    /// Ends the hold. A start asked for meanwhile runs now, unless the member signed in when it
+    /// was asked has gone (a start for nobody runs only while nobody is signed in).
+    void releaseStarts();
+    /// Ends the hold and forgets a start waiting for it (the launch that held it is over).
+    void dropHeldStart();
+    bool startsHeld() const { return m_startsHeld; }
     bool isCounting() const { return m_stepCounter->isCounting(); }
     FQStepCounter &stepCounter() { return *m_stepCounter; }
 
@@ -60,6 +73,9 @@ private:
 
     int m_todayStep = 0;
     int m_tempStep = 0;
+    bool m_startsHeld = false;
+    /// A start asked for while held: the id of the member signed in then (-1 for nobody).
+    std::optional<int> m_waitingStartFor;
     FQStepCounter *m_stepCounter;
     QString m_todayDate;
     double m_lastTime = 0;

@@ -296,6 +296,72 @@ private Q_SLOTS:
         QCOMPARE(view->page(WalkingDayPage::Today)->dial()->height(), faceHeight);
     }
 
+    // The two earlier days' pages are built when the member first pages toward them, not
+    // before the first frame; nothing set on them is lost and later figures still reach them.
+    void earlierDaysAreBuiltOnTheFirstDragTowardThem()
+    {
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QStringLiteral("375x667"));
+        signIn(10000);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        Window window;
+        window.setScreenSize(QSize(375, 667));
+        auto *view = new WalkingPagesView(&window);
+        view->setGeometry(0, 20, 375, 667 - 20 - 50);
+        const UserInfo *member = AppDelegate::instance().userInfo().get();
+        view->showSummaries(ThreeSummary::forSteps(4500, member), ThreeSummary::forSteps(5000, member),
+                            ThreeSummary::forSteps(2000, member));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        WalkingDayPage *yesterday = view->page(WalkingDayPage::Yesterday);
+        WalkingDayPage *before = view->page(WalkingDayPage::BeforeYesterday);
+        const auto widgetsOf = [](WalkingDayPage *page) { return page->findChildren<QWidget *>().size(); };
+        QCOMPARE(widgetsOf(yesterday), 0);
+        QCOMPARE(widgetsOf(before), 0);
+        QVERIFY(widgetsOf(view->page(WalkingDayPage::Today)) > 0);
+        // The pager and its dots are those of three pages all the same.
+        PagerView *pager = view->pager();
+        QCOMPARE(pager->contentWidth(), 3 * 375);
+        QCOMPARE(view->pageControl()->numberOfPages(), 3);
+        QCOMPARE(view->pageControl()->currentPage(), 2);
+
+        // A drag to the right brings yesterday in; the day before stays out of sight.
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(50, 200));
+        QTest::mouseMove(pager, QPoint(60, 200));
+        QVERIFY(widgetsOf(yesterday) > 0);
+        QCOMPARE(widgetsOf(before), 0);
+        QTest::mouseMove(pager, QPoint(300, 200));
+        QTest::mouseRelease(pager, Qt::LeftButton, {}, QPoint(300, 200));
+        QTRY_COMPARE(view->pageControl()->currentPage(), 1);
+        QCOMPARE(pager->contentOffset(), 375);
+
+        // What was set before it was built: the date, the goal, the member, the figures, the dial.
+        QVERIFY(yesterday->stepsLabel()->isVisible());
+        QVERIFY(yesterday->dataView()->isVisible());
+        QCOMPARE(yesterday->dateLabel()->text(), QStringLiteral("12-13"));
+        QCOMPARE(yesterday->goalLabel()->text(), QStringLiteral("10000"));
+        QCOMPARE(yesterday->userIdLabel()->text(), QStringLiteral("42"));
+        QCOMPARE(yesterday->stepsLabel()->text(), QStringLiteral("5000"));
+        QCOMPARE(yesterday->stepsLabel()->font().pointSize(), WalkingDayPage::kCountPointSize);
+        QVERIFY(yesterday->stepsLabel()->font().bold());
+        QCOMPARE(yesterday->burnLabel()->text(), QStringLiteral("137千卡"));
+        QCOMPARE(yesterday->distanceLabel()->text(), QStringLiteral("3.5公里"));
+        QCOMPARE(yesterday->durationLabel()->text(), QStringLiteral("50分"));
+        QCOMPARE(yesterday->dial()->tickCount(), 25);
+        QCOMPARE(yesterday->dial()->scale(), 323 / 268.0);
+        QCOMPARE(yesterday->dial()->height(), 323 * 135 / 268);
+        QCOMPARE(yesterday->dataView()->y(), 667 - 390);
+        grabForEyes(&window, QStringLiteral("walkingpages-yesterday-built-on-drag"));
+
+        // Figures that arrive after it was built reach it as well.
+        view->showSummaries(ThreeSummary::forSteps(4500, member), ThreeSummary::forSteps(7500, member),
+                            ThreeSummary::forSteps(2000, member));
+        QCOMPARE(yesterday->stepsLabel()->text(), QStringLiteral("7500"));
+        QCOMPARE(yesterday->dial()->tickCount(), 37);
+        // The pass brought today back; the day before was never in sight.
+        QCOMPARE(widgetsOf(before), 0);
+    }
+
     void nobodySignedInReadsZero()
     {
         WalkingPagesView view;

@@ -13,6 +13,8 @@
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "me/tab/meviewcontroller.h"
+#include "shell/account/accountsignout.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/login/loginviewcontroller.h"
@@ -26,8 +28,10 @@
 #include "support/testservice.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QStyleFactory>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -158,6 +162,62 @@ private Q_SLOTS:
         QVERIFY(onDisk(path).contains("lauchOnceSwich"));
         QVERIFY(!Settings::writesHeld());
         QVERIFY(!APIClient::sharedClient()->requestsHeld());
+    }
+
+    // Starting the phone counter loads the sensor's plugins: the launch starts it once its
+    // first frame is out, or after the hold's fallback when the window is never painted. What
+    // the member did meanwhile decides, as a reply arriving late would.
+    void phoneCounterStartsAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("painted");
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("painted") << QString() << true << true;
+        QTest::newRow("never painted: the fallback") << QString() << false << true;
+        QTest::newRow("switch turned off on the Me tab") << "switch off" << true << false;
+        QTest::newRow("signed out") << "sign out" << true << false;
+        QTest::newRow("signed out, never painted") << "sign out" << false << false;
+    }
+    void phoneCounterStartsAfterTheFirstFrame()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, painted);
+        QFETCH(bool, counting);
+        Harness h;
+        h.app().setTabRootsFactory([] {
+            return QList<ViewController *>{new WalkingViewController, new ViewController, new ViewController,
+                                           new MeViewController};
+        });
+        StepManager &manager = StepManager::sharedManager();
+        manager.stopCounting();
+        const auto stop = qScopeGuard([&manager] { manager.stopCounting(); });
+        h.signIn(0);
+        QVERIFY(h.lifecycle.launch());
+        Window *window = h.app().window();
+        if (!painted)
+            window->hide();
+        QVERIFY(!manager.isCounting());
+
+        if (meanwhile == QLatin1String("switch off")) {
+            QTest::mouseClick(h.app().tabBarController()->tabBar()->tabs().at(3), Qt::LeftButton);
+            QTest::mouseClick(window->findChild<QCheckBox *>(QStringLiteral("autoWalkSwitch")), Qt::LeftButton);
+            QVERIFY(Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")));
+        } else if (meanwhile == QLatin1String("sign out")) {
+            QVERIFY(AccountSignOut::signOutLocally());
+        }
+        QVERIFY(!manager.isCounting());
+
+        if (painted) {
+            // The virtual clock stands still: only the first frame can let the start go.
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTRY_VERIFY(!manager.startsHeld());
+        } else {
+            h.clock->advance(999ms);
+            QVERIFY(manager.startsHeld());
+            h.clock->advance(1ms);
+            QVERIFY(!manager.startsHeld());
+        }
+        QCOMPARE(manager.isCounting(), counting);
     }
 
     // The screens are built under the app's own style: set after them, it would polish every
