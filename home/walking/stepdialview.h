@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 /// One day page's step dial: a half-circle face that fills one tick per fiftieth of the
@@ -45,6 +46,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// The empty track at the dial's size and scale, drawn once for them.
+    const QPixmap &track();
+
+    QPixmap m_track;
+    double m_trackScale = 0;
     int m_ticks = 0;
     int m_draws = 0;
     double m_scale = 1.0;

@@ -27,7 +27,9 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
+#include <QDir>
 #include <QJsonObject>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +52,33 @@ int frameBottom(const QWidget *w)
 {
     return w->y() + w->height();
 }
+
+/// The threads this process runs now.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+/// An empty dial (no tick) as one stroke of its track draws it, and its pointer at the start.
+QImage emptyDialInOneStroke(const QSize &size, double scale)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF pivot(size.width() / 2.0, size.height() - 1.5);
+    const double radius = (size.width() - 10) / 2.0;
+    const double length = 12 * scale;
+    const double mid = radius - length / 2;
+    p.setPen(QPen(QColor(255, 255, 255, 60), length, Qt::SolidLine, Qt::FlatCap));
+    p.drawArc(QRectF(pivot.x() - mid, pivot.y() - mid, 2 * mid, 2 * mid), 0, 180 * 16);
+    p.translate(pivot);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xd2, 0x3c));
+    const double dot = std::max(4.0, 5.0 * scale);
+    p.drawEllipse(QPointF(-radius + length / 2, 0), dot, dot);
+    return image;
+}
 } // namespace
 
 /// The home screen's day pages, dials, rank panel and badge, and their layout per screen size.
@@ -69,6 +98,33 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(nullptr);
         Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
         StepManager::sharedManager().setTodayStep(0);
+    }
+
+    // Drawn in one stroke, the dial's track made Qt start a pool of threads in the middle of
+    // the first frame. Drawn in strips, it starts none and comes out the same to the bit.
+    // First in this program: a pool started by an earlier test would hide the threads.
+    void dialTrackStartsNoThreadsAndIsTheOneStrokesDrawing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("design") << QSize(StepDialView::kDesignWidth, StepDialView::kDesignHeight) << 1.0;
+        QTest::newRow("320 wide") << QSize(229, 115) << 229.0 / StepDialView::kDesignWidth;
+        QTest::newRow("414 wide") << QSize(320, 161) << 320.0 / StepDialView::kDesignWidth;
+    }
+
+    void dialTrackStartsNoThreadsAndIsTheOneStrokesDrawing()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, scale);
+        StepDialView dial;
+        dial.resize(size);
+        dial.setScale(scale);
+        const int threadsBefore = threadCount();
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        dial.render(&drawn, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(threadCount(), threadsBefore);
+        QCOMPARE(drawn, emptyDialInOneStroke(size, scale));
     }
 
     void dialFillsOneTickPerFiftiethOfTheGoal_data()
