@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,22 +141,31 @@ std::optional<QByteArray> read(const QString &name, qint64 maxSize)
 
 bool writeFileAtomic(const QString &filePath, const QByteArray &data)
 {
-    // QSaveFile writes to a link's target; the link itself has to go first.
-    struct stat st{};
-    const QByteArray native = QFile::encodeName(filePath);
-    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(native.constData()) != 0)
+    // A new file beside the old one, owner-only from its making, written whole, flushed to
+    // disk and renamed over the old name: a reader sees the old file or the new one, never
+    // a part. The rename replaces a link in the file's place rather than writing through it.
+    // Plain system calls: the widget's count is written at every step, and a general saving
+    // file spends four times as many on the same write.
+    const QByteArray target = QFile::encodeName(filePath);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
-    QSaveFile file(filePath);
-    // Unbuffered: a buffered write reports every byte taken, and a disk that then takes only
-    // part of them (a quota, a file-size limit) would go unnoticed up to the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
+    bool written = true;
+    // A disk that takes only part of the bytes (a quota, a file-size limit) fails the write.
+    for (qsizetype done = 0; written && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? n : 0;
     }
-    return file.commit();
+    written = written && ::fdatasync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    written = written && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!written)
+        ::unlink(temporary.constData());
+    return written;
 }
 
 std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize)

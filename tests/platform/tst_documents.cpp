@@ -117,6 +117,7 @@ private Q_SLOTS:
         }
         QVERIFY(!written);
         QCOMPARE(*Documents::read(QStringLiteral("keep.json")), QByteArray("old"));
+        QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files), QStringList{QStringLiteral("keep.json")});
     }
 
     void writeOverAFolderFails()
