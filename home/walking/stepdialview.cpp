@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,12 +12,10 @@ constexpr double kTickLength = 12.0;
 constexpr double kTickThickness = 3.0;
 /// Room left at each side of the face, as the tick row is 10 points narrower than it.
 constexpr double kSideInset = 5.0;
-/// The track is drawn in strips this many pixel rows high. Qt's raster engine hands a fill
-/// of many spans (about a hundred) to a pool of threads it starts on first use: for the
-/// track that was half a dozen threads started in the middle of the first frame, costing
-/// more than the fill itself. A strip never holds that many spans. The strips meet on pixel
-/// rows, so the track comes out the same to the bit.
-constexpr int kTrackStripRows = 4;
+/// The empty track's colour: white at this alpha.
+constexpr int kTrackAlpha = 60;
+/// Edge pixels of the track are measured in this many slices across.
+constexpr int kEdgeSlices = 16;
 
 struct Geometry {
     QPointF pivot;
@@ -41,6 +40,80 @@ qint64 leadingInteger(const QString &text)
     while (end < trimmed.size() && end < 19 && trimmed.at(end).isDigit())
         ++end;
     return trimmed.left(end).toLongLong();
+}
+
+/// How much of the pixel with top-left corner (@p x, @p y) the track covers, 0 to 1. The
+/// track is the upper half of the ring between @p inner and @p outer about @p centre, cut
+/// flat along the centre's row, all in device pixels. The pixel is cut into slices across
+/// the direction the ring's edge runs there; each slice's covered length is exact, so an
+/// edge that is straight over the pixel is measured exactly.
+double trackCoverage(int x, int y, const QPointF &centre, double inner, double outer)
+{
+    const double u = x + 0.5 - centre.x();
+    const double v = centre.y() - (y + 0.5);
+    const auto overlap = [](double from, double to, double lo, double hi) {
+        return std::max(0.0, std::min(to, hi) - std::max(from, lo));
+    };
+    double covered = 0;
+    if (std::abs(u) <= std::abs(v)) {
+        // The edge runs across here: slice into columns, each covering a run of rows.
+        for (int i = 0; i < kEdgeSlices; ++i) {
+            const double su = x + (i + 0.5) / kEdgeSlices - centre.x();
+            if (std::abs(su) >= outer)
+                continue;
+            const double high = std::sqrt(outer * outer - su * su);
+            const double low = std::abs(su) < inner ? std::sqrt(inner * inner - su * su) : 0.0;
+            covered += overlap(centre.y() - high, centre.y() - low, y, y + 1.0);
+        }
+    } else {
+        // The edge runs up and down here: slice into rows, each covering a run of columns.
+        for (int i = 0; i < kEdgeSlices; ++i) {
+            const double sv = centre.y() - (y + (i + 0.5) / kEdgeSlices);
+            if (sv < 0 || sv >= outer)
+                continue;
+            const double high = std::sqrt(outer * outer - sv * sv);
+            const double low = sv < inner ? std::sqrt(inner * inner - sv * sv) : 0.0;
+            covered += overlap(centre.x() - high, centre.x() - low, x, x + 1.0)
+                + overlap(centre.x() + low, centre.x() + high, x, x + 1.0);
+        }
+    }
+    return covered / kEdgeSlices;
+}
+
+/// The empty track, white at kTrackAlpha, into @p image (transparent) with @p g in device pixels.
+/// Measured per pixel rather than stroked: a stroke of this arc is rasterised in full for any
+/// part of it, and Qt hands a fill of that many spans to a pool of threads it starts on first
+/// use, half a dozen threads in the middle of the first frame.
+void drawTrack(QImage &image, const QPointF &centre, double inner, double outer)
+{
+    // A pixel whose centre is this far inside or outside an edge lies wholly on that side.
+    constexpr double kHalfDiagonal = 0.7072;
+    const int top = std::max(0, int(std::floor(centre.y() - outer)));
+    const int bottom = std::min(image.height(), int(std::ceil(centre.y())));
+    const int left = std::max(0, int(std::floor(centre.x() - outer)));
+    const int right = std::min(image.width(), int(std::ceil(centre.x() + outer)));
+    const auto square = [](double r) { return r > 0 ? r * r : 0.0; };
+    const double outside = square(outer + kHalfDiagonal);
+    const double inside = square(inner - kHalfDiagonal);
+    const double wholeFrom = square(inner + kHalfDiagonal);
+    const double wholeTo = square(outer - kHalfDiagonal);
+    for (int y = top; y < bottom; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const bool wholeRow = y + 1 <= centre.y();
+        const double dy = y + 0.5 - centre.y();
+        for (int x = left; x < right; ++x) {
+            const double dx = x + 0.5 - centre.x();
+            const double d2 = dx * dx + dy * dy;
+            if (d2 <= inside || d2 >= outside)
+                continue;
+            const double coverage = wholeRow && d2 >= wholeFrom && d2 <= wholeTo
+                ? 1.0
+                : trackCoverage(x, y, centre, inner, outer);
+            const uint alpha = uint(std::lround(kTrackAlpha * coverage));
+            // White, premultiplied: every channel carries the alpha.
+            line[x] = alpha * 0x01010101u;
+        }
+    }
 }
 } // namespace
 
@@ -89,18 +162,10 @@ const QPixmap &StepDialView::track()
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (!image.isNull()) {
+        // The track runs under the ticks: as wide as a tick is long, about the ticks' middle.
         const Geometry g = geometryFor(size(), m_scale);
         const double mid = g.radius - g.length / 2;
-        const QRectF face(g.pivot.x() - mid, g.pivot.y() - mid, 2 * mid, 2 * mid);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 60), g.length, Qt::SolidLine, Qt::FlatCap));
-        for (int row = 0; row < pixels.height(); row += kTrackStripRows) {
-            p.resetTransform();
-            p.setClipRect(0, row, pixels.width(), kTrackStripRows);
-            p.scale(dpr, dpr);
-            p.drawArc(face, 0, 180 * 16);
-        }
+        drawTrack(image, g.pivot * dpr, (mid - g.length / 2) * dpr, (mid + g.length / 2) * dpr);
     }
     m_track = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
     m_track.setDevicePixelRatio(dpr);

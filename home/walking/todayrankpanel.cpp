@@ -81,8 +81,7 @@ TodayRankPanel::Half TodayRankPanel::makeHalf(int tag, const QString &title, con
     half.rank->setAlignment(Qt::AlignCenter);
     half.control = new QPushButton(half.content);
     half.control->setObjectName(prefix + QStringLiteral("Button"));
-    half.control->setFlat(true);
-    half.control->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    makeClearButton(half.control);
     half.control->setProperty("tag", tag);
     connect(half.control, &QPushButton::clicked, this, [this, tag] { Q_EMIT tapped(tag); });
     half.nums->setText(QStringLiteral("0"));

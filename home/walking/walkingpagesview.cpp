@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTallHeight = 568;
 constexpr int kWideWidth = 414;
@@ -45,15 +47,32 @@ Member currentMember()
     return member ? Member{member->goal(), member->userId()} : Member{};
 }
 
+/// The unread badge: a red disc under its count.
+class BadgeView final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xff, 0x3b, 0x30));
+        const qreal radius = std::min(width(), height()) / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
 QPushButton *makeBarButton(QWidget *parent, const QString &name, const QString &icon)
 {
     loadWalkingImages();
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setFlat(true);
+    makeClearButton(button);
     button->setIcon(Images::icon(icon));
     button->setIconSize(QSize(22, 22));
-    button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return button;
 }
 } // namespace
@@ -62,7 +81,7 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     : QWidget(parent)
     , m_bar(new QWidget(this))
     , m_messagesButton(makeBarButton(m_bar, QStringLiteral("messagesButton"), QStringLiteral("walk_message_icon")))
-    , m_badge(new QWidget(m_bar))
+    , m_badge(new BadgeView(m_bar))
     , m_badgeLabel(new QLabel(m_badge))
     , m_titleButton(new QPushButton(QStringLiteral("手机计步"), m_bar))
     , m_historyButton(makeBarButton(m_bar, QStringLiteral("historyButton"), QStringLiteral("walk_history_icon")))
@@ -75,12 +94,13 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     setObjectName(QStringLiteral("walkingPagesView"));
     m_bar->setObjectName(QStringLiteral("walkingBar"));
     m_titleButton->setObjectName(QStringLiteral("titleBtn"));
-    m_titleButton->setFlat(true);
-    m_titleButton->setStyleSheet(QStringLiteral("color: white; font-size: 17pt; background: transparent; border: none;"));
+    makeClearButton(m_titleButton);
+    setTextColour(m_titleButton, Qt::white);
+    QFont titleFont = m_titleButton->font();
+    titleFont.setPointSize(17);
+    m_titleButton->setFont(titleFont);
     m_badge->setObjectName(QStringLiteral("unReadImageView"));
-    m_badge->setAttribute(Qt::WA_StyledBackground);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_badge->setStyleSheet(QStringLiteral("#unReadImageView { background: #ff3b30; border-radius: %1px; }").arg(kBadgeSize / 2));
     m_badgeLabel->setObjectName(QStringLiteral("unReadLabel"));
     m_badgeLabel->setTextFormat(Qt::PlainText);
     m_badgeLabel->setAlignment(Qt::AlignCenter);

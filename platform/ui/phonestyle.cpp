@@ -3,11 +3,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 namespace {
 const QColor kHeldFill(0xe5, 0xe5, 0xe5);
+/// Marks a push button that draws no panel, not even while held.
+const char *const kClearButton = "phoneClearButton";
 } // namespace
 
 void setTextColour(QWidget *widget, const QColor &colour)
@@ -24,6 +27,12 @@ void setBackgroundColour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void makeClearButton(QPushButton *button)
+{
+    button->setFlat(true);
+    button->setProperty(kClearButton, true);
 }
 
 PhoneStyle::PhoneStyle()
@@ -47,7 +56,7 @@ void PhoneStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     switch (element) {
     case PE_PanelButtonCommand:
     case PE_PanelButtonBevel:
-        if (option->state & (State_Sunken | State_On)) {
+        if (option->state & (State_Sunken | State_On) && !(widget && widget->property(kClearButton).toBool())) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(Qt::NoPen);

@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QPushButton;
+
 /// The app's drawing of the controls no screen styles itself, as on a phone: a push
 /// button is its text (a light grey fill while held), nothing shows keyboard focus,
 /// and scroll bars take no room (a phone shows none; views move under a drag).
@@ -32,3 +34,6 @@ public:
 void setTextColour(QWidget *widget, const QColor &colour);
 /// Fills the widget's background with @p colour.
 void setBackgroundColour(QWidget *widget, const QColor &colour);
+/// Makes @p button show only its icon or text: no frame, and no fill while held either (a
+/// tap area over other views, or an icon on a coloured bar).
+void makeClearButton(QPushButton *button);

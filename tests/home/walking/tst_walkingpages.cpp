@@ -101,9 +101,10 @@ private Q_SLOTS:
     }
 
     // Drawn in one stroke, the dial's track made Qt start a pool of threads in the middle of
-    // the first frame. Drawn in strips, it starts none and comes out the same to the bit.
+    // the first frame. Measured per pixel, it starts none and comes out as the stroke does,
+    // but for the antialiasing of its edges.
     // First in this program: a pool started by an earlier test would hide the threads.
-    void dialTrackStartsNoThreadsAndIsTheOneStrokesDrawing_data()
+    void dialTrackStartsNoThreadsAndMatchesOneStroke_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("scale");
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QTest::newRow("414 wide") << QSize(320, 161) << 320.0 / StepDialView::kDesignWidth;
     }
 
-    void dialTrackStartsNoThreadsAndIsTheOneStrokesDrawing()
+    void dialTrackStartsNoThreadsAndMatchesOneStroke()
     {
         QFETCH(QSize, size);
         QFETCH(double, scale);
@@ -124,7 +125,25 @@ private Q_SLOTS:
         drawn.fill(Qt::transparent);
         dial.render(&drawn, {}, {}, QWidget::DrawChildren);
         QCOMPARE(threadCount(), threadsBefore);
-        QCOMPARE(drawn, emptyDialInOneStroke(size, scale));
+        const QImage stroke = emptyDialInOneStroke(size, scale);
+        int worst = 0;
+        qint64 drawnAlpha = 0;
+        qint64 strokeAlpha = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = stroke.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                drawnAlpha += qAlpha(a);
+                strokeAlpha += qAlpha(b);
+            }
+        }
+        // The stroke's curves are flattened into chords, so its edges stand up to a fraction
+        // of a pixel off the true circles; the track is measured against the circles.
+        QVERIFY2(worst <= 15, qPrintable(QStringLiteral("a pixel differs by %1").arg(worst)));
+        QVERIFY2(std::abs(drawnAlpha - strokeAlpha) <= strokeAlpha / 50,
+                 qPrintable(QStringLiteral("%1 against %2").arg(drawnAlpha).arg(strokeAlpha)));
     }
 
     void dialFillsOneTickPerFiftiethOfTheGoal_data()
@@ -436,6 +455,7 @@ private Q_SLOTS:
         view.setUnreadCount(5);
         QVERIFY(view.badge()->isVisible());
         QCOMPARE(view.badgeLabel()->text(), QStringLiteral("5"));
+        grabForEyes(&view, QStringLiteral("walking-badge"));
         view.setUnreadCount(0);
         QVERIFY(!view.badge()->isVisible());
         QVERIFY(view.badgeLabel()->text().isEmpty());
