@@ -1,5 +1,6 @@
 #include "walkingdaypage.h"
 
+#include "countlabel.h"
 #include "stepdialview.h"
 #include "threesummary.h"
 
@@ -8,7 +9,6 @@
 #include "platform/ui/images.h"
 #include "platform/ui/phonestyle.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
 namespace {
@@ -23,6 +23,8 @@ constexpr int kWideIcon = 15;
 constexpr int kTallHeight = 568;
 constexpr int kWideWidth = 414;
 const QColor kCountShadow(0x12, 0x91, 0xa2);
+/// How far the count's shadow reaches out from its figures, in points: a blur of 4 across.
+constexpr int kCountShadowReach = 2;
 
 /// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
 double dialScale(const QSize &screen)
@@ -65,12 +67,8 @@ void WalkingDayPage::build()
     m_endMark->setScaledContents(true);
 
     m_dateLabel = makeLabel(QStringLiteral("dateLabel"), m_day == Today ? this : m_dialArea, 14);
-    m_stepsLabel = makeLabel(QStringLiteral("stepsLabel"), m_dialArea, kCountPointSize);
-    auto *shadow = new QGraphicsDropShadowEffect(m_stepsLabel);
-    shadow->setColor(kCountShadow);
-    shadow->setOffset(0, 0);
-    shadow->setBlurRadius(4);
-    m_stepsLabel->setGraphicsEffect(shadow);
+    m_stepsLabel = setUpLabel(new CountLabel(kCountShadow, kCountShadowReach, m_dialArea), QStringLiteral("stepsLabel"),
+                              kCountPointSize);
     if (m_day == Today) {
         m_stepTextLabel = makeLabel(QStringLiteral("todayStepTextLabel"), m_dialArea, 14);
         m_stepTextLabel->setText(QStringLiteral("今日步数"));
@@ -113,7 +111,11 @@ void WalkingDayPage::build()
 
 QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int pointSize)
 {
-    auto *label = new QLabel(parent);
+    return setUpLabel(new QLabel(parent), name, pointSize);
+}
+
+QLabel *WalkingDayPage::setUpLabel(QLabel *label, const QString &name, int pointSize)
+{
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);

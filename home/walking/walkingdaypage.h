@@ -69,6 +69,8 @@ public:
 
 private:
     QLabel *makeLabel(const QString &name, QWidget *parent, int pointSize);
+    /// Names @p label and gives it the page's white, centred text at @p pointSize.
+    static QLabel *setUpLabel(QLabel *label, const QString &name, int pointSize);
     /// The geometry and the sizes of the layout last asked for, on built widgets.
     void placeWidgets();
     void showFigures();

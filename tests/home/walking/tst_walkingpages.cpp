@@ -1,3 +1,4 @@
+#include "home/walking/countlabel.h"
 #include "home/walking/homerequests.h"
 #include "home/walking/stepdialview.h"
 #include "home/walking/threesummary.h"
@@ -8,6 +9,7 @@
 #include "platform/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
+#include "platform/ui/phonestyle.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/fqpagecontrol.h"
@@ -146,6 +148,36 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 against %2").arg(drawnAlpha).arg(strokeAlpha)));
     }
 
+    // The count's shadow: a soft edge of its colour just around the figures, nothing further out.
+    void countGlowsJustAroundItsFigures()
+    {
+        const QColor colour(0x12, 0x91, 0xa2);
+        CountLabel label(colour, 2);
+        label.resize(200, 56);
+        QFont font = label.font();
+        font.setPointSize(40);
+        font.setBold(true);
+        label.setFont(font);
+        label.setAlignment(Qt::AlignCenter);
+        setTextColour(&label, Qt::white);
+        label.setText(QStringLiteral("1"));
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        label.render(&image, {}, {}, QWidget::DrawChildren);
+
+        // Along a row through the figure, from the left: nothing, the glow, then the white figure.
+        const int y = label.height() / 2;
+        int figure = 0;
+        while (figure < image.width() && image.pixelColor(figure, y).lightness() < 240)
+            ++figure;
+        QVERIFY(figure > 10 && figure < image.width());
+        QCOMPARE(qAlpha(image.pixel(figure - 6, y)), 0);
+        for (int x = figure - 3; x < figure - 1; ++x) {
+            const QColor glow = image.pixelColor(x, y);
+            QVERIFY2(glow.alpha() > 0 && glow.blue() > glow.red(), qPrintable(QString::number(x)));
+        }
+    }
+
     void dialFillsOneTickPerFiftiethOfTheGoal_data()
     {
         QTest::addColumn<QString>("steps");
@@ -227,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(today->goalLabel()->text(), QStringLiteral("10000"));
         QCOMPARE(today->userIdLabel()->text(), QStringLiteral("42"));
         // The count carries its shadow.
-        QVERIFY(today->stepsLabel()->graphicsEffect());
+        QVERIFY(qobject_cast<CountLabel *>(today->stepsLabel()));
 
         // A login zeroes today's labels before the new member's figures arrive.
         view.resetTodayLabels();
