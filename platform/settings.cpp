@@ -1,7 +1,9 @@
 #include "settings.h"
 
 #include "datapaths.h"
+#include "clock.h"
 #include "documents.h"
+#include "timer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +77,7 @@ protected:
         if (event->type() != QEvent::UpdateRequest)
             return QObject::eventFilter(watched, event);
         m_owner->m_writeAsked = false;
-        m_owner->sync();
+        m_owner->syncSoon();
         return true;
     }
 
@@ -112,8 +114,10 @@ Settings &Settings::standard()
 
 Settings &Settings::group()
 {
-    if (!s_group)
+    if (!s_group) {
         s_group = std::make_unique<Settings>(DataPaths::groupSettingsFile(QStringLiteral("group.com.tessaly.korvane")));
+        s_group->setWriteGap(kGroupWriteGap);
+    }
     return *s_group;
 }
 
@@ -357,7 +361,39 @@ bool Settings::sync()
 {
     if (s_held)
         return true;
+    m_gapBehind = false;
+    m_lastWrite = Clock::current()->now();
     return write();
+}
+
+bool Settings::syncSoon()
+{
+    if (s_held)
+        return true;
+    const QDateTime now = Clock::current()->now();
+    const QDateTime gapEnd = m_lastWrite.addMSecs(m_writeGap.count());
+    if (m_gapTimer && m_lastWrite.isValid() && now >= m_lastWrite && now < gapEnd) {
+        m_gapBehind = true;
+        m_gapTimer->start(std::chrono::milliseconds(now.msecsTo(gapEnd)), false);
+        return true;
+    }
+    return sync();
+}
+
+void Settings::setWriteGap(std::chrono::milliseconds gap)
+{
+    m_writeGap = gap;
+    if (gap.count() <= 0) {
+        m_gapTimer.reset();
+        return;
+    }
+    if (!m_gapTimer) {
+        m_gapTimer = std::make_unique<Timer>();
+        QObject::connect(m_gapTimer.get(), &Timer::timeout, m_guard.get(), [this] {
+            if (m_gapBehind)
+                sync();
+        });
+    }
 }
 
 void Settings::holdWrites()

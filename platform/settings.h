@@ -6,11 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class QSettings;
 class QTemporaryFile;
+class Timer;
 
 /// Key-value settings over an ini file, like the phone's standard settings.
 ///
@@ -49,6 +51,15 @@ public:
     /// Writes pending changes to the file; false when the file could not be written.
     /// While writes are held, the changes stay pending (and readable here) and true is given.
     bool sync();
+    /// As sync(), but within the write gap after a write the changes stay pending (true is
+    /// given) and are written at its end. The changes' own write on the next event-loop
+    /// pass is of this kind.
+    bool syncSoon();
+    /// The least time from a write to a syncSoon() write (none by default): a file changed
+    /// many times a second is written once per gap.
+    void setWriteGap(std::chrono::milliseconds gap);
+    /// The gap of the settings shared with the widget, whose count changes at every step.
+    static constexpr std::chrono::milliseconds kGroupWriteGap{1000};
 
     /// Holds every settings file's writes until releaseWrites(): the start holds them
     /// until its first frame is on screen. A settings object destroyed meanwhile still writes.
@@ -83,4 +94,11 @@ private:
     std::unique_ptr<QTemporaryFile> m_scratch;
     std::unique_ptr<SyncGuard> m_guard;
     std::unique_ptr<QSettings> m_settings;
+    std::chrono::milliseconds m_writeGap{0};
+    /// When the file was last written (by sync()), for the gap.
+    QDateTime m_lastWrite;
+    /// Ends the gap for a sync that came during it (null without a gap).
+    std::unique_ptr<Timer> m_gapTimer;
+    /// A sync came during the gap: the write is due at its end.
+    bool m_gapBehind = false;
 };

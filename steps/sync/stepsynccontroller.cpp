@@ -305,7 +305,8 @@ void StepSyncController::updateTodayExtension()
         group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
     else
         group.remove(kMyNumberKey);
-    group.sync();
+    // A walk changes the total about twice a second: the totals of a write gap go in one write.
+    group.syncSoon();
 }
 
 void StepSyncController::applyCounterSwitch()

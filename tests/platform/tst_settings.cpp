@@ -1,5 +1,6 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "platform/manualclock.h"
 #include "platform/settings.h"
 #include "support/hostilefile.h"
 #include "support/testenv.h"
@@ -21,6 +22,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+
+using namespace std::chrono_literals;
 
 // The test program doubles as the reader in a second process: an ini file gives
 // bool, int and double back as text there, which a same-process read hides.
@@ -365,6 +368,38 @@ private Q_SLOTS:
         QTRY_COMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 3);
         settings.remove(QStringLiteral("name"));
         QTRY_VERIFY(!Settings(path).contains(QStringLiteral("name")));
+    }
+
+    // With a write gap, what changes within the gap after a write waits for its end (readable
+    // here meanwhile), unless synced outright, and is written when the settings close.
+    void aWriteGapGathersTheChangesOfAGap()
+    {
+        ScopedManualClock clock;
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        const auto onDisk = [&path] { return Settings(path).intValue(QStringLiteral("MyNumberKey")); };
+        {
+            Settings settings(path);
+            settings.setWriteGap(1000ms);
+            settings.setInt(QStringLiteral("MyNumberKey"), 1);
+            QVERIFY(settings.syncSoon());
+            QCOMPARE(onDisk(), 1);
+            settings.setInt(QStringLiteral("MyNumberKey"), 2);
+            QVERIFY(settings.syncSoon());
+            settings.setInt(QStringLiteral("MyNumberKey"), 3);
+            clock->advance(999ms); // the change's own write request waits too
+            QCOMPARE(settings.intValue(QStringLiteral("MyNumberKey")), 3);
+            QCOMPARE(onDisk(), 1);
+            clock->advance(1ms);
+            QCOMPARE(onDisk(), 3);
+
+            settings.setInt(QStringLiteral("MyNumberKey"), 4);
+            QVERIFY(settings.sync());
+            QCOMPARE(onDisk(), 4);
+            settings.setInt(QStringLiteral("MyNumberKey"), 5);
+            QVERIFY(settings.syncSoon());
+            QCOMPARE(onDisk(), 4);
+        }
+        QCOMPARE(onDisk(), 5);
     }
 
 private:

@@ -333,7 +333,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         qApp->removeEventFilter(&paints);
         QCOMPARE(manager.todayStep(), before + 12);
-        QCOMPARE(widgetCount(), before + 12); // the widget follows every step all the same
+        // The widget follows every step all the same, the steps of a second in one write.
+        clock->advance(Settings::kGroupWriteGap);
+        QCOMPARE(widgetCount(), before + 12);
         QCOMPARE(paints.count, 0);
         QCOMPARE(dial->drawCount(), draws);
         QCOMPARE(count->text(), QString::number(before));

@@ -14,6 +14,7 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -488,17 +489,53 @@ private Q_SLOTS:
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
         sync.updateTodayExtension();
-        // Read back as the widget does: from the file, in its own settings object.
+        // Read back as the widget does: from the file, in its own settings object, at the
+        // latest a write gap later (the sign-in may have just written the file).
         const auto shared = [] {
             return QSettings(Settings::group().filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey"));
         };
+        clock->advance(Settings::kGroupWriteGap);
         QCOMPARE(shared().toInt(), 321);
+
+        // Walking, the totals of a second go into one write at its end; the last one is kept.
+        const auto total = [] { return int(UtilDevice::sharedUtilDevice().getTodayTotalNumber()); };
+        // The file's own text: a reader's cache may not see a rewrite of the same size at once.
+        const auto written = [] {
+            QFile file(Settings::group().filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith("MyNumberKey="))
+                    return line.mid(12).toInt();
+            }
+            return -1;
+        };
+        const auto walk = [&sync](int minute) {
+            const QString start = QStringLiteral("2026-12-14 09:%1:00").arg(minute, 2, 10, QLatin1Char('0'));
+            const QString end = QStringLiteral("2026-12-14 09:%1:30").arg(minute, 2, 10, QLatin1Char('0'));
+            UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(start, end, 10, QStringLiteral("ZRT-1"));
+            sync.updateTodayExtension();
+        };
+        clock->advance(Settings::kGroupWriteGap);
+        walk(1);
+        const int second = total();
+        QCOMPARE(written(), second); // the gap after the first write is over
+        walk(2);
+        walk(3);
+        QVERIFY(total() > second);
+        QCOMPARE(Settings::group().intValue(QStringLiteral("MyNumberKey")), total());
+        clock->advance(Settings::kGroupWriteGap - std::chrono::milliseconds(1));
+        QCOMPARE(written(), second);
+        clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(written(), total());
 
         // Signed out, the steps still counted are nobody's: the widget gets no count.
         AppDelegate::instance().setUserInfo(nullptr);
+        clock->advance(Settings::kGroupWriteGap);
         QVERIFY(!shared().isValid());
         addSteps(QStringLiteral("2026-12-14"), 400);
         sync.updateTodayExtension();
+        clock->advance(Settings::kGroupWriteGap);
         QVERIFY(!shared().isValid());
     }
 
