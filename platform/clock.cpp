@@ -4,7 +4,9 @@
 
 #include <QTimer>
 
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 SystemClock s_systemClock;
@@ -85,22 +87,35 @@ void SystemClock::arm(Timer *timer, const QDateTime &due)
 {
     if (!timer->m_qtimer) {
         timer->m_qtimer = new QTimer(timer);
-        timer->m_qtimer->setSingleShot(true);
         timer->m_qtimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [this, timer] {
+            Timer *outer = std::exchange(m_expiring, timer);
             // A QTimer reaches only about 24.8 days: a later fire date is reached in steps.
-            if (QDateTime::currentMSecsSinceEpoch() < timer->m_fireDate.toMSecsSinceEpoch())
+            // A repeating QTimer keeps its timer's period itself, on the monotonic clock.
+            if (timer->m_qtimer->isSingleShot()
+                && QDateTime::currentMSecsSinceEpoch() < timer->m_fireDate.toMSecsSinceEpoch())
                 arm(timer, timer->m_fireDate);
             else
-                timer->expire();
+                timer->expire(); // may delete the timer
+            m_expiring = outer;
         });
     }
+    QTimer *qtimer = timer->m_qtimer;
     if (due >= Timer::distantFuture()) {
-        timer->m_qtimer->stop(); // parked
+        qtimer->stop(); // parked
         return;
     }
     const qint64 ms = std::max<qint64>(0, due.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
-    timer->m_qtimer->start(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    const qint64 period = timer->m_interval.count();
+    // A repeating timer due one period from now runs on a repeating QTimer. Re-armed for its
+    // next period from its own timeout, that QTimer is left running: stopping a QTimer and
+    // starting it again gives its timer up to the event loop and registers it anew, at every
+    // period of a timer that may run sixty times a second.
+    const bool periodic = timer->m_repeating && period > 0 && std::abs(ms - period) <= 1;
+    if (periodic && m_expiring == timer && qtimer->isActive() && !qtimer->isSingleShot() && qtimer->interval() == period)
+        return;
+    qtimer->setSingleShot(!periodic);
+    qtimer->start(static_cast<int>(std::min<qint64>(periodic ? period : ms, std::numeric_limits<int>::max())));
 }
 
 void SystemClock::disarm(Timer *timer)

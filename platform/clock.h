@@ -60,4 +60,8 @@ public:
 protected:
     void arm(Timer *timer, const QDateTime &due) override;
     void disarm(Timer *timer) override;
+
+private:
+    /// The timer whose timeout is being handled, while it is.
+    Timer *m_expiring = nullptr;
 };

@@ -128,7 +128,12 @@ void ReplayAccelerometer::deliverDue()
         const double due = sample.timestamp + m_offset;
         // Half a millisecond of slack: the timer fires on whole milliseconds.
         if (due > now + 0.0005) {
-            m_timer->start(std::chrono::milliseconds(std::max<qint64>(1, std::llround((due - now) * 1000))), false);
+            // Read at the update interval, as the device's sensor is: each reading delivers
+            // what has come due, each sample with its own time.
+            if (!m_timer->isValid()) {
+                const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(updateInterval());
+                m_timer->start(std::max(tick, std::chrono::milliseconds(1)), true);
+            }
             return;
         }
         ++m_next;

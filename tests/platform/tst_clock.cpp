@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -165,6 +166,42 @@ private Q_SLOTS:
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.start(5ms, false);
         QVERIFY(spy.wait(2000));
+    }
+
+    // On the system clock a repeating timer runs on one repeating QTimer, left running from
+    // period to period; a handler that changes the schedule still gets what it asked for.
+    void systemClockRepeatsAndTakesChangesFromItsHandler()
+    {
+        Timer timer;
+        int fired = 0;
+        int afterChange = 0;
+        bool repeatingQTimer = false;
+        connect(&timer, &Timer::timeout, &timer, [&] {
+            if (++fired == 2) {
+                const auto *qtimer = timer.findChild<QTimer *>();
+                repeatingQTimer = qtimer && qtimer->isActive() && !qtimer->isSingleShot();
+            }
+            if (fired == 3)
+                timer.start(20ms, false); // from now on: once more, then done
+            else if (fired > 3)
+                ++afterChange;
+        });
+        timer.start(5ms, true);
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 2, 5000);
+        QVERIFY(repeatingQTimer);
+        QTRY_COMPARE_WITH_TIMEOUT(afterChange, 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(afterChange, 1);
+        QVERIFY(!timer.isValid());
+
+        // Paused and resumed, it repeats again.
+        timer.start(5ms, true);
+        timer.pause();
+        const int paused = fired;
+        QTest::qWait(50);
+        QCOMPARE(fired, paused);
+        timer.fireDateNow();
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= paused + 3, 5000);
     }
 };
 

@@ -112,6 +112,8 @@ private Q_SLOTS:
         ScopedManualClock clock;
         const double t0 = clock->nowSeconds();
         ReplayAccelerometer replay(ReplayAccelerometer::parse("10,0,0,1\n10.5,0,0,1\n11,0,0,2"), loop);
+        // Read every 100 ms, the replay delivers each sample at the first reading from its time.
+        replay.setUpdateInterval(100ms);
         QSignalSpy spy(&replay, &Accelerometer::sampled);
         replay.start();
         QCOMPARE(spy.size(), 1); // the first sample is due at once
@@ -119,7 +121,9 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 1);
         clock->advance(1ms);
         QCOMPARE(spy.size(), 2);
-        clock->advance(500ms);
+        clock->advance(450ms);
+        QCOMPARE(spy.size(), 2);
+        clock->advance(100ms);
         QCOMPARE(spy.size(), 3);
         QCOMPARE(spy.last().first().value<AccelerationSample>().z, 2.0);
         QCOMPARE(replay.isActive(), loop);
