@@ -1,7 +1,7 @@
 #include "accelerometer.h"
 
 #include "platform/config.h"
-#include "qtaccelerometer.h"
+#include "deviceaccelerometer.h"
 #include "replayaccelerometer.h"
 
 #include <QLoggingCategory>
@@ -27,7 +27,7 @@ std::unique_ptr<Accelerometer> Accelerometer::fromConfig(const Config &config)
     }
     if (kind != QLatin1String("qtsensors"))
         qCWarning(lcAccelerometer) << "unknown sensors/accelerometer" << kind << "- using qtsensors";
-    return std::make_unique<QtAccelerometer>();
+    return std::make_unique<DeviceAccelerometer>();
 }
 
 #include "moc_accelerometer.cpp"

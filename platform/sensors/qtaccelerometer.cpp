@@ -3,15 +3,16 @@
 #include <QAccelerometer>
 #include <QSensor>
 
+#include <algorithm>
 #include <cmath>
 
-QtAccelerometer::QtAccelerometer(const QByteArray &backend, QObject *parent)
-    : Accelerometer(parent)
-    , m_sensor(new QAccelerometer(this))
+QtAccelerometer::QtAccelerometer(const QByteArray &backend, AccelerometerPlugin::Deliver deliver)
+    : m_sensor(std::make_unique<QAccelerometer>())
+    , m_deliver(std::move(deliver))
 {
     if (!backend.isEmpty())
         m_sensor->setIdentifier(backend);
-    connect(m_sensor, &QAccelerometer::readingChanged, this, &QtAccelerometer::onReading);
+    QObject::connect(m_sensor.get(), &QAccelerometer::readingChanged, m_sensor.get(), [this] { onReading(); });
 }
 
 QtAccelerometer::~QtAccelerometer() = default;
@@ -21,10 +22,11 @@ bool QtAccelerometer::isAvailable() const
     return m_sensor->isConnectedToBackend() || m_sensor->connectToBackend();
 }
 
-void QtAccelerometer::start()
+void QtAccelerometer::start(std::chrono::microseconds interval)
 {
     m_sensor->stop();
-    const double rate = 1e6 / double(std::max<qint64>(1, updateInterval().count()));
+    m_interval = interval;
+    const double rate = 1e6 / double(std::max<qint64>(1, m_interval.count()));
     m_sensor->setDataRate(int(std::lround(rate)));
     m_firstStamp = -1;
     m_lastSlot = -1;
@@ -52,11 +54,16 @@ void QtAccelerometer::onReading()
         m_lastSlot = -1;
     }
     // A sensor may run faster than asked: one reading per interval slot of its time line.
-    const qint64 slot = (stamp - m_firstStamp) / std::max<qint64>(1, updateInterval().count());
+    const qint64 slot = (stamp - m_firstStamp) / std::max<qint64>(1, m_interval.count());
     if (slot <= m_lastSlot)
         return;
     m_lastSlot = slot;
-    Q_EMIT sampled({double(stamp) / 1e6, reading->x() / kGravity, reading->y() / kGravity, reading->z() / kGravity});
+    m_deliver({double(stamp) / 1e6, reading->x() / kGravity, reading->y() / kGravity, reading->z() / kGravity});
+}
+
+std::unique_ptr<AccelerometerBackend> SensorsPlugin::createAccelerometer(const QByteArray &backend, Deliver deliver)
+{
+    return std::make_unique<QtAccelerometer>(backend, std::move(deliver));
 }
 
 #include "moc_qtaccelerometer.cpp"

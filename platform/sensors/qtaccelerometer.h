@@ -1,34 +1,46 @@
 #pragma once
 
-#include "accelerometer.h"
+#include "accelerometerplugin.h"
 
 #include <QByteArray>
+#include <QObject>
 
 class QAccelerometer;
 
-/// The accelerometer through QtSensors: asks for the update rate, converts m/s² to g and
-/// thins a faster feed to the asked rate by the readings' time stamps.
-class QtAccelerometer final : public Accelerometer
+/// The accelerometer through QtSensors, in the sensors plugin: asks for the update rate,
+/// converts m/s² to g and thins a faster feed to the asked rate by the readings' time stamps.
+class QtAccelerometer final : public AccelerometerBackend
 {
-    Q_OBJECT
     Q_DISABLE_COPY_MOVE(QtAccelerometer)
 public:
     /// Standard gravity: QtSensors reads m/s², the counter works in g.
     static constexpr double kGravity = 9.80665;
 
     /// @p backend names a QtSensors backend; empty takes the platform's default.
-    explicit QtAccelerometer(const QByteArray &backend = {}, QObject *parent = nullptr);
+    QtAccelerometer(const QByteArray &backend, AccelerometerPlugin::Deliver deliver);
     ~QtAccelerometer() override;
 
     bool isAvailable() const override;
-    void start() override;
+    void start(std::chrono::microseconds interval) override;
     void stop() override;
     bool isActive() const override;
 
 private:
     void onReading();
 
-    QAccelerometer *m_sensor = nullptr;
+    std::unique_ptr<QAccelerometer> m_sensor;
+    AccelerometerPlugin::Deliver m_deliver;
+    std::chrono::microseconds m_interval{16667};
     qint64 m_firstStamp = -1; // µs, the time line's origin for thinning
     qint64 m_lastSlot = -1;
+};
+
+/// The sensors plugin's root object.
+class SensorsPlugin final : public QObject, public AccelerometerPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KorvaneAccelerometerPlugin_iid)
+    Q_INTERFACES(AccelerometerPlugin)
+public:
+    std::unique_ptr<AccelerometerBackend> createAccelerometer(const QByteArray &backend, Deliver deliver) override;
 };

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QResource>
-#include <QSvgRenderer>
 
 #include <cstring>
 
@@ -103,6 +103,18 @@ bool exists(const QString &name)
     return !resourcePath(name).isEmpty();
 }
 
+QImage drawSvg(const QString &path, const QSize &size, qreal dpr)
+{
+    // Through Qt's SVG image plugin, loaded on the first picture the build did not draw:
+    // the app then does not load the SVG library at every start.
+    QImageReader reader(path, "svg");
+    const QSize logical = size.isValid() ? size : reader.size();
+    if (logical.isEmpty())
+        return {};
+    reader.setScaledSize(logical * dpr);
+    return reader.read();
+}
+
 QPixmap named(const QString &name, const QSize &size)
 {
     const QString path = resourcePath(name);
@@ -118,17 +130,10 @@ QPixmap named(const QString &name, const QSize &size)
         return pixmap;
     }
     if (path.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid())
+        const QImage image = drawSvg(path, size, dpr);
+        if (image.isNull())
             return {};
-        const QSize logical = size.isValid() ? size : renderer.defaultSize();
-        if (logical.isEmpty())
-            return {};
-        pixmap = QPixmap(logical * dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
+        pixmap = QPixmap::fromImage(image);
         pixmap.setDevicePixelRatio(dpr);
     } else {
         if (!pixmap.load(path))

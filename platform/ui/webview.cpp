@@ -1,10 +1,10 @@
 #include "webview.h"
 
+#include "platform/pluginloader.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QResizeEvent>
 
 Q_LOGGING_CATEGORY(lcWebView, "korvane.webview", QtWarningMsg)
@@ -43,27 +43,7 @@ void shareOpenGLContexts()
 
 WebViewEngine *loadPlugin()
 {
-    // The installed one first, then the one beside the program in a build tree, then the
-    // build's own (the tests, in folders of their own).
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    QStringList candidates;
-#ifdef KORVANE_INSTALLED_PLUGIN_DIR
-    candidates << programDir.filePath(QStringLiteral(KORVANE_INSTALLED_PLUGIN_DIR "/korvanewebengine"));
-#endif
-    candidates << programDir.filePath(QStringLiteral("korvanewebengine"));
-#ifdef KORVANE_WEBENGINE_PLUGIN
-    candidates << QStringLiteral(KORVANE_WEBENGINE_PLUGIN);
-#endif
-    for (const QString &path : std::as_const(candidates)) {
-        QPluginLoader loader(path);
-        if (QObject *instance = loader.instance()) {
-            if (auto *engine = qobject_cast<WebViewEngine *>(instance))
-                return engine;
-        }
-        qCDebug(lcWebView) << "no web engine at" << path << loader.errorString();
-    }
-    qCWarning(lcWebView) << "no web engine plugin found";
-    return nullptr;
+    return qobject_cast<WebViewEngine *>(AppPlugins::load(QStringLiteral("korvanewebengine")));
 }
 } // namespace
 

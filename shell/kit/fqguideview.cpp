@@ -7,10 +7,8 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -32,12 +30,7 @@ QPixmap readPicture(const QString &name, const QSize &size)
         return {};
     if (!path.endsWith(QLatin1String(".svg")))
         return QPixmap(path).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
+    return QPixmap::fromImage(Images::drawSvg(path, size));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ set(expected
     ${BINDIR}/korvane
     ${DATADIR}/applications/korvane.desktop
     ${DATADIR}/icons/hicolor/scalable/apps/korvane.svg
+    ${LIBDIR}/korvane/korvanesensors.so
     ${LIBDIR}/korvane/korvanewebengine.so)
 list(SORT expected)
 if(NOT installed STREQUAL expected)

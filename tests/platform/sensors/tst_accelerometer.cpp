@@ -1,6 +1,6 @@
 #include "platform/config.h"
 #include "platform/manualclock.h"
-#include "platform/sensors/qtaccelerometer.h"
+#include "platform/sensors/deviceaccelerometer.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "support/testenv.h"
 
@@ -168,15 +168,19 @@ private Q_SLOTS:
         QCOMPARE(asReplay->skippedLines(), 1);
 
         config.setValue(QStringLiteral("sensors/accelerometer"), QStringLiteral("qtsensors"));
-        QVERIFY(qobject_cast<QtAccelerometer *>(Accelerometer::fromConfig(config).get()));
+        QVERIFY(qobject_cast<DeviceAccelerometer *>(Accelerometer::fromConfig(config).get()));
         Config empty;
-        QVERIFY(qobject_cast<QtAccelerometer *>(Accelerometer::fromConfig(empty).get()));
+        QVERIFY(qobject_cast<DeviceAccelerometer *>(Accelerometer::fromConfig(empty).get()));
     }
 
-    void qtSensorsReadsInGAtTheAskedRate()
+    // The device's sensor comes through the sensors plugin, loaded when it is first asked for.
+    void theDeviceSensorReadsInGAtTheAskedRate()
     {
-        QtAccelerometer sensor(kTestBackend);
+        DeviceAccelerometer sensor(kTestBackend);
         QSignalSpy spy(&sensor, &Accelerometer::sampled);
+        QVERIFY(!sensor.isActive());
+        sensor.stop(); // never started: nothing to stop, and nothing loaded for it
+        QVERIFY(!ScriptedBackend::s_current);
         QVERIFY(sensor.isAvailable());
         sensor.setUpdateInterval(16667us);
         sensor.start();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "accelerometer.h"
+
+#include <QtPlugin>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+/// The device's accelerometer as the sensors plugin gives it. The plugin holds QtSensors,
+/// which the app then loads only when the sensor is first asked for. Everything here is
+/// inline or pure, so the plugin needs none of the app's own code.
+class AccelerometerBackend
+{
+public:
+    virtual ~AccelerometerBackend() = default;
+    virtual bool isAvailable() const = 0;
+    /// Starts readings (again: a running sensor restarts), one per @p interval at most.
+    virtual void start(std::chrono::microseconds interval) = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+};
+
+class AccelerometerPlugin
+{
+public:
+    using Deliver = std::function<void(const AccelerationSample &)>;
+
+    virtual ~AccelerometerPlugin() = default;
+    /// The sensor of QtSensors backend @p backend (empty: the platform's default). Its readings,
+    /// in g, go to @p deliver on the main thread.
+    virtual std::unique_ptr<AccelerometerBackend> createAccelerometer(const QByteArray &backend, Deliver deliver) = 0;
+};
+
+#define KorvaneAccelerometerPlugin_iid "com.tessaly.korvane.AccelerometerPlugin/1"
+Q_DECLARE_INTERFACE(AccelerometerPlugin, KorvaneAccelerometerPlugin_iid)
