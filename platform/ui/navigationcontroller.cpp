@@ -8,6 +8,25 @@
 
 namespace {
 constexpr int kBarHeight = 44;
+
+/// As wide as another widget would be, and empty: the room on the title's right that
+/// balances the back button on its left, there while the button is. Measured when the bar is
+/// laid out, not when it is built, so that a bar that is never shown loads no font for it.
+class WidthOf final : public QWidget
+{
+public:
+    WidthOf(const QWidget *model, QWidget *parent)
+        : QWidget(parent)
+        , m_model(model)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    QSize sizeHint() const override { return {m_model->sizeHint().width(), 0}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    const QWidget *m_model;
+};
 } // namespace
 
 NavigationController::NavigationController(ViewController *rootViewController, QWidget *parent)
@@ -32,7 +51,8 @@ NavigationController::NavigationController(ViewController *rootViewController, Q
     m_titleLabel->setTextFormat(Qt::PlainText);
     barLayout->addWidget(m_backButton);
     barLayout->addWidget(m_titleLabel, 1);
-    barLayout->addSpacing(m_backButton->sizeHint().width());
+    m_balance = new WidthOf(m_backButton, m_bar);
+    barLayout->addWidget(m_balance);
 
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("navigationContent"));
@@ -150,6 +170,7 @@ void NavigationController::updateBar()
 {
     ViewController *top = topViewController();
     m_backButton->setVisible(m_stack.size() > 1);
+    m_balance->setVisible(m_backButton->isVisibleTo(m_bar));
     m_titleLabel->setText(top ? top->title() : QString());
     disconnect(m_titleConnection);
     if (top)

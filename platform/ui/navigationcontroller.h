@@ -52,6 +52,7 @@ private:
     QList<ViewController *> m_stack;
     QWidget *m_bar = nullptr;
     QToolButton *m_backButton = nullptr;
+    QWidget *m_balance = nullptr; // the back button's width on the title's other side
     QLabel *m_titleLabel = nullptr;
     QStackedWidget *m_content = nullptr;
     QMetaObject::Connection m_titleConnection;

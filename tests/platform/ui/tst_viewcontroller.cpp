@@ -125,6 +125,34 @@ private Q_SLOTS:
         QVERIFY(!nav->popViewController(true)); // the root stays
     }
 
+    // The title is centred in the bar whether or not the back button shows beside it.
+    void theTitleStaysCentredInTheBar()
+    {
+        Stage stage(QStringLiteral("a"));
+        stage.window.show();
+        auto *title = stage.nav->findChild<QLabel *>(QStringLiteral("navigationTitle"));
+        auto *back = stage.nav->findChild<QWidget *>(QStringLiteral("navigationBackButton"));
+        QVERIFY(title && back);
+        const auto centreInBar = [title] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return title->geometry().center().x();
+        };
+        // The bar spans the screen.
+        QCOMPARE(title->parentWidget()->width(), stage.window.width());
+        const int barCentre = stage.window.width() / 2;
+        QVERIFY(!back->isVisible());
+        QVERIFY2(qAbs(centreInBar() - barCentre) <= 1,
+                 qPrintable(QStringLiteral("title centre %1, bar centre %2").arg(centreInBar()).arg(barCentre)));
+        stage.nav->pushViewController(stage.screen(QStringLiteral("b")), false);
+        QVERIFY(back->isVisible());
+        QVERIFY(back->width() > 0);
+        QVERIFY2(qAbs(centreInBar() - barCentre) <= 1,
+                 qPrintable(QStringLiteral("title centre %1, bar centre %2").arg(centreInBar()).arg(barCentre)));
+        stage.nav->popViewController(false);
+        QVERIFY(!back->isVisible());
+        QVERIFY(qAbs(centreInBar() - barCentre) <= 1);
+    }
+
     void popToRootSkipsTheMiddle()
     {
         Stage stage(QStringLiteral("a"));
