@@ -108,7 +108,8 @@ void StepManager::addStepCount()
 
     NotificationCenter &center = NotificationCenter::defaultCenter();
     UtilDevice &store = UtilDevice::sharedUtilDevice();
-    const QString day = keyForDate(now);
+    // The day key of now: the date part of the time just written in the same zone.
+    const QString day = at.left(10);
     const bool newDay = day != m_todayDate;
     if (newDay) {
         // A midnight passed since the last booking: the old day is written first.
