@@ -379,6 +379,8 @@ private Q_SLOTS:
         QFETCH(int, tag);
         QFETCH(int, code);
         Posted posted; // before the tab's own observers, so it hears each post as it is made
+        // A morning, so the ten minutes counted below lie within today at any hour of the run.
+        ManualClockPin clock(QDate(2026, 6, 1));
         MeFixture f;
         QVERIFY(f.startSignedIn());
         QVERIFY(UtilDevice::writeObject(ownBand()));
