@@ -38,11 +38,29 @@ void FQStepCounter::start()
         m_source->stop();
     m_source = &Accelerometer::instance();
     m_source->setUpdateInterval(std::chrono::microseconds(std::llround(1e6 / m_updateFrequency)));
-    m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, [this](const AccelerationSample &sample) {
-        MainQueue::async(this, [this, sample] { handleSample(sample); });
-    });
+    m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, &FQStepCounter::receiveSample);
+    m_starting = true;
     m_source->start();
+    m_starting = false;
     m_state = 1;
+}
+
+void FQStepCounter::receiveSample(const AccelerationSample &sample)
+{
+    // The sensor delivers on the main thread, each reading in an event of its own:
+    // processing it there is what a hand-off to the main queue would do one pass of the
+    // event loop later, and that extra pass, 60 times a second, was most of the counter's
+    // cost at rest. A reading that comes inside start(), or while earlier ones still wait,
+    // is queued, so none is processed inside start() and none out of order.
+    if (m_starting || m_queuedSamples > 0) {
+        ++m_queuedSamples;
+        MainQueue::async(this, [this, sample] {
+            --m_queuedSamples;
+            handleSample(sample);
+        });
+        return;
+    }
+    handleSample(sample);
 }
 
 void FQStepCounter::pause()

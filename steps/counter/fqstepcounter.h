@@ -63,10 +63,11 @@ public:
     double cutOffFrequency() const { return m_cutOffFrequency; }
     const LowpassFilter &filter() const { return m_filter; }
 
-    /// One sample on the main thread, after the hand-off (the benchmark feeds these directly).
+    /// One sample on the main thread (the benchmark feeds these directly).
     void handleSample(const AccelerationSample &sample);
 
 private:
+    void receiveSample(const AccelerationSample &sample);
     void startSilentSound();
     void onInterruption(bool began);
     void countCrest();
@@ -75,6 +76,8 @@ private:
     double m_cutOffFrequency;
     int m_crestCount = 0;
     int m_state = 0;
+    int m_queuedSamples = 0; // readings handed to the main queue and not yet processed
+    bool m_starting = false;
     double m_level = 0;
     double m_average = 0;
     bool m_interruptedOnPlayback = false;

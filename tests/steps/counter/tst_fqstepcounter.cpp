@@ -180,6 +180,23 @@ private Q_SLOTS:
         QCOMPARE(rig.recorder.appended, 1);
     }
 
+    void aReadingIsProcessedAtOnceButNeverInsideStartOrOutOfOrder()
+    {
+        Rig rig({{0, 0, 0, 7}});
+        rig.counter.start(); // the replay's first reading comes inside start(): queued
+        QCOMPARE(rig.recorder.appended, 0);
+        // A reading while the first still waits goes behind it.
+        Q_EMIT rig.source.sampled({0.01, 0, 0, 0});
+        QCOMPARE(rig.recorder.appended, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.recorder.appended, 2);
+        QCOMPARE(rig.counter.filter().z(), 6.0 / 7); // 7 first, then 0
+        // With nothing waiting, a reading from the sensor's own event is processed at once.
+        Q_EMIT rig.source.sampled({0.02, 0, 0, 7});
+        QCOMPARE(rig.recorder.appended, 3);
+        QCOMPARE(rig.counter.filter().z(), 1.0 / 7 * 7 + 6.0 / 7 * (6.0 / 7));
+    }
+
     void keepAlivePlaysWhileCounting()
     {
         Rig rig;
