@@ -13,6 +13,10 @@ if(KORVANE_SANITIZE)
     target_compile_options(korvane_common INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
+    # Line tables and function names are all a sanitizer report needs. Full debug
+    # information made each test program ~235 MB and the tree ~16 GB, enough to fill the
+    # disk of a CI machine that builds three trees.
+    target_compile_options(korvane_common INTERFACE -g1)
 endif()
 
 # libFuzzer build (clang only): -DKORVANE_FUZZ=ON. Our code gets coverage
