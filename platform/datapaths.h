@@ -10,13 +10,26 @@ namespace DataPaths {
 QString root();
 /// Replaces the root (tests point it at a temporary folder); empty restores the default.
 void setRoot(const QString &path);
-/// The folder shared between the app and the widget for the settings suite @p group.
+/// The folder shared between the app and the widget for the settings suites.
+QString groupSettingsDir();
+/// The file of the settings suite @p group in groupSettingsDir().
 QString groupSettingsFile(const QString &group);
 /// Creates @p dir (and its parents) and makes it the owner's only; false when that fails
-/// or a symbolic link or a file stands in its place (a link's target is never changed).
+/// or a symbolic link, a file or another user's folder stands in its place (a link's target
+/// is never changed).
 bool ensurePrivateDir(const QString &dir);
-/// Checks the root once at start: false, with @p error saying why, when it is a symbolic
-/// link or not a folder, or cannot be made one of the owner's only.
+/// True when @p dir is a folder (not a link) of this user's that nobody else may enter.
+bool isPrivateDir(const QString &dir);
+/// Checks the app's folders once at start (the root, its Documents folder and the widget's
+/// group folder): false, with @p error saying why, when one is a symbolic link, not a
+/// folder, another user's, or cannot be made one of the owner's only.
 bool checkRoot(QString *error = nullptr);
+/// The session's runtime folder (XDG_RUNTIME_DIR) when it is this user's alone; empty
+/// otherwise.
+QString sessionRuntimeDir();
+/// Where the app's socket and its lock live: the session's runtime folder, or without a
+/// private one the data root's own "run" folder. Never the shared temp folder, where
+/// another account could take the names first.
+QString runtimeDir();
 
 } // namespace DataPaths

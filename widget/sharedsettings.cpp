@@ -36,9 +36,19 @@ SharedSettings::~SharedSettings() = default;
 
 std::optional<QByteArray> SharedSettings::readFile(const QString &filePath)
 {
-    // Not following a link (the app never makes one) and never waiting for a FIFO's writer;
-    // the opened file itself is checked, so nothing swapped in after a look is read.
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Not following a link, neither for the file nor for its folder (the app makes neither
+    // and refuses to start over one), and never waiting for a FIFO's writer; what was opened
+    // is checked, so nothing swapped in after a look is read.
+    const QFileInfo info(filePath);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    struct stat folderStat {};
+    const int fd = ::fstat(folder, &folderStat) == 0 && folderStat.st_uid == ::geteuid()
+        ? ::openat(folder, QFile::encodeName(info.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+        : -1;
+    ::close(folder);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> data;

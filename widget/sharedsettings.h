@@ -33,7 +33,8 @@ public:
     qint64 integerForKey(const QString &key) const;
     QString filePath() const { return m_filePath; }
     /// The bytes of @p filePath when it is a regular file (not a link) of at most
-    /// kMaxFileSize bytes; a FIFO, device or link is never waited on or followed.
+    /// kMaxFileSize bytes in a folder of the user's own that is no link either; a FIFO,
+    /// device or link is never waited on or followed.
     static std::optional<QByteArray> readFile(const QString &filePath);
     /// The text of @p key in the "[General]" section of ini @p data; empty when absent.
     static QString iniValue(const QByteArray &data, const QString &key);

@@ -2,6 +2,7 @@
 #include "platform/documents.h"
 #include "support/filesizelimit.h"
 #include "support/hostilefile.h"
+#include "support/otheruser.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -65,6 +66,58 @@ private Q_SLOTS:
         DataPaths::setRoot(m_env->root() + QStringLiteral("/new/data"));
         QVERIFY(DataPaths::checkRoot(&error));
         QCOMPARE(othersAndGroup(DataPaths::root()), QFile::Permissions());
+        DataPaths::setRoot(m_env->root());
+    }
+
+    // Documents and the widget's group folder are checked as the root is: a link in place
+    // of one would have every file written into its target.
+    void appFoldersMustBeTheirOwn_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("Documents a link") << "Documents" << "link" << "symbolic link";
+        QTest::newRow("group folder a link") << "groups" << "link" << "symbolic link";
+        QTest::newRow("Documents a file") << "Documents" << "file" << "not a folder";
+        QTest::newRow("group folder a file") << "groups" << "file" << "not a folder";
+        QTest::newRow("Documents of another user") << "Documents" << "theirs" << "another user";
+        QTest::newRow("group folder of another user") << "groups" << "theirs" << "another user";
+    }
+    void appFoldersMustBeTheirOwn()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        if (kind == QLatin1String("theirs") && !OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        const QString root = m_env->root() + QStringLiteral("/data");
+        const QString path = root + QLatin1Char('/') + folder;
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir().mkpath(root));
+        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+        QVERIFY(QFile::setPermissions(elsewhere.path(), open));
+        const QFile::Permissions before = QFile::permissions(elsewhere.path());
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        if (kind == QLatin1String("file"))
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("theirs"))
+            QVERIFY(QDir().mkdir(path) && OtherUser::own(path) && QFile::setPermissions(path, open));
+        DataPaths::setRoot(root);
+        QString error;
+        QVERIFY(!DataPaths::checkRoot(&error));
+        QVERIFY2(error.contains(path + QLatin1Char(' ')) && error.contains(why), qPrintable(error));
+        // Nothing changed there or behind it.
+        QCOMPARE(QFile::permissions(elsewhere.path()), before);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        if (kind == QLatin1String("theirs"))
+            QCOMPARE(othersAndGroup(path), QFile::ReadGroup | QFile::ExeGroup);
+
+        // Put right, the start goes on, and the folders are the owner's only.
+        QVERIFY(QFile::remove(path) || QDir(path).removeRecursively());
+        QVERIFY2(DataPaths::checkRoot(&error), qPrintable(error));
+        QCOMPARE(othersAndGroup(Documents::dir()), QFile::Permissions());
+        QCOMPARE(othersAndGroup(DataPaths::groupSettingsDir()), QFile::Permissions());
         DataPaths::setRoot(m_env->root());
     }
 

@@ -4,6 +4,7 @@
 
 #include "fakepedometer.h"
 #include "support/hostilefile.h"
+#include "support/otheruser.h"
 
 #include <QDir>
 #include <QFile>
@@ -304,6 +305,32 @@ private Q_SLOTS:
         appear(*widget);
         QCOMPARE(widget->numLabel()->text(), QStringLiteral("--"));
         QCOMPARE(m_settings->integerForKey(QStringLiteral("deviceType")), 0);
+    }
+
+    // The app refuses to start over a group folder that is a link or another user's; the
+    // widget reads nothing through one either, however good the file behind it looks.
+    void groupFolderNotTheUsersReadsAsAbsent_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link to a folder") << true;
+        QTest::newRow("another user's folder") << false;
+    }
+    void groupFolderNotTheUsersReadsAsAbsent()
+    {
+        QFETCH(bool, link);
+        if (!link && !OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        const QString folder = QFileInfo(m_path).absolutePath();
+        const QString real = link ? m_dataHome.filePath(QStringLiteral("elsewhere")) : folder;
+        QVERIFY(QDir().mkpath(real));
+        QFile file(real + QLatin1Char('/') + QFileInfo(m_path).fileName());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[General]\ndeviceType=3\nMyNumberKey=4321\n") > 0);
+        file.close();
+        QVERIFY(link ? QFile::link(real, folder) : OtherUser::own(folder));
+        const auto widget = makeWidget();
+        appear(*widget);
+        QCOMPARE(m_settings->integerForKey(QStringLiteral("MyNumberKey")), 0);
+        QCOMPARE(widget->numLabel()->text(), QStringLiteral("--"));
     }
 
     void corruptFileReadsAsAbsent_data()
