@@ -3,10 +3,10 @@
 #include "datapaths.h"
 #include "clock.h"
 #include "documents.h"
+#include "scratchfolder.h"
 #include "timer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +32,14 @@ constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
 // QSettings opens its file by name, whenever it likes, and would wait without end on a
 // FIFO put there after any look at it. So it works on a private copy: the real file is
 // only read through a checked, non-blocking open (anything else in its place is moved
-// aside, and the settings start with their defaults) and only ever replaced whole.
-std::unique_ptr<QTemporaryFile> makeScratch(const QByteArray &contents)
+// aside, and the settings start with their defaults) and only ever replaced whole. The copy
+// and the lock QSettings takes beside it are in the process's own folder, where no other
+// account can make that lock first and hold the write for ever.
+std::unique_ptr<QTemporaryFile> makeScratch(const ScratchFolder *folder, const QByteArray &contents)
 {
-    // The user's runtime folder is private and usually in memory: QSettings locks and
-    // flushes its file to disk on every write, which costs nothing there. Without one (a
-    // session that sets none) the shared memory folder is in memory too; the scratch file
-    // is owner-only wherever it is.
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    auto scratch = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/korvane-settings-XXXXXX.ini"));
+    if (!folder)
+        return nullptr;
+    auto scratch = std::make_unique<QTemporaryFile>(folder->path() + QStringLiteral("/settings-XXXXXX.ini"));
     if (!scratch->open() || scratch->write(contents) != contents.size() || !scratch->flush())
         return nullptr;
     scratch->close();
@@ -88,7 +85,8 @@ private:
 Settings::Settings(const QString &filePath)
     : m_filePath(filePath)
     , m_stored(Documents::readFile(filePath, kMaxSettingsSize).value_or(QByteArray()))
-    , m_scratch(makeScratch(m_stored))
+    , m_scratchFolder(ScratchFolder::acquire())
+    , m_scratch(makeScratch(m_scratchFolder.get(), m_stored))
     , m_guard(std::make_unique<SyncGuard>(this))
 {
     if (!m_scratch)

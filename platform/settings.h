@@ -12,6 +12,7 @@
 
 class QSettings;
 class QTemporaryFile;
+class ScratchFolder;
 class Timer;
 
 /// Key-value settings over an ini file, like the phone's standard settings.
@@ -90,7 +91,9 @@ private:
     /// write of its own at the next change, so that change asks in its place.
     bool m_settingsBehind = false;
     bool m_writeAsked = false;
-    /// The private copy QSettings works on (see settings.cpp); it outlives m_settings.
+    /// The private copy QSettings works on (see settings.cpp), in a folder of the
+    /// process's own; both outlive m_settings.
+    std::shared_ptr<ScratchFolder> m_scratchFolder;
     std::unique_ptr<QTemporaryFile> m_scratch;
     std::unique_ptr<SyncGuard> m_guard;
     std::unique_ptr<QSettings> m_settings;

@@ -5,6 +5,7 @@
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
+#include "platform/system/endrequest.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
@@ -115,6 +116,9 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
     AppFont::apply();
+    // Ended by the session (logout, a process manager), the app ends as a closed window
+    // ends it: what it holds is written, and its private settings copies are removed.
+    EndRequest::install(&app);
 
     // The data folder is the app's own: a link in its place (whose target would be made
     // owner-only and written) or a file there is refused before anything touches it.

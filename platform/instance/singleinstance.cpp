@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 
@@ -16,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,16 @@ constexpr int kAbsentAttempts = 20;
 // A second start writes its URLs at once and hangs up; a peer still connected after this
 // is not one, and each one kept would hold a descriptor for the life of the app.
 constexpr std::chrono::seconds kPeerLifetime{3};
+
+// Whether the process at the other end of a connected local socket runs as this user: URLs
+// carry sign-in tokens, and are neither handed to nor taken from another account.
+bool peerIsThisUser(qintptr descriptor)
+{
+    struct ucred peer{};
+    socklen_t size = sizeof peer;
+    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+           && size == sizeof peer && peer.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -61,10 +72,9 @@ QString SingleInstance::defaultName()
     const QByteArray root = DataPaths::root().toUtf8();
     const QString name = QStringLiteral("korvane-")
                          + QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex().left(16));
-    // In the user's private runtime folder: a bare name lands in the shared temp folder,
-    // where another account could listen first and receive the URLs meant for us.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
+    // In a folder of the user's own: a bare name lands in the shared temp folder, where
+    // another account could listen first and receive the URLs meant for us.
+    return DataPaths::runtimeDir() + QLatin1Char('/') + name;
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList &urls) const
@@ -78,6 +88,12 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList 
         if (error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError)
             return std::nullopt;
         return Claim::Busy;
+    }
+    // Another account listening under our name is nobody of ours: it gets no URL.
+    if (!peerIsThisUser(peer.socketDescriptor())) {
+        qWarning("single instance: %s is held by another user; not handing it anything", qPrintable(m_name));
+        peer.abort();
+        return std::nullopt;
     }
     QByteArray message;
     for (const QString &url : urls.mid(0, kMaxUrls))
@@ -106,6 +122,17 @@ SingleInstance::Lock SingleInstance::takeLock()
         if (m_lockFd < 0) {
             qWarning("single instance: cannot open %s (%s): the socket alone decides",
                      qPrintable(lockFilePath()), std::strerror(errno));
+            return Lock::Unavailable;
+        }
+        // Only a file of this user's says anything of this user's app: another account's
+        // lock (which root opens as easily as its own), held for ever, would have every
+        // start wait for a running app that is not there.
+        struct stat st{};
+        if (::fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            qWarning("single instance: %s is no lock file of this user's: the socket alone decides",
+                     qPrintable(lockFilePath()));
+            ::close(m_lockFd);
+            m_lockFd = -1;
             return Lock::Unavailable;
         }
     }
@@ -154,6 +181,13 @@ bool SingleInstance::isListening() const
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        // The socket is owner-only; this holds where it is not (a name given in a shared folder).
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            qWarning("single instance: refused a connection from another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setProperty("urls", 0);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {

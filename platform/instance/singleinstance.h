@@ -14,7 +14,9 @@ class QLocalSocket;
 ///
 /// The claim is a lock file beside the socket, held (flock) for the life of the running
 /// instance, so two starts at the same instant never both run, and a socket that only
-/// looks gone is never taken over. The wire form is one URL per line in UTF-8. A connection may send at most
+/// looks gone is never taken over. A lock file that is not a regular file of this user's
+/// counts for nothing, and URLs pass only between processes of the same user (the peer's
+/// credentials are asked on both ends). The wire form is one URL per line in UTF-8. A connection may send at most
 /// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
 /// and the connection closed.
 class SingleInstance final : public QObject
@@ -28,7 +30,7 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /// The name for the app's data folder (DataPaths::root()).
+    /// The name for the app's data folder (DataPaths::root()), in DataPaths::runtimeDir().
     static QString defaultName();
 
     enum class Claim {

@@ -1,8 +1,11 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
+#include "platform/scratchfolder.h"
 #include "platform/settings.h"
 #include "support/hostilefile.h"
+#include "support/otheruser.h"
+#include "support/scopedenv.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -12,8 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,8 @@
 #include <limits>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 // The test program doubles as the reader in a second process: an ini file gives
@@ -31,6 +36,8 @@ namespace {
 
 const char *const kReadArg = "--read-settings";
 const char *const kSetArg = "--set-settings";
+// `--hold-settings FILE end|hold`: writes settings, says "written", then ends or waits to be killed.
+const char *const kHoldArg = "--hold-settings";
 
 QJsonObject typedReads(Settings &settings, const QStringList &keys)
 {
@@ -207,26 +214,94 @@ private Q_SLOTS:
         if (!QFileInfo(QStringLiteral("/dev/shm")).isDir())
             QSKIP("this machine has no shared memory folder");
         QTemporaryDir diskTemp;
-        const auto keep = [](const char *name) {
-            return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        };
-        const auto put = [](const char *name, const std::optional<QByteArray> &value) {
-            value ? qputenv(name, *value) : qunsetenv(name);
-        };
-        const std::optional<QByteArray> runtime = keep("XDG_RUNTIME_DIR");
-        const std::optional<QByteArray> tmp = keep("TMPDIR");
-        const auto restore = qScopeGuard([&] {
-            put("XDG_RUNTIME_DIR", runtime);
-            put("TMPDIR", tmp);
-        });
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", diskTemp.path().toLocal8Bit());
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        const ScopedEnv tmp("TMPDIR", QFile::encodeName(diskTemp.path()));
 
         Settings settings(m_env->root() + QStringLiteral("/widget.ini"));
         settings.setInt(QStringLiteral("MyNumberKey"), 41);
         QVERIFY(settings.sync());
         QCOMPARE(QSettings(settings.filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey")).toInt(), 41);
         QCOMPARE(QDir(diskTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The private copy, and the lock QSettings takes beside it, lie in a folder of the
+    // process's own: another account that could make "<copy>.lock" in a shared folder would
+    // hold every write (and the start) for ever.
+    void copiesLiveInAFolderOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("private runtime folder") << "private";
+        QTest::newRow("no runtime folder") << QString();
+        QTest::newRow("runtime folder everyone may write") << "shared";
+        QTest::newRow("another user's runtime folder") << "theirs";
+    }
+    void copiesLiveInAFolderOfTheirOwn()
+    {
+        QFETCH(QString, runtime);
+        if (runtime == QLatin1String("theirs") && !OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        QTemporaryDir session;
+        QVERIFY(QFile::setPermissions(session.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (runtime == QLatin1String("shared"))
+            QVERIFY(::chmod(QFile::encodeName(session.path()).constData(), 01777) == 0);
+        if (runtime == QLatin1String("theirs"))
+            QVERIFY(OtherUser::own(session.path()));
+        const ScopedEnv env("XDG_RUNTIME_DIR", runtime.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(session.path())));
+
+        Settings settings(m_env->root() + QStringLiteral("/widget.ini"));
+        settings.setInt(QStringLiteral("MyNumberKey"), 41);
+        settings.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(settings.sync());
+        const std::shared_ptr<ScratchFolder> folder = ScratchFolder::acquire();
+        QVERIFY(folder);
+        const QFileInfo info(folder->path());
+        QCOMPARE(info.path(), runtime == QLatin1String("private") ? session.path() : ScratchFolder::base());
+        QVERIFY2(DataPaths::isPrivateDir(info.filePath()), qPrintable(info.filePath()));
+        QCOMPARE(QDir(info.filePath()).entryList({QStringLiteral("settings-*.ini")}, QDir::Files).size(), 1);
+        if (runtime != QLatin1String("private"))
+            QCOMPARE(QDir(session.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The copies hold the member's settings: they go with the program, and what a killed
+    // one left is removed by the next start.
+    void copiesGoWithTheProgram_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("program ends") << false;
+        QTest::newRow("program killed") << true;
+    }
+    void copiesGoWithTheProgram()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir session;
+        QVERIFY(QFile::setPermissions(session.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.path());
+        const QString file = m_env->root() + QStringLiteral("/widget.ini");
+        const auto left = [&session] {
+            return QDir(session.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kHoldArg), file, killed ? QStringLiteral("hold") : QStringLiteral("end")});
+        QVERIFY(child.waitForReadyRead(30000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
+        QCOMPARE(left().size(), 1);
+        if (killed)
+            child.kill();
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(left().size(), killed ? 1 : 0);
+        if (!killed)
+            return;
+
+        QProcess next;
+        next.setProcessEnvironment(env);
+        next.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSetArg), file});
+        QVERIFY(next.waitForFinished(30000));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(left(), QStringList());
     }
 
     void removeAndGroupSettings()
@@ -416,6 +491,16 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         Settings settings(QString::fromLocal8Bit(argv[2]));
         return setInThisProcess(settings);
+    }
+    if (argc == 4 && std::strcmp(argv[1], kHoldArg) == 0) {
+        QCoreApplication app(argc, argv);
+        Settings settings(QString::fromLocal8Bit(argv[2]));
+        settings.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a")});
+        if (!settings.sync())
+            return 1;
+        std::printf("written\n");
+        std::fflush(stdout);
+        return std::strcmp(argv[3], "hold") == 0 ? app.exec() : 0;
     }
     QCoreApplication app(argc, argv);
     TestSettings test;

@@ -1,22 +1,30 @@
+#include "platform/datapaths.h"
 #include "platform/instance/singleinstance.h"
 #include "platform/manualclock.h"
 
+#include "support/otheruser.h"
+#include "support/scopedenv.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QMetaEnum>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 class TestSingleInstance : public QObject
 {
@@ -41,9 +49,27 @@ private:
         peer.disconnectFromServer();
     }
 
+    // A folder of this test's where everyone may make files, as in the shared temp folder.
+    static std::unique_ptr<QTemporaryDir> sharedFolder()
+    {
+        auto dir = std::make_unique<QTemporaryDir>();
+        ::chmod(QFile::encodeName(dir->path()).constData(), 01777);
+        return dir;
+    }
+
 private Q_SLOTS:
+    void secondStartHandsOverItsUrls_data()
+    {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("session runtime folder") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
     void secondStartHandsOverItsUrls()
     {
+        QFETCH(bool, runtimeFolder);
+        QTemporaryDir run;
+        QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ScopedEnv session("XDG_RUNTIME_DIR", runtimeFolder ? std::optional(QFile::encodeName(run.path())) : std::nullopt);
         const QString name = SingleInstance::defaultName();
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
@@ -62,14 +88,83 @@ private Q_SLOTS:
         QCOMPARE(SingleInstance(name).claim(), SingleInstance::Claim::HandedOver);
     }
 
+    // Not in the shared temp folder, where another account could take the name first: the
+    // session's runtime folder when it is the user's alone, else one under the data folder.
+    void defaultNameIsPrivateToTheUser_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private runtime folder") << "private" << true;
+        QTest::newRow("no runtime folder") << QString() << false;
+        QTest::newRow("runtime folder others may read") << "open" << false;
+        QTest::newRow("link to a private folder") << "link" << false;
+        QTest::newRow("another user's runtime folder") << "theirs" << false;
+    }
     void defaultNameIsPrivateToTheUser()
     {
-        // Not in the shared temp folder, where another account could take the name first.
+        QFETCH(QString, runtime);
+        QFETCH(bool, used);
+        if (runtime == QLatin1String("theirs") && !OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkdir(session));
+        QVERIFY(QFile::setPermissions(session, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QString given = session;
+        if (runtime == QLatin1String("open"))
+            QVERIFY(QFile::setPermissions(session, QFile::permissions(session) | QFile::ReadOther | QFile::ExeOther));
+        if (runtime == QLatin1String("link"))
+            QVERIFY(QFile::link(session, given = dir.filePath(QStringLiteral("link"))));
+        if (runtime == QLatin1String("theirs"))
+            QVERIFY(OtherUser::own(session));
+        const ScopedEnv folder("XDG_RUNTIME_DIR", runtime.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(given)));
+
         const QFileInfo socket(SingleInstance::defaultName());
-        QVERIFY2(socket.isAbsolute(), qPrintable(socket.filePath()));
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-        QCOMPARE(QFileInfo(socket.path()).permissions() & others, QFile::Permissions());
+        QCOMPARE(socket.path(), used ? given : DataPaths::root() + QStringLiteral("/run"));
+        QVERIFY2(DataPaths::isPrivateDir(socket.path()), qPrintable(socket.path()));
+        // A start works there.
+        SingleInstance first(socket.filePath());
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QVERIFY(first.isListening());
+    }
+
+    // Another account that holds the lock and listens under the member's name (in a shared
+    // folder, as a name without a private folder once was) neither stops the member's start
+    // nor receives its URLs, which carry sign-in tokens.
+    void anotherUsersListenerGetsNothing()
+    {
+        if (!OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        const auto shared = sharedFolder();
+        const QString name = shared->filePath(QStringLiteral("korvane-squatted"));
+        OtherUser::Squatter squatter(name, name + QStringLiteral(".lock"));
+        QVERIFY(squatter.ready());
+
+        SingleInstance mine(name);
+        QCOMPARE(mine.claim({QStringLiteral("zrt605768292://open?token=secret")}), SingleInstance::Claim::First);
+        // It was asked who it is and hung up on: one connection, not one byte.
+        QTRY_VERIFY(squatter.received().endsWith('\0'));
+        QCOMPARE(squatter.received(), QByteArray(1, '\0'));
+    }
+
+    // The socket is the owner's only; where another account can reach it all the same, what
+    // it sends is dropped, and the member's own second start still gets through.
+    void anotherUsersUrlsAreRefused()
+    {
+        if (!OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        const auto shared = sharedFolder();
+        const QString name = shared->filePath(QStringLiteral("korvane-open"));
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QVERIFY(QFile::setPermissions(name, QFile::Permissions(0x7777)));
+        QTest::ignoreMessage(QtWarningMsg, "single instance: refused a connection from another user");
+        QVERIFY(OtherUser::send(name, "zrt605768292://open?token=theirs\n"));
+
+        QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://mine")}), SingleInstance::Claim::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://mine"));
     }
 
     void staleSocketIsTakenOver()

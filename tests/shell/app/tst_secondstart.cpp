@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -12,13 +13,16 @@ class TestSecondStart : public QObject
 private:
     QTemporaryDir m_home;
 
-    QProcessEnvironment environment(bool withConfig) const
+    QProcessEnvironment environment(bool withConfig, bool runtimeFolder = true) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
+        if (runtimeFolder)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.remove(QStringLiteral("KORVANE_CONFIG"));
         if (withConfig)
@@ -41,19 +45,28 @@ private Q_SLOTS:
     }
 
     // The widget starts the app with its URL and nothing else: no configuration is needed
-    // to hand the URL to the app that runs.
+    // to hand the URL to the app that runs. Without a runtime folder of the session's, the
+    // two meet in a folder of the data folder's.
+    void aStartWithoutConfigurationHandsItsUrlOver_data()
+    {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("session runtime folder") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
     void aStartWithoutConfigurationHandsItsUrlOver()
     {
+        QFETCH(bool, runtimeFolder);
         QProcess first;
-        first.setProcessEnvironment(environment(true));
+        first.setProcessEnvironment(environment(true, runtimeFolder));
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(KORVANE_BIN), {});
         QVERIFY(first.waitForStarted());
-        const QDir run(m_home.filePath(QStringLiteral("run")));
+        const QDir run(runtimeFolder ? m_home.filePath(QStringLiteral("run"))
+                                     : m_home.filePath(QStringLiteral("data/korvane/run")));
         QTRY_VERIFY_WITH_TIMEOUT(!run.entryList({QStringLiteral("korvane-*")}, QDir::System).isEmpty(), 20000);
 
         QProcess second;
-        second.setProcessEnvironment(environment(false));
+        second.setProcessEnvironment(environment(false, runtimeFolder));
         second.start(QStringLiteral(KORVANE_BIN), {QStringLiteral("iOSWidgetApp://action=GotoHomePage")});
         QVERIFY(second.waitForFinished(20000));
         const QByteArray said = second.readAllStandardError();
@@ -61,9 +74,39 @@ private Q_SLOTS:
         QVERIFY2(second.exitCode() == 0, said.constData());
         QCOMPARE(first.state(), QProcess::Running);
 
+        // Ended by the session, it ends in order, with status 0.
         first.terminate();
-        if (!first.waitForFinished(10000))
-            first.kill();
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    // A link in place of the data folder, its Documents or the widget's group folder ends the
+    // start before anything is written through it.
+    void aLinkInPlaceOfAnAppFolderEndsTheStart_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("data folder") << "data/korvane";
+        QTest::newRow("Documents") << "data/korvane/Documents";
+        QTest::newRow("group folder") << "data/korvane-groups";
+    }
+    void aLinkInPlaceOfAnAppFolderEndsTheStart()
+    {
+        QFETCH(QString, folder);
+        QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
+        QVERIFY(QDir().mkpath(QFileInfo(m_home.filePath(folder)).absolutePath()));
+        QTemporaryDir target;
+        QVERIFY(QFile::link(target.path(), m_home.filePath(folder)));
+
+        QProcess start;
+        start.setProcessEnvironment(environment(true));
+        start.start(QStringLiteral(KORVANE_BIN), {});
+        QVERIFY(start.waitForFinished(20000));
+        const QByteArray said = start.readAllStandardError();
+        QCOMPARE(start.exitCode(), 73);
+        QVERIFY2(said.contains("symbolic link"), said.constData());
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
     }
 };
 
