@@ -39,7 +39,8 @@ void install(QCoreApplication *app)
     struct sigaction action{};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Once: an app that does not get back to its event loop is ended by a second request.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 }

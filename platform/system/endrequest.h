@@ -7,7 +7,8 @@ class QCoreApplication;
 /// in order: what it holds is written and its private copies are removed.
 namespace EndRequest {
 
-/// Installs the handlers; a request then quits @p app from its own event loop.
+/// Installs the handlers; a request then quits @p app from its own event loop, and a second
+/// one of the same kind ends the program at once.
 void install(QCoreApplication *app);
 
 } // namespace EndRequest
