@@ -36,7 +36,7 @@ namespace {
 
 const char *const kReadArg = "--read-settings";
 const char *const kSetArg = "--set-settings";
-// `--hold-settings FILE end|hold`: writes settings, says "written", then ends or waits to be killed.
+// `--hold-settings FILE`: writes settings, says "written", and ends when its input ends.
 const char *const kHoldArg = "--hold-settings";
 
 QJsonObject typedReads(Settings &settings, const QStringList &keys)
@@ -284,13 +284,11 @@ private Q_SLOTS:
 
         QProcess child;
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kHoldArg), file, killed ? QStringLiteral("hold") : QStringLiteral("end")});
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kHoldArg), file});
         QVERIFY(child.waitForReadyRead(30000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("written"));
         QCOMPARE(left().size(), 1);
-        if (killed)
-            child.kill();
+        killed ? child.kill() : child.closeWriteChannel();
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(left().size(), killed ? 1 : 0);
         if (!killed)
@@ -492,7 +490,7 @@ int main(int argc, char **argv)
         Settings settings(QString::fromLocal8Bit(argv[2]));
         return setInThisProcess(settings);
     }
-    if (argc == 4 && std::strcmp(argv[1], kHoldArg) == 0) {
+    if (argc == 3 && std::strcmp(argv[1], kHoldArg) == 0) {
         QCoreApplication app(argc, argv);
         Settings settings(QString::fromLocal8Bit(argv[2]));
         settings.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a")});
@@ -500,7 +498,10 @@ int main(int argc, char **argv)
             return 1;
         std::printf("written\n");
         std::fflush(stdout);
-        return std::strcmp(argv[3], "hold") == 0 ? app.exec() : 0;
+        // Ends when its input does (or is killed meanwhile).
+        while (std::getchar() != EOF) {
+        }
+        return 0;
     }
     QCoreApplication app(argc, argv);
     TestSettings test;
