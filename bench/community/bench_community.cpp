@@ -1,9 +1,11 @@
 // The community's replies and scrolling: a "feed_list" page of 20 posts (140-character
 // texts, photos) and a "feed_comment_list" page of 20 comments from reply text to
 // records; and a feed of 1,000 loaded posts scrolled one screen height per frame, each
-// frame painted offscreen with the pictures already in the loader's memory.
+// frame painted offscreen with the pictures already in the loader's memory; and the
+// row height of an honest post and of a post of one letter carrying 800,000 marks.
 #include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
+#include "community/feed/communitytableviewcell.h"
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
 #include "platform/ui/imageloader.h"
@@ -87,6 +89,21 @@ void commentPageToRecords(benchmark::State &state)
     state.counters["comments"] = double(state.range(0));
 }
 BENCHMARK(commentPageToRecords)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A post's row height: an honest post of 140 characters, and one letter carrying 800,000
+// combining marks (a 1.6 MB reply text), which the measure cuts to what the row shows.
+void postRowHeight(benchmark::State &state)
+{
+    TestEnv env;
+    Window window;
+    window.setScreenSize(QSize(375, 667));
+    ZRTFeed post;
+    post.content = state.range(0) == 0 ? kText : u"e"_s + QString(800000, QChar(0x0301));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CommunityTableViewCell::getCellHeightWithModel(post));
+    state.SetLabel(state.range(0) == 0 ? "honest post" : "one letter, 800000 marks");
+}
+BENCHMARK(postRowHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void feedScrollFrame(benchmark::State &state)
 {

@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -335,10 +338,12 @@ void MessageViewController::viewWillDisappear(bool animated)
 {
     FQBaseViewController::viewWillDisappear(animated);
     if (auto *delegate = m_delegate.get()) {
-        int sum = 0;
+        // Each count is within int; their sum is taken wide and held to int's range.
+        qint64 sum = 0;
         for (const char *key : {"unReadSystem", "unReadPraise", "unReadComment"})
             sum += storedCount(QLatin1String(key));
-        delegate->finishReadWithUnReadMessage(sum);
+        delegate->finishReadWithUnReadMessage(
+            int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     }
     setMainTabBarHidden(false);
 }

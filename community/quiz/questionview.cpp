@@ -4,6 +4,7 @@
 
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -195,11 +196,12 @@ void QuestionView::loadQuestion()
         [this](const ReplyValue &reply) {
             hideLoadingView();
             const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-            m_question = textForKey(info, "question"_L1);
+            // Shown cut, as the rows measure them.
+            m_question = OutsideText::shortenedBody(textForKey(info, "question"_L1));
             m_number = objectForKeyNotNull(info, "id"_L1).toVariant();
             m_options.clear();
             for (const ReplyValue &option : objectForKeyNotNull(info, "options"_L1))
-                m_options.append(textValueOf(option));
+                m_options.append(OutsideText::shortenedBody(textValueOf(option)));
             showQuestion();
         },
         [this](const APIError &error) {
@@ -235,7 +237,7 @@ void QuestionView::showQuestion()
         m_confirmButton->setGeometry((kCardWidth - 120) / 2, tableBottom + 33, 120, 36);
         cardHeight = tableBottom + 85;
         m_toastLabel->setText(m_answerUser == m_answerServer ? u"答对啦!~加5分"_s
-                                                             : u"答错啦!~正确答案:"_s + m_answerServer);
+                                                             : u"答错啦!~正确答案:"_s + OutsideText::shortened(m_answerServer));
     }
     m_showIView->resize(kCardWidth, cardHeight);
 }
@@ -292,7 +294,7 @@ void QuestionView::answerReplied(const ReplyValue &reply)
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     if (info.isUndefined()) {
         if (intForKey(reply, "code"_L1) == 0) {
-            m_question = textForKey(reply, "msg"_L1);
+            m_question = OutsideText::shortenedBody(textForKey(reply, "msg"_L1));
             m_questionTitle->setText(m_question);
         }
         return;

@@ -1,5 +1,7 @@
 #include "rulerows.h"
 
+#include "platform/ui/outsidetext.h"
+
 #include <QLabel>
 #include <QTextEdit>
 
@@ -68,12 +70,15 @@ int RuleRows::descriptionWidth() const
 void RuleRows::setTexts(const QString &period, const QString &kind, const QString &rule, const QString &goal,
                         const QString &cap, const QString &description)
 {
+    // The rule popup's kind and rule, the goal, the cap and the description are the
+    // service's texts: none reaches a layout whole, and the description is cut as the
+    // page measures it.
     timeLabel->setText(period);
-    typeLabel->setText(kind);
-    ruleLabel->setText(rule);
-    goalLabel->setText(goal);
-    limitLabel->setText(cap);
-    desTextView->setPlainText(description);
+    typeLabel->setText(OutsideText::shortened(kind));
+    ruleLabel->setText(OutsideText::shortened(rule));
+    goalLabel->setText(OutsideText::shortened(goal));
+    limitLabel->setText(OutsideText::shortened(cap));
+    desTextView->setPlainText(OutsideText::shortenedBody(description));
 }
 
 void RuleRows::applyLayout(Layout layout)

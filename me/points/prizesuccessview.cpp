@@ -4,6 +4,7 @@
 #include "platform/applifecycle.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
+#include "platform/ui/outsidetext.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 
@@ -87,8 +88,8 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
 {
     auto *view = new PrizeSuccessView(host);
     const auto member = AppDelegate::instance().userInfo();
-    view->m_nameLabel->setText(QStringLiteral("%1抽中了").arg(member ? member->name() : QString()));
-    view->m_prizeNameLabel->setText(model->name);
+    view->m_nameLabel->setText(QStringLiteral("%1抽中了").arg(member ? OutsideText::shortened(member->name()) : QString()));
+    view->m_prizeNameLabel->setText(OutsideText::shortened(model->name));
     ImageLoader::shared().setImage(view->m_photoImageView, ImageLoader::imageAddress(member ? member->icon() : QString()),
                                    QSize(kPhotoSide, kPhotoSide),
                                    Images::named(QStringLiteral("person_photo_default_icon.png")));

@@ -7,6 +7,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/images.h"
 #include "platform/ui/webview.h"
 #include "platform/ui/window.h"
@@ -117,14 +118,15 @@ void ScorePrizeDetailViewController::viewDidLoad()
     ImageLoader::shared().setImage(m_imageView, ImageLoader::imageAddress(m_scoreModel->photo),
                                    QSize(screenWidth, pictureHeight(screenWidth)),
                                    Images::named(QStringLiteral("place_image_detail.png")));
-    m_titleLabe->setText(m_scoreModel->name);
-    m_desLabel->setText(m_scoreModel->desc);
+    // The service's texts are shown cut, as the description is measured.
+    m_titleLabe->setText(OutsideText::shortened(m_scoreModel->name));
+    m_desLabel->setText(OutsideText::shortenedBody(m_scoreModel->desc));
     if (m_scoreModel->score.isEmpty())
         m_scoreModel->score = QStringLiteral("--");
-    m_scoreLabel->setText(m_scoreModel->score);
+    m_scoreLabel->setText(OutsideText::shortened(m_scoreModel->score));
     if (m_scoreModel->price.isEmpty())
         m_scoreModel->price = QStringLiteral("--");
-    m_moneyLabel->setText(QStringLiteral("价值%1元").arg(m_scoreModel->price));
+    m_moneyLabel->setText(QStringLiteral("价值%1元").arg(OutsideText::shortened(m_scoreModel->price)));
     // The page scrolls with the screen, as high as its content; links open outside it.
     m_webView->setScrollEnabled(false);
     m_webView->setLinksHandedOut(true);

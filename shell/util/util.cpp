@@ -78,10 +78,14 @@ QDateTime Util::getNowDate()
 
 qreal Util::getHeightWithText(const QString &text, int fontSize, qreal width)
 {
+    // Measured as a row shows an outside text, cut: laying out one letter carrying
+    // hundreds of thousands of marks stopped the app for good, whoever passed it. A text
+    // the cut leaves alone (any honest one) measures as before.
+    const QString shown = OutsideText::shortenedBody(text);
     // An empty text takes no line at all.
-    if (text.isEmpty())
+    if (shown.isEmpty())
         return 0;
-    return std::min<qreal>(wrappedHeight(text, fontSize, width), 1000);
+    return std::min<qreal>(wrappedHeight(shown, fontSize, width), 1000);
 }
 
 qreal Util::getWidthWithText(const QString &text, int fontSize, qreal height)

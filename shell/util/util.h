@@ -28,6 +28,7 @@ public:
     static QDateTime getNowDate();
 
     /// Height of @p text in the app font of @p fontSize, wrapped to @p width; at most 1000.
+    /// The text is measured as rows show it, cut (OutsideText::shortenedBody()).
     static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
     /// Width of @p text in the app font of @p fontSize within @p height; at most 320.
     static qreal getWidthWithText(const QString &text, int fontSize, qreal height);

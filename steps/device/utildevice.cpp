@@ -17,8 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcSteps, "korvane.steps", QtWarningMsg)
 
 namespace {
 const QString kCrashFile = QStringLiteral("crashLog.plist");
@@ -188,7 +191,20 @@ void UtilDevice::initPedometerData()
 
 void UtilDevice::savePedometerDataFile()
 {
-    m_store.save();
+    saveStore();
+}
+
+bool UtilDevice::saveStore()
+{
+    if (m_store.save()) {
+        if (std::exchange(m_storeUnsaved, false))
+            qCInfo(lcSteps) << "the step store is written again";
+        return true;
+    }
+    // Told once for a run of failures; each change tries again until one write succeeds.
+    if (!std::exchange(m_storeUnsaved, true))
+        qCWarning(lcSteps) << "the step store could not be written; it is tried again at each change";
+    return false;
 }
 
 void UtilDevice::clearPedometerInfoData()
@@ -210,6 +226,9 @@ void UtilDevice::deletePedometerDataFile()
 void UtilDevice::addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag)
 {
     m_store.addStepPeriod(start, end, steps, tag);
+    // A record is kept in memory until the counter saves, unless the last write failed.
+    if (m_storeUnsaved)
+        saveStore();
 }
 
 void UtilDevice::handlePedometerDataForAndroidstytle(const QVariantList &records, const QString &tag)
@@ -221,7 +240,7 @@ void UtilDevice::handlePedometerDataForAndroidstytle(const QVariantList &records
         totals.append({textForKey(fields, QLatin1StringView("date")), int64ValueOf(fields.value(QLatin1StringView("walkSteps")))});
     }
     m_store.mergeRunningTotals(totals, tag);
-    m_store.save();
+    saveStore();
 }
 
 void UtilDevice::getHealthKitData(const QVariantList &records)
@@ -260,21 +279,21 @@ QString UtilDevice::getPedometerDataForServer() const
 void UtilDevice::clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap)
 {
     m_store.keepThreeDays(acceptedDayMap);
-    m_store.save();
+    saveStore();
 }
 
 void UtilDevice::clearTodayDataAfterUnbindingDevice()
 {
     m_store.dropToday();
-    m_store.save();
+    saveStore();
 }
 
 void UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
 {
-    PedometerStore::removeFile();
+    // The new file replaces the old one in one step: the old stays until a new one is written.
     const auto member = AppDelegate::instance().userInfo();
     m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
-    m_store.save();
+    saveStore();
     saveXiaomiUpdateDeviceTime();
 }
 
@@ -318,7 +337,7 @@ void UtilDevice::bleManagerDidConnectStateChange(int state, const QString &devic
             break;
         }
         m_store.mergeRunningTotals(records, QStringLiteral("VX-") + m_deviceInfo->deviceId());
-        m_store.save();
+        saveStore();
         center.post(QStringLiteral("pedometerDataWorkingDone"));
         updateDeviceTime();
         break;

@@ -63,7 +63,8 @@ public:
     // The step period store (its rules live in PedometerStore).
     /// Reloads the store from its file (an empty store when there is none).
     void initPedometerData();
-    /// Writes the store held in memory to "pedometerInfo.plist".
+    /// Writes the store held in memory to "pedometerInfo.plist". A write that fails is
+    /// logged, the file keeps what it held, and every later change of the store tries again.
     void savePedometerDataFile();
     /// Deletes the store file; memory is kept.
     void clearPedometerInfoData();
@@ -128,9 +129,12 @@ private:
     UtilDevice();
     ~UtilDevice() override = default;
     VDBLEDeviceManager *bleManager() const;
+    bool saveStore();
 
     QObject *m_vdDeviceManager = nullptr;
     PedometerStore m_store;
+    /// The last write of the store failed: the next change writes again.
+    bool m_storeUnsaved = false;
     VDDeviceInfoPtr m_deviceInfo;
     QList<RunningTotal> m_vandryPedometerArray;
 };

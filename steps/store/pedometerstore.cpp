@@ -11,7 +11,12 @@
 #include <QMap>
 #include <QTimeZone>
 
+#include <QLoggingCategory>
+
+#include <bitset>
 #include <charconv>
+
+Q_LOGGING_CATEGORY(lcStepStore, "korvane.steps", QtWarningMsg)
 
 namespace {
 const QString kSteps = QStringLiteral("steps");
@@ -54,6 +59,13 @@ int sectionOf(int hour, int minute)
 QString sectionKey(int section)
 {
     return QStringLiteral("%1").arg(section, 4, 10, QLatin1Char('0'));
+}
+
+/// Whether @p section names a half hour: 30, 100, 130, ..., 2330, 2400.
+bool isSection(int section)
+{
+    const int minutes = section % 100;
+    return (minutes == 30 && section <= 2330) || (minutes == 0 && section >= 100 && section <= 2400);
 }
 
 bool inFourDigits(int section)
@@ -515,33 +527,48 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
     else if (deviceType == 10)
         ownTag = QStringLiteral("MS-370D9C01BAD9");
     const QString days[3] = {dayTextBack(0), dayTextBack(kDaySeconds), dayTextBack(2 * kDaySeconds)};
+    const QByteArray keys[3] = {dashedDay(days[0]).toLatin1(), dashedDay(days[1]).toLatin1(),
+                                dashedDay(days[2]).toLatin1()};
+    bool taken[3] = {false, false, false};
     for (const auto &member : info.members()) {
         const ReplyValue value = member.value();
         if (!value.isObject())
             continue;
-        const QString key = QString::fromUtf8(member.key().data(), member.key().size());
+        const QByteArrayView key(reinterpret_cast<const char *>(member.key().data()), member.key().size());
         // A key that is none of the three days names no day of ours (off UTC+8 the service's
-        // days do not line up with the device's): it is skipped.
-        const auto dayIt = std::find_if(std::begin(days), std::end(days), [&](const QString &d) { return dashedDay(d) == key; });
-        if (dayIt == std::end(days))
+        // days do not line up with the device's): it is skipped. A day named twice is taken once.
+        const auto keyIt = std::find(std::begin(keys), std::end(keys), key);
+        const qsizetype index = keyIt - std::begin(keys);
+        if (keyIt == std::end(keys) || taken[index])
             continue;
+        const ReplyValue ds = objectForKeyNotNull(value, QLatin1StringView("ds"));
+        // No tag is that long: such a day is no step source's, and whole it would outgrow the
+        // file that must keep the steps counted after it.
+        if (ds.utf8().size() > kMaxSourceBytes) {
+            qCWarning(lcStepStore) << "a service day whose source tag has" << ds.utf8().size() << "bytes is not taken";
+            continue;
+        }
+        taken[index] = true;
         StepDay day;
-        day.date = *dayIt;
+        day.date = days[index];
         day.dayNumber = day.date.toInt();
         day.total = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("pace")));
-        const ReplyValue ds = objectForKeyNotNull(value, QLatin1StringView("ds"));
         day.hasSource = !ds.isUndefined();
         day.source = textValueOf(ds);
         const qint64 uploadTime = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("upload_time")));
         day.uploadTime = uploadTime;
+        // One period for each half hour the day has, the first one named: "930" and "0930"
+        // are the same section.
+        std::bitset<2401> seen;
         for (const auto &hour : objectForKeyNotNull(value, QLatin1StringView("hours")).members()) {
             bool ok = false;
             const int section = QString::fromUtf8(hour.key().data(), hour.key().size()).toInt(&ok);
-            if (!ok || section < 1 || section > 2400)
+            if (!ok || !isSection(section) || seen.test(size_t(section)))
                 continue;
+            seen.set(size_t(section));
             day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
         }
-        if (dayIt == std::begin(days) && !ownTag.isEmpty() && day.source != ownTag)
+        if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
         m_days.append(day);
     }

@@ -59,6 +59,9 @@ public:
     /// The largest store file written or read. Seven days of half-hour periods take some
     /// 40 KB pretty-printed; a file beyond this is no store of ours and is put aside unread.
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+    /// The longest step source tag taken from the service, in UTF-8 bytes. The app's own
+    /// tags have at most 52 ("IH-370D9C01BAD9-" and a device identifier).
+    static constexpr qsizetype kMaxSourceBytes = 128;
 
     /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an
     /// empty store.
@@ -110,6 +113,8 @@ public:
     void dropToday();
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
     /// step source code (0 without a member), which decides whether today's day is kept.
+    /// Taken at most: each of the three days once, a day whose source tag fits
+    /// kMaxSourceBytes, and one period for each half hour of it.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
 
 private:

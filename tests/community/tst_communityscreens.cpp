@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QtMath>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -80,6 +81,27 @@ class TestCommunityScreens : public QObject
     Q_OBJECT
 private:
     TestEnv m_env;
+
+    struct OpenQuiz
+    {
+        QuestionView *view = nullptr;
+        TableView *table = nullptr;
+    };
+    /// The quiz opened over a plain screen with the "day_answer" reply's @p info, once its
+    /// table shows every option; nothing when it does not.
+    static OpenQuiz openQuiz(CommunityFixture &f, const QJsonObject &info)
+    {
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", info}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        const int options = int(info.value("options").toArray().size());
+        if (!f.waitFor(u"day_answer"_s) || !QTest::qWaitFor([&] { return table->numberOfRows(0) == options; }))
+            return {};
+        return {quiz, table};
+    }
 
     CommunityViewController *openTab(CommunityFixture &f, const QJsonObject &first, const QJsonObject &quiz = {})
     {
@@ -612,8 +634,9 @@ private Q_SLOTS:
 
     void outsideTextsAreCutInRowsAndTheDetail()
     {
-        // One letter carrying 100,000 combining marks froze each screen for seconds a layout.
-        const QString stacked = u"e"_s + QString(100000, QChar(0x0301)) + u"x"_s;
+        // One letter carrying 100,000 combining marks froze each screen for seconds a layout,
+        // and the rows measured it whole: the lines after it made them taller than what they show.
+        const QString stacked = u"e"_s + QString(100000, QChar(0x0301)) + u"\nline"_s.repeated(40);
         const QString shown = u"e"_s + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
         CommunityFixture f;
         QVERIFY(f.start());
@@ -630,6 +653,10 @@ private Q_SLOTS:
             return texts;
         };
         QCOMPARE(labelsOf(postCell(tab, 0)->card()), QStringList({shown, shown, shown}));
+        ZRTFeed honest = *postCell(tab, 0)->feed();
+        honest.content = shown;
+        QCOMPARE(postCell(tab, 0)->card()->contentLabel()->height(), qCeil(CommunityTableViewCell::contentHeight(honest)));
+        QCOMPARE(postCell(tab, 0)->height(), qCeil(CommunityTableViewCell::getCellHeightWithModel(honest)));
 
         f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", hostile}}}});
         f.reply(u"feed_comment_list"_s,
@@ -649,6 +676,9 @@ private Q_SLOTS:
         QCOMPARE(comment->findChild<QLabel *>(u"nameLabel"_s)->text(), shown);
         QCOMPARE(comment->findChild<QLabel *>(u"fromLabel"_s)->text(), shown);
         QCOMPARE(comment->findChild<QLabel *>(u"contentLabel"_s)->text(), shown);
+        ZRTComment honestComment = *detail->comments().first();
+        honestComment.content = shown;
+        QCOMPARE(comment->height(), qCeil(CommentCell::getCellHeightWithModel(honestComment)));
     }
 
     void aFeedOfHugePhotosDecodesThemAtTheRowsSize()
@@ -830,15 +860,9 @@ private Q_SLOTS:
     {
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 480)));
-        f.open(new FQBaseViewController);
-        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "每天走几步?"}, {"id", 17},
-                                                                  {"options", QJsonArray{"一千", "五千", "一万", "两万"}}}}});
-        auto *quiz = new QuestionView;
-        f.window.addOverlay(quiz);
-        quiz->start();
-        QVERIFY(f.waitFor(u"day_answer"_s));
-        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        QTRY_COMPARE(table->numberOfRows(0), 4);
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", "每天走几步?"}, {"id", 17},
+                                                           {"options", QJsonArray{"一千", "五千", "一万", "两万"}}});
+        QVERIFY(table);
         auto *row = qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 3}));
         QCOMPARE(row->titleLabel()->text(), u"D.两万"_s);
         grabForEyes(&f.window, u"quiz-320"_s);
@@ -869,19 +893,36 @@ private Q_SLOTS:
         QVERIFY(!alive);
     }
 
+    // The question and its options reached the labels and the measures whole.
+    void quizTextsAreCut()
+    {
+        const QString stacked = u"e"_s + QString(100000, QChar(0x0301)) + u"\nline"_s.repeated(40);
+        const QString shown = u"e"_s + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", stacked}, {"id", 1},
+                                                           {"options", QJsonArray{stacked, u"五千"_s}}});
+        QVERIFY(table);
+        auto *title = quiz->findChild<QLabel *>(u"questionTitle"_s);
+        QCOMPARE(title->text(), shown);
+        QCOMPARE(title->height(), int(Util::getHeightWithText(shown, 13, title->width())));
+        auto *row = qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 0}));
+        QCOMPARE(row->titleLabel()->text(), u"A."_s + shown);
+        QCOMPARE(table->rectForRow({0, 0}).height(), qCeil(QuestionDailyTableViewCell::getHeight(u"A."_s + shown)));
+
+        f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 1}, {"right", stacked}}}});
+        Q_EMIT table->didSelectRow({0, 1});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答错啦!~正确答案:"_s + shown);
+    }
+
     void quizRefusalKeepsTheRow()
     {
         CommunityFixture f;
         QVERIFY(f.start());
-        f.open(new FQBaseViewController);
-        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", "x7"},
-                                                                  {"options", QJsonArray{"a", "b"}}}}});
-        auto *quiz = new QuestionView;
-        f.window.addOverlay(quiz);
-        quiz->start();
-        QVERIFY(f.waitFor(u"day_answer"_s));
-        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        QTRY_COMPARE(table->numberOfRows(0), 2);
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", "q"}, {"id", "x7"},
+                                                           {"options", QJsonArray{"a", "b"}}});
+        QVERIFY(table);
         f.reply(u"answer"_s, QJsonObject{{"code", 0}, {"msg", "今天已经答过了"}});
         Q_EMIT table->didSelectRow({0, 0});
         QVERIFY(f.waitFor(u"answer"_s));
@@ -920,14 +961,8 @@ private Q_SLOTS:
     {
         CommunityFixture f;
         QVERIFY(f.start());
-        f.open(new FQBaseViewController);
-        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a", "b"}}}}});
-        auto *quiz = new QuestionView;
-        f.window.addOverlay(quiz);
-        quiz->start();
-        QVERIFY(f.waitFor(u"day_answer"_s));
-        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        QTRY_COMPARE(table->numberOfRows(0), 2);
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a", "b"}}});
+        QVERIFY(table);
         // The verdict text is fixed; the points are whatever total the service gives.
         f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 999}, {"right", "B"}}}});
         Q_EMIT table->didSelectRow({0, 1});
@@ -944,14 +979,8 @@ private Q_SLOTS:
     {
         CommunityFixture f;
         QVERIFY(f.start());
-        f.open(new FQBaseViewController);
-        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a"}}}}});
-        auto *quiz = new QuestionView;
-        f.window.addOverlay(quiz);
-        quiz->start();
-        QVERIFY(f.waitFor(u"day_answer"_s));
-        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        QTRY_COMPARE(table->numberOfRows(0), 1);
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a"}}});
+        QVERIFY(table);
         f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
                                                 .held());
         Q_EMIT table->didSelectRow({0, 0});

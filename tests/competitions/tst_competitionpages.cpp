@@ -9,11 +9,13 @@
 #include "platform/applifecycle.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/switchbutton.h"
 #include "platform/ui/webview.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/util/util.h"
 #include "support/grab.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -202,6 +204,29 @@ private Q_SLOTS:
         QCOMPARE(view->height(), needed + 15);
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
         grabForEyes(m_window.get(), QStringLiteral("nobegin-description-%1").arg(width));
+    }
+
+    // The service's description reached the text view and its measure whole: one letter
+    // carrying 100,000 combining marks froze the page, and the lines after it made it taller.
+    void aDescriptionIsShownAndMeasuredCut()
+    {
+        const QString stacked = u"e"_qs + QString(100000, QChar(0x0301)) + u"\nline"_qs.repeated(40);
+        const QString shown = u"e"_qs + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        auto *page = openPage(match(3, 1, stacked), QSize(320, 568));
+        auto *view = child<QTextEdit>(page, "desTextView");
+        QCOMPARE(view->toPlainText(), shown);
+        QCOMPARE(view->height(), int(Util::getHeightWithText(shown, 12, view->width())) + 15);
+        MeInfoModel model = rules(stacked, stacked);
+        model.setMatchTypeText(stacked);
+        model.setMatchRuleText(stacked);
+        model.setDayGoalStep(stacked);
+        auto *popup = ruleRemindView::showRemindContentWithModel(model, 12, 85, false, m_host.get(), 4);
+        view = child<QTextEdit>(popup, "desTextView");
+        QCOMPARE(view->toPlainText(), shown);
+        QCOMPARE(view->height(), int(Util::getHeightWithText(shown, 12, view->width())) + 10);
+        for (const char *name : {"typeLabe", "ruleLabel", "goalLabel", "limitLabel"})
+            QCOMPARE(child<QLabel>(popup, name)->text(), shown);
+        ruleRemindView::dismissRemindView();
     }
 
     void notBegunPageLimitsALongDescription_data()

@@ -156,11 +156,18 @@ private Q_SLOTS:
 
     void outsideTextsAreCut()
     {
-        // One letter carrying 100,000 combining marks froze the centre for seconds a layout.
-        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("x");
+        // One letter carrying 100,000 combining marks froze the centre for seconds a layout, and
+        // the rows measured it whole: the lines after it made them taller than what they show.
+        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("\nline").repeated(40);
         const QString shown = QStringLiteral("e") + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
         auto system = filled<MsgSystemCell>(systemMessage(QStringLiteral("0"), QStringLiteral("0"), stacked));
         QCOMPARE(system->messageLabel()->text(), shown);
+        for (const char *link : {"0", "1"}) {
+            QCOMPARE(MsgSystemCell::getCellHeightWithModel(*systemMessage(QStringLiteral("0"), QLatin1String(link), stacked), kW),
+                     MsgSystemCell::getCellHeightWithModel(*systemMessage(QStringLiteral("0"), QLatin1String(link), shown), kW));
+        }
+        QCOMPARE(system->messageLabel()->height(),
+                 filled<MsgSystemCell>(systemMessage(QStringLiteral("0"), QStringLiteral("0"), shown))->messageLabel()->height());
 
         auto m = std::make_shared<MsgCommentModel>();
         m->name = stacked;
@@ -172,6 +179,9 @@ private Q_SLOTS:
         QCOMPARE(comment->departmentLabel()->text(), QStringLiteral("(%1)").arg(shown));
         QCOMPARE(comment->commentLabel()->text(), shown);
         QCOMPARE(comment->titleLabel()->text(), shown);
+        MsgCommentModel honest = *m;
+        honest.comment = shown;
+        QCOMPARE(MsgCommentCell::getCellHeightWithModel(*m, kW), MsgCommentCell::getCellHeightWithModel(honest, kW));
     }
 
     void likePictureByWhatWasLiked_data()

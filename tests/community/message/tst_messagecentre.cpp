@@ -17,6 +17,9 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -489,6 +492,36 @@ private Q_SLOTS:
         QVERIFY(settled(MessageViewController::Praise, 1));
         m_f->nav->popViewController(false);
         QCOMPARE(opener.sums, (QList<int>{7, 0}));
+    }
+
+    // Three stored counts of int's largest once told the opener -2 (an overflow in int).
+    void theSumIsTakenWideAndHeldToIntsRange_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // system, praise, comment
+        QTest::addColumn<int>("sum");
+        constexpr int kMax = std::numeric_limits<int>::max();
+        constexpr int kMin = std::numeric_limits<int>::min();
+        QTest::newRow("three of the largest") << QList<int>{kMax, kMax, kMax} << kMax;
+        QTest::newRow("three of the smallest") << QList<int>{kMin, kMin, kMin} << kMin;
+        QTest::newRow("passing the top on the way, back within at the end") << QList<int>{kMax, kMax, kMin} << kMax - 1;
+        QTest::newRow("ordinary counts") << QList<int>{3, 0, 12} << 15;
+    }
+    void theSumIsTakenWideAndHeldToIntsRange()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(int, sum);
+        Settings &s = Settings::standard();
+        s.setInt(QStringLiteral("unReadSystem"), counts[0]);
+        s.setInt(QStringLiteral("unReadPraise"), counts[1]);
+        s.setInt(QStringLiteral("unReadComment"), counts[2]);
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), page(Kind(k), 1, "-1"), Hold::UntilReleased);
+        Opener opener;
+        m_centre = new MessageViewController;
+        m_centre->setDelegate(&opener);
+        m_f->openStack({m_centre});
+        m_f->nav->pushViewController(new FQBaseViewController, false);
+        QCOMPARE(opener.sums, QList<int>{sum});
     }
 };
 

@@ -250,8 +250,9 @@ private Q_SLOTS:
 
     void outsideTextsAreCutInThePointsRows()
     {
-        // One letter carrying 100,000 combining marks froze each screen for seconds a layout.
-        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("x");
+        // One letter carrying 100,000 combining marks froze each screen for seconds a layout, and
+        // the rows measured it whole: the lines after it made them taller than what they show.
+        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("\nline").repeated(40);
         const QString shown = QStringLiteral("e") + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
         PointsFixture f;
         QVERIFY(f.start(10, QSize(320, 568)));
@@ -267,6 +268,11 @@ private Q_SLOTS:
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("typeLabel"))->text(), shown);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("awardLabel"))->text(), QStringLiteral("抽中:") + shown);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("+") + shown);
+        ScoreHistoryModel honest;
+        honest.desc = shown;
+        honest.award = shown;
+        QCOMPARE(screen->tableView()->rectForRow({0, 0}).height(), ScoreHistoryTableViewCell::getCellHeightWithModel(honest, 320));
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("typeLabel"))->height(), qCeil(Util::getHeightWithText(shown, 12, 320 - 170)));
 
         auto prize = firstPrize();
         prize->matchName = stacked;

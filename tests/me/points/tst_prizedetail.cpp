@@ -4,6 +4,7 @@
 #include "platform/config.h"
 #include "platform/kits/sharekit.h"
 #include "platform/system/systemservices.h"
+#include "platform/ui/outsidetext.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -234,6 +235,31 @@ private Q_SLOTS:
         QWidget *web = detail->findChild<WebView *>();
         QCOMPARE(web->y(), detail->findChild<QLabel *>(QStringLiteral("desContentView"))->geometry().bottom() + 1);
         grabForEyes(&f.window, QStringLiteral("prize-detail-%1").arg(width));
+    }
+
+    // The service's texts reached the labels and the description's measure whole: one letter
+    // carrying 100,000 combining marks froze the screen for seconds a layout.
+    void outsideTextsAreCut()
+    {
+        const QString stacked = QStringLiteral("e") + QString(100000, QChar(0x0301)) + QStringLiteral("\nline").repeated(40);
+        const QString shown = QStringLiteral("e") + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
+        PointsFixture f;
+        QVERIFY(f.start(500, QSize(320, 568)));
+        GridProbe grid;
+        const ScorePrizeRef model = prize(stacked, stacked, stacked);
+        model->name = stacked;
+        model->desc = stacked;
+        ScorePrizeDetailViewController *detail = openDetail(f, model, grid);
+        const auto text = [&](const char *name) { return detail->findChild<QLabel *>(QLatin1String(name))->text(); };
+        QCOMPARE(text("titleLabe"), shown);
+        QCOMPARE(text("desLabel"), shown);
+        QCOMPARE(text("scoreLabel"), shown);
+        QCOMPARE(text("moneyLabel"), QStringLiteral("价值%1元").arg(shown));
+        QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("desLabel"))->height(),
+                 ScorePrizeDetailViewController::descriptionHeight(shown, 320));
+        PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(model, detail);
+        QCOMPARE(overlay->findChild<QLabel *>(QStringLiteral("prizeNameLabel"))->text(), shown);
+        PrizeSuccessView::dismissPrizeSuccessRemindView();
     }
 
     void descriptionPage()

@@ -4,6 +4,7 @@
 #include "shell/app/devicenametable.h"
 
 #include "platform/device.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/manualclock.h"
 #include "platform/settings.h"
 #include "support/testenv.h"
@@ -75,26 +76,38 @@ private Q_SLOTS:
     void textHeightIsWhatATextViewNeeds_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // what a row shows of it
         QTest::addColumn<int>("minLines");
-        QTest::newRow("one line") << u"一行"_s << 1;
-        QTest::newRow("words") << u"many words that wrap "_s.repeated(6) << 4;
+        const auto honest = [](const char *name, const QString &text, int minLines) {
+            QTest::newRow(name) << text << text << minLines;
+        };
+        honest("one line", u"一行"_s, 1);
+        honest("words", u"many words that wrap "_s.repeated(6), 4);
         // A web address wider than the line breaks inside it, as the text view breaks it.
-        QTest::newRow("long address") << u"报名: https://example.org/competitions/2026/spring/registration?id=1234567890"_s << 3;
-        QTest::newRow("paragraphs") << u"第一段\n\n第三段"_s << 3;
+        honest("long address", u"报名: https://example.org/competitions/2026/spring/registration?id=1234567890"_s, 3);
+        honest("paragraphs", u"第一段\n\n第三段"_s, 3);
+        honest("marks a writing system stacks", u"e"_s + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + u"\nx"_s, 2);
+        // A post of one letter and 800,000 marks stopped the app for good when a row measured
+        // it whole: only what the row shows is measured, here one line, not the lines after it.
+        const QString eightMarks(OutsideText::kMaxMarksPerCharacter, QChar(0x0301));
+        QTest::newRow("one letter carrying 800,000 marks")
+            << u"e"_s + QString(800000, QChar(0x0301)) + u"\nline"_s.repeated(60) << u"e"_s + eightMarks + QChar(0x2026) << 1;
     }
     void textHeightIsWhatATextViewNeeds()
     {
         QFETCH(QString, text);
+        QFETCH(QString, shown);
         QFETCH(int, minLines);
+        QCOMPARE(OutsideText::shortenedBody(text), shown);
         constexpr int kWidth = 150;
         QTextEdit view;
         view.setFrameShape(QFrame::NoFrame);
         view.document()->setDocumentMargin(0);
         view.setStyleSheet(u"font-size: 12px;"_s);
-        view.setPlainText(text);
+        view.setPlainText(shown);
         view.ensurePolished();
         view.document()->setTextWidth(kWidth);
-        const qreal needed = view.document()->size().height();
+        const qreal needed = std::min<qreal>(view.document()->size().height(), 1000);
         QCOMPARE(Util::getHeightWithText(text, 12, kWidth), needed);
         QVERIFY(needed >= minLines * QFontMetricsF(view.font()).lineSpacing() - minLines);
     }

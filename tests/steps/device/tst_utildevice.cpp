@@ -9,6 +9,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
@@ -17,8 +18,32 @@
 #include "steps/device/utildevice.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
+
+namespace {
+
+/// The shared device link at 20:00 on 2026-12-14 in Shanghai, its store empty in memory.
+struct PhoneEvening
+{
+    static inline const QString kPhone = QStringLiteral("ZRT-370D9C01BAD9");
+    PhoneEvening() { device.setPedometerData({}); }
+    /// A phone record of @p steps at @p time ("HH:mm:ss") today.
+    void count(const QString &time, qint64 steps)
+    {
+        const QString at = QStringLiteral("2026-12-14 ") + time;
+        device.addStepPeriodWithStartTime(at, at, steps, kPhone);
+    }
+    TestEnv env;
+    ScopedManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(20, 0), QTimeZone("Asia/Shanghai")),
+                            QTimeZone("Asia/Shanghai")};
+    UtilDevice &device = UtilDevice::sharedUtilDevice();
+};
+
+} // namespace
 
 class TestUtilDevice : public QObject
 {
@@ -145,6 +170,74 @@ private Q_SLOTS:
         QCOMPARE(device.getDataSourceByDate(clock->now()), QStringLiteral("IH-370D9C01BAD9-") + Device::uniqueGlobalDeviceIdentifier());
         device.initPedometerData();
         QCOMPARE(device.getTodayTotalNumber(), 321); // it reached the file
+        device.deletePedometerDataFile();
+    }
+
+    // A reply whose yesterday carried a 5 MiB source tag removed the store file and left a store
+    // too large to write: the steps counted after it were gone at the next start.
+    void anOversizedReplyKeepsTheStoreAndTheStepsAfterIt()
+    {
+        PhoneEvening e;
+        UtilDevice &device = e.device;
+        e.count(QStringLiteral("08:00:00"), 10);
+        device.savePedometerDataFile();
+
+        const auto day = [](const QByteArray &ds, int pace, const QByteArray &hours) {
+            return "{\"ds\":\"" + ds + "\",\"pace\":" + QByteArray::number(pace) + ",\"upload_time\":1797206400,\"hours\":{"
+                + hours + "}}";
+        };
+        // Yesterday twice, first with the oversized tag; the day before a thousand times, its
+        // half hour under keys that differ only in leading zeros.
+        const QByteArray phone = PhoneEvening::kPhone.toLatin1();
+        QByteArray info = "\"2026-12-14\":" + day(phone, 30, "\"0830\":30")
+            + ",\"2026-12-13\":" + day(QByteArray(5 * 1024 * 1024, 'x'), 7, "\"0930\":7")
+            + ",\"2026-12-13\":" + day(phone, 8, "\"0930\":8");
+        for (int i = 0; i < 1000; ++i)
+            info += ",\"2026-12-12\":" + day(phone, 5, "\"" + QByteArray(i % 20, '0') + "1030\":5");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("source tag has 5242880 bytes")));
+        device.saveThreeDaysInfoFromServer(*ReplyValue::parse("{\"info\":{" + info + "}}"));
+        QVERIFY(Documents::exists(QStringLiteral("pedometerInfo.plist")));
+        const QList<StepDay> &days = device.store().days();
+        QCOMPARE(days.size(), 3);
+        QCOMPARE(days[1].total, 8);
+        QCOMPARE(days[2].periods.size(), 1);
+        QCOMPARE(days[2].periods[0].section, 1030);
+
+        // The phone counts on, one record a step, and saves as the counter does.
+        for (int i = 0; i < 48; ++i)
+            e.count(QStringLiteral("20:%1:00").arg(i, 2, 10, QLatin1Char('0')), 1);
+        device.savePedometerDataFile();
+        QVERIFY(QFileInfo(Documents::path(QStringLiteral("pedometerInfo.plist"))).size() < 16 * 1024);
+        device.initPedometerData(); // the next start
+        QCOMPARE(device.getTodayTotalNumber(), 30 + 48);
+        QCOMPARE(device.getTotalNumberByDate(e.clock->now().addSecs(-57600)), 8);
+        device.deletePedometerDataFile();
+    }
+
+    // A write that failed once was never tried again until the counter's next save.
+    void aFailedSaveIsLoggedAndTriedAgainAtTheNextChange()
+    {
+        PhoneEvening e;
+        UtilDevice &device = e.device;
+        const QString file = Documents::path(QStringLiteral("pedometerInfo.plist"));
+        // A folder in the file's place: no write can replace it, not even root's.
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/held")));
+        e.count(QStringLiteral("08:00:00"), 10);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
+        device.savePedometerDataFile();
+        device.savePedometerDataFile(); // told once for a run of failures
+        QVERIFY(QFileInfo(file).isDir());
+
+        QVERIFY(QDir(file).removeRecursively());
+        e.count(QStringLiteral("08:01:00"), 1);
+        PedometerStore onDisk;
+        onDisk.load();
+        QCOMPARE(onDisk.todayTotal(), 11);
+        // Written again: a record waits in memory for the counter's save, as before.
+        e.count(QStringLiteral("08:02:00"), 1);
+        onDisk.load();
+        QCOMPARE(onDisk.todayTotal(), 11);
+        QCOMPARE(device.getTodayTotalNumber(), 12);
         device.deletePedometerDataFile();
     }
 

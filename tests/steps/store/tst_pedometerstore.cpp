@@ -244,6 +244,18 @@ private Q_SLOTS:
             *row("days not objects, bad hour keys and a null source") << zone
                 << QByteArray("{\"info\":{\"TODAY\":[1],\"YESTERDAY\":{\"ds\":null,\"pace\":5,\"upload_time\":\"1765700000\", \"hours\":{\"abc\":1,\"0\":2,\"2430\":3,\"2400\":5,\"0030\":\"4\"}}}}")
                 << 1 << QStringLiteral("20261213||5|2400:5@%1,30:4@%1").arg(at);
+            // What is taken of a reply is bounded: each day once, one period per half hour,
+            // a source tag no longer than any of ours.
+            *row("a day named twice is taken once") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"A\",\"pace\":1},\"TODAY\":{\"ds\":\"B\",\"pace\":2}}}")
+                << 1 << QStringLiteral("20261214|A|1|");
+            *row("keys differing in leading zeros name one half hour") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
+                << 1 << QStringLiteral("20261214|A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
+            const QByteArray longest(PedometerStore::kMaxSourceBytes, 'V');
+            *row("a source tag past the bound: the day is not taken") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest + "\",\"pace\":2}}}")
+                << 1 << QStringLiteral("20261214|%1|2|").arg(QString::fromLatin1(longest));
         });
     }
     void rebuildFromService()
