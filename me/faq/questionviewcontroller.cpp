@@ -4,7 +4,7 @@
 #include "me/help/helpsettings.h"
 #include "me/points/pointsui.h"
 #include "platform/config.h"
-#include "platform/network/replyhead.h"
+#include "platform/network/httpaccess.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
 #include "questioncells.h"
@@ -14,7 +14,6 @@
 #include "shell/services/fqsystemservice.h"
 
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -120,7 +119,6 @@ void QuestionViewController::loadQuestions()
     QNetworkRequest request(QUrl(Config::instance().webHost() + FaqFile::path()));
     request.setTransferTimeout(m_transferTimeoutMs);
     m_reply = APIClient::sharedClient()->networkManager()->get(request);
-    ReplyHead::limit(m_reply);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > kMaxFileBytes && m_reply)
             m_reply->abort();

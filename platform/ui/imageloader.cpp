@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/datapaths.h"
-#include "platform/network/replyhead.h"
+#include "platform/network/httpaccess.h"
 #include "platform/timer.h"
 
 #include <QBuffer>
@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 
@@ -113,7 +112,7 @@ QImage ImageLoader::decode(const QByteArray &data, const QSize &box)
 
 ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(new HttpAccessManager(this))
     , m_memory(kMemoryCacheBytes)
     , m_decoder(std::make_shared<const Decoder>(&ImageLoader::decode))
 {
@@ -284,8 +283,6 @@ void ImageLoader::start(const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply *reply = m_network->get(request);
-    // A head without end would fill memory whatever the timeout below does.
-    ReplyHead::limit(reply, {}, kTimeout);
     download->reply = reply;
     download->timer = new Timer(reply);
     connect(download->timer, &Timer::timeout, reply, &QNetworkReply::abort);

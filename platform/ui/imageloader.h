@@ -16,7 +16,7 @@
 #include <vector>
 
 class QLabel;
-class QNetworkAccessManager;
+class HttpAccessManager;
 class QNetworkReply;
 
 /// Pictures from web addresses for picture views: the placeholder at once, the
@@ -101,7 +101,7 @@ public:
     void clearMemoryCache();
     /// Downloads and decodes under way.
     int pendingCount() const { return int(m_downloads.size()); }
-    QNetworkAccessManager *networkManager() const { return m_network; }
+    HttpAccessManager *networkManager() const { return m_network; }
 
     /// Turns a picture's bytes into an image no larger than @p box pixels would need
     /// (invalid: the full allowed size); a null image refuses it. Runs on a decode thread.
@@ -141,7 +141,7 @@ private:
     // nullptr) and forgets the download once nobody waits and nothing decodes.
     void deliver(const QUrl &url, const QSize *box, const QImage &image);
 
-    QNetworkAccessManager *m_network;
+    HttpAccessManager *m_network;
     QCache<QString, QImage> m_memory;
     QHash<QUrl, std::shared_ptr<Download>> m_downloads;
     // Each target's current request: the ticket a result must carry to be taken.

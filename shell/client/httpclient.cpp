@@ -8,7 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
+#include "platform/network/httpaccess.h"
 #include <QRandomGenerator>
 
 #include <utility>
@@ -27,7 +27,7 @@ QByteArray quotedParameter(const QString &text)
 
 } // namespace
 
-HTTPClient::HTTPClient(QNetworkAccessManager *manager, QObject *parent)
+HTTPClient::HTTPClient(HttpAccessManager *manager, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
 {
@@ -71,8 +71,6 @@ URLRequest HTTPClient::buildRequest(const QByteArray &method, const QString &pat
     r.method = method;
     QUrl url = urlForPath(path);
     r.request.setRawHeader("Accept", "application/json");
-    if (method == "GET" || method == "HEAD")
-        r.request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     if (!parameters.isEmpty()) {
         if (method == "GET" || method == "HEAD" || method == "DELETE") {
             const QByteArray query = FormEncoder::encode(parameters);

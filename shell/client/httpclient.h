@@ -15,7 +15,7 @@
 #include <chrono>
 #include <functional>
 
-class QNetworkAccessManager;
+class HttpAccessManager;
 class JSONRequestOperation;
 
 /// Why a request reached its failure callback.
@@ -45,7 +45,7 @@ struct URLRequest {
 };
 
 /// The HTTP client of the app's service requests: builds form (or JSON) encoded
-/// requests, sends them through a QNetworkAccessManager and hands back the reply (a JSON object).
+/// requests, sends them through the app's HttpAccessManager and hands back the reply (a JSON object).
 ///
 /// Every request ends in exactly one callback, on the main thread and never inside the
 /// call that started it; none when the request's context object is gone by then, nor
@@ -80,7 +80,7 @@ public:
     /// A reply larger than this is not read on: the request fails as a transport failure.
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
-    explicit HTTPClient(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    explicit HTTPClient(HttpAccessManager *manager, QObject *parent = nullptr);
     ~HTTPClient() override;
 
     /// The service's API endpoint: the web host's "/api/mobile1.0/index.php".
@@ -93,7 +93,7 @@ public:
 
     ParameterEncoding parameterEncoding() const { return m_encoding; }
     void setParameterEncoding(ParameterEncoding encoding) { m_encoding = encoding; }
-    QNetworkAccessManager *networkManager() const { return m_manager; }
+    HttpAccessManager *networkManager() const { return m_manager; }
 
     /// Builds a request: the address of @p path, "Accept: application/json", and the
     /// parameters in the query (GET, HEAD, DELETE) or as the encoded body (others).
@@ -125,7 +125,7 @@ protected:
     URLRequest buildRequest(const QByteArray &method, const QString &path, const QVariantMap &parameters) const;
 
 private:
-    QNetworkAccessManager *m_manager;
+    HttpAccessManager *m_manager;
     ParameterEncoding m_encoding = ParameterEncoding::Form;
     bool m_held = false;
     QList<QPointer<JSONRequestOperation>> m_waiting;

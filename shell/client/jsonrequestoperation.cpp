@@ -1,12 +1,10 @@
 #include "jsonrequestoperation.h"
 
-#include "platform/network/replyhead.h"
+#include "platform/network/httpaccess.h"
 #include "platform/timer.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,62 +21,6 @@ QString mediaType(const QByteArray &contentType)
     const qsizetype semicolon = contentType.indexOf(';');
     return QString::fromLatin1(semicolon >= 0 ? contentType.left(semicolon) : contentType).trimmed().toLower();
 }
-
-// Safe and idempotent methods: sending one again does no harm.
-bool isIdempotent(const QByteArray &method)
-{
-    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
-}
-
-// A request body that can be read through only once.
-//
-// Qt's HTTP stack sends a request again, POST included, when the connection closes
-// before any reply; it first rewinds the body, and when the body cannot be rewound it
-// fails the request instead. A service operation is not idempotent (a text message, a
-// post, a sign-out), so its body goes this way and reaches the service at most once.
-// Not a QBuffer on purpose: Qt reads a QBuffer's bytes directly and rewinds them itself.
-class OnceReadBody final : public QIODevice
-{
-public:
-    OnceReadBody(QByteArray data, QObject *parent)
-        : QIODevice(parent)
-        , m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    qint64 size() const override { return m_data.size(); }
-    bool atEnd() const override { return pos() >= m_data.size(); }
-    /// The next rewind is for a redirect about to be followed: the body goes to the new address.
-    void allowRewind() { m_rewindAllowed = true; }
-
-    // Before the first byte went out a rewind is harmless; after, it would be a second send.
-    bool reset() override
-    {
-        if (pos() != 0 && !std::exchange(m_rewindAllowed, false))
-            return false;
-        return QIODevice::seek(0);
-    }
-    bool seek(qint64 position) override
-    {
-        return position == pos() ? QIODevice::seek(position) : position == 0 && reset();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 count = qMin(maxSize, m_data.size() - pos());
-        if (count <= 0)
-            return count == 0 ? 0 : -1;
-        std::memcpy(data, m_data.constData() + pos(), size_t(count));
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    const QByteArray m_data;
-    bool m_rewindAllowed = false;
-};
 
 } // namespace
 
@@ -109,7 +51,7 @@ JSONRequestOperation::~JSONRequestOperation()
     }
 }
 
-void JSONRequestOperation::start(QNetworkAccessManager *manager)
+void JSONRequestOperation::start(HttpAccessManager *manager)
 {
     if (!isWebAddress(m_request.request.url()) || !manager) {
         // The failure still comes later, never inside the call that started the request.
@@ -121,27 +63,11 @@ void JSONRequestOperation::start(QNetworkAccessManager *manager)
     QNetworkRequest request = m_request.request;
     // A redirect elsewhere would carry the member's token and the login fields to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    if (isIdempotent(m_request.method)) {
-        m_reply = manager->sendCustomRequest(request, m_request.method, m_request.body);
-    } else {
-        auto *body = new OnceReadBody(std::move(m_request.body), nullptr);
-        m_reply = manager->sendCustomRequest(request, m_request.method, body);
-        body->setParent(m_reply); // read until the reply ends, deleted with it
-        // A 307 or 308 the policy lets through sends the body again, to the new address;
-        // Qt rewinds the body right after the reply's head has come.
-        QNetworkReply *reply = m_reply;
-        connect(reply, &QNetworkReply::metaDataChanged, body, [reply, body] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 307 || status == 308)
-                body->allowRewind();
-        });
-    }
+    // The manager never sends a request that is not idempotent twice: a service operation
+    // (a text message, a post, a sign-out) reaches the service at most once.
+    m_reply = manager->sendCustomRequest(request, m_request.method, m_request.body);
     m_request.body.clear();
     connect(m_reply, &QNetworkReply::finished, this, &JSONRequestOperation::onFinished);
-    ReplyHead::limit(m_reply, [this] {
-        if (!m_done && m_cut == Cut::None)
-            m_cut = Cut::NoHead;
-    });
     connect(m_reply, &QObject::destroyed, this, &JSONRequestOperation::onReplyGone);
     // A declared length over the cap ends the request before its body is read.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -201,10 +127,6 @@ void JSONRequestOperation::onFinished()
     case Cut::Deadline:
         fail({APIError::Kind::Transport, status,
               QStringLiteral("no whole reply within %1 s").arg(HTTPClient::kDeadline.count())});
-        return;
-    case Cut::NoHead:
-        fail({APIError::Kind::Transport, status,
-              QStringLiteral("no whole reply head within %1 s").arg(ReplyHead::kTimeout.count())});
         return;
     case Cut::TooLarge:
         fail({APIError::Kind::Transport, status,

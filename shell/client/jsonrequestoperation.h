@@ -23,7 +23,7 @@ public:
                          QObject *context, HTTPClient *client);
     ~JSONRequestOperation() override;
 
-    void start(QNetworkAccessManager *manager);
+    void start(HttpAccessManager *manager);
     /// The context it was given has been destroyed: its callbacks never run.
     bool contextGone() const;
 
@@ -34,7 +34,7 @@ public:
 
 private:
     /// Why the operation cut its own transfer short.
-    enum class Cut { None, Idle, Deadline, TooLarge, NoHead };
+    enum class Cut { None, Idle, Deadline, TooLarge };
 
     void onFinished();
     void onReplyGone();

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
+#include "platform/network/httpaccess.h"
 #include <QStringList>
 
 #include <atomic>
@@ -347,7 +347,7 @@ QString CrashReporter::endpoint()
     return Config::instance().secondHost() + QStringLiteral("/api/mobile/crash_ios.php");
 }
 
-void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
+void CrashReporter::uploadCrashLog(HttpAccessManager *manager)
 {
     UtilDevice &link = UtilDevice::sharedUtilDevice();
     if (!link.isExsitCrashLog())
@@ -370,7 +370,7 @@ void CrashReporter::uploadCrashLog(QNetworkAccessManager *manager)
         [client](const APIError &) { client->deleteLater(); }, client);
 }
 
-void CrashReporter::testUploadCrashLog(QNetworkAccessManager *manager)
+void CrashReporter::testUploadCrashLog(HttpAccessManager *manager)
 {
     const QString text = reportText(currentContext(), deviceToday(), {}, {}, {});
     auto *client = new HTTPClient(manager, manager);

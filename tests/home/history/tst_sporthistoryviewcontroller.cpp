@@ -2,6 +2,7 @@
 #include "home/history/sporthistoryviewcontroller.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
+#include "platform/network/httpaccess.h"
 #include "platform/clock.h"
 #include "platform/manualclock.h"
 #include "platform/network/reachability.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

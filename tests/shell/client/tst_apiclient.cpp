@@ -3,18 +3,18 @@
 #include "shell/client/formencoder.h"
 #include "shell/client/jsonrequestoperation.h"
 #include "shell/models/userinfo.h"
+#include "support/loopbackserver.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
 
 #include "platform/manualclock.h"
-#include "platform/network/replyhead.h"
+#include "platform/network/httpaccess.h"
 #include "platform/plist/propertylist.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
@@ -84,55 +84,6 @@ int quitWithRequestInFlight(int argc, char **argv)
                                            [](const APIError &) { std::exit(4); });
     return app.exec();
 }
-
-// Answers every request with a status line and then header lines without end, as fast as
-// the client takes them in.
-class EndlessHead final : public QTcpServer
-{
-public:
-    EndlessHead()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection())
-                serve(socket);
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/mobile1.0/index.php").arg(serverPort()); }
-    qint64 sent() const { return m_sent; }
-    int open() const { return m_open; }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        ++m_open;
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            --m_open;
-            socket->deleteLater();
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            socket->readAll();
-            if (!socket->property("answering").toBool()) {
-                socket->setProperty("answering", true);
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
-                more(socket);
-            }
-        });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            if (socket->bytesToWrite() < 256 * 1024)
-                more(socket);
-        });
-    }
-    void more(QTcpSocket *socket)
-    {
-        static const QByteArray line = "X-Pad: " + QByteArray(1000, 'a') + "\r\n";
-        for (int i = 0; i < 256; ++i)
-            m_sent += socket->write(line);
-    }
-
-    qint64 m_sent = 0;
-    int m_open = 0;
-};
 
 } // namespace
 
@@ -432,13 +383,12 @@ private Q_SLOTS:
 
     void droppedConnectionSendsOnce()
     {
-        // Qt's HTTP stack would send it again over a new connection: "send_code_sms" would
-        // send two text messages.
+        // Sent again over a new connection, "send_code_sms" would send two text messages.
         QFETCH(bool, multipart);
         m_service.setReply(QStringLiteral("send_code_sms"), TestService::Reply::drop());
         const QVariantMap fields{{"func", "send_code_sms"}, {"phone", "13800138000"}};
-        // A manager of its own: Qt's resends are counted per connection it keeps.
-        QNetworkAccessManager manager;
+        // A manager of its own, with no connection kept from earlier tests.
+        HttpAccessManager manager;
         APIClient client(&manager);
         const auto outcome = start(&client, multipart ? client.multipartFormRequest(QString(), fields, {})
                                                       : client.requestForPath(QString(), fields));
@@ -462,15 +412,15 @@ private Q_SLOTS:
         QCOMPARE(outcome->error.kind, Kind::Transport);
     }
 
-    // A service that sends nothing is given the head's time; one that stops in the middle
-    // of its body, the timeout for a transfer that stops moving.
+    // A service that sends nothing, or stops in the middle of its body, has the timeout for a
+    // transfer that stops moving.
     void silentService_data()
     {
         QTest::addColumn<TestService::Reply>("reply");
         QTest::addColumn<std::chrono::seconds>("after");
         QTest::addColumn<Kind>("kind");
-        QTest::newRow("nothing") << TestService::Reply::hang() << std::chrono::seconds(ReplyHead::kTimeout)
-                                 << Kind::Transport;
+        QTest::newRow("nothing") << TestService::Reply::hang() << std::chrono::seconds(HTTPClient::kTimeout)
+                                 << Kind::Timeout;
         QTest::newRow("head, then nothing") << TestService::Reply::json({{"code", 1}}).dripped(1h)
                                             << std::chrono::seconds(HTTPClient::kTimeout) << Kind::Timeout;
     }
@@ -485,34 +435,119 @@ private Q_SLOTS:
         APIClient::sharedClient()->requestPath(QString(), {{"func", "slow"}}, recordSuccess(outcome),
                                                recordFailure(outcome));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
-        QTest::qWait(50); // let the upload progress (and any head) reach the client
-        clock->advance(after - 1s);
-        QCOMPARE(outcome->total(), 0);
+        QTest::qWait(50); // let the request's acknowledgement (and any head) reach the client
+        // Upload progress is counted as the service acknowledges the request, which the client
+        // looks at every half second: the timeout runs from within a second of the request.
         clock->advance(1s);
+        clock->advance(after - 2s);
+        QCOMPARE(outcome->total(), 0);
+        clock->advance(2s);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, kind);
         QTest::qWait(50);
         QCOMPARE(outcome->total(), 1);
     }
 
-    // A head that never ends would take memory without bound (Qt keeps reading it, and
-    // limits it only once it is whole): it has as long as any head.
-    void endlessReplyHeadIsCut()
+    // An honest service that takes its time is waited for, up to the timeout.
+    void lateAnswerSucceeds_data()
     {
+        QTest::addColumn<std::chrono::seconds>("after");
+        QTest::newRow("25 s") << std::chrono::seconds(25);
+        QTest::newRow("just inside the timeout") << std::chrono::seconds(HTTPClient::kTimeout - 1s);
+    }
+    void lateAnswerSucceeds()
+    {
+        QFETCH(std::chrono::seconds, after);
         ScopedManualClock clock;
-        EndlessHead head;
-        QVERIFY(head.isListening());
+        m_service.enqueueReply(QStringLiteral("late"), TestService::Reply::json({{"code", 1}}).held());
         const auto outcome = start(APIClient::sharedClient(),
-                                   APIClient::sharedClient()->requestForPath(head.url(), {{"func", "head"}}));
-        QTRY_VERIFY(head.sent() > 1024 * 1024);
-        clock->advance(ReplyHead::kTimeout - 1s);
+                                   APIClient::sharedClient()->requestForPath(QString(), {{"func", "late"}}));
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("late")).size(), 1);
+        clock->advance(after);
         QTest::qWait(20);
         QCOMPARE(outcome->total(), 0);
-        clock->advance(1s);
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(outcome->total(), 1);
+        QCOMPARE(outcome->successes, 1);
+    }
+
+    // Eight requests at once (the launch sends as many) to a service that takes 12 s over each:
+    // the connections to one service are fewer, so the last requests wait for one, then take
+    // their own 12 s. Waiting is no fault of the service's.
+    void eightSlowAnswersAllSucceed()
+    {
+        ScopedManualClock clock;
+        m_service.setReply(QStringLiteral("slow8"), TestService::Reply::json({{"code", 1}}).held());
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i < 8; ++i)
+            outcomes.append(start(APIClient::sharedClient(),
+                                  APIClient::sharedClient()->requestForPath(QString(), {{"func", "slow8"}, {"n", i}})));
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), HttpAccessManager::kConnectionsPerHost);
+        QTest::qWait(50);
+        QCOMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), HttpAccessManager::kConnectionsPerHost);
+        clock->advance(12s);
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), 8);
+        clock->advance(12s);
+        m_service.sendDelayedNow();
+        for (const auto &outcome : std::as_const(outcomes)) {
+            QTRY_COMPARE(outcome->total(), 1);
+            QCOMPARE(outcome->successes, 1);
+        }
+    }
+
+    // An 8 MiB post (photos, an avatar) to a service that reads it slowly: while the service is
+    // still taking the body the request is moving, however long that takes within the deadline.
+    void slowReadUploadSucceeds()
+    {
+        ScopedManualClock clock;
+        constexpr qint64 kBody = 8 * 1024 * 1024;
+        LoopbackServer service([](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write(LoopbackServer::reply(R"({"code":1})"));
+        });
+        // Each mebibyte the service takes costs it 10 s: 80 s in all, more than the timeout.
+        qint64 counted = 0;
+        service.readSlowly(64 * 1024, 2ms, [&clock, &counted](qint64 read) {
+            for (; counted + 1024 * 1024 <= read; counted += 1024 * 1024)
+                clock->advance(10s);
+        });
+        APIClient *client = APIClient::sharedClient();
+        const auto outcome = start(client, client->multipartFormRequest(
+                                               service.url(kEndpoint).toString(), {{"func", "upload_photo"}},
+                                               {{QStringLiteral("img"), QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"),
+                                                 QByteArray(kBody, 'j')}}));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->total(), 1, 30000);
+        QVERIFY2(outcome->successes == 1, qPrintable(outcome->error.description));
+        QVERIFY(service.bodyBytesRead() > kBody);
+    }
+
+    // A head that never ends is cut once it passes the bound, with no time gone by, on any
+    // request: the step upload's POST, a multipart post, a GET.
+    void endlessReplyHeadIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("step upload") << QByteArray("form");
+        QTest::newRow("multipart") << QByteArray("multipart");
+        QTest::newRow("GET") << QByteArray("GET");
+    }
+    void endlessReplyHeadIsCut()
+    {
+        QFETCH(QByteArray, kind);
+        ScopedManualClock clock;
+        qint64 sent = 0;
+        LoopbackServer head([&sent](QTcpSocket *socket, const QByteArray &, int) { LoopbackServer::endlessHead(socket, &sent); });
+        APIClient *client = APIClient::sharedClient();
+        const QString url = head.url(kEndpoint).toString();
+        const QVariantMap fields{{"func", "upload_pace"}, {"pace", "[]"}};
+        const URLRequest request = kind == "form"        ? client->requestForPath(url, fields)
+                                 : kind == "multipart" ? client->multipartFormRequest(url, fields, {})
+                                                       : client->requestWithMethod("GET", url, fields);
+        const auto outcome = start(client, request);
         QTRY_COMPARE(outcome->total(), 1);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, Kind::Transport);
-        // And the connection ends: Qt's thread would go on reading the head into memory.
+        QVERIFY(sent > HttpAccessManager::kMaxHeadBytes);
+        // And its connection ends: the service stops sending.
         QTRY_COMPARE(head.open(), 0);
         QCOMPARE(outcome->total(), 1);
     }
@@ -700,7 +735,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, destroyFirst);
         m_service.setReply(QStringLiteral("slow"), TestService::Reply::hang());
         auto app = std::make_unique<QObject>();
-        auto *manager = new QNetworkAccessManager(app.get());
+        auto *manager = new HttpAccessManager(app.get());
         auto *client = new APIClient(manager, app.get());
         QList<std::shared_ptr<Outcome>> outcomes;
         for (int i = 0; i < 3; ++i)
@@ -762,7 +797,7 @@ private Q_SLOTS:
     void jsonParameterEncoding()
     {
         // The crash report's own client: a plain client, no common fields.
-        QNetworkAccessManager manager;
+        HttpAccessManager manager;
         HTTPClient client(&manager);
         client.setParameterEncoding(HTTPClient::ParameterEncoding::Json);
         const URLRequest request = client.requestWithMethod("POST", m_service.baseUrl() + QStringLiteral("/c.php"),
@@ -776,7 +811,7 @@ private Q_SLOTS:
 
     void propertyListParameterEncoding()
     {
-        QNetworkAccessManager manager;
+        HttpAccessManager manager;
         HTTPClient client(&manager);
         client.setParameterEncoding(HTTPClient::ParameterEncoding::PropertyList);
         const QVariantMap parameters{{"content", "a+b <步>&"}, {"count", 3}, {"list", QVariantList{true, 1.5}}};

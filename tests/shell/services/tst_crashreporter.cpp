@@ -12,11 +12,11 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
+#include "platform/network/httpaccess.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -74,7 +74,7 @@ class TestCrashReporter : public QObject
 private:
     TestEnv m_env;
     TestService m_service;
-    QNetworkAccessManager m_manager;
+    HttpAccessManager m_manager;
     const QString m_crashPath = QStringLiteral("/api/mobile/crash_ios.php");
 
     void uploadAndSettle()

@@ -1,4 +1,5 @@
 #include "platform/manualclock.h"
+#include "platform/network/httpaccess.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"
@@ -16,7 +17,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
