@@ -1,5 +1,7 @@
 #include "rulerows.h"
 
+#include "platform/ui/drawntext.h"
+
 #include <QLabel>
 #include <QTextEdit>
 
@@ -9,12 +11,17 @@ constexpr int kCaptionLeft = 12;
 constexpr int kCaptionWidth = 70;
 constexpr int kValueLeft = kCaptionLeft + kCaptionWidth;
 
+QString rowStyle(int pixelSize)
+{
+    return QStringLiteral("color: #666666; font-size: %1px;").arg(pixelSize);
+}
+
 QLabel *row(QWidget *parent, const char *name, const QString &text = {})
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: #666666; font-size: 13px;"));
+    l->setStyleSheet(rowStyle(RuleRows::kRowFontSize));
     return l;
 }
 
@@ -74,6 +81,18 @@ void RuleRows::setTexts(const QString &period, const QString &kind, const QStrin
     goalLabel->setText(goal);
     limitLabel->setText(cap);
     desTextView->setPlainText(description);
+    fitRule();
+}
+
+void RuleRows::fitRule()
+{
+    if (!m_twoLineRule)
+        return;
+    QFont font = ruleLabel->font();
+    font.setPixelSize(kRowFontSize);
+    const int size = DrawnText::fittingPixelSize(ruleLabel->text(), font, ruleLabel->width(), 2, kTwoLineRuleHeight,
+                                                 kRowFontSize, kSmallestRuleFontSize);
+    ruleLabel->setStyleSheet(rowStyle(size));
 }
 
 void RuleRows::applyLayout(Layout layout)
@@ -88,6 +107,8 @@ void RuleRows::applyLayout(Layout layout)
         break;
     case Layout::TwoLineRule:
         placeRow(ruleTextLabel, ruleLabel, kRuleTop, m_width, kTwoLineRuleHeight);
+        m_twoLineRule = true;
+        fitRule();
         placeRow(dayGoalTextLabel, goalLabel, below(ruleTextLabel, 14), m_width);
         desContentView->move(0, below(dayGoalTextLabel, 2));
         break;
