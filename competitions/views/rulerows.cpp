@@ -1,5 +1,6 @@
 #include "rulerows.h"
 
+#include "platform/ui/drawntext.h"
 #include "platform/ui/outsidetext.h"
 
 #include <QLabel>
@@ -11,12 +12,17 @@ constexpr int kCaptionLeft = 12;
 constexpr int kCaptionWidth = 70;
 constexpr int kValueLeft = kCaptionLeft + kCaptionWidth;
 
+QString rowStyle(int pixelSize)
+{
+    return QStringLiteral("color: #666666; font-size: %1px;").arg(pixelSize);
+}
+
 QLabel *row(QWidget *parent, const char *name, const QString &text = {})
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: #666666; font-size: 13px;"));
+    l->setStyleSheet(rowStyle(RuleRows::kRowFontSize));
     return l;
 }
 
@@ -79,6 +85,18 @@ void RuleRows::setTexts(const QString &period, const QString &kind, const QStrin
     goalLabel->setText(OutsideText::shortened(goal));
     limitLabel->setText(OutsideText::shortened(cap));
     desTextView->setPlainText(OutsideText::shortenedBody(description));
+    fitRule();
+}
+
+void RuleRows::fitRule()
+{
+    if (!m_twoLineRule)
+        return;
+    QFont font = ruleLabel->font();
+    font.setPixelSize(kRowFontSize);
+    const int size = DrawnText::fittingPixelSize(ruleLabel->text(), font, ruleLabel->width(), 2, kTwoLineRuleHeight,
+                                                 kRowFontSize, kSmallestRuleFontSize);
+    ruleLabel->setStyleSheet(rowStyle(size));
 }
 
 void RuleRows::applyLayout(Layout layout)
@@ -93,6 +111,8 @@ void RuleRows::applyLayout(Layout layout)
         break;
     case Layout::TwoLineRule:
         placeRow(ruleTextLabel, ruleLabel, kRuleTop, m_width, kTwoLineRuleHeight);
+        m_twoLineRule = true;
+        fitRule();
         placeRow(dayGoalTextLabel, goalLabel, below(ruleTextLabel, 14), m_width);
         desContentView->move(0, below(dayGoalTextLabel, 2));
         break;

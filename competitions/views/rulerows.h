@@ -22,6 +22,9 @@ public:
     static constexpr int kRowHeight = 18;
     static constexpr int kRuleTop = 48;
     static constexpr int kTwoLineRuleHeight = 30;
+    /// The rows' font size; a two-line rule takes a smaller one where it needs to.
+    static constexpr int kRowFontSize = 13;
+    static constexpr int kSmallestRuleFontSize = 9;
     /// The description's font size and how far the cap's absence lifts it.
     static constexpr int kDescriptionFontSize = 12;
     static constexpr int kNoCapLift = 10;
@@ -53,5 +56,9 @@ public:
     QTextEdit *desTextView;
 
 private:
+    /// Sizes a two-line rule's font so that both lines, as drawn, fit its 30 points.
+    void fitRule();
+
     int m_width;
+    bool m_twoLineRule = false;
 };

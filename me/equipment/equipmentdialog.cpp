@@ -1,5 +1,6 @@
 #include "equipmentdialog.h"
 
+#include "platform/ui/drawntext.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 const QColor kLeftTitle(122, 126, 131);
@@ -66,18 +69,26 @@ EquipmentDialog *EquipmentDialog::addDevice(Action action)
 
 EquipmentDialog *EquipmentDialog::unbindDevice(QWidget *view, bool coprocessor, Action action)
 {
-    auto *dialog = new EquipmentDialog(QSize(kBoxWidth, 231), view, std::move(action));
+    constexpr int kBoxHeight = 231;
+    constexpr int kButtonTop = kBoxHeight - kButtonHeight - 1;
+    auto *dialog = new EquipmentDialog(QSize(kBoxWidth, kBoxHeight), view, std::move(action));
     auto *picture = new QLabel(dialog->m_box);
     picture->setObjectName(QStringLiteral("toastShenyong"));
-    picture->setGeometry(24, 10, 222, 104);
+    picture->setGeometry(24, 6, 222, 104);
     picture->setScaledContents(true);
     picture->setPixmap(Images::named(QStringLiteral("toast_shenyong.png"), QSize(222, 104)));
     const QString first = coprocessor ? QStringLiteral("解绑之后将自动切换成手机记步,今日步数会有变化")
                                       : QStringLiteral("解绑之后将自动切换成手机记步,设备数据将被清除");
-    dialog->addMessage(first + QLatin1Char('\n') + QStringLiteral("之前未上传的数据也将不再保留"), QRect(14, 118, 242, 72), 16,
-                       QColor(102, 102, 102), Qt::AlignLeft | Qt::AlignVCenter);
-    dialog->addButton(QStringLiteral("仍然解绑"), 0, QRect(1, 193, 133, kButtonHeight), false);
-    dialog->addButton(QStringLiteral("再想想"), 1, QRect(135, 193, 134, kButtonHeight), true);
+    const QString text = first + QLatin1Char('\n') + QStringLiteral("之前未上传的数据也将不再保留");
+    QLabel *message = dialog->addMessage(text, QRect(14, 0, 242, 0), 16, QColor(102, 102, 102), Qt::AlignLeft | Qt::AlignVCenter);
+    // Its three lines as drawn (the Han face's lines are taller than the Latin face's
+    // metrics say), centred between the picture and the white card's end above the buttons.
+    const int top = picture->geometry().bottom() + 1;
+    const int bottom = kButtonTop - 1;
+    const int height = std::min(bottom - top, int(std::ceil(DrawnText::layout(text, message->font(), message->width()).height)));
+    message->setGeometry(14, top + (bottom - top - height) / 2, 242, height);
+    dialog->addButton(QStringLiteral("仍然解绑"), 0, QRect(1, kButtonTop, 133, kButtonHeight), false);
+    dialog->addButton(QStringLiteral("再想想"), 1, QRect(135, kButtonTop, 134, kButtonHeight), true);
     dialog->placeOn(view);
     return dialog;
 }

@@ -103,7 +103,6 @@ void FeedBackViewController::viewDidLoad()
     m_timeHost->setObjectName(u"timeInputHost"_s);
     m_timePicker = new DatePickerView(DatePickerView::Mode::DateAndTime);
     m_timePicker->setObjectName(u"timePicker"_s);
-    m_timePicker->setTime(Clock::current()->now().time());
     m_timeHost->setInputView(m_timePicker);
     connect(m_timePicker, &DatePickerView::dateTimeChanged, this,
             [this](const QDateTime &moment) { m_happenTimeTextField->setText(moment.toString(kTimeFormat)); });
@@ -146,14 +145,16 @@ void FeedBackViewController::layoutForm()
         return;
     const int w = width();
     m_form->setGeometry(0, kFormTop + m_formOffset, w, std::max(0, height() - kFormTop));
-    m_contentTextView->setGeometry(12, 10, w - 24, 150);
-    m_btnContentView->setGeometry(0, 166, w, 94);
-    m_telephoneTextField->setGeometry(92, 268, w - 104 - 72, 36);
-    m_telephoneBtn->setGeometry(w - 84, 268, 72, 36);
-    m_happenTimeTextField->setGeometry(92, 312, w - 104, 36);
+    // The time field ends above the wheels that open on a 667-point screen, where the form
+    // does not rise: 64 + 338 is below 667 - 260.
+    m_contentTextView->setGeometry(12, 10, w - 24, 140);
+    m_btnContentView->setGeometry(0, 156, w, 94);
+    m_telephoneTextField->setGeometry(92, 258, w - 104 - 72, 36);
+    m_telephoneBtn->setGeometry(w - 84, 258, 72, 36);
+    m_happenTimeTextField->setGeometry(92, 302, w - 104, 36);
     const QList<QLabel *> titles = m_form->findChildren<QLabel *>(u"fieldTitle"_s, Qt::FindDirectChildrenOnly);
     for (int i = 0; i < titles.size(); ++i)
-        titles[i]->setGeometry(12, 264 + 44 * i, 80, 44);
+        titles[i]->setGeometry(12, 254 + 44 * i, 80, 44);
     refreshPhotoUI();
 }
 
@@ -219,6 +220,9 @@ void FeedBackViewController::tapHandle()
 void FeedBackViewController::onHappenTimeClicked()
 {
     raiseView();
+    // The wheels start at the time the field shows, whatever was turned and left before.
+    const QDateTime shown = QDateTime::fromString(m_happenTimeTextField->text(), kTimeFormat);
+    m_timePicker->setDateTime(QDateTime(shown.date(), shown.time(), Clock::current()->timeZone()));
     m_happenTimeTextField->setFocus();
     m_timeHost->beginEditing();
 }

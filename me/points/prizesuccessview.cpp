@@ -41,7 +41,7 @@ QWidget *panel(QWidget *parent, const char *name, const QString &colour, int rad
 PrizeSuccessView::PrizeSuccessView(QWidget *host)
     : QWidget(host)
     , m_bgView(panel(this, "bgView", QStringLiteral("rgba(0,0,0,0.6)"), 0))
-    , m_headerImageView(overlayLabel(this, "headerImageView", QStringLiteral("background: #f7c844;")))
+    , m_headerImageView(overlayLabel(this, "headerImageView", QString()))
     , m_starImageView(overlayLabel(this, "starImageView", QString()))
     , m_redBgView(panel(this, "redBgView", QStringLiteral("#f16855"), 6))
     , m_yellowBgView(panel(m_redBgView, "yellowBgView", QStringLiteral("#fff3c4"), 3))
@@ -49,7 +49,7 @@ PrizeSuccessView::PrizeSuccessView(QWidget *host)
     , m_shareBtn(new QPushButton(QStringLiteral("分享给好友"), m_redBgView))
     , m_bottomView(panel(this, "bottomView", QStringLiteral("#20c1d7"), 0))
     , m_colseBtn(new QPushButton(QStringLiteral("×"), this))
-    , m_photoImageView(overlayLabel(this, "photoImageView", QStringLiteral("border-radius: 25px; background: white;")))
+    , m_photoImageView(overlayLabel(this, "photoImageView", QString()))
     , m_prizeImageView(overlayLabel(m_yellowBgView, "prizeImageView", QString()))
     , m_nameLabel(overlayLabel(m_redBgView, "nameLabel", QStringLiteral("font-size: 15px; color: white;")))
     , m_prizeNameLabel(overlayLabel(m_yellowBgView, "prizeNameLabel", QStringLiteral("font-size: 15px; color: #f16855;")))
@@ -90,9 +90,11 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     const auto member = AppDelegate::instance().userInfo();
     view->m_nameLabel->setText(QStringLiteral("%1抽中了").arg(member ? OutsideText::shortened(member->name()) : QString()));
     view->m_prizeNameLabel->setText(OutsideText::shortened(model->name));
+    // The avatar is a circle (corner radius half its side), the placeholder too.
+    const auto circle = [](const QImage &image) { return Images::circular(image, kPhotoSide); };
     ImageLoader::shared().setImage(view->m_photoImageView, ImageLoader::imageAddress(member ? member->icon() : QString()),
                                    QSize(kPhotoSide, kPhotoSide),
-                                   Images::named(QStringLiteral("person_photo_default_icon.png")));
+                                   circle(Images::named(QStringLiteral("person_photo_default_icon.png")).toImage()), circle);
     ImageLoader::shared().setImage(view->m_prizeImageView, ImageLoader::imageAddress(model->photo), kPrizePicture,
                                    Images::named(QStringLiteral("place_image_detail.png")));
     s_host = host;
@@ -154,9 +156,14 @@ void PrizeSuccessView::layoutForHeight(int h)
     }
     const int redH = h - 24 - redTop;
     m_headerImageView->setGeometry(2, bannerTop, bannerW, bannerH);
+    // The banner picture, drawn at the banner's size (the 480-point one has its own).
+    if (h != 480)
+        m_headerImageView->setPixmap(Images::named(QStringLiteral("prizeHeader_icon.png"), QSize(bannerW, bannerH)));
     m_redBgView->setGeometry(12, redTop, w - 24, redH);
     m_starImageView->setGeometry((w - kStar) / 2, starTop, kStar, kStar);
     m_photoImageView->setGeometry((w - kPhotoSide) / 2, starTop + kStar / 2 - kPhotoSide / 2, kPhotoSide, kPhotoSide);
+    // The ring of stars and the avatar in it stand over the red card's top.
+    m_starImageView->raise();
     m_photoImageView->raise();
     // Parts inside the red card are placed in its own coordinates.
     const int cardW = w - 24;

@@ -20,14 +20,20 @@
 
 namespace {
 
+// Every row, the account's included: a white band with a hairline under it and its title
+// at the left in the rows' font.
+const QString kRowLook = QStringLiteral("background: white; border: none; border-bottom: 1px solid #eeeeee;"
+                                        " padding-left: 20px; font-size: 16px; color: #333333;");
+// What a row shows at its right end, in the profile's value look.
+const QString kValueLook = QStringLiteral("font-size: 15px; color: #7A7383;");
+
 QPushButton *row(QWidget *parent, const QString &name, const QString &title, int y)
 {
     auto *button = new QPushButton(title, parent);
     button->setObjectName(name);
     button->setGeometry(0, y, Autoresizing::kDesignSize.width(), 50);
     Autoresizing::stretch(button);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #eeeeee;"
-                                         " text-align: left; padding-left: 20px; font-size: 16px; color: #333333; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; %1 }").arg(kRowLook));
     return button;
 }
 
@@ -42,9 +48,19 @@ AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *pare
     setObjectName(QStringLiteral("AccountAndSecurityViewController"));
     setHidesBottomBarWhenPushed(true);
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("账号与安全"));
-    AccountWidgets::label(this, QStringLiteral("accountTitle"), QStringLiteral("账号"), QRect(20, 80, 100, 50));
+    // The account row is a band like the rows below it, its title in their font and margin.
+    auto *accountRow = new QWidget(this);
+    accountRow->setObjectName(QStringLiteral("accountRow"));
+    accountRow->setAttribute(Qt::WA_StyledBackground);
+    accountRow->setStyleSheet(QStringLiteral("#accountRow { %1 }").arg(kRowLook));
+    accountRow->setGeometry(0, 80, Autoresizing::kDesignSize.width(), 50);
+    Autoresizing::stretch(accountRow);
+    QLabel *accountTitle = AccountWidgets::label(this, QStringLiteral("accountTitle"), QStringLiteral("账号"), QRect(20, 80, 100, 50));
+    accountTitle->setStyleSheet(QStringLiteral("font-size: 16px; color: #333333;"));
     m_accountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_bundlingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_accountLabel->setStyleSheet(kValueLook);
+    m_bundlingLabel->setStyleSheet(kValueLook);
     QPushButton *phone = row(this, QStringLiteral("bundingPhoneBtn"), QStringLiteral("绑定手机"), 130);
     QPushButton *password = row(this, QStringLiteral("resetPasswordBtn"), QStringLiteral("修改密码"), 180);
     m_accountLabel->raise();

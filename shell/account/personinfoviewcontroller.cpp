@@ -7,6 +7,7 @@
 #include "platform/refresh/dragscrollview.h"
 #include "platform/timer.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/drawntext.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
@@ -35,6 +36,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,6 +45,12 @@ namespace {
 const QString kAttention = QStringLiteral("#F35A5A");
 const QString kNormal = QStringLiteral("#7A7383");
 constexpr int kAvatarSide = 70;
+// The values of the rows: from the titles' end to the right margin, in this size.
+constexpr int kValueLeft = 120;
+constexpr int kValueRight = 355;
+constexpr int kValuePixelSize = 15;
+// Between a figure and its unit.
+constexpr int kUnitGap = 3;
 // The avatar the service keeps; the editor holds the member's picture no larger.
 constexpr QSize kSavedAvatar(260, 260);
 
@@ -78,6 +87,7 @@ QLineEdit *rowField(QWidget *parent, const QString &name, int y)
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #7A7383; font-size: 15px; }"));
     TextFieldLook::apply(field);
+    TextFieldLook::alignLikeLabels(field);
     return field;
 }
 
@@ -194,9 +204,16 @@ void PersonInfoViewController::buildForm(QWidget *content)
                               QLabel **prompt) {
         rowTitle(content, title, y);
         QLineEdit *field = rowField(content, name, y);
-        field->setGeometry(120, y + 3, 200, 44);
+        // The unit ends the row where the other values end; the figure ends just before it.
+        QFont unitFont = field->font();
+        unitFont.setPixelSize(kValuePixelSize);
+        const int unitWidth = int(std::ceil(DrawnText::layout(unit, unitFont, kValueRight).width));
+        const int unitLeft = kValueRight - unitWidth;
+        field->setGeometry(kValueLeft, y + 3, unitLeft - kUnitGap - kValueLeft, 44);
         field->installEventFilter(this);
-        *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(322, y, 40, 50), Autoresizing::FlexibleLeftMargin);
+        *unitLabel = AccountWidgets::label(content, name + QStringLiteral("Unit"), unit, QRect(unitLeft, y, unitWidth, 50),
+                                           Autoresizing::FlexibleLeftMargin);
+        (*unitLabel)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setColour(*unitLabel, kNormal);
         *prompt = AccountWidgets::label(content, name + QStringLiteral("Prompt"), QStringLiteral("去设置"),
                                         QRect(255, y, 100, 50), Autoresizing::FlexibleLeftMargin);
@@ -491,6 +508,8 @@ void PersonInfoViewController::changeBirthday(bool fromButton)
     if (fromButton) {
         auto *picker = new DatePickerView;
         m_datePicker = picker;
+        // The wheels start at the birthday shown; without one ("去设置") they start at today.
+        picker->setDate(QDate::fromString(m_birthday, QStringLiteral("yyyy-MM-dd")));
         connect(picker, &DatePickerView::valueChanged, this, [this](const QDate &date) {
             m_birthday = date.toString(QStringLiteral("yyyy-MM-dd"));
             m_birthdayLabel->setText(m_birthday);

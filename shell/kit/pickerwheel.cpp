@@ -67,7 +67,7 @@ void PickerWheel::paintEvent(QPaintEvent *)
         // Rows fade and shrink away from the band, as on a turning drum.
         const qreal away = std::min(1.0, std::abs(centre - middle) / std::max(1.0, middle));
         const bool chosen = std::abs(centre - middle) < kRowHeight / 2.0;
-        font.setPixelSize(chosen ? 20 : int(std::lround(18 - 4 * away)));
+        font.setPixelSize(chosen ? kChosenPixelSize : int(std::lround(18 - 4 * away)));
         p.setFont(font);
         QColor colour = chosen ? kChosenText : kOtherText;
         colour.setAlphaF(float(chosen ? 1.0 : 1.0 - 0.6 * away));

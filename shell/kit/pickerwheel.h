@@ -12,6 +12,8 @@ class PickerWheel final : public QWidget
     Q_DISABLE_COPY_MOVE(PickerWheel)
 public:
     static constexpr int kRowHeight = 36;
+    /// The pixel size of the title in the band (rows away from it are drawn smaller).
+    static constexpr int kChosenPixelSize = 20;
 
     explicit PickerWheel(QWidget *parent = nullptr);
     ~PickerWheel() override;

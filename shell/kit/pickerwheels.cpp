@@ -81,12 +81,32 @@ void PickerWheels::pick(int row, int component)
     list->setCurrentRow(row);
 }
 
+void PickerWheels::setComponentWeights(const QList<int> &weights)
+{
+    m_weights = weights;
+    layoutWheels();
+}
+
 void PickerWheels::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutWheels();
+}
+
+void PickerWheels::layoutWheels()
+{
     if (m_wheels.isEmpty())
         return;
-    const int w = width() / m_wheels.size();
+    int total = 0;
     for (int c = 0; c < m_wheels.size(); ++c)
-        m_wheels.at(c)->setGeometry(c * w, 0, w, height());
+        total += std::max(1, m_weights.value(c, 1));
+    // Each wheel ends where its share of the weights ends, so the last one reaches the edge.
+    int left = 0;
+    int before = 0;
+    for (int c = 0; c < m_wheels.size(); ++c) {
+        before += std::max(1, m_weights.value(c, 1));
+        const int right = width() * before / total;
+        m_wheels.at(c)->setGeometry(left, 0, right - left, height());
+        left = right;
+    }
 }

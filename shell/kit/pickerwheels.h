@@ -7,8 +7,8 @@
 class PickerWheel;
 
 /// Side-by-side wheels, one per component, each turning through rows by title; the
-/// province and city picker of the account screens and the hour and minute picker. The owner answers the counts
-/// and titles and hears every row the member picks.
+/// province and city picker of the account screens and the date and time pickers. The
+/// owner answers the counts and titles and hears every row the member picks.
 class PickerWheels final : public QWidget
 {
     Q_OBJECT
@@ -26,6 +26,8 @@ public:
     /// Moves a wheel to @p row without telling the owner (a program choice, not the member's).
     void selectRow(int row, int component, bool animated = false);
     void reloadComponent(int component);
+    /// Shares the width out by @p weights, one per component (equal shares by default).
+    void setComponentWeights(const QList<int> &weights);
     void reloadAllComponents();
     /// Picks @p row of @p component as the member would.
     void pick(int row, int component);
@@ -37,8 +39,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutWheels();
+
     RowCount m_rows;
     RowTitle m_title;
     QList<PickerWheel *> m_wheels;
+    QList<int> m_weights;
     bool m_programmatic = false;
 };

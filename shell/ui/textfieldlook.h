@@ -12,5 +12,11 @@ namespace TextFieldLook {
 QColor placeholderColour();
 /// Gives @p field the placeholder colour; it holds whatever style sheet the field has.
 void apply(QLineEdit *field);
+/// Draws @p field's text on the baseline on which a label of the same frame, font and
+/// alignment draws a Chinese line, ending at the frame's right edge: for a field in a row
+/// of Chinese titles and labels. Left alone, a line edit raises a line drawn in a taller
+/// face than its font's first one (a Han line) by the difference of their ascents, and
+/// keeps its text a few points inside its right edge. Kept as the text changes.
+void alignLikeLabels(QLineEdit *field);
 
 } // namespace TextFieldLook

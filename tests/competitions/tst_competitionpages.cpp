@@ -1,4 +1,6 @@
 #include "competitions/list/competitionsnobeginviewcontroller.h"
+#include "competitions/list/matchtexts.h"
+#include "competitions/views/rulerows.h"
 #include "competitions/map/mapviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/ranking/rankingscreens.h"
@@ -161,6 +163,45 @@ private Q_SLOTS:
         QCOMPARE(child(page, "logoContentView")->geometry(), QRect(0, 20, 320, 123));
         QCOMPARE(child(page, "contentBgView")->y(), 143);
         grabForEyes(m_window.get(), QStringLiteral("nobegin-%1-%2-320").arg(type).arg(way));
+    }
+
+    // An attainment rule takes its two lines in 30 points, measured as the label draws them
+    // (the Han face's lines are taller than the Latin face's metrics say): nothing of its
+    // second line is cut, and the goal row starts below it. The rule popup shares the rows.
+    void attainmentRuleFitsItsTwoLines_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("type");
+        QTest::newRow("person at 320") << QSize(320, 568) << 2;
+        QTest::newRow("person at 375") << QSize(375, 667) << 2;
+        QTest::newRow("team at 375") << QSize(375, 667) << 3;
+        QTest::newRow("person at 414") << QSize(414, 736) << 2;
+    }
+    void attainmentRuleFitsItsTwoLines()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(int, type);
+        auto *page = openPage(match(type, 0), screen);
+        const auto fits = [](QLabel *rule) {
+            rule->ensurePolished();
+            QCOMPARE(rule->height(), RuleRows::kTwoLineRuleHeight);
+            const QFontMetrics metrics(rule->font());
+            const QRect drawn = metrics.boundingRect(QRect(0, 0, rule->width(), 1000), Qt::TextWordWrap, rule->text());
+            QVERIFY2(drawn.height() <= RuleRows::kTwoLineRuleHeight, qPrintable(QString::number(drawn.height())));
+            QVERIFY(drawn.height() > metrics.lineSpacing()); // two lines, not one squeezed
+            QVERIFY(rule->font().pixelSize() >= RuleRows::kSmallestRuleFontSize);
+        };
+        auto *rule = child<QLabel>(page, "ruleLabel");
+        fits(rule);
+        QVERIFY(child(page, "dayGoalTextLabel")->y() > rule->geometry().bottom());
+        grabForEyes(m_window.get(), QStringLiteral("nobegin-rule-%1").arg(screen.width()));
+
+        m_host->resize(screen);
+        MeInfoModel model = rules();
+        model.setMatchRuleText(MatchTexts::ruleText(type, 0));
+        auto *popup = ruleRemindView::showRemindContentWithModel(model, 12, 85, false, m_host.get(), 2);
+        fits(child<QLabel>(popup, "ruleLabel"));
+        ruleRemindView::dismissRemindView();
     }
 
     void notBegunPageWithoutDescriptionOrCap()

@@ -18,9 +18,12 @@
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -390,6 +393,42 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(screenDialogs().isEmpty());
         QVERIFY(service().requests().isEmpty());
+    }
+
+    // Both warnings take three lines, measured as drawn, inside the message's frame, which
+    // lies between the picture and the buttons with room to spare on every width.
+    void unbindDialogKeepsItsLinesOffTheButtons_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("coprocessor");
+        QTest::newRow("320, no coprocessor") << QSize(320, 568) << false;
+        QTest::newRow("320, coprocessor") << QSize(320, 568) << true;
+        QTest::newRow("375, coprocessor") << QSize(375, 667) << true;
+    }
+    void unbindDialogKeepsItsLinesOffTheButtons()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, coprocessor);
+        m_pedometer.setStepCountingAvailable(coprocessor);
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(5, QStringLiteral("jibuqi"), QStringLiteral("jibuqi"))));
+        open(screen);
+        click("unBindingButton");
+        EquipmentDialog *dialog = screenDialogs().value(0);
+        QVERIFY(dialog);
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("equipmentDialogMessage"));
+        const QRect drawn = QFontMetrics(message->font())
+                                .boundingRect(QRect(0, 0, message->width(), 1000), Qt::TextWordWrap, message->text());
+        QCOMPARE(drawn.height(), 3 * QFontMetrics(message->font()).boundingRect(QRect(0, 0, 1000, 1000), 0, u"之"_s).height());
+        QVERIFY(drawn.height() <= message->height());
+        const QRect picture = dialog->findChild<QLabel *>(QStringLiteral("toastShenyong"))->geometry();
+        QCOMPARE(picture.size(), QSize(222, 104));
+        QVERIFY(message->y() > picture.bottom());
+        for (int tag : {0, 1}) {
+            auto *button = dialog->findChild<QPushButton *>(QStringLiteral("equipmentDialogButton%1").arg(tag));
+            QVERIFY(message->geometry().bottom() + 4 < button->y());
+        }
+        QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("equipmentDialogBox"))->size(), QSize(270, 231));
+        grabForEyes(&m_fixture->window, QStringLiteral("equipment-unbind-dialog-%1").arg(screen.width()));
     }
 
     void panelShowsTheBoundKind_data()

@@ -2,7 +2,11 @@
 #include "me/feedback/feedbackform.h"
 #include "me/feedback/feedbackviewcontroller.h"
 #include "platform/kits/feedbackkit.h"
+#include "platform/manualclock.h"
 #include "shell/kit/datepickerview.h"
+#include "shell/kit/inputviewhost.h"
+#include "shell/kit/pickerwheel.h"
+#include "shell/kit/pickerwheels.h"
 #include "shell/account/screenfixture.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/imagepicker.h"
@@ -126,17 +130,59 @@ private Q_SLOTS:
         QVERIFY(contact.contains(u"happenDate"_s));
     }
 
-    void happenTimeFollowsThePicker()
+    // The time opens in wheels on what the field shows, each turn writes the field as the
+    // form sends it, and the sent record carries that text. On a 568-point screen the
+    // raised form keeps the field above the wheels, which lie on the screen whole.
+    void happenTimeWheels_data()
     {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 568") << QSize(320, 568);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+    }
+    void happenTimeWheels()
+    {
+        QFETCH(QSize, screen);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 41), QTimeZone("Asia/Shanghai")));
         ScreenFixture f;
         QVERIFY(f.start());
-        FeedBackViewController *form = open(f);
+        signInWalker();
+        FeedBackViewController *form = open(f, screen);
+        auto *field = form->findChild<QLineEdit *>(u"happenTimeTextField"_s);
+        QCOMPARE(field->text(), u"2026-12-14 09:41"_s);
         auto *picker = form->findChild<DatePickerView *>(u"timePicker"_s);
-        QVERIFY(picker);
         QCOMPARE(picker->mode(), DatePickerView::Mode::DateAndTime);
-        picker->pickTime(QTime(8, 30));
-        const QString shown = form->findChild<QLineEdit *>(u"happenTimeTextField"_s)->text();
-        QCOMPARE(shown, picker->date().toString(u"yyyy-MM-dd"_s) + u" 08:30"_s);
+        const auto wheelsRead = [picker] {
+            QStringList shown;
+            PickerWheels *wheels = picker->wheels();
+            for (int c = 0; c < wheels->numberOfComponents(); ++c)
+                shown << wheels->wheel(c)->itemText(wheels->selectedRow(c));
+            return shown.join(u' ');
+        };
+        // Turned and left: the next opening starts from the field again.
+        picker->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), clock->timeZone()));
+        QTest::mouseClick(field, Qt::LeftButton);
+        auto *host = form->findChild<InputViewHost *>(u"timeInputHost"_s);
+        QVERIFY(host->isEditing());
+        QCOMPARE(wheelsRead(), u"2026年 12月 14日 09 41"_s);
+        PickerWheels *wheels = picker->wheels();
+        wheels->pick(2, picker->component(DatePickerView::Part::Day));
+        picker->pickTime(QTime(8, 5));
+        QCOMPARE(field->text(), u"2026-12-03 08:05"_s);
+
+        QTRY_COMPARE(form->formTop(), screen.height() <= 568 ? -150 : 0);
+        const QRect hostOnWindow(host->mapTo(&f.window, QPoint(0, 0)), host->size());
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(hostOnWindow));
+        const QRect pickerOnWindow(picker->mapTo(&f.window, QPoint(0, 0)), picker->size());
+        QVERIFY(hostOnWindow.contains(pickerOnWindow));
+        QVERIFY(picker->height() >= 5 * PickerWheel::kRowHeight);
+        QVERIFY(field->mapTo(&f.window, QPoint(0, field->height())).y() <= hostOnWindow.top());
+        grabForEyes(&f.window, u"feedback-time-wheels-%1"_s.arg(screen.width()));
+
+        QTest::mouseClick(host->doneButton(), Qt::LeftButton);
+        QVERIFY(!host->isEditing());
+        write(form, u"好用"_s);
+        form->submitFeedContent();
+        QCOMPARE(m_kit->infos.last().value(u"contact"_s).toMap().value(u"happenDate"_s).toString(), u"2026-12-03 08:05"_s);
     }
 
     void shortNumberLeavesTheFieldEmpty()

@@ -410,6 +410,15 @@ private Q_SLOTS:
         overlay->resize(height == 667 ? 355 : 320, height);
         overlay->layoutForHeight(height);
         QCOMPARE(overlay->part("headerImageView")->height(), bannerHeight);
+        // The banner is a picture drawn at the banner's size, not a block of colour.
+        const QPixmap banner = qobject_cast<QLabel *>(overlay->part("headerImageView"))->pixmap();
+        QVERIFY(!banner.isNull());
+        if (height != 480)
+            QCOMPARE(banner.size(), overlay->part("headerImageView")->size());
+        QVERIFY(!qobject_cast<QLabel *>(overlay->part("starImageView"))->pixmap().isNull());
+        const QImage avatar = qobject_cast<QLabel *>(overlay->part("photoImageView"))->pixmap().toImage();
+        QCOMPARE(avatar.pixelColor(0, 0).alpha(), 0); // a circle: its corners stay clear
+        QVERIFY(avatar.pixelColor(avatar.width() / 2, avatar.height() / 2).alpha() > 0);
         QCOMPARE(overlay->part("yellowBgView")->height(), yellowHeight);
         const QWidget *red = overlay->part("redBgView");
         QCOMPARE(red->geometry().bottom() + 1, height - 24);

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 using Reply = TestService::Reply;
 
@@ -72,6 +73,20 @@ private Q_SLOTS:
         f.open(new AccountAndSecurityViewController);
         QCOMPARE(f.child<QLabel>("accountLabel")->text(), QStringLiteral("walker"));
         QCOMPARE(f.child<QLabel>("bundlingLabel")->isVisible(), bound);
+        // The account row is a row like the others: across the screen, titled in their font,
+        // its value in the size the profile's values take.
+        auto *accountRow = f.child<QWidget>("accountRow");
+        auto *accountTitle = f.child<QLabel>("accountTitle");
+        auto *phoneRow = f.child<QPushButton>("bundingPhoneBtn");
+        accountTitle->ensurePolished();
+        phoneRow->ensurePolished();
+        QCOMPARE(accountRow->geometry(), phoneRow->geometry().translated(0, -50));
+        QCOMPARE(accountTitle->x(), 20); // the rows' title margin
+        QCOMPARE(accountTitle->font().pixelSize(), phoneRow->font().pixelSize());
+        auto *account = f.child<QLabel>("accountLabel");
+        account->ensurePolished();
+        QCOMPARE(account->font().pixelSize(), 15);
+        QVERIFY(accountRow->geometry().contains(account->geometry()));
         grabForEyes(&f.window, QStringLiteral("account-security"));
     }
 

@@ -24,8 +24,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using Reply = TestService::Reply;
 
 namespace {
@@ -201,15 +203,115 @@ private Q_SLOTS:
 
     void birthdayPickerStopsAtToday()
     {
-        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
         openEditor(member());
         m_f->click("birthdayButton");
         DatePickerView *picker = m_screen->datePicker();
         QVERIFY(picker);
+        QCOMPARE(picker->mode(), DatePickerView::Mode::Date);
         QCOMPARE(picker->maximumDate(), QDate(2026, 12, 14));
+        QCOMPARE(picker->date(), QDate(2026, 12, 14)); // no birthday yet: today
+        QCOMPARE(m_f->child<QLabel>("birthdayLabel")->text(), QStringLiteral("去设置"));
         picker->pick(QDate(1990, 5, 6));
         QCOMPARE(m_f->child<QLabel>("birthdayLabel")->text(), QStringLiteral("1990-05-06"));
         QCOMPARE(m_f->child<QLabel>("birthdayLabel")->property("colour").toString(), QStringLiteral("#7A7383"));
+        picker->pick(QDate(2027, 1, 1));
+        QCOMPARE(m_screen->birthday(), QStringLiteral("2026-12-14"));
+    }
+
+    // The wheels open on the member's own birthday and change nothing until a wheel turns;
+    // a year turned to this one keeps the birthday no later than today.
+    void birthdayWheelsOpenOnTheBirthday_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 568") << QSize(320, 568);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+    }
+    void birthdayWheelsOpenOnTheBirthday()
+    {
+        QFETCH(QSize, screen);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        m_f->window.setScreenSize(screen);
+        auto m = member();
+        m->setBirthDay(QStringLiteral("1990-12-31"));
+        openEditor(m);
+        m_f->click("birthdayButton");
+        DatePickerView *picker = m_screen->datePicker();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->date(), QDate(1990, 12, 31));
+        PickerWheels *wheels = picker->wheels();
+        const auto shown = [&](DatePickerView::Part part) {
+            const int c = picker->component(part);
+            return wheels->wheel(c)->itemText(wheels->selectedRow(c));
+        };
+        QCOMPARE(shown(DatePickerView::Part::Year), QStringLiteral("1990年"));
+        QCOMPARE(shown(DatePickerView::Part::Month), QStringLiteral("12月"));
+        QCOMPARE(shown(DatePickerView::Part::Day), QStringLiteral("31日"));
+        QCOMPARE(m_screen->birthday(), QStringLiteral("1990-12-31"));
+        // The picker lies on the screen whole, under the form's toolbar.
+        const QRect onWindow(picker->mapTo(&m_f->window, QPoint(0, 0)), picker->size());
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(onWindow));
+        QVERIFY(picker->height() >= 5 * PickerWheel::kRowHeight);
+        grabForEyes(&m_f->window, QStringLiteral("profile-birthday-wheels-%1").arg(screen.width()));
+
+        // The member drags the year wheel to its end, this year: December holds at today.
+        PickerWheel *years = wheels->wheel(picker->component(DatePickerView::Part::Year));
+        PhoneScreen::drag(years, QPointF(years->width() / 2.0, years->height() / 2.0), QPointF(0, -200 * PickerWheel::kRowHeight));
+        QCOMPARE(m_screen->birthday(), QStringLiteral("2026-12-14"));
+        QCOMPARE(m_f->child<QLabel>("birthdayLabel")->text(), QStringLiteral("2026-12-14"));
+    }
+
+    // An editable value stands on its row's baseline, that of the Chinese title beside it,
+    // and ends where the read-only values end, whether it is Han text (drawn in the taller
+    // Chinese face) or figures.
+    void editableValuesLineUpWithTheLabels_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fullWidth");
+        QTest::newRow("Han nickname") << u"nicknameField"_s << u"新昵称"_s << true;
+        QTest::newRow("Latin nickname") << u"nicknameField"_s << u"walker"_s << true;
+        QTest::newRow("sex") << u"sexField"_s << u"男"_s << true;
+        QTest::newRow("height") << u"heightField"_s << u"170"_s << false;
+        QTest::newRow("weight") << u"weightField"_s << u"61.5"_s << false;
+    }
+    void editableValuesLineUpWithTheLabels()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, fullWidth);
+        openEditor(member());
+        auto *edit = m_screen->findChild<QLineEdit *>(field);
+        edit->setText(text);
+        edit->repaint(); // a field places its text as it paints
+        // Where the field draws its line and its end, as the field itself reports (the
+        // cursor stands after the last character, its rectangle 5 points either side).
+        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        // The ascent and height of a line as drawn in the field's font.
+        const auto drawnLine = [edit](const QString &line) {
+            QTextLayout layout(line, edit->font());
+            layout.beginLayout();
+            const QTextLine drawn = layout.createLine();
+            layout.endLayout();
+            return QPointF(drawn.ascent(), drawn.height());
+        };
+        const qreal baseline = edit->y() + cursor.y() + drawnLine(text).x();
+        // The row's Chinese title, a label 50 points high, centres its line on the row.
+        const QPointF title = drawnLine(u"昵称"_s);
+        const qreal rowTop = edit->y() - 3;
+        const qreal titleBaseline = rowTop + (50 - title.y()) / 2 + title.x();
+        QVERIFY2(qAbs(baseline - titleBaseline) <= 1, qPrintable(QString::number(baseline - titleBaseline)));
+        const int textEnd = edit->x() + cursor.x() + 5;
+        auto *readOnly = m_f->child<QLabel>("name");
+        QCOMPARE(edit->x(), readOnly->x());
+        const int end = fullWidth ? readOnly->geometry().right() + 1 : edit->geometry().right() + 1;
+        QVERIFY2(qAbs(textEnd - end) <= 1, qPrintable(QString::number(textEnd - end)));
+        if (!fullWidth) { // the unit closes the row where the read-only values end
+            auto *unit = m_f->child<QLabel>(qPrintable(field + u"Unit"_s));
+            QCOMPARE(unit->geometry().right(), readOnly->geometry().right());
+            QVERIFY(unit->x() > edit->geometry().right());
+        }
+        QCOMPARE(edit->text(), text);
     }
 
     void sexChooserStartsFromTheRecord()

@@ -1,4 +1,5 @@
 #include "platform/manualclock.h"
+#include "platform/ui/appfont.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/albumpicker.h"
 #include "shell/kit/arealist.h"
@@ -18,10 +19,12 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -61,6 +64,11 @@ class TestPickers : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        AppFont::apply(); // the wheels are measured in the faces the app draws
+    }
+
     void firstShowingMarksEntryZeroAndRowZero()
     {
         ScopedManualClock clock;
@@ -238,13 +246,81 @@ private Q_SLOTS:
         QCOMPARE(minutes->position(), 2.0);
     }
 
-    void datePickerStopsAtToday()
+    // The date wheels are titled in Chinese and offer no day after today: this year's month
+    // wheel ends at this month and its day wheel at today. A day the new month lacks is
+    // held at that month's last day; a start set by the program tells nobody.
+    void dateWheelsHoldTheDateInsideTheirRange()
     {
-        ScopedManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0), QTimeZone("Asia/Shanghai")));
         DatePickerView picker;
-        QCOMPARE(picker.maximumDate(), QDate(2026, 3, 1));
+        QSignalSpy changes(&picker, &DatePickerView::valueChanged);
+        PickerWheels *wheels = picker.wheels();
+        const int year = picker.component(DatePickerView::Part::Year);
+        const int month = picker.component(DatePickerView::Part::Month);
+        const int day = picker.component(DatePickerView::Part::Day);
+        QCOMPARE(wheels->numberOfComponents(), 3);
+        const auto shown = [&](int c) { return wheels->wheel(c)->itemText(wheels->selectedRow(c)); };
+        QCOMPARE(picker.maximumDate(), QDate(2026, 3, 15));
+        QCOMPARE(QStringList({shown(year), shown(month), shown(day)}), QStringList({u"2026年"_s, u"3月"_s, u"15日"_s}));
+        QCOMPARE(wheels->wheel(month)->count(), 3);
+        QCOMPARE(wheels->wheel(day)->count(), 15);
+
+        picker.setDate(QDate(1990, 1, 31));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(QStringList({shown(year), shown(month), shown(day)}), QStringList({u"1990年"_s, u"1月"_s, u"31日"_s}));
+        QCOMPARE(wheels->wheel(month)->count(), 12);
+        wheels->pick(1, month);
+        QCOMPARE(picker.date(), QDate(1990, 2, 28));
+        QCOMPARE(wheels->wheel(day)->count(), 28);
+        wheels->pick(wheels->wheel(year)->count() - 1, year);
+        QCOMPARE(picker.date(), QDate(2026, 2, 28));
+        wheels->pick(2, month);
+        QCOMPARE(picker.date(), QDate(2026, 3, 15));
+        QCOMPARE(shown(day), u"15日"_s);
         picker.pick(QDate(2026, 5, 1));
-        QVERIFY(picker.date() <= QDate(2026, 3, 1));
+        QCOMPARE(picker.date(), QDate(2026, 3, 15));
+        QCOMPARE(changes.count(), 4);
+        QCOMPARE(changes.at(0).first().toDate(), QDate(1990, 2, 28));
+    }
+
+    // Five wheels share the narrowest screen: each holds its widest title in the band's
+    // font, and the date and time read together.
+    void dateAndTimeWheelsFitTheScreen_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+    }
+    void dateAndTimeWheelsFitTheScreen()
+    {
+        QFETCH(int, width);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 41), QTimeZone("Asia/Shanghai")));
+        DatePickerView picker(DatePickerView::Mode::DateAndTime);
+        picker.resize(width, 216);
+        picker.show();
+        PickerWheels *wheels = picker.wheels();
+        QCOMPARE(wheels->numberOfComponents(), 5);
+        QCOMPARE(picker.dateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 41), clock->timeZone()));
+        int right = 0;
+        for (int c = 0; c < wheels->numberOfComponents(); ++c) {
+            PickerWheel *wheel = wheels->wheel(c);
+            QCOMPARE(wheel->x(), right);
+            right = wheel->geometry().right() + 1;
+            QFont font = wheel->font();
+            font.setPixelSize(PickerWheel::kChosenPixelSize);
+            const QFontMetrics metrics(font);
+            for (int row = 0; row < wheel->count(); ++row)
+                QVERIFY2(metrics.horizontalAdvance(wheel->itemText(row)) + 4 <= wheel->width(), qPrintable(wheel->itemText(row)));
+        }
+        QCOMPARE(right, width);
+        QDateTime reported;
+        connect(&picker, &DatePickerView::dateTimeChanged, this, [&](const QDateTime &moment) { reported = moment; });
+        picker.setDateTime(QDateTime(QDate(2025, 1, 31), QTime(23, 5), clock->timeZone()));
+        QVERIFY(!reported.isValid());
+        wheels->pick(1, picker.component(DatePickerView::Part::Month));
+        QCOMPARE(reported, QDateTime(QDate(2025, 2, 28), QTime(23, 5), clock->timeZone()));
+        picker.pickTime(QTime(6, 30));
+        QCOMPARE(reported, QDateTime(QDate(2025, 2, 28), QTime(6, 30), clock->timeZone()));
     }
 
     void actionSheetReportsIndexAndCancel()

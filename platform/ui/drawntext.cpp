@@ -1,0 +1,48 @@
+#include "drawntext.h"
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace DrawnText {
+
+Layout layout(const QString &text, const QFont &font, qreal width)
+{
+    Layout result;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // One layout per paragraph, as a label lays out a text with line breaks.
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout lines(paragraph, font);
+        lines.setTextOption(option);
+        lines.beginLayout();
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, result.height));
+            // A line's height is that of the tallest face drawn on it (rounded up, as drawn).
+            result.height += std::ceil(line.height());
+            result.width = std::max(result.width, line.naturalTextWidth());
+            ++result.lines;
+        }
+        lines.endLayout();
+    }
+    return result;
+}
+
+int fittingPixelSize(const QString &text, const QFont &font, qreal width, int maxLines, qreal height, int largest,
+                     int smallest)
+{
+    QFont sized = font;
+    for (int size = largest; size > smallest; --size) {
+        sized.setPixelSize(size);
+        const Layout drawn = layout(text, sized, width);
+        if (drawn.lines <= maxLines && drawn.height <= height)
+            return size;
+    }
+    return smallest;
+}
+
+} // namespace DrawnText
