@@ -131,8 +131,13 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
 
 ImageLoader::~ImageLoader()
 {
-    // Decodes not begun never begin; the pool, destroyed first, waits for those running.
+    // Decodes not begun never begin; the pool, destroyed first, waits for those running,
+    // and jobs running are told to stop.
     m_pool.clear();
+    for (const Ticket &ticket : std::as_const(m_tickets)) {
+        if (ticket.wanted)
+            *ticket.wanted = false;
+    }
     for (const std::shared_ptr<Download> &download : std::as_const(m_downloads)) {
         if (download->reply) {
             download->reply->disconnect(this);
