@@ -317,6 +317,33 @@ private Q_SLOTS:
         ImagePicker::setFileChooser(nullptr);
     }
 
+    // A photo larger than any decode of the app may allocate (8000 x 8000, as the album
+    // shows it) is taken scaled down to that bound, its aspect kept; a picture within it,
+    // whole (the wide one above).
+    void imagePickerTakesAHugePhotoScaledDown()
+    {
+        QTemporaryDir dir;
+        const QString huge = dir.filePath(QStringLiteral("huge.png"));
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TestPictures::flatPng(QSize(8000, 6000), Qt::darkCyan));
+        file.close();
+        ScopedLoader loader; // its allocation bound holds for the whole app
+        QWidget view;
+        view.resize(375, 667);
+        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(huge); });
+        QImage picked;
+        bool unreadable = false;
+        QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
+                                     {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }, false}));
+        ImagePicker::setFileChooser(nullptr);
+        QVERIFY(!unreadable);
+        QVERIFY(qint64(picked.width()) * picked.height() <= ImageLoader::kMaxPixels);
+        QCOMPARE(picked.width(), 4729); // 8000 x 6000 times sqrt(4096^2 / 48e6)
+        QCOMPARE(picked.height(), 3547);
+        QCOMPARE(picked.pixelColor(100, 100), QColor(Qt::darkCyan));
+    }
+
     // Without a test's chooser the album of the member's pictures folder opens inside the
     // window: the pictures newest first, anything else left out; a tap picks, cancel cancels.
     void albumShowsThePicturesFolderInTheWindow()
