@@ -103,7 +103,10 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     auto *cancel = new QPushButton(QStringLiteral("取消"), bar);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 16px; border: none; background: transparent; }"));
-    connect(cancel, &QPushButton::clicked, this, &AlbumPicker::cancelled);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        stopLoading();
+        Q_EMIT cancelled();
+    });
 
     m_grid->setObjectName(QStringLiteral("albumGrid"));
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
@@ -124,7 +127,10 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
             continue;
         auto *cell = new QPushButton(m_grid->contentView());
         cell->setObjectName(QStringLiteral("albumCell"));
-        connect(cell, &QPushButton::clicked, this, [this, path] { Q_EMIT chosen(path); });
+        connect(cell, &QPushButton::clicked, this, [this, path] {
+            stopLoading();
+            Q_EMIT chosen(path);
+        });
         QPointer<QPushButton> shown(cell);
         m_loader->run(cell, [path](const std::atomic_bool &wanted) { return thumbnail(path, wanted); }, [shown](const QImage &image) {
             if (shown && !image.isNull())
@@ -141,8 +147,13 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
 
 AlbumPicker::~AlbumPicker()
 {
+    stopLoading();
+}
+
+void AlbumPicker::stopLoading()
+{
     // Thumbnails not begun never begin, those under way stop at their next read, and none
-    // lands on a cell of a closed picker.
+    // lands on a cell afterwards: the picture chosen is read next, with every core free.
     if (m_loader) {
         for (QPushButton *cell : std::as_const(m_cells))
             m_loader->cancel(cell);

@@ -13,7 +13,7 @@ class QPushButton;
 /// a folder (the member's pictures folder by default), newest first, as a grid of square
 /// thumbnails under a title bar with a cancel button. A tap on a thumbnail chooses it.
 /// The grid shows at once; each thumbnail fills in when the image loader's decode threads
-/// have made it, and closing the picker stops what is left.
+/// have made it; a choice, a cancel or closing the picker stops what is left.
 class AlbumPicker final : public QWidget
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Ends the thumbnails' work: on a choice, a cancel, or when the picker goes.
+    void stopLoading();
     void layoutViews();
     void layoutGrid();
 

@@ -440,6 +440,13 @@ private Q_SLOTS:
         QVERIFY(scoped.loader.pendingCount() > 0);
         album.reset();
         QCOMPARE(scoped.loader.pendingCount(), 0);
+        QVERIFY(scoped.loader.waitForDecodes(30s));
+
+        // A choice ends the work too: the picture chosen is read next, on its own.
+        album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QTest::mouseClick(album->cell(2), Qt::LeftButton);
+        QCOMPARE(scoped.loader.pendingCount(), 0);
+        album.reset();
         // What was running ends; its pictures, sent to the main thread, find no taker.
         QVERIFY(scoped.loader.waitForDecodes(30s));
         QCoreApplication::processEvents();
