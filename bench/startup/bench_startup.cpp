@@ -13,6 +13,12 @@
 // it (the tab bar alone has four labels), so that cost is part of any window of this app,
 // however lean; counting it against korvane would measure the fonts, not the app. The bare
 // window stays in the run as Qt's own start, to show what the fonts cost.
+//
+// A third floor, the home-texts window, draws texts at every family, size and weight the
+// home screen's first frame draws (the Latin face at six sizes, one of them bold, the Han
+// face at four: ten font engines, where the text window needs two), and nothing of the
+// app. Korvane's ratio to it is what the app itself adds to the fonts its first frame
+// needs; the summary prints it beside the ratio to the text window.
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
@@ -45,7 +51,7 @@ struct Run {
 };
 
 // KorvaneRepeat: the app's second start in one home, after a first start wrote its files.
-enum class Program { BareWindow, TextWindow, Korvane, KorvaneRepeat };
+enum class Program { BareWindow, TextWindow, HomeTextsWindow, Korvane, KorvaneRepeat };
 enum class Screen { Offscreen, Xvfb };
 
 Run startOnce(Program program, Screen screen, const Home &home)
@@ -65,6 +71,8 @@ Run startOnce(Program program, Screen screen, const Home &home)
         argv = {KORVANE_BIN, "--benchmark-startup"};
     else if (program == Program::TextWindow)
         argv.push_back("--text");
+    else if (program == Program::HomeTextsWindow)
+        argv.push_back("--home-texts");
 
     const auto start = std::chrono::steady_clock::now();
     const Child child = spawn(argv, env, false);
@@ -92,7 +100,8 @@ Run startOnce(Program program, Screen screen, const Home &home)
 }
 
 /// In the order they run on each screen: the floors first, so each ratio compares runs close in time.
-constexpr Program kPrograms[] = {Program::BareWindow, Program::TextWindow, Program::Korvane, Program::KorvaneRepeat};
+constexpr Program kPrograms[] = {Program::BareWindow, Program::TextWindow, Program::HomeTextsWindow, Program::Korvane,
+                                 Program::KorvaneRepeat};
 
 /// Every good start by variant name, for the closing summary.
 std::map<std::string, std::vector<Run>> s_runs;
@@ -104,6 +113,8 @@ const char *programName(Program program)
         return "bare_window";
     case Program::TextWindow:
         return "text_window";
+    case Program::HomeTextsWindow:
+        return "home_texts_window";
     case Program::KorvaneRepeat:
         return "korvane_repeat";
     case Program::Korvane:
@@ -149,10 +160,12 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-/// The medians of each variant, each as a ratio to the text window's on the same screen.
+/// The medians of each variant, each as a ratio to the text window's and to the home-texts
+/// window's on the same screen.
 void printSummary()
 {
-    std::printf("\nmedians: start to first frame, peak resident memory (as a ratio to the text window, the floor)\n");
+    std::printf("\nmedians: start to first frame, peak resident memory; as ratios (time, memory) to the text\n"
+                "window (the floor) and to the home-texts window (the home screen's first-frame fonts, no app)\n");
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
         std::map<Program, std::pair<double, double>> medians; // time in ms, memory in MiB
         for (Program program : kPrograms) {
@@ -167,14 +180,20 @@ void printSummary()
             }
             medians[program] = {median(ms), median(mib)};
         }
-        const auto floor = medians.find(Program::TextWindow);
+        const auto ratios = [&](const std::pair<double, double> &figures, Program floorProgram) {
+            const auto floor = medians.find(floorProgram);
+            if (floor == medians.end() || floor->second.first <= 0 || floor->second.second <= 0)
+                return std::string(23, ' ');
+            char text[64];
+            std::snprintf(text, sizeof text, "  %5.2fx time %5.2fx mem", figures.first / floor->second.first,
+                          figures.second / floor->second.second);
+            return std::string(text);
+        };
         for (const auto &[program, figures] : medians) {
-            std::printf("  %-9s %-14s %7.1f ms  %6.1f MiB", screen == Screen::Xvfb ? "xvfb" : "offscreen",
-                        programName(program), figures.first, figures.second);
-            if (floor != medians.end() && floor->second.first > 0 && floor->second.second > 0)
-                std::printf("  %.2fx time  %.2fx memory", figures.first / floor->second.first,
-                            figures.second / floor->second.second);
-            std::printf("\n");
+            std::printf("  %-9s %-17s %7.1f ms  %6.1f MiB  text:%s  home texts:%s\n",
+                        screen == Screen::Xvfb ? "xvfb" : "offscreen", programName(program), figures.first,
+                        figures.second, ratios(figures, Program::TextWindow).c_str(),
+                        ratios(figures, Program::HomeTextsWindow).c_str());
         }
     }
 }

@@ -3,6 +3,9 @@
 //   (no argument)  a bare QWidget: Qt's own start, nothing drawn
 //   --text         the same window showing one line of Latin and Han text in the app's
 //                  fonts, the least any window of the app draws (see bench_startup.cpp)
+//   --home-texts   the same window drawing texts at every family, size and weight the
+//                  home screen's first frame draws, and nothing else: the fonts that
+//                  frame costs, without the app
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -63,6 +66,39 @@ protected:
     }
 };
 
+/// A window that draws one text at each size and weight of the home screen's first frame,
+/// in the application font: Latin and Han at 11, 12, 14 and 17 points (15, 16, 19 and 23
+/// pixels at 96 dpi: captions, the date, the figures, the title), and Latin alone at 22
+/// points (29 px: the rank) and bold 40 points (53 px: the step count). The same point
+/// sizes as the app, so that each screen turns them into the same pixels.
+class HomeTextsWindow final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        struct Text {
+            int points;
+            bool bold;
+            const char16_t *text;
+        };
+        static constexpr Text kTexts[] = {
+            {17, false, u"12月15日 星期二"}, {40, true, u"8848"},     {14, false, u"今日步数"},
+            {14, false, u"120千卡 1.2公里"},  {11, false, u"目标步数 10000"}, {12, false, u"我的小组 128人"},
+            {22, false, u"12"},
+        };
+        QPainter painter(this);
+        int y = 40;
+        for (const Text &text : kTexts) {
+            QFont font = QApplication::font();
+            font.setPointSize(text.points);
+            font.setBold(text.bold);
+            painter.setFont(font);
+            painter.drawText(20, y, QString::fromUtf16(text.text));
+            y += 70;
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,16 +106,20 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     const bool text = argc > 1 && qstrcmp(argv[1], "--text") == 0;
+    const bool homeTexts = argc > 1 && qstrcmp(argv[1], "--home-texts") == 0;
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
-    if (text) {
+    if (text || homeTexts) {
         QFont font = QApplication::font();
         font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
         QApplication::setFont(font);
-        window = std::make_unique<TextWindow>();
-    } else {
-        window = std::make_unique<QWidget>();
     }
+    if (text)
+        window = std::make_unique<TextWindow>();
+    else if (homeTexts)
+        window = std::make_unique<HomeTextsWindow>();
+    else
+        window = std::make_unique<QWidget>();
     window->resize(375, 667);
     new FirstFrameProbe(clock, window.get());
     window->show();

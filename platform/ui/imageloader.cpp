@@ -130,8 +130,13 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
 
 ImageLoader::~ImageLoader()
 {
-    // Decodes not begun never begin; the pool, destroyed first, waits for those running.
+    // Decodes not begun never begin; the pool, destroyed first, waits for those running,
+    // and jobs running are told to stop.
     m_pool.clear();
+    for (const Ticket &ticket : std::as_const(m_tickets)) {
+        if (ticket.wanted)
+            *ticket.wanted = false;
+    }
     for (const std::shared_ptr<Download> &download : std::as_const(m_downloads)) {
         if (download->reply) {
             download->reply->disconnect(this);
@@ -216,7 +221,7 @@ void ImageLoader::load(QObject *target, const QString &address, const QSize &sho
         return;
     }
     const quint64 ticket = ++m_nextTicket;
-    m_tickets.insert(target, {ticket, url});
+    m_tickets.insert(target, {ticket, url, nullptr, {}});
     // A target that goes away stops waiting (and its download, when it was the only one).
     connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
     if (!m_downloads.contains(url))
@@ -233,8 +238,10 @@ void ImageLoader::cancel(QObject *target)
     if (ticket == m_tickets.cend())
         return;
     const QUrl url = ticket->url;
+    if (ticket->wanted)
+        *ticket->wanted = false;
     m_tickets.erase(ticket);
-    const std::shared_ptr<Download> download = m_downloads.value(url);
+    const std::shared_ptr<Download> download = url.isEmpty() ? nullptr : m_downloads.value(url);
     if (!download)
         return;
     download->waiters.removeIf([target](const Waiter &waiter) { return waiter.key == target; });
@@ -250,6 +257,52 @@ void ImageLoader::cancel(QObject *target)
         download->reply->abort();
         download->reply->deleteLater();
     }
+}
+
+void ImageLoader::run(QObject *target, Job job, Completion done)
+{
+    if (!target || !job)
+        return;
+    cancel(target);
+    const quint64 ticket = ++m_nextTicket;
+    auto wanted = std::make_shared<std::atomic_bool>(true);
+    m_tickets.insert(target, {ticket, QUrl(), wanted, std::move(done)});
+    connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
+    // The target is only a key here, never touched off the main thread.
+    m_pool.start([this, target, ticket, wanted, job = std::move(job)] {
+        if (!*wanted)
+            return;
+        const QImage image = job(*wanted);
+        if (!*wanted)
+            return;
+        // The loader outlives this run: its pool, destroyed first, waits for it.
+        QMetaObject::invokeMethod(this, [this, target, ticket, image] { jobDone(target, ticket, image); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void ImageLoader::jobDone(QObject *target, quint64 ticket, const QImage &image)
+{
+    // A target gone or set again meanwhile holds no ticket, or a newer one.
+    const auto found = m_tickets.constFind(target);
+    if (found == m_tickets.cend() || found->id != ticket)
+        return;
+    const Completion done = found->done;
+    m_tickets.erase(found);
+    if (done)
+        done(image);
+}
+
+int ImageLoader::pendingCount() const
+{
+    const auto jobs = std::count_if(m_tickets.cbegin(), m_tickets.cend(),
+                                    [](const Ticket &ticket) { return ticket.wanted != nullptr; });
+    return int(m_downloads.size() + jobs);
+}
+
+bool ImageLoader::waitForDecodes(std::chrono::milliseconds timeout)
+{
+    return m_pool.waitForDone(int(timeout.count()));
 }
 
 QImage ImageLoader::cachedImage(const QString &address, const QSize &shown) const

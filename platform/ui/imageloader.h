@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ class QNetworkReply;
 /// the main thread waits on when it scales a picture); a decode that runs longer than
 /// kDecodeTimeout is given up, and pictures whose drawing cost no size bounds (vector
 /// formats) are refused. Only the finished picture comes back to the main thread.
+/// Screens run their own picture work (the album's thumbnails) on the same threads, with
+/// the same rule for late results.
 class ImageLoader final : public QObject
 {
     Q_OBJECT
@@ -91,16 +94,31 @@ public:
     /// @p done is called later on the main thread, unless the target is gone or asked
     /// for something else meanwhile.
     void load(QObject *target, const QString &address, const QSize &shown, Completion done, Progress progress = {});
-    /// Forgets @p target's request; a download nobody waits for any more ends.
+    /// Forgets @p target's request; a download nobody waits for any more ends, and a job
+    /// not begun never begins.
     void cancel(QObject *target);
+
+    /// Work that makes a picture from something at hand (a file of the member's), on a
+    /// decode thread; it bounds its own cost (a size guard, a scaled decode), as no
+    /// timeout gives it up. @p wanted turns false once nobody waits for the picture: a
+    /// long job looks at it and stops early.
+    using Job = std::function<QImage(const std::atomic_bool &wanted)>;
+    /// Runs @p job on the loader's decode threads, behind the decodes already waiting, for
+    /// @p target, replacing the target's earlier request. @p done gets the picture on the
+    /// main thread, unless the target is gone, asked for something else or was cancelled
+    /// meanwhile; a job not begun by then never begins, one running is told to stop.
+    void run(QObject *target, Job job, Completion done);
 
     /// The decoded picture of @p address for @p shown in memory, or a null image.
     QImage cachedImage(const QString &address, const QSize &shown) const;
     /// Decoded bytes held in the memory cache.
     qint64 memoryCost() const { return m_memory.totalCost(); }
     void clearMemoryCache();
-    /// Downloads and decodes under way.
-    int pendingCount() const { return int(m_downloads.size()); }
+    /// Downloads, decodes and jobs under way.
+    int pendingCount() const;
+    /// Waits up to @p timeout until no decode or job runs or waits on the decode threads
+    /// (a test, or a benchmark between rounds); false when some still do.
+    bool waitForDecodes(std::chrono::milliseconds timeout);
     HttpAccessManager *networkManager() const { return m_network; }
 
     /// Turns a picture's bytes into an image no larger than @p box pixels would need
@@ -125,6 +143,9 @@ private:
     struct Ticket {
         quint64 id;
         QUrl url;
+        // A job's (no address): cleared when nobody waits for it any more.
+        std::shared_ptr<std::atomic_bool> wanted;
+        Completion done; // a job's, kept on the main thread
     };
 
     QSize boxFor(const QSize &shown) const;
@@ -140,6 +161,7 @@ private:
     // Hands @p image to the waiters of @p url for @p box (all of them when @p box is
     // nullptr) and forgets the download once nobody waits and nothing decodes.
     void deliver(const QUrl &url, const QSize *box, const QImage &image);
+    void jobDone(QObject *target, quint64 ticket, const QImage &image);
 
     HttpAccessManager *m_network;
     QCache<QString, QImage> m_memory;

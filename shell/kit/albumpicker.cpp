@@ -3,13 +3,18 @@
 #include "imagepicker.h"
 
 #include "platform/refresh/dragscrollview.h"
+#include "platform/ui/imageloader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStandardPaths>
+
+#include <atomic>
 
 namespace {
 
@@ -23,21 +28,54 @@ const QStringList &pictureFilters()
     return filters;
 }
 
-/// A square thumbnail from the middle of the picture, decoded at a small size; null when the
-/// file is no picture or declares more pixels than a picker takes.
-QImage thumbnail(const QString &path)
+/// Whether a picture of @p declared size is one a picker takes.
+bool takes(const QSize &declared)
 {
-    QImageReader reader(path);
+    return declared.isValid() && !declared.isEmpty()
+        && qint64(declared.width()) * declared.height() <= ImagePicker::kMaxPixels;
+}
+
+/// A picture file whose reads fail once nobody wants its picture: a decode under way
+/// (an 8000 x 8000 PNG takes most of a second) then ends at its next read.
+class StoppableFile final : public QFile
+{
+public:
+    StoppableFile(const QString &path, const std::atomic_bool &wanted)
+        : QFile(path)
+        , m_wanted(wanted)
+    {
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        return m_wanted ? QFile::readData(data, maxSize) : -1;
+    }
+
+private:
+    const std::atomic_bool &m_wanted;
+};
+
+/// A square thumbnail from the middle of the picture, decoded at a small size (a PNG is read
+/// row by row into it, never whole); null when the file is no picture, declares more pixels
+/// than a picker takes, or is no longer wanted. Runs on a decode thread.
+QImage thumbnail(const QString &path, const std::atomic_bool &wanted)
+{
+    StoppableFile file(path, wanted);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
-    if (!declared.isValid() || qint64(declared.width()) * declared.height() > ImagePicker::kMaxPixels)
+    if (!takes(declared))
         return {};
     reader.setScaledSize(declared.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding));
     const QImage image = reader.read();
     if (image.isNull())
         return {};
     const int side = std::min(image.width(), image.height());
-    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -46,10 +84,12 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     : QWidget(window)
     , m_grid(new DragScrollView(this))
     , m_empty(new QLabel(QStringLiteral("相册里还没有照片"), this))
+    , m_loader(&ImageLoader::shared())
 {
     setObjectName(QStringLiteral("albumPicker"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#albumPicker { background: white; }"));
+    setStyleSheet(QStringLiteral("#albumPicker { background: white; }"
+                                 " QPushButton#albumCell { border: none; background: #f2f2f2; }"));
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("albumBar"));
@@ -63,27 +103,39 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     auto *cancel = new QPushButton(QStringLiteral("取消"), bar);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 16px; border: none; background: transparent; }"));
-    connect(cancel, &QPushButton::clicked, this, &AlbumPicker::cancelled);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        stopLoading();
+        Q_EMIT cancelled();
+    });
 
     m_grid->setObjectName(QStringLiteral("albumGrid"));
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #999999; font-size: 15px;"));
 
+    // The grid is shown at once, each cell grey until its thumbnail comes from the
+    // loader's decode threads: a folder of huge photos takes seconds to decode.
     const QDir dir(folder.isNull() ? picturesFolder() : folder);
     const QFileInfoList files = dir.entryInfoList(pictureFilters(), QDir::Files | QDir::Readable, QDir::Time);
     for (const QFileInfo &file : files) {
         if (m_paths.size() >= kMaxShown)
             break;
-        const QImage image = thumbnail(file.absoluteFilePath());
-        if (image.isNull())
-            continue;
         const QString path = file.absoluteFilePath();
+        // Only the header is read here, so a file that is no picture, or one too large,
+        // never gets a cell.
+        if (!takes(QImageReader(path).size()))
+            continue;
         auto *cell = new QPushButton(m_grid->contentView());
         cell->setObjectName(QStringLiteral("albumCell"));
-        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: #f2f2f2; }"));
-        cell->setIcon(QIcon(QPixmap::fromImage(image)));
-        connect(cell, &QPushButton::clicked, this, [this, path] { Q_EMIT chosen(path); });
+        connect(cell, &QPushButton::clicked, this, [this, path] {
+            stopLoading();
+            Q_EMIT chosen(path);
+        });
+        QPointer<QPushButton> shown(cell);
+        m_loader->run(cell, [path](const std::atomic_bool &wanted) { return thumbnail(path, wanted); }, [shown](const QImage &image) {
+            if (shown && !image.isNull())
+                shown->setIcon(QIcon(QPixmap::fromImage(image)));
+        });
         m_paths << path;
         m_cells << cell;
     }
@@ -93,7 +145,20 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     layoutViews();
 }
 
-AlbumPicker::~AlbumPicker() = default;
+AlbumPicker::~AlbumPicker()
+{
+    stopLoading();
+}
+
+void AlbumPicker::stopLoading()
+{
+    // Thumbnails not begun never begin, those under way stop at their next read, and none
+    // lands on a cell afterwards: the picture chosen is read next, with every core free.
+    if (m_loader) {
+        for (QPushButton *cell : std::as_const(m_cells))
+            m_loader->cancel(cell);
+    }
+}
 
 QString AlbumPicker::picturesFolder()
 {

@@ -3,7 +3,12 @@
 #include "shell/kit/albumpicker.h"
 #include "shell/kit/squarecropview.h"
 
+#include "platform/ui/imageloader.h"
+
 #include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -76,7 +81,14 @@ void ImagePicker::fileChosen(const QString &path)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
-    const bool tooLarge = declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPixels;
+    const qint64 pixels = declared.isValid() ? qint64(declared.width()) * declared.height() : 0;
+    const bool tooLarge = pixels > kMaxPixels;
+    // A camera's photo can be larger than any decode of the app may allocate (the image
+    // loader's bound, process-wide): it is taken scaled down to that bound, never refused.
+    if (pixels > ImageLoader::kMaxPixels) {
+        const double scale = std::sqrt(double(ImageLoader::kMaxPixels) / double(pixels));
+        reader.setScaledSize(QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale))));
+    }
     const QImage image = tooLarge ? QImage() : reader.read();
     if (image.isNull() || !m_view) {
         if (m_handlers.unreadable)

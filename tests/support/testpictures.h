@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 
 class TestService;
 
-/// Hostile pictures a service can send, made once per test program.
+/// Hostile pictures a service can send, made once per test program, and huge photos.
 namespace TestPictures {
+
+/// A PNG of @p size pixels in one colour (RGB, 8 bits a channel), as a camera folder's
+/// huge photo is to a decoder: every row must be inflated and read. Small on disk (an
+/// 8000 x 8000 one is about 190 KB) and made in milliseconds, never drawn whole: rows
+/// after the first only repeat it ("up" filter), and their compressed form is made once.
+QByteArray flatPng(const QSize &size, const QColor &colour);
 
 /// A PNG of 4096 x 4096 pixels, the most the image loader takes: small on the wire
 /// (one colour), 64 MiB once decoded at full size.

@@ -378,6 +378,112 @@ private Q_SLOTS:
         QCOMPARE(shownColour(&view), QColor(Qt::red));
     }
 
+    // A screen's own picture work (the album's thumbnails) shares the decode threads: the
+    // main thread never runs it, jobs wait their turn behind the threads' bound, and a job
+    // whose target went away or asked for something else before it began never begins.
+    void jobsRunOnTheDecodeThreadsAndOnesNotBegunCanBeDropped()
+    {
+        QSemaphore release;
+        std::atomic_int running = 0;
+        std::atomic_bool onMainThread = false;
+        const auto gated = [&] {
+            return [&](const std::atomic_bool &) {
+                ++running;
+                onMainThread = onMainThread || QThread::currentThread() == qApp->thread();
+                release.acquire();
+                return filled(Qt::blue);
+            };
+        };
+        QList<QColor> shown;
+        QObject first;
+        QObject second;
+        for (QObject *target : {&first, &second})
+            m_loader->run(target, gated(), [&](const QImage &image) { shown << image.pixelColor(0, 0); });
+        QTRY_COMPARE(running.load(), ImageLoader::kDecodeThreads);
+
+        std::atomic_int dropped = 0;
+        auto gone = std::make_unique<QObject>();
+        QObject replaced;
+        m_loader->run(gone.get(), [&](const std::atomic_bool &) { ++dropped; return filled(Qt::red); }, [&](const QImage &) { shown << Qt::red; });
+        m_loader->run(&replaced, [&](const std::atomic_bool &) { ++dropped; return filled(Qt::red); }, [&](const QImage &) { shown << Qt::red; });
+        m_loader->run(&replaced, [](const std::atomic_bool &) { return filled(Qt::green); }, [&](const QImage &image) { shown << image.pixelColor(0, 0); });
+        QCOMPARE(m_loader->pendingCount(), 4);
+        gone.reset();
+        QCOMPARE(m_loader->pendingCount(), 3);
+        QTest::qWait(50);
+        QCOMPARE(running.load(), ImageLoader::kDecodeThreads); // nothing passed the bound
+        QVERIFY(shown.isEmpty()); // and nothing lands before its job ends
+
+        release.release(2);
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(shown.count(QColor(Qt::blue)), 2);
+        QCOMPARE(shown.count(QColor(Qt::green)), 1);
+        QCOMPARE(dropped.load(), 0);
+        QVERIFY(!onMainThread);
+        QCOMPARE(m_loader->pendingCount(), 0);
+    }
+
+    // A job that has begun runs to its end, but its picture is dropped when its target asked
+    // for something else, was cancelled or went away meanwhile: while the job ran, or after it
+    // ended but before the main thread took its picture.
+    void aLateJobResultNeverLandsOnAReplacedOrGoneTarget_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("afterItEnded");
+        for (const bool after : {false, true}) {
+            const char *when = after ? "after the job ended" : "while the job runs";
+            QTest::addRow("another picture asked for %s", when) << QStringLiteral("replaced") << after;
+            QTest::addRow("cancelled (a picker closed) %s", when) << QStringLiteral("cancelled") << after;
+            QTest::addRow("the target destroyed %s", when) << QStringLiteral("destroyed") << after;
+        }
+    }
+    void aLateJobResultNeverLandsOnAReplacedOrGoneTarget()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, afterItEnded);
+        QSemaphore release;
+        std::atomic_bool began = false;
+        std::atomic_bool ended = false;
+        std::atomic_bool toldToStop = false;
+        auto target = std::make_unique<QObject>();
+        QList<QColor> shown;
+        const auto show = [&](const QImage &image) { shown << image.pixelColor(0, 0); };
+        m_loader->run(
+            target.get(),
+            [&](const std::atomic_bool &wanted) {
+                began = true;
+                release.acquire();
+                toldToStop = !wanted;
+                ended = true;
+                return filled(Qt::red);
+            },
+            show);
+        QTRY_VERIFY(began.load());
+        if (afterItEnded) {
+            // The main thread is busy: the picture waits in its queue.
+            release.release();
+            while (!ended.load())
+                QThread::yieldCurrentThread();
+            QThread::msleep(20);
+        }
+        if (meanwhile == QLatin1String("replaced"))
+            m_loader->run(target.get(), [](const std::atomic_bool &) { return filled(Qt::green); }, show);
+        else if (meanwhile == QLatin1String("cancelled"))
+            m_loader->cancel(target.get());
+        else
+            target.reset();
+        if (!afterItEnded)
+            release.release();
+        QTRY_VERIFY(ended.load());
+        // A job still running when its target stops waiting sees it, and can end early.
+        QCOMPARE(toldToStop.load(), !afterItEnded);
+        const QList<QColor> expected = meanwhile == QLatin1String("replaced") ? QList<QColor>{Qt::green} : QList<QColor>{};
+        QTRY_COMPARE(shown, expected);
+        QTest::qWait(20); // the red one, had it been taken, would be in by now
+        QCOMPARE(shown, expected);
+        QCOMPARE(m_loader->pendingCount(), 0);
+    }
+
     void aViewThatGoesAwayEndsItsDownload()
     {
         m_service->setPathReply(QStringLiteral("/hang.png"), Reply::hang());

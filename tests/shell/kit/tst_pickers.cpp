@@ -1,5 +1,6 @@
 #include "platform/manualclock.h"
 #include "platform/ui/appfont.h"
+#include "platform/ui/imageloader.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/albumpicker.h"
 #include "shell/kit/arealist.h"
@@ -10,6 +11,7 @@
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "support/phonescreen.h"
+#include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
 #include "shell/kit/squarecropview.h"
 
@@ -17,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +53,20 @@ public:
 class TrackedSource final : public QObject, public Source
 {
 };
+
+/// An image loader of the test's own (no disk cache) in place of the app's.
+struct ScopedLoader {
+    ImageLoader loader{QString()};
+    ScopedLoader() { ImageLoader::setShared(&loader); }
+    ~ScopedLoader() { ImageLoader::setShared(nullptr); }
+    Q_DISABLE_COPY_MOVE(ScopedLoader)
+};
+
+QRgb iconColour(const QPushButton *cell)
+{
+    const QIcon icon = cell->icon();
+    return icon.isNull() ? 0 : icon.pixmap(8, 8).toImage().pixel(4, 4);
+}
 
 void clickRow(QListWidget *list, int row)
 {
@@ -376,6 +393,33 @@ private Q_SLOTS:
         ImagePicker::setFileChooser(nullptr);
     }
 
+    // A photo larger than any decode of the app may allocate (8000 x 8000, as the album
+    // shows it) is taken scaled down to that bound, its aspect kept; a picture within it,
+    // whole (the wide one above).
+    void imagePickerTakesAHugePhotoScaledDown()
+    {
+        QTemporaryDir dir;
+        const QString huge = dir.filePath(QStringLiteral("huge.png"));
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TestPictures::flatPng(QSize(8000, 6000), Qt::darkCyan));
+        file.close();
+        ScopedLoader loader; // its allocation bound holds for the whole app
+        QWidget view;
+        view.resize(375, 667);
+        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(huge); });
+        QImage picked;
+        bool unreadable = false;
+        QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
+                                     {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }, false}));
+        ImagePicker::setFileChooser(nullptr);
+        QVERIFY(!unreadable);
+        QVERIFY(qint64(picked.width()) * picked.height() <= ImageLoader::kMaxPixels);
+        QCOMPARE(picked.width(), 4729); // 8000 x 6000 times sqrt(4096^2 / 48e6)
+        QCOMPARE(picked.height(), 3547);
+        QCOMPARE(picked.pixelColor(100, 100), QColor(Qt::darkCyan));
+    }
+
     // Without a test's chooser the album of the member's pictures folder opens inside the
     // window: the pictures newest first, anything else left out; a tap picks, cancel cancels.
     void albumShowsThePicturesFolderInTheWindow()
@@ -405,6 +449,7 @@ private Q_SLOTS:
         broken.write("not a picture");
         broken.close();
 
+        ScopedLoader loader;
         QWidget window;
         window.resize(320, 568);
         auto *view = new QWidget(&window);
@@ -431,6 +476,56 @@ private Q_SLOTS:
         QVERIFY(cancelled);
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
         qputenv("XDG_CONFIG_HOME", previousConfig);
+    }
+
+    // A folder of huge photos: the grid is there at once, every cell grey, and each cell
+    // fills with its own picture as the decode threads make them. Closing the picker
+    // midway drops what is left, and nothing lands on it afterwards.
+    void albumShowsTheGridAtOnceAndFillsItAsPicturesCome()
+    {
+        QTemporaryDir folder;
+        constexpr int kPictures = 6;
+        QHash<QString, QRgb> colours;
+        for (int i = 0; i < kPictures; ++i) {
+            const QColor colour = QColor::fromHsv(i * 360 / kPictures, 200, 220);
+            const QString path = folder.filePath(QStringLiteral("p%1.png").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(TestPictures::flatPng(QSize(4000, 4000), colour));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(i - kPictures), QFileDevice::FileModificationTime));
+            colours.insert(path, colour.rgb());
+        }
+        ScopedLoader scoped;
+        QWidget window;
+        window.resize(375, 667);
+
+        auto album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QCOMPARE(album->paths().size(), kPictures);
+        QCOMPARE(QFileInfo(album->paths().first()).fileName(), QStringLiteral("p5.png")); // newest first
+        for (int i = 0; i < kPictures; ++i) {
+            QVERIFY(!album->cell(i)->geometry().isEmpty());
+            QVERIFY(album->cell(i)->icon().isNull());
+        }
+        QCOMPARE(scoped.loader.pendingCount(), kPictures);
+        for (int i = 0; i < kPictures; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(iconColour(album->cell(i)), colours.value(album->paths().at(i)), 30000);
+        QCOMPARE(scoped.loader.pendingCount(), 0);
+
+        album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!album->cell(0)->icon().isNull(), 30000);
+        QVERIFY(scoped.loader.pendingCount() > 0);
+        album.reset();
+        QCOMPARE(scoped.loader.pendingCount(), 0);
+        QVERIFY(scoped.loader.waitForDecodes(30s));
+
+        // A choice ends the work too: the picture chosen is read next, on its own.
+        album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QTest::mouseClick(album->cell(2), Qt::LeftButton);
+        QCOMPARE(scoped.loader.pendingCount(), 0);
+        album.reset();
+        // What was running ends; its pictures, sent to the main thread, find no taker.
+        QVERIFY(scoped.loader.waitForDecodes(30s));
+        QCoreApplication::processEvents();
     }
 
     void areaListComparesCodesAsIntegers()

@@ -1,0 +1,121 @@
+// The album picker over a pictures folder of 120 huge photos (8000 x 8000 PNGs of about
+// 190 KB, as a camera folder can hold): from opening it to its first frame, which shows
+// the grid with grey cells while the thumbnails are made on the image loader's decode
+// threads; and from opening it to its first thumbnail shown. The photos are made once
+// per run, in a temporary folder, without drawing them. Part of bench_shellui, whose main
+// runs them.
+#include "shell/kit/albumpicker.h"
+#include "platform/ui/imageloader.h"
+
+#include "bench/smoke.h"
+#include "support/testpictures.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPictures = AlbumPicker::kMaxShown;
+constexpr QSize kPictureSize(8000, 8000);
+
+/// The folder of huge photos, made on first use and kept for the run.
+const QTemporaryDir &pictures()
+{
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        auto dir = std::make_unique<QTemporaryDir>();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < kPictures; ++i) {
+            QFile file(dir->filePath(QStringLiteral("IMG_%1.png").arg(i, 4, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly))
+                return dir;
+            file.write(TestPictures::flatPng(kPictureSize, QColor::fromHsv(i * 3 % 360, 160, 220)));
+            file.setFileTime(now.addSecs(i - kPictures), QFileDevice::FileModificationTime);
+        }
+        return dir;
+    }();
+    return *folder;
+}
+
+/// The app's window with an image loader of the run's own.
+struct AlbumScreen {
+    ImageLoader loader{QString()};
+    QWidget window;
+    const QString folder = pictures().path(); // made before anything is timed
+
+    AlbumScreen()
+    {
+        ImageLoader::setShared(&loader);
+        window.resize(375, 667);
+    }
+    ~AlbumScreen() { ImageLoader::setShared(nullptr); }
+    Q_DISABLE_COPY_MOVE(AlbumScreen)
+
+    std::unique_ptr<AlbumPicker> open() { return std::make_unique<AlbumPicker>(&window, folder); }
+
+    /// Closes @p album, as the member does, and waits until its decodes have stopped (they
+    /// stop at their next read); false, with the run failed, when they do not.
+    bool close(std::unique_ptr<AlbumPicker> &album, benchmark::State &state)
+    {
+        album.reset();
+        if (loader.waitForDecodes(30s))
+            return true;
+        state.SkipWithError("the decodes did not stop after the album closed");
+        return false;
+    }
+};
+
+void albumFirstFrame(benchmark::State &state)
+{
+    AlbumScreen screen;
+    for (auto _ : state) {
+        auto album = screen.open();
+        const QPixmap frame = album->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        if (album->paths().size() != kPictures || !album->cell(0)->icon().isNull()) {
+            state.SkipWithError("the grid is not all there, or not waiting for its thumbnails");
+            break;
+        }
+        if (!screen.close(album, state))
+            break;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(albumFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From opening the album to its first thumbnail shown: one 8000 x 8000 PNG read on a
+// decode thread, row by row into a small picture; the grid fills at about this pace a thread.
+void albumFirstThumbnail(benchmark::State &state)
+{
+    AlbumScreen screen;
+    for (auto _ : state) {
+        auto album = screen.open();
+        QPushButton *first = album->cell(0);
+        // Each thumbnail made comes as an event: wait for events, never spin.
+        while (first && first->icon().isNull() && screen.loader.pendingCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        if (!first || first->icon().isNull()) {
+            state.SkipWithError("the first thumbnail was not made");
+            break;
+        }
+        if (!screen.close(album, state))
+            break;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(albumFirstThumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
