@@ -16,6 +16,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
 #include "shell/cache/fqcacheutil.h"
@@ -24,6 +25,7 @@
 #include "shell/tabbar/gwtabbar.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "support/drawncolours.h"
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -80,6 +83,14 @@ void completeProfile(UserInfo &member)
     member.setWeight(60);
     member.setBirthDay(u"1990-01-01"_s);
     member.setLocationId(3);
+}
+
+/// Types @p text into @p widget as the phone's keyboard commits Chinese and emoji.
+void typeText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
 }
 
 } // namespace
@@ -806,6 +817,33 @@ private Q_SLOTS:
             QCOMPARE(request.parts.last().fileName, u"avatar.jpg"_s);
             QCOMPARE(request.parts.last().contentType, QByteArray("image/jpg"));
         }
+    }
+
+    void newPostColours()
+    {
+        // Seen: the placeholder drawn black.
+        const struct RestoreFont {
+            QFont font = QApplication::font();
+            ~RestoreFont() { QApplication::setFont(font); }
+        } restore;
+        AppFont::apply();
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        text->repaint();
+        QVERIFY(text->isPlaceholderShown());
+        QCOMPARE(text->placeHolderLabel()->text(), u"请输入动态（不超过140字）"_s);
+        const QRect placeholder = text->placeHolderLabel()->geometry().translated(text->viewport()->pos());
+        // Placeholder grey 0.8, typed text grey 0.2, as drawn.
+        QCOMPARE(DrawnColours::darkestGrey(text, placeholder), qRound(0.8 * 255));
+        text->setFocus();
+        typeText(text, u"走了一万步"_s);
+        QVERIFY(!text->isPlaceholderShown());
+        text->clearFocus(); // the blinking caret is not the text
+        QCOMPARE(DrawnColours::darkestGrey(text), qRound(0.2 * 255));
+        grabForEyes(&f.window, u"new-post-text-320"_s);
     }
 
     // The add-photo tile and the preview's delete button are the app's, not desktop buttons.
