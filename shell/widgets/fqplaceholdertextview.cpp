@@ -1,5 +1,6 @@
 #include "fqplaceholdertextview.h"
 
+#include "platform/ui/colouremoji.h"
 #include "shell/ui/textfieldlook.h"
 
 #include <QLabel>
@@ -9,6 +10,7 @@ FQPlaceHolderTextView::FQPlaceHolderTextView(QWidget *parent)
     , m_placeholderColor(TextFieldLook::placeholderColour())
 {
     setAcceptRichText(false);
+    new ColourEmoji(document());
     connect(this, &QTextEdit::textChanged, this, &FQPlaceHolderTextView::textChanged);
 }
 

@@ -821,7 +821,7 @@ private Q_SLOTS:
 
     void newPostColours()
     {
-        // Seen: the placeholder drawn black.
+        // Seen: the placeholder drawn black, and a typed emoji as a monochrome outline.
         const struct RestoreFont {
             QFont font = QApplication::font();
             ~RestoreFont() { QApplication::setFont(font); }
@@ -843,7 +843,12 @@ private Q_SLOTS:
         QVERIFY(!text->isPlaceholderShown());
         text->clearFocus(); // the blinking caret is not the text
         QCOMPARE(DrawnColours::darkestGrey(text), qRound(0.2 * 255));
-        grabForEyes(&f.window, u"new-post-text-320"_s);
+        QCOMPARE(DrawnColours::colouredPixels(text), 0);
+        text->setFocus();
+        typeText(text, u"😀"_s);
+        QVERIFY(DrawnColours::colouredPixels(text) > 20);
+        QCOMPARE(text->toPlainText(), u"走了一万步😀"_s);
+        grabForEyes(&f.window, u"new-post-emoji-320"_s);
     }
 
     // The add-photo tile and the preview's delete button are the app's, not desktop buttons.
