@@ -124,7 +124,7 @@ void CursorListViewController::loadRequest()
 
 int CursorListViewController::numberOfRows(const TableView *, int) const
 {
-    return rowCount() + (hasMore() ? 1 : 0);
+    return rowCount() + (hasMore() && showsMoreRow() ? 1 : 0);
 }
 
 TableViewCell *CursorListViewController::cellForRow(TableView *tableView, const IndexPath &path)

@@ -45,6 +45,9 @@ protected:
     virtual void applyPage(const ReplyValue &reply, const QString &sentCursor) = 0;
     /// Whether the table reloads after a reply that did not succeed.
     virtual bool reloadsAfterRefusal() const { return false; }
+    /// Whether more pages are offered by a load-more row under the records; without it only the
+    /// drag past the end loads them.
+    virtual bool showsMoreRow() const { return true; }
     virtual int rowCount() const = 0;
     virtual TableViewCell *cellForRecord(TableView *tableView, int row) = 0;
     virtual int heightForRecord(int row) const = 0;

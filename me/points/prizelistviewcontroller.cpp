@@ -16,8 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kHeaderHeight = 50;
-
+// The footer's figure counts a header this high under the title bar: with it, rows and
+// footer fill the table exactly and the list rests at its top.
+constexpr int kHeaderHeight = 64;
 
 } // namespace
 

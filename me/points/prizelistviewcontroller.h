@@ -51,6 +51,9 @@ protected:
     QVariantMap requestFields() const override;
     void applyPage(const ReplyValue &reply, const QString &sentCursor) override;
     bool reloadsAfterRefusal() const override { return true; }
+    // The pull-up below the rows asks for more; a row for it would lengthen the list past the
+    // footer that fills the screen, and the list would rest that far up.
+    bool showsMoreRow() const override { return false; }
     int rowCount() const override { return int(m_dataArr.size()); }
     TableViewCell *cellForRecord(TableView *tableView, int row) override;
     int heightForRecord(int) const override { return PrizeListTableViewCell::kRowHeight; }

@@ -1,6 +1,7 @@
 #include "dragscrollview.h"
 
 #include "platform/ui/pagerview.h"
+#include "platform/ui/tabbarcontroller.h"
 
 #include <QAbstractButton>
 #include <QChildEvent>
@@ -86,8 +87,8 @@ void DragScrollView::ensureWidgetVisible(const QWidget *view)
     const qreal start = vertical ? inContent.top() : inContent.left();
     const qreal end = vertical ? inContent.bottom() + 1 : inContent.right() + 1;
     qreal offset = m_offset;
-    if (end > offset + viewportLength())
-        offset = end - viewportLength();
+    if (end > offset + visibleLength())
+        offset = end - visibleLength();
     if (start < offset)
         offset = start;
     setContentOffset(std::clamp(offset, minimumOffset(), maximumOffset()));
@@ -103,9 +104,14 @@ void DragScrollView::setContentInset(qreal inset)
     m_inset = inset;
 }
 
+int DragScrollView::obscuredLength() const
+{
+    return m_orientation == Qt::Vertical ? TabBarController::coveredBottom(this) : 0;
+}
+
 qreal DragScrollView::maximumOffset() const
 {
-    return std::max(minimumOffset(), m_contentLength - viewportLength());
+    return std::max(minimumOffset(), m_contentLength - visibleLength());
 }
 
 void DragScrollView::springBack()

@@ -49,6 +49,11 @@ public:
     void ensureWidgetVisible(const QWidget *view);
     /// The view's own extent along the axis.
     int viewportLength() const;
+    /// The part of the view's bottom that a shown tab bar lies over (vertical views only):
+    /// the content scrolls on until its end clears the bar, as it rests where it can be reached.
+    int obscuredLength() const;
+    /// The extent along the axis that shows content: the viewport less what a bar covers.
+    int visibleLength() const { return viewportLength() - obscuredLength(); }
     qreal contentInset() const { return m_inset; }
     void setContentInset(qreal inset);
     /// Whether a drag comes to rest on a whole page (a viewport length).

@@ -7,7 +7,12 @@ namespace AppFont {
 
 QStringList families()
 {
-    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Color Emoji")};
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"), emojiFamily()};
+}
+
+QString emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
 }
 
 void apply()

@@ -9,6 +9,8 @@ namespace AppFont {
 /// shapes for Han characters), then colour emoji, so emoji in names and posts never
 /// show as empty boxes.
 QStringList families();
+/// The colour emoji face, the last of families().
+QString emojiFamily();
 /// Makes families() the application's default font families.
 void apply();
 

@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 TabBarController::TabBarController(QWidget *parent)
     : ViewController(parent)
 {
@@ -71,6 +73,22 @@ void TabBarController::setTabBarHidden(bool hidden)
 {
     m_barHiddenByCaller = hidden;
     updateBarVisibility();
+}
+
+int TabBarController::coveredBottom(const QWidget *view)
+{
+    for (const QWidget *up = view->parentWidget(); up; up = up->parentWidget()) {
+        if (const auto *tabs = qobject_cast<const TabBarController *>(up)) {
+            const QWidget *bar = tabs->m_bar;
+            if (!bar || bar->isHidden())
+                return 0;
+            const int viewBottom = view->mapTo(tabs, QPoint(0, view->height())).y();
+            return std::clamp(viewBottom - bar->y(), 0, view->height());
+        }
+        if (up->isWindow())
+            break;
+    }
+    return 0;
 }
 
 void TabBarController::setTabBarWidget(QWidget *bar, int height)

@@ -33,6 +33,10 @@ public:
     bool isTabBarHidden() const;
     void setTabBarHidden(bool hidden);
 
+    /// How many pixels at the bottom of @p view the shown bar of the nearest tab bar
+    /// controller around it covers: 0 when the bar is hidden or ends above the view.
+    static int coveredBottom(const QWidget *view);
+
 Q_SIGNALS:
     void selectedIndexChanged(int index);
 

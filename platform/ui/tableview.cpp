@@ -451,7 +451,7 @@ void TableView::scrollToRow(const IndexPath &path, ScrollPosition position)
     const QRect frame = rectForRow(path);
     if (frame.isNull())
         return;
-    const qreal view = viewportLength();
+    const qreal view = visibleLength();
     qreal target = contentOffset();
     switch (position) {
     case ScrollPosition::Top:

@@ -144,7 +144,7 @@ qreal FQRefreshTableViewController::tableViewHeight() const
 
 qreal FQRefreshTableViewController::endOfTableView(DragScrollView *scrollView) const
 {
-    return tableViewHeight() - scrollView->height() - scrollView->contentOffset();
+    return tableViewHeight() - scrollView->visibleLength() - scrollView->contentOffset();
 }
 
 void FQRefreshTableViewController::refreshHeaderDidTriggerRefresh()

@@ -69,7 +69,7 @@ public:
     /// The row widgets built (those in sight), in order.
     QList<TableViewCell *> visibleCells() const;
 
-    /// The content height, or the table's height when the content is shorter.
+    /// The content height, or the height the table shows (clear of a tab bar) when the content is shorter.
     qreal tableViewHeight() const;
     /// How far the list is from its end; negative by the distance dragged past it.
     qreal endOfTableView(DragScrollView *scrollView) const;

@@ -80,12 +80,12 @@ void PullControls::endLoading()
 
 qreal PullControls::tableViewHeight() const
 {
-    return std::max<qreal>(m_table->contentLength(), m_table->height());
+    return std::max<qreal>(m_table->contentLength(), m_table->visibleLength());
 }
 
 qreal PullControls::endOfTableView() const
 {
-    return tableViewHeight() - m_table->height() - m_table->contentOffset();
+    return tableViewHeight() - m_table->visibleLength() - m_table->contentOffset();
 }
 
 bool PullControls::eventFilter(QObject *watched, QEvent *event)

@@ -35,7 +35,7 @@ public:
     /// The load ended: the spinner stops and the header lets go.
     void endLoading();
 
-    /// The content height, or the table's height when the content is shorter.
+    /// The content height, or the height the table shows (clear of a tab bar) when the content is shorter.
     qreal tableViewHeight() const;
     /// How far the list is from its end; negative by the distance dragged past it.
     qreal endOfTableView() const;

@@ -1,11 +1,16 @@
 #include "fqplaceholdertextview.h"
 
+#include "platform/ui/colouremoji.h"
+#include "shell/ui/textfieldlook.h"
+
 #include <QLabel>
 
 FQPlaceHolderTextView::FQPlaceHolderTextView(QWidget *parent)
     : QTextEdit(parent)
+    , m_placeholderColor(TextFieldLook::placeholderColour())
 {
     setAcceptRichText(false);
+    new ColourEmoji(document());
     connect(this, &QTextEdit::textChanged, this, &FQPlaceHolderTextView::textChanged);
 }
 
@@ -18,7 +23,22 @@ void FQPlaceHolderTextView::setPlaceholder(const QString &placeholder)
 void FQPlaceHolderTextView::setPlaceholderColor(const QColor &colour)
 {
     m_placeholderColor = colour;
+    colourLabel();
     viewport()->update();
+}
+
+void FQPlaceHolderTextView::colourLabel()
+{
+    if (!m_label)
+        return;
+    // The label's own style sheet: under a view with a style sheet (every screen gives its text
+    // view one) the label is polished again with a palette of the style's, which is black.
+    const QColor &c = m_placeholderColor;
+    m_label->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); background: transparent; }")
+                               .arg(c.red())
+                               .arg(c.green())
+                               .arg(c.blue())
+                               .arg(c.alpha()));
 }
 
 void FQPlaceHolderTextView::setText(const QString &text)
@@ -43,15 +63,13 @@ void FQPlaceHolderTextView::paintEvent(QPaintEvent *event)
 {
     if (!m_placeholder.isEmpty()) {
         if (!m_label) {
-            // Made once, with the font and colour of this first drawing.
+            // Made once, with the font of this first drawing.
             m_label = new QLabel(viewport());
             m_label->setObjectName(QStringLiteral("placeHolderLabel"));
             m_label->setTextFormat(Qt::PlainText);
             m_label->setWordWrap(true);
             m_label->setFont(font());
-            QPalette palette = m_label->palette();
-            palette.setColor(QPalette::WindowText, m_placeholderColor);
-            m_label->setPalette(palette);
+            colourLabel();
             m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_label->hide();
         }

@@ -5,7 +5,8 @@
 
 class QLabel;
 
-/// A text view that shows a grey placeholder while it is empty.
+/// A text view that shows a grey placeholder while it is empty: the text fields' placeholder
+/// grey unless a colour is set, whatever style sheet the view has.
 class FQPlaceHolderTextView final : public QTextEdit
 {
     Q_OBJECT
@@ -29,8 +30,9 @@ protected:
 
 private:
     void textChanged();
+    void colourLabel();
 
     QString m_placeholder;
-    QColor m_placeholderColor = Qt::lightGray;
+    QColor m_placeholderColor;
     QLabel *m_label = nullptr;
 };

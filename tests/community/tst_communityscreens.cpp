@@ -16,13 +16,16 @@
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
+#include "shell/tabbar/gwtabbar.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "support/drawncolours.h"
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +73,25 @@ QJsonObject commentPage(const QString &next, const QList<int> &uids)
         list.append(QJsonObject{{"user_id", uid}, {"name", QStringLiteral("人%1").arg(uid)}, {"content", "好"},
                                 {"time", 1797206700}});
     return QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", next}, {"list", list}}}};
+}
+
+/// Fills every field the profile banner asks for.
+void completeProfile(UserInfo &member)
+{
+    member.setIcon(u"a.jpg"_s);
+    member.setNickName(u"n"_s);
+    member.setHeight(170);
+    member.setWeight(60);
+    member.setBirthDay(u"1990-01-01"_s);
+    member.setLocationId(3);
+}
+
+/// Types @p text into @p widget as the phone's keyboard commits Chinese and emoji.
+void typeText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
 }
 
 } // namespace
@@ -137,6 +160,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Settings::standard().remove(u"dailyDateOncePerDay"_s);
+        Settings::standard().remove(u"isObtainUserPrivacy"_s);
         FQCacheUtil::removeObjectForName(CommunityViewController::kCacheFileName);
         AppDelegate::instance().setUserInfo(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -255,6 +279,56 @@ private Q_SLOTS:
         QVERIFY(f.waitFor(u"feed_list"_s, 6) && settled(tab));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"2"_s);
         QCOMPARE(feedIds(tab), (QList<int>{21, 22, 23}));
+    }
+
+    void feedEndClearsTheTabBar_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("banner");
+        QTest::newRow("320x568") << QSize(320, 568) << false;
+        QTest::newRow("375x667") << QSize(375, 667) << false;
+        QTest::newRow("414x736") << QSize(414, 736) << false;
+        QTest::newRow("375x667, profile banner") << QSize(375, 667) << true;
+    }
+    void feedEndClearsTheTabBar()
+    {
+        // Seen: the last post sprang back under the tab bar on release, its buttons out of reach.
+        QFETCH(QSize, screen);
+        QFETCH(bool, banner);
+        CommunityFixture f;
+        QVERIFY(f.start(screen));
+        if (!banner) {
+            auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+            completeProfile(*member);
+            AppDelegate::instance().setUserInfo(member);
+        }
+        f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {11, 12, 13, 14, 15, 16, 17, 18}, 42));
+        // The home screen's first question was answered on an earlier day.
+        Settings::standard().setBool(u"isObtainUserPrivacy"_s, true);
+        ShellFixture shell(f.window);
+        shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
+        CommunityViewController *tab = shell.community;
+        QVERIFY(f.waitFor(u"feed_list"_s) && settled(tab));
+        QCOMPARE(tab->findChild<QWidget *>(u"userDataView"_s)->isVisible(), banner);
+
+        pullUp(tab->tableView(), &f.window);
+        QVERIFY(!tab->tableView()->isDragging());
+        const int barTop = screen.height() - GWTabBar::kHeight;
+        QCOMPARE(shell.tabs->tabBar()->mapTo(&f.window, QPoint(0, 0)).y(), barTop);
+        CommunityTableViewCell *last = postCell(tab, 7);
+        QVERIFY(last && last->isVisible());
+        const QRect onScreen(last->mapTo(&f.window, QPoint(0, 0)), last->size());
+        QVERIFY2(onScreen.bottom() < barTop, qPrintable(QString::number(onScreen.bottom())));
+        QVERIFY(onScreen.top() >= tab->tableView()->mapTo(&f.window, QPoint(0, 0)).y());
+        // Its buttons take the finger, not the bar.
+        for (const char *name : {"deleteBtn", "goodBtn", "commentBtn"}) {
+            auto *button = last->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY2(button->isVisible(), name);
+            const QPoint centre = button->mapTo(&f.window, button->rect().center());
+            QCOMPARE(f.window.childAt(centre), button);
+        }
+        grabForEyes(&f.window, u"community-end-%1x%2%3"_s.arg(screen.width()).arg(screen.height()).arg(banner ? "-banner" : ""));
     }
 
     void offlineShowsTheCachedPage()
@@ -403,12 +477,8 @@ private Q_SLOTS:
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
         auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        completeProfile(*member);
         member->setIcon(icon);
-        member->setNickName(u"n"_s);
-        member->setHeight(170);
-        member->setWeight(60);
-        member->setBirthDay(u"1990-01-01"_s);
-        member->setLocationId(3);
         AppDelegate::instance().setUserInfo(member);
         auto *tab = openTab(f, feedPage(u"-1"_s, {11}));
         QVERIFY(tab);
@@ -777,6 +847,38 @@ private Q_SLOTS:
             QCOMPARE(request.parts.last().fileName, u"avatar.jpg"_s);
             QCOMPARE(request.parts.last().contentType, QByteArray("image/jpg"));
         }
+    }
+
+    void newPostColours()
+    {
+        // Seen: the placeholder drawn black, and a typed emoji as a monochrome outline.
+        const struct RestoreFont {
+            QFont font = QApplication::font();
+            ~RestoreFont() { QApplication::setFont(font); }
+        } restore;
+        AppFont::apply();
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        text->repaint();
+        QVERIFY(text->isPlaceholderShown());
+        QCOMPARE(text->placeHolderLabel()->text(), u"请输入动态（不超过140字）"_s);
+        const QRect placeholder = text->placeHolderLabel()->geometry().translated(text->viewport()->pos());
+        // Placeholder grey 0.8, typed text grey 0.2, as drawn.
+        QCOMPARE(DrawnColours::darkestGrey(text, placeholder), qRound(0.8 * 255));
+        text->setFocus();
+        typeText(text, u"走了一万步"_s);
+        QVERIFY(!text->isPlaceholderShown());
+        text->clearFocus(); // the blinking caret is not the text
+        QCOMPARE(DrawnColours::darkestGrey(text), qRound(0.2 * 255));
+        QCOMPARE(DrawnColours::colouredPixels(text), 0);
+        text->setFocus();
+        typeText(text, u"😀"_s);
+        QVERIFY(DrawnColours::colouredPixels(text) > 20);
+        QCOMPARE(text->toPlainText(), u"走了一万步😀"_s);
+        grabForEyes(&f.window, u"new-post-emoji-320"_s);
     }
 
     // The add-photo tile and the preview's delete button are the app's, not desktop buttons.

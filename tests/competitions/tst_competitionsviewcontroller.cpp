@@ -6,6 +6,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
+#include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
@@ -14,6 +15,8 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
+#include "shell/tabbar/gwtabbar.h"
+#include "support/fingerdrag.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
@@ -24,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -155,6 +159,44 @@ private Q_SLOTS:
         m_window->setScreenSize(QSize(414, 736));
         QCOMPARE(tab()->tableView()->rectForRow({0, 0}).height(), int(414 / 2.6));
         grabForEyes(m_window.get(), QStringLiteral("competitions-414"));
+    }
+
+    void lastCardClearsTheTabBar_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x568") << QSize(320, 568);
+        QTest::newRow("375x667") << QSize(375, 667);
+        QTest::newRow("414x736") << QSize(414, 736);
+    }
+    void lastCardClearsTheTabBar()
+    {
+        // Seen at 414: the last card's time, members and trophy stayed under the tab bar.
+        QFETCH(QSize, screen);
+        m_window->setScreenSize(screen);
+        QJsonArray info;
+        for (int id = 1; id <= 8; ++id)
+            info.append(competition(id));
+        m_service.setReply(QStringLiteral("match_list"), listReply(info));
+        showTab();
+        QTRY_COMPARE(rows(), 8);
+        TableView *table = tab()->tableView();
+        // The home screen's first question stands over every tab until it is answered.
+        if (auto *consent = m_window->findChild<AlertView *>()) {
+            for (auto *button : consent->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("接受"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!m_window->findChild<AlertView *>() || !m_window->findChild<AlertView *>()->isVisible());
+        pullUp(table, m_window.get());
+        QVERIFY(!table->isDragging());
+        const int barTop = screen.height() - GWTabBar::kHeight;
+        QCOMPARE(m_shell->tabs->tabBar()->mapTo(m_window.get(), QPoint(0, 0)).y(), barTop);
+        const QWidget *last = table->cellForRow({0, 7});
+        QVERIFY(last && last->isVisible());
+        const QRect onScreen(last->mapTo(m_window.get(), QPoint(0, 0)), last->size());
+        QVERIFY2(onScreen.bottom() < barTop, qPrintable(QString::number(onScreen.bottom())));
+        QVERIFY(onScreen.top() >= table->mapTo(m_window.get(), QPoint(0, 0)).y());
+        grabForEyes(m_window.get(), QStringLiteral("competitions-end-%1").arg(screen.width()));
     }
 
     void showFromTimeFiltersTheListButNotTheCache()

@@ -1,9 +1,12 @@
+#include "blelib/codec/vdformatconverter.h"
 #include "blelib/manager/vdbledevicemanager.h"
 #include "me/equipment/equipmentdialog.h"
 #include "me/equipment/myequipmentviewcontroller.h"
 #include "platform/ble/simcentral.h"
 #include "platform/ble/simpedometerband.h"
+#include "platform/clock.h"
 #include "platform/documents.h"
+#include "platform/ui/navigationcontroller.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
@@ -218,6 +221,33 @@ private Q_SLOTS:
         screenDialogs().first()->press(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(screenDialogs().isEmpty());
+    }
+
+    // Seen: 最近同步 blank right after a band was paired and its first sync had run.
+    void firstSyncAfterPairingShowsItsStamp()
+    {
+        open();
+        service().setReply(QStringLiteral("verify_device_new"), TestService::Reply::json({{"code", 1}, {"msg", "ok"}}));
+        startOwnBinding();
+        QVERIFY(runUntil([&] { return !alerts().isEmpty(); }));
+        QCOMPARE(child<QLabel>("timeLabel")->text(), QStringLiteral("最近同步  "));
+        // The home screen starts the band's data service; the band hands over a reading.
+        Clock *clock = Clock::current();
+        const QDateTime now = clock->now().toTimeZone(clock->timeZone());
+        m_band->setPackets({SimPedometerBand::pedometerPacket(1200, quint32(VDFormatConverter::utcOfWallClock(now)))});
+        QObject watcher;
+        bool done = false;
+        NotificationCenter::defaultCenter().addObserver(&watcher, QStringLiteral("pedometerDataWorkingDone"),
+                                                        [&done](const Notification &) { done = true; });
+        UtilDevice::sharedUtilDevice().startDataReceive();
+        QVERIFY(runUntil([&] { return done; }));
+        const QString stamp = Settings::standard().stringValue(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY"));
+        QCOMPARE(stamp, Clock::current()->now().toTimeZone(clock->timeZone()).toString(QStringLiteral("MM-dd HH:mm")));
+        QCOMPARE(child<QLabel>("timeLabel")->text(), QStringLiteral("最近同步  ") + stamp);
+        // Shown again, after a screen over it, the panel keeps it.
+        m_screen->navigationController()->pushViewController(new FQBaseViewController, false);
+        m_screen->navigationController()->popViewController(false);
+        QCOMPARE(child<QLabel>("timeLabel")->text(), QStringLiteral("最近同步  ") + stamp);
     }
 
     // A refused and a lost verification both drop the paired band and stop the BLE services.

@@ -11,6 +11,8 @@
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/imagepicker.h"
 #include "shell/widgets/fqplaceholdertextview.h"
+#include "shell/ui/textfieldlook.h"
+#include "support/drawncolours.h"
 #include "support/testenv.h"
 
 #include <QImage>
@@ -128,6 +130,24 @@ private Q_SLOTS:
         QCOMPARE(contact.value(u"userID"_s).toString(), u"42"_s);
         QCOMPARE(contact.value(u"telePhoneNum"_s).toString(), telephone);
         QVERIFY(contact.contains(u"happenDate"_s));
+    }
+
+    void textColours()
+    {
+        // Seen: the placeholder drawn as dark as typed text would be.
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f, QSize(320, 568));
+        auto *text = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s);
+        text->repaint();
+        QVERIFY(text->isPlaceholderShown());
+        QCOMPARE(text->placeHolderLabel()->text(), u"请输入您的反馈意见 （字数500字以内）"_s);
+        // The placeholder in the text fields' placeholder grey; typed text in "cccccc".
+        const QRect placeholder = text->placeHolderLabel()->geometry().translated(text->viewport()->pos());
+        QCOMPARE(DrawnColours::darkestGrey(text, placeholder), qGray(TextFieldLook::placeholderColour().rgb()));
+        write(form, u"计步不准"_s);
+        QVERIFY(!text->isPlaceholderShown());
+        QCOMPARE(DrawnColours::darkestGrey(text, text->viewport()->geometry()), 0xcc);
     }
 
     // The time opens in wheels on what the field shows, each turn writes the field as the

@@ -234,7 +234,17 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsFor(QStringLiteral("lottery_record")).last().field(QStringLiteral("next")), QStringLiteral("28"));
         QCOMPARE(screen->dataArr().size(), 5);
         QCOMPARE(screen->nextID(), QStringLiteral("25"));
-        QCOMPARE(screen->moreButton()->text(), QStringLiteral("加载更多"));
+        // Seen: after the second page the list rested about 25 points up, the header band cut.
+        // Header, rows and footer fill the table: both pulls have ended and the list rests at
+        // its top, the band whole under the title bar; the pull-up is no row of its own.
+        QVERIFY(!screen->tableView()->isDragging());
+        QCOMPARE(screen->tableView()->numberOfRows(0), 5);
+        QCOMPARE(screen->tableView()->contentOffset(), 0.0);
+        QCOMPARE(screen->tableView()->contentInset(), 0.0);
+        QCOMPARE(screen->tableView()->contentLength(), qreal(screen->tableView()->height()));
+        QCOMPARE(band->mapTo(screen, QPoint(0, 0)).y(), 64 + 8);
+        QCOMPARE(screen->tableView()->rectForFooter(0).height(), 568 - 64 - 64 - 53 * 5);
+        grabForEyes(&f.window, QStringLiteral("winners-320-second-page"));
 
         // A pull-down replaces every row; an empty first page empties the list.
         f.reply(QStringLiteral("lottery_record"), winnersPage({40, 39}));

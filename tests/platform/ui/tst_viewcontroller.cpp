@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "platform/refresh/dragscrollview.h"
 #include "platform/ui/autoresizing.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tabbarcontroller.h"
@@ -315,6 +316,55 @@ private Q_SLOTS:
         QVERIFY(!tabs->isTabBarHidden());
         tabs->setTabBarHidden(true);
         QVERIFY(tabs->isTabBarHidden());
+    }
+
+    void listsScrollClearOfAShownTabBar()
+    {
+        Window window;
+        window.setScreenSize(QSize(375, 667));
+        auto *tabs = new PlainTabs;
+        auto *screen = new ViewController;
+        auto *nav = new NavigationController(screen);
+        nav->setNavigationBarHidden(true);
+        tabs->setViewControllers({nav});
+        window.setRootViewController(tabs);
+        window.show();
+        QCOMPARE(screen->height(), 667);
+        // One list runs under the bar, as the feed's does; one ends above it; one scrolls sideways.
+        auto *under = new DragScrollView(screen);
+        under->setGeometry(0, 64, 375, 667 - 64);
+        under->setContentLength(1000);
+        auto *above = new DragScrollView(screen);
+        above->setGeometry(0, 64, 375, 667 - 64 - 50);
+        above->setContentLength(1000);
+        auto *sideways = new DragScrollView(screen, Qt::Horizontal);
+        sideways->setGeometry(0, 400, 375, 267);
+        sideways->setContentLength(1000);
+        for (QWidget *list : {static_cast<QWidget *>(under), static_cast<QWidget *>(above), static_cast<QWidget *>(sideways)})
+            list->show();
+
+        QCOMPARE(under->obscuredLength(), 50);
+        QCOMPARE(above->obscuredLength(), 0);
+        QCOMPARE(sideways->obscuredLength(), 0);
+        // Dragged past its end and let go, the list's end rests on the bar's top (H - 50).
+        under->beginDrag();
+        under->dragBy(-2000);
+        under->endDrag();
+        QCOMPARE(under->contentOffset(), 1000.0 + 50 - (667 - 64));
+        QCOMPARE(64 + under->contentLength() - under->contentOffset(), 667.0 - 50);
+        above->beginDrag();
+        above->dragBy(-2000);
+        above->endDrag();
+        QCOMPARE(above->contentOffset(), 1000.0 - (667 - 64 - 50));
+
+        // Content that fits above the bar does not scroll for it.
+        under->setContentLength(300);
+        QCOMPARE(under->maximumOffset(), 0.0);
+        under->setContentLength(1000);
+        // Without the bar, the whole height shows content.
+        tabs->setTabBarHidden(true);
+        QCOMPARE(under->obscuredLength(), 0);
+        QCOMPARE(under->maximumOffset(), 1000.0 - (667 - 64));
     }
 
     void childrenBuiltWhileShownShow_data()

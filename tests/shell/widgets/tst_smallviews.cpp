@@ -1,3 +1,4 @@
+#include "platform/ui/colouremoji.h"
 #include "shell/widgets/customimageview.h"
 #include "shell/widgets/customizedbutton.h"
 #include "shell/widgets/fqbutton.h"
@@ -40,6 +41,30 @@ private Q_SLOTS:
         QVERIFY(!view.isPlaceholderShown());
         view.setText(QString());
         QVERIFY(view.isPlaceholderShown());
+    }
+
+    void emojiRuns_data()
+    {
+        using Runs = QList<std::pair<int, int>>;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Runs>("runs");
+        QTest::newRow("text alone") << QStringLiteral("走了 12345 步 ★ ✓ © #1") << Runs{};
+        QTest::newRow("a face between Han") << QStringLiteral("好😀啊") << Runs{{1, 2}};
+        QTest::newRow("two in a row are one run") << QStringLiteral("a😀💪") << Runs{{1, 4}};
+        QTest::newRow("a symbol that is emoji by default") << QStringLiteral("⚡x") << Runs{{0, 1}};
+        QTest::newRow("a symbol asked for as emoji") << QStringLiteral("❤️!") << Runs{{0, 2}};
+        QTest::newRow("the same symbol as text") << QStringLiteral("❤!") << Runs{};
+        QTest::newRow("skin tone") << QStringLiteral("👍🏽") << Runs{{0, 4}};
+        QTest::newRow("joined family") << QStringLiteral("👨‍👩‍👧") << Runs{{0, 8}};
+        QTest::newRow("keycap") << QStringLiteral("1️⃣2") << Runs{{0, 3}};
+        QTest::newRow("flag") << QStringLiteral("🇨🇳") << Runs{{0, 4}};
+    }
+    void emojiRuns()
+    {
+        using Runs = QList<std::pair<int, int>>;
+        QFETCH(QString, text);
+        QFETCH(Runs, runs);
+        QCOMPARE(ColourEmoji::emojiRuns(text), runs);
     }
 
     void emptyPlaceholderNeverShows()

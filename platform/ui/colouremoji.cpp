@@ -1,0 +1,111 @@
+#include "colouremoji.h"
+
+#include "appfont.h"
+
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+namespace {
+
+// Symbols of the first plane that are emoji without a selector (their default presentation).
+constexpr std::pair<char32_t, char32_t> kEmojiByDefault[] = {
+    {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE},
+    {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1},
+    {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4},
+    {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5}, {0x26FA, 0x26FA}, {0x26FD, 0x26FD},
+    {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C}, {0x274E, 0x274E},
+    {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+    {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+};
+
+constexpr char32_t kEmojiSelector = 0xFE0F;
+constexpr char32_t kJoiner = 0x200D;
+constexpr char32_t kKeycap = 0x20E3;
+
+bool isEmojiByDefault(char32_t c)
+{
+    // The pictographs, emoticons, transport, flags and supplemental symbols planes.
+    if (c >= 0x1F000 && c <= 0x1FAFF)
+        return true;
+    for (const auto &[first, last] : kEmojiByDefault) {
+        if (c >= first && c <= last)
+            return true;
+    }
+    return false;
+}
+
+// Marks that belong to the emoji before them.
+bool joinsEmoji(char32_t c)
+{
+    return c == kEmojiSelector || c == kJoiner || c == kKeycap || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+struct CodePoint {
+    char32_t value;
+    int at;
+    int length;
+};
+
+QList<CodePoint> codePoints(const QString &text)
+{
+    QList<CodePoint> points;
+    for (int i = 0; i < text.size();) {
+        const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < text.size()
+                          && QChar::isLowSurrogate(text.at(i + 1).unicode());
+        const char32_t value = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        points.append({value, i, pair ? 2 : 1});
+        i += pair ? 2 : 1;
+    }
+    return points;
+}
+
+} // namespace
+
+ColourEmoji::ColourEmoji(QTextDocument *document)
+    : QSyntaxHighlighter(document)
+{
+}
+
+ColourEmoji::~ColourEmoji() = default;
+
+QList<std::pair<int, int>> ColourEmoji::emojiRuns(const QString &text)
+{
+    const QList<CodePoint> points = codePoints(text);
+    QList<std::pair<int, int>> runs;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool selected = i + 1 < points.size() && points.at(i + 1).value == kEmojiSelector;
+        if (!isEmojiByDefault(points.at(i).value) && !selected)
+            continue;
+        const int start = points.at(i).at;
+        qsizetype end = i + 1;
+        // A sequence goes on through its marks, and after a joiner with the next emoji.
+        while (end < points.size()) {
+            const char32_t c = points.at(end).value;
+            if (joinsEmoji(c) || (c >= 0x1F3FB && c <= 0x1F3FF) || (points.at(end - 1).value == kJoiner))
+                ++end;
+            else
+                break;
+        }
+        const CodePoint &last = points.at(end - 1);
+        if (!runs.isEmpty() && runs.last().first + runs.last().second == start)
+            runs.last().second = last.at + last.length - runs.last().first;
+        else
+            runs.append({start, last.at + last.length - start});
+        i = end - 1;
+    }
+    return runs;
+}
+
+void ColourEmoji::highlightBlock(const QString &text)
+{
+    const auto runs = emojiRuns(text);
+    if (runs.isEmpty())
+        return;
+    QTextCharFormat emoji;
+    // The emoji face first; what it lacks comes from the app's own faces as before.
+    emoji.setFontFamilies(QStringList{AppFont::emojiFamily()} + AppFont::families());
+    for (const auto &[start, length] : runs)
+        setFormat(start, length, emoji);
+}
+
+#include "moc_colouremoji.cpp"
