@@ -171,6 +171,12 @@ public:
         return m_buffer.size() - m_readPosition + QNetworkReply::bytesAvailable();
     }
 
+    // The device is unbuffered: a line waiting in the reply's own buffer is only seen here.
+    bool canReadLine() const override
+    {
+        return QNetworkReply::canReadLine() || m_buffer.indexOf('\n', m_readPosition) >= 0;
+    }
+
     /// The manager hands over a connection: one kept from earlier (connected) or a new one.
     void useConnection(QAbstractSocket *socket)
     {

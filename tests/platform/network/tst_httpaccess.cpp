@@ -316,6 +316,26 @@ private Q_SLOTS:
         QTRY_COMPARE(server.open(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
     }
 
+    // A reader that takes the body line by line as it comes, the way a device is read.
+    void readLineByLineAsItComes()
+    {
+        const QByteArray body = "first\nsecond\nthird\n";
+        const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { dribble(socket, reply, false); });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/lines")))));
+        QByteArrayList lines;
+        connect(r.get(), &QNetworkReply::readyRead, this, [&] {
+            while (r->canReadLine())
+                lines.append(r->readLine());
+        });
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        QCOMPARE(lines, QByteArrayList({"first\n", "second\n", "third\n"}));
+        QCOMPARE(r->bytesAvailable(), 0);
+    }
+
     // A reader that deletes the reply as data comes in, however the body is framed.
     void deletedWhileReading_data()
     {
