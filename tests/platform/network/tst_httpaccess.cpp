@@ -316,6 +316,48 @@ private Q_SLOTS:
         QTRY_COMPARE(server.open(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
     }
 
+    // The request's transfer timeout ends a reply that stops moving, as cancelled and once; a
+    // slow body that keeps moving outlasts it.
+    void transferTimeout_data()
+    {
+        QTest::addColumn<int>("pieces"); // of the body, one every quarter of the timeout
+        QTest::addColumn<int>("error");
+        QTest::newRow("silent service") << 0 << int(QNetworkReply::OperationCanceledError);
+        QTest::newRow("slow but moving") << 8 << int(QNetworkReply::NoError);
+    }
+
+    void transferTimeout()
+    {
+        QFETCH(int, pieces);
+        QFETCH(int, error);
+        constexpr int kTimeout = 1000;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            if (pieces == 0)
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pieces) + "\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, sent, pieces] {
+                socket->write("x");
+                if (++*sent == pieces)
+                    timer->stop();
+            });
+            timer->start(kTimeout / 4);
+        });
+        HttpAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/t")));
+        request.setTransferTimeout(kTimeout);
+        std::unique_ptr<QNetworkReply> r(manager.get(request));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QSignalSpy errors(r.get(), &QNetworkReply::errorOccurred);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(int(r->error()), error);
+        QCOMPARE(errors.size(), error == QNetworkReply::NoError ? 0 : 1);
+        QCOMPARE(r->readAll(), QByteArray(pieces, 'x'));
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+    }
+
     // A reader that takes the body line by line as it comes, the way a device is read.
     void readLineByLineAsItComes()
     {
