@@ -31,6 +31,16 @@ constexpr std::chrono::milliseconds kAckPoll{500};
 // A chunk-size line is a number and perhaps an extension.
 constexpr qsizetype kMaxChunkLine = 1024;
 
+// Whether bytes the connection has received are not read yet, in its buffer or the kernel's:
+// they belong to no reply that is coming, so the connection is out of step.
+bool hasUnread(QAbstractSocket *socket)
+{
+    int queued = 0;
+    if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) != 0)
+        queued = 0;
+    return socket->bytesAvailable() > 0 || queued > 0;
+}
+
 bool isIdempotent(const QByteArray &method)
 {
     return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
@@ -122,6 +132,9 @@ public:
         }
         m_ackTimer = new Timer(this);
         connect(m_ackTimer, &Timer::timeout, this, &HttpExchange::reportUpload);
+        // A reply given another parent outlives its manager: it ends then, as cancelled.
+        connect(manager, &QObject::destroyed, this,
+                [this] { fail(OperationCanceledError, QStringLiteral("Operation canceled")); });
         // Nothing is said before the caller has the reply in hand.
         QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
     }
@@ -134,7 +147,7 @@ public:
             if (m_socket)
                 m_manager->release(m_key, detach(), false);
         } else if (m_socket) {
-            m_socket->abort();
+            detach()->abort();
         }
     }
 
@@ -156,6 +169,12 @@ public:
     qint64 bytesAvailable() const override
     {
         return m_buffer.size() - m_readPosition + QNetworkReply::bytesAvailable();
+    }
+
+    // The device is unbuffered: a line waiting in the reply's own buffer is only seen here.
+    bool canReadLine() const override
+    {
+        return QNetworkReply::canReadLine() || m_buffer.indexOf('\n', m_readPosition) >= 0;
     }
 
     /// The manager hands over a connection: one kept from earlier (connected) or a new one.
@@ -206,6 +225,11 @@ private:
     {
         if (m_done)
             return;
+        if (!m_manager) {
+            // Kept past its manager (given another parent): nothing is left to send it.
+            fail(OperationCanceledError, QStringLiteral("Operation canceled"));
+            return;
+        }
         if (!url().isValid() || url().host().isEmpty()) {
             fail(ProtocolUnknownError, QStringLiteral("Invalid URL"));
             return;
@@ -309,7 +333,10 @@ private:
         m_taken += bytes;
         restartTransferTimer();
         writeMore();
+        QPointer<HttpExchange> self(this);
         reportUpload();
+        if (!self || m_done)
+            return;
         if (m_socket && m_uploaded < m_body.size() && !m_ackTimer->isValid())
             m_ackTimer->start(kAckPoll, true);
     }
@@ -401,6 +428,9 @@ private:
                 data = m_head.mid(end + endLength);
                 const QByteArray head = m_head.left(end);
                 m_head.clear();
+                // Bytes past a head whose reply has no body belong to no reply: the connection
+                // is out of step. A body's framing sets this again when it ends.
+                m_trailing = !data.isEmpty();
                 if (!takeHead(head))
                     return;
                 continue;
@@ -454,10 +484,12 @@ private:
             case Chunk::Data: {
                 const qint64 count = qMin<qint64>(m_remaining, data.size());
                 m_remaining -= count;
-                deliver(data.left(count));
-                data.remove(0, count);
                 if (m_remaining == 0)
                     m_chunk = Chunk::DataEnd;
+                // The state is set first: a reader may delete the reply when it hears of the data.
+                const QByteArray piece = data.left(count);
+                data.remove(0, count);
+                deliver(piece);
                 break;
             }
             case Chunk::DataEnd:
@@ -630,7 +662,7 @@ private:
             return true;
         }
         // The connection goes back only when nothing of this reply is left on it.
-        const bool reusable = m_keepAlive && m_framing == Framing::None && uploadDone();
+        const bool reusable = m_keepAlive && !m_trailing && m_framing == Framing::None && uploadDone();
         if (m_socket)
             m_manager->release(m_key, detach(), reusable);
         if (status == 303 || ((status == 301 || status == 302) && m_method == "POST")) {
@@ -731,7 +763,10 @@ private:
             return;
         if (m_socket) {
             const bool reusable = m_keepAlive && !m_trailing && m_framing != Framing::Close && uploadDone();
-            m_manager->release(m_key, detach(), reusable);
+            if (m_manager)
+                m_manager->release(m_key, detach(), reusable);
+            else
+                detach()->abort();
         }
         const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (m_keepForCache && status == 200)
@@ -752,6 +787,8 @@ private:
             // Ending this reply ends its own connection, nothing else.
             if (m_socket)
                 m_manager->release(m_key, detach(), false);
+        } else if (m_socket) {
+            detach()->abort();
         }
         m_cacheCopy.clear();
         setError(error, text);
@@ -895,12 +932,21 @@ HttpAccessManager::~HttpAccessManager()
 {
     // Replies first, while the pool they give their connections back to still stands.
     m_closing = true;
+    // Nothing waits for a connection any more: these replies are deleted just below, or,
+    // given another parent, end when the manager is gone.
+    for (Host &host : m_hosts)
+        host.waiting.clear();
     const QList<QNetworkReply *> replies = findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(replies);
-    for (Host &host : m_hosts)
-        for (const Kept &kept : std::as_const(host.kept))
+    // A kept connection says it ended as it is deleted: it is let go of first, so the pool
+    // is not changed while it is walked.
+    const QHash<QString, Host> hosts = std::exchange(m_hosts, {});
+    for (const Host &host : hosts) {
+        for (const Kept &kept : host.kept) {
+            kept.socket->disconnect(this);
             delete kept.socket;
-    m_hosts.clear();
+        }
+    }
 }
 
 int HttpAccessManager::openConnections() const
@@ -940,7 +986,7 @@ void HttpAccessManager::acquire(HttpExchange *exchange)
         const Kept kept = host.kept.takeLast();
         kept.socket->disconnect(this);
         delete kept.timer;
-        if (kept.socket->state() == QAbstractSocket::ConnectedState && kept.socket->bytesAvailable() == 0) {
+        if (kept.socket->state() == QAbstractSocket::ConnectedState && !hasUnread(kept.socket)) {
             ++host.busy;
             exchange->useConnection(kept.socket);
             return;
@@ -954,6 +1000,8 @@ void HttpAccessManager::acquire(HttpExchange *exchange)
 
 void HttpAccessManager::connectNext(const QString &key)
 {
+    if (m_closing)
+        return;
     Host &host = m_hosts[key];
     if (host.waiting.isEmpty() || host.busy + host.kept.size() >= kConnectionsPerHost)
         return;
@@ -974,7 +1022,7 @@ void HttpAccessManager::release(const QString &key, QAbstractSocket *socket, boo
     }
     Host &host = m_hosts[key];
     --host.busy;
-    if (reusable && socket->state() == QAbstractSocket::ConnectedState) {
+    if (reusable && socket->state() == QAbstractSocket::ConnectedState && !hasUnread(socket)) {
         if (!host.waiting.isEmpty()) {
             ++host.busy;
             host.waiting.takeFirst()->useConnection(socket);

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -83,6 +85,15 @@ private Q_SLOTS:
                                         << false << QByteArray() << protocol;
         QTest::newRow("cut in the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello") << true
                                          << QByteArray() << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("cut in the head") << QByteArray("HTTP/1.1 200 OK\r\nContent-Le") << true << QByteArray()
+                                         << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("cut before the last chunk")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n") << true << QByteArray()
+            << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("204 has no body") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n") << false
+                                         << QByteArray() << none;
+        QTest::newRow("304 has no body") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n")
+                                         << false << QByteArray() << none;
     }
 
     void framing()
@@ -187,6 +198,262 @@ private Q_SLOTS:
         QCOMPARE(body.size(), kBody);
         QVERIFY(body == pattern(0, kBody));
         QCOMPARE(server.accepted(), 2);
+    }
+
+    // A connection goes to the next request only when nothing of the last reply is left on
+    // it: the body a HEAD reply carries anyway must not be read as the reply of a request
+    // that waited for that connection.
+    void leftoverBytesAreNotTheNextReply()
+    {
+        constexpr int kOthers = HttpAccessManager::kConnectionsPerHost - 1;
+        QTcpSocket *headSocket = nullptr;
+        QList<QPointer<QTcpSocket>> held;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &request, int) {
+            if (LoopbackServer::path(request) == "/last") {
+                socket->write(LoopbackServer::reply("last"));
+                for (QTcpSocket *other : std::as_const(held))
+                    if (other)
+                        other->write(LoopbackServer::reply("ok"));
+                held.clear();
+                return;
+            }
+            if (request.startsWith("HEAD"))
+                headSocket = socket;
+            else
+                held.append(socket);
+            // Every connection is busy: the head's connection is the first to come free.
+            if (headSocket && held.size() == kOthers)
+                headSocket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(100000, 'x'));
+        });
+        HttpAccessManager manager;
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        replies.emplace_back(manager.head(QNetworkRequest(server.url(QStringLiteral("/head")))));
+        for (int i = 0; i < kOthers; ++i)
+            replies.emplace_back(manager.get(QNetworkRequest(server.url(QStringLiteral("/other")))));
+        std::unique_ptr<QNetworkReply> last(manager.get(QNetworkRequest(server.url(QStringLiteral("/last")))));
+        QSignalSpy lastFinished(last.get(), &QNetworkReply::finished);
+        QVERIFY(lastFinished.wait(10000));
+        QCOMPARE(last->error(), QNetworkReply::NoError);
+        QCOMPARE(last->readAll(), QByteArray("last"));
+        QCOMPARE(replies.front()->error(), QNetworkReply::NoError);
+        QCOMPARE(replies.front()->readAll(), QByteArray());
+    }
+
+    // A reply ended by its caller at each stage: finished and errorOccurred once each when
+    // aborted or closed, nothing when deleted; its connection closes, one that never got one
+    // never reaches the service, and the next request still gets through.
+    void endedAtEachStage_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("how");
+        for (const char *stage : {"before it starts", "waiting for a connection", "awaiting the head", "in the head",
+                                  "in the body"}) {
+            for (const char *how : {"abort", "close", "deleteLater"})
+                QTest::addRow("%s, %s", stage, how) << QString::fromLatin1(stage) << QString::fromLatin1(how);
+        }
+    }
+
+    void endedAtEachStage()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QString, how);
+        LoopbackServer server([](QTcpSocket *socket, const QByteArray &request, int) {
+            const QByteArray path = LoopbackServer::path(request);
+            if (path == "/head")
+                socket->write("HTTP/1.1 200 OK\r\nX-A: 1\r\n");
+            else if (path == "/body")
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello");
+            else if (path == "/ok")
+                socket->write(LoopbackServer::reply("ok"));
+            // "/hang" is never answered.
+        });
+        HttpAccessManager manager;
+        const bool waiting = stage == QLatin1String("waiting for a connection");
+        const bool started = stage != QLatin1String("before it starts");
+        std::vector<std::unique_ptr<QNetworkReply>> busy;
+        for (int i = 0; waiting && i < HttpAccessManager::kConnectionsPerHost; ++i)
+            busy.emplace_back(manager.get(QNetworkRequest(server.url(QStringLiteral("/hang")))));
+        const QString path = stage == QLatin1String("in the head")   ? QStringLiteral("/head")
+                             : stage == QLatin1String("in the body") ? QStringLiteral("/body")
+                                                                     : QStringLiteral("/hang");
+        QPointer<QNetworkReply> target = manager.get(QNetworkRequest(server.url(path)));
+        QSignalSpy finished(target.data(), &QNetworkReply::finished);
+        QSignalSpy errors(target.data(), &QNetworkReply::errorOccurred);
+        if (started)
+            QTRY_COMPARE(server.heads().size(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
+        if (stage == QLatin1String("in the body"))
+            QTRY_COMPARE(target->bytesAvailable(), 5);
+        if (stage == QLatin1String("in the head"))
+            QTest::qWait(50); // the head's first line reaches the reply
+
+        if (how == QLatin1String("abort"))
+            target->abort();
+        else if (how == QLatin1String("close"))
+            target->close();
+        else
+            target->deleteLater();
+        const bool deleted = how == QLatin1String("deleteLater");
+        if (deleted) {
+            QTRY_VERIFY(!target);
+        } else {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(errors.size(), 1);
+            QCOMPARE(errors.at(0).at(0).value<QNetworkReply::NetworkError>(), QNetworkReply::OperationCanceledError);
+            QCOMPARE(target->error(), QNetworkReply::OperationCanceledError);
+        }
+        if (waiting)
+            busy.front()->abort(); // frees a connection for the next request
+
+        std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
+        QSignalSpy nextFinished(next.get(), &QNetworkReply::finished);
+        QVERIFY(nextFinished.wait(5000));
+        QCOMPARE(next->readAll(), QByteArray("ok"));
+        QCOMPARE(finished.size(), deleted ? 0 : 1);
+        QCOMPARE(errors.size(), deleted ? 0 : 1);
+        // A reply deleted later has started by then: its request went out, and its connection closed.
+        QCOMPARE(server.heads().size(), waiting ? HttpAccessManager::kConnectionsPerHost + 1 : started || deleted ? 2 : 1);
+        // The busy ones left, and the next request's kept connection.
+        QTRY_COMPARE(server.open(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
+    }
+
+    // The request's transfer timeout ends a reply that stops moving, as cancelled and once; a
+    // slow body that keeps moving outlasts it.
+    void transferTimeout_data()
+    {
+        QTest::addColumn<int>("pieces"); // of the body, one every quarter of the timeout
+        QTest::addColumn<int>("error");
+        QTest::newRow("silent service") << 0 << int(QNetworkReply::OperationCanceledError);
+        QTest::newRow("slow but moving") << 8 << int(QNetworkReply::NoError);
+    }
+
+    void transferTimeout()
+    {
+        QFETCH(int, pieces);
+        QFETCH(int, error);
+        constexpr int kTimeout = 1000;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            if (pieces == 0)
+                return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pieces) + "\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, sent, pieces] {
+                socket->write("x");
+                if (++*sent == pieces)
+                    timer->stop();
+            });
+            timer->start(kTimeout / 4);
+        });
+        HttpAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/t")));
+        request.setTransferTimeout(kTimeout);
+        std::unique_ptr<QNetworkReply> r(manager.get(request));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QSignalSpy errors(r.get(), &QNetworkReply::errorOccurred);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(int(r->error()), error);
+        QCOMPARE(errors.size(), error == QNetworkReply::NoError ? 0 : 1);
+        QCOMPARE(r->readAll(), QByteArray(pieces, 'x'));
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    // A reader that takes the body line by line as it comes, the way a device is read.
+    void readLineByLineAsItComes()
+    {
+        const QByteArray body = "first\nsecond\nthird\n";
+        const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { dribble(socket, reply, false); });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/lines")))));
+        QByteArrayList lines;
+        connect(r.get(), &QNetworkReply::readyRead, this, [&] {
+            while (r->canReadLine())
+                lines.append(r->readLine());
+        });
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        QCOMPARE(lines, QByteArrayList({"first\n", "second\n", "third\n"}));
+        QCOMPARE(r->bytesAvailable(), 0);
+    }
+
+    // A reader that deletes the reply as data comes in, however the body is framed.
+    void deletedWhileReading_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello");
+        QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+        QTest::newRow("ended by closing") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello");
+    }
+
+    void deletedWhileReading()
+    {
+        QFETCH(QByteArray, reply);
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &request, int) {
+            socket->write(LoopbackServer::path(request) == "/ok" ? LoopbackServer::reply("ok") : reply);
+        });
+        HttpAccessManager manager;
+        QPointer<QNetworkReply> r = manager.get(QNetworkRequest(server.url(QStringLiteral("/r"))));
+        connect(r.data(), &QNetworkReply::readyRead, this, [&r] { delete r.data(); });
+        QTRY_VERIFY(!r);
+        std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
+        QSignalSpy nextFinished(next.get(), &QNetworkReply::finished);
+        QVERIFY(nextFinished.wait(5000));
+        QCOMPARE(next->readAll(), QByteArray("ok"));
+    }
+
+    // The manager destroyed with connections kept and replies under way: its own replies go
+    // with it, one given another parent ends as cancelled, once, and every connection closes.
+    void managerGoesWithRepliesUnderWay()
+    {
+        LoopbackServer server([](QTcpSocket *socket, const QByteArray &request, int) {
+            if (LoopbackServer::path(request) != "/hang")
+                socket->write(LoopbackServer::reply("ok"));
+        });
+        auto manager = std::make_unique<HttpAccessManager>();
+        QList<QPointer<QNetworkReply>> done;
+        for (int i = 0; i < 4; ++i)
+            done.append(manager->get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
+        QTRY_VERIFY(std::all_of(done.cbegin(), done.cend(), [](const auto &r) { return r->isFinished(); }));
+        QCOMPARE(manager->openConnections(), 4);
+        QPointer<QNetworkReply> underWay = manager->get(QNetworkRequest(server.url(QStringLiteral("/hang"))));
+        std::unique_ptr<QNetworkReply> orphanSent(manager->get(QNetworkRequest(server.url(QStringLiteral("/hang")))));
+        orphanSent->setParent(nullptr);
+        QTRY_COMPARE(server.heads().size(), 6);
+        std::unique_ptr<QNetworkReply> orphanNew(manager->get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
+        orphanNew->setParent(nullptr);
+        QSignalSpy sentFinished(orphanSent.get(), &QNetworkReply::finished);
+        QSignalSpy newFinished(orphanNew.get(), &QNetworkReply::finished);
+
+        manager.reset();
+        QVERIFY(!underWay);
+        QVERIFY(std::none_of(done.cbegin(), done.cend(), [](const auto &r) { return bool(r); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(sentFinished.size(), 1);
+        QCOMPARE(orphanSent->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(newFinished.size(), 1);
+        QCOMPARE(orphanNew->error(), QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE(server.open(), 0);
+        QCOMPARE(server.heads().size(), 6);
+    }
+
+    // A redirect loop ends after as many redirects as the request allows.
+    void redirectLoopIsBounded()
+    {
+        LoopbackServer server([](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+        });
+        HttpAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/again")));
+        request.setMaximumRedirectsAllowed(5);
+        std::unique_ptr<QNetworkReply> r(manager.get(request));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(r->error(), QNetworkReply::TooManyRedirectsError);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(server.heads().size(), 6);
+        QCOMPARE(server.accepted(), 1);
     }
 
     // A kept connection the service closes as the next request comes: a GET is sent once more
