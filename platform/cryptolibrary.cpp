@@ -1,5 +1,8 @@
 #include "cryptolibrary.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -27,16 +30,18 @@ std::unique_ptr<CryptoLibrary> load()
         return nullptr;
     }
     auto lib = std::make_unique<CryptoLibrary>();
-    const bool complete = resolve(library, "EVP_CIPHER_CTX_new", &lib->cipherContextNew)
-                          & resolve(library, "EVP_CIPHER_CTX_free", &lib->cipherContextFree)
-                          & resolve(library, "EVP_aes_256_ecb", &lib->aes256Ecb)
-                          & resolve(library, "EVP_EncryptInit_ex", &lib->encryptInit)
-                          & resolve(library, "EVP_EncryptUpdate", &lib->encryptUpdate)
-                          & resolve(library, "EVP_EncryptFinal_ex", &lib->encryptFinal)
-                          & resolve(library, "EVP_sha256", &lib->sha256)
-                          & resolve(library, "PKCS5_PBKDF2_HMAC", &lib->pbkdf2HmacDigest)
-                          & resolve(library, "RAND_bytes", &lib->randomBytes)
-                          & resolve(library, "CRYPTO_memcmp", &lib->constantTimeCompare);
+    // Every function is looked up, so the log names each one that is missing.
+    const bool resolved[] = {resolve(library, "EVP_CIPHER_CTX_new", &lib->cipherContextNew),
+                             resolve(library, "EVP_CIPHER_CTX_free", &lib->cipherContextFree),
+                             resolve(library, "EVP_aes_256_ecb", &lib->aes256Ecb),
+                             resolve(library, "EVP_EncryptInit_ex", &lib->encryptInit),
+                             resolve(library, "EVP_EncryptUpdate", &lib->encryptUpdate),
+                             resolve(library, "EVP_EncryptFinal_ex", &lib->encryptFinal),
+                             resolve(library, "EVP_sha256", &lib->sha256),
+                             resolve(library, "PKCS5_PBKDF2_HMAC", &lib->pbkdf2HmacDigest),
+                             resolve(library, "RAND_bytes", &lib->randomBytes),
+                             resolve(library, "CRYPTO_memcmp", &lib->constantTimeCompare)};
+    const bool complete = std::all_of(std::begin(resolved), std::end(resolved), [](bool r) { return r; });
     return complete ? std::move(lib) : nullptr;
 }
 } // namespace
