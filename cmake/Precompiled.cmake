@@ -58,8 +58,17 @@ function(korvane_pch_holder holder)
     endif()
 endfunction()
 
-# korvane_share_pch(<program> <holder>): <program> takes <holder>'s precompiled header.
+# korvane_share_pch(<program> <holder> SOURCES <source> ...): <program> takes <holder>'s
+# precompiled header. Loading one costs about 2-4 s of its own (it is some 200 MB), as much
+# as it saves; a program that lists no header has nothing in its moc compilation unit (its
+# moc is included by the source), so that unit goes without.
 function(korvane_share_pch program holder)
+    cmake_parse_arguments(P "" "" "SOURCES" ${ARGN})
     target_precompile_headers(${program} REUSE_FROM ${holder})
     target_compile_options(${program} PRIVATE -Winvalid-pch)
+    list(FILTER P_SOURCES INCLUDE REGEX "\\.h$")
+    if(NOT P_SOURCES)
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
 endfunction()
