@@ -7,6 +7,15 @@ target_compile_definitions(korvane_common INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
 
+# Every program links with lld where it is installed (scripts/setup installs it): a build
+# links some 150 programs and a few large libraries, and lld links them in a quarter of
+# the time GNU ld takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld KORVANE_HAVE_LLD)
+if(KORVANE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Sanitizer build (CI runs the suite once in it): -DKORVANE_SANITIZE=ON
 option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(KORVANE_SANITIZE)

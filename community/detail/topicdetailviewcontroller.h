@@ -64,6 +64,9 @@ public:
     void finishPhotoClickedWithModel(const CommentRef &comment) override;
 
 protected:
+    // The list's own row hooks stay callable beside the table's.
+    using CursorRefreshTableViewController::cellForRow;
+    using CursorRefreshTableViewController::heightForRow;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

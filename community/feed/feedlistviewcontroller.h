@@ -54,6 +54,9 @@ public:
     void finishDeleteBtnClicked() override;
 
 protected:
+    // The list's own row hooks stay callable beside the table's.
+    using CursorRefreshTableViewController::cellForRow;
+    using CursorRefreshTableViewController::heightForRow;
     void viewDidLoad() override;
     // CursorRefreshTableViewController
     void pullDownRefresh() override { headerRereshing(); }

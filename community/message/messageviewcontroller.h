@@ -113,8 +113,8 @@ public:
     void finishCommentPhotoClickedWithModel(const MsgCommentRef &model) override;
     void finishGoodAtPhotoClickedWithModel(const MsgGoodAtRef &model) override;
     /// The post detail opened from here: the member commented, or liked.
-    void finishComment();
-    void finishGoodAt();
+    void finishComment() override;
+    void finishGoodAt() override;
 
 protected:
     void viewDidLoad() override;

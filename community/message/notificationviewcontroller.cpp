@@ -154,7 +154,7 @@ void NotificationViewController::initSwitchControl()
     for (const auto &[button, tag] : switches) {
         button->setProperty("tag", tag);
         // A click released inside the switch, not every change of its state.
-        connect(button, &QAbstractButton::clicked, this, [this, button] { controlSwitchAction(button); });
+        connect(button, &QAbstractButton::clicked, this, [this, button = button] { controlSwitchAction(button); });
     }
 }
 

@@ -28,6 +28,9 @@ public:
     int heightForRow(const TableView *tableView, const IndexPath &path) const override;
 
 protected:
+    // The list's own row hooks stay callable beside the table's.
+    using CursorRefreshTableViewController::cellForRow;
+    using CursorRefreshTableViewController::heightForRow;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

@@ -63,7 +63,7 @@ public:
         : QObject(field)
     {
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textChanged, this, [this, field] { keep(field); });
+        connect(field, &QLineEdit::textChanged, this, [field] { keep(field); });
         keep(field);
     }
 
