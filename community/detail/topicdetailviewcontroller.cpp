@@ -95,8 +95,7 @@ void TopicDetailViewController::buildViews()
     m_bottomGoodAtBtn = new QPushButton(u"赞"_s, m_bottomContentView);
     m_bottomGoodAtBtn->setObjectName(u"bottomGoodAtBtn"_s);
     m_bottomGoodAtBtn->setCheckable(true);
-    m_bottomGoodAtBtn->setStyleSheet(u"QPushButton { border: none; color: #7a7e83; font-size: 15px; }"
-                                     "QPushButton:checked { color: #e9595f; }"_s);
+    CommunityUi::setLikeLook(m_bottomGoodAtBtn, 15);
     connect(m_bottomGoodAtBtn, &QPushButton::clicked, this, [this] {
         m_bottomGoodAtBtn->setChecked(!m_bottomGoodAtBtn->isChecked()); // only the reply changes it
         goodAtBtnClicked();

@@ -110,6 +110,16 @@ QPushButton *barButton(QWidget *bar, const char *name, const QString &text, cons
     return button;
 }
 
+void setLikeLook(QPushButton *button, int fontSize)
+{
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    const QString size = fontSize > 0 ? QStringLiteral(" font-size: %1px;").arg(fontSize) : QString();
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #7a7e83; background: transparent;%1 }"
+                                         "QPushButton:checked { color: #e9595f; }")
+                              .arg(size));
+}
+
 QString largePhotoPath(const QString &photoUrl)
 {
     QString path = ImageLoader::imageAddress(photoUrl);

@@ -43,6 +43,9 @@ QPixmap avatarPlaceholder(int side);
 QWidget *titleBar(QWidget *screen, const QString &title);
 /// A flat button of @p text on a title bar.
 QPushButton *barButton(QWidget *bar, const char *name, const QString &text, const char *color = "ffffff");
+/// The look of a post's and a ranking row's 赞: grey text on nothing, red while selected
+/// (checked), never a desktop button's box; @p fontSize 0 leaves the button's font.
+void setLikeLook(QPushButton *button, int fontSize = 0);
 
 /// A record's row height, measured by @p measure once per screen size and kept in the
 /// record, rounded up for the table.

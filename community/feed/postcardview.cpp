@@ -23,11 +23,8 @@ QPushButton *flatButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1StringView(name));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFont(CommunityUi::systemFont(12));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #7a7e83; background: transparent; }"
-                                         "QPushButton:checked { color: #e9595f; }"));
+    CommunityUi::setLikeLook(button);
     return button;
 }
 

@@ -3,6 +3,8 @@
 #include "competitions/models/todayrankmodel.h"
 #include "competitions/views/roundedimageview.h"
 
+#include "community/feed/communityui.h"
+
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/images.h"
@@ -57,6 +59,9 @@ TodayRankCell::TodayRankCell(QWidget *parent)
     m_goodButton->setObjectName(QStringLiteral("goodButton"));
     m_goodButton->setCheckable(true);
     m_goodButton->setText(QStringLiteral("赞"));
+    // Liked, it is the red 赞 of a liked post, not a pressed desktop button.
+    m_goodButton->setFont(CommunityUi::systemFont(12));
+    CommunityUi::setLikeLook(m_goodButton);
     // The button's selected state is set by the fill and by today's ranking, never by a tap itself.
     connect(m_goodButton, &QPushButton::clicked, this, [this] {
         m_goodButton->setChecked(!m_goodButton->isChecked());

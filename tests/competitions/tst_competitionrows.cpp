@@ -378,6 +378,47 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>(&cell, "moreView")->isVisibleTo(&cell), section == 0);
     }
 
+    // Seen: a liked row's 赞 drawn as a desktop toggle's grey pressed box. The 赞 stands on
+    // the row's own background, red once liked (as a liked post's), grey otherwise.
+    void todayRankLikeButtonLooks_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("isPraise");
+        QTest::newRow("liked") << 1 << 1;
+        QTest::newRow("not liked") << 1 << 0;
+        QTest::newRow("own row in section 0") << 0 << 0;
+    }
+    void todayRankLikeButtonLooks()
+    {
+        QFETCH(int, section);
+        QFETCH(int, isPraise);
+        TodayRankCell cell;
+        cell.resize(375, RankRowCell::kRowHeight);
+        auto model = std::make_shared<TodayRankModel>();
+        model->match_avg = u"800"_qs;
+        model->userID = u"1"_qs;
+        model->praiseCount = 2;
+        model->isPraise = isPraise;
+        cell.updateUIWithModel(model, {section, 3}, 6);
+        auto *button = child<QPushButton>(&cell, "goodButton");
+        QCOMPARE(button->isChecked(), isPraise != 0);
+        const QImage drawn = cell.grab(button->geometry()).toImage();
+        const QRgb background = cell.backgroundColor().rgb();
+        // The button's corners are the row's background: no box, no bevel.
+        for (const QPoint corner : {QPoint(1, 1), QPoint(drawn.width() - 2, drawn.height() - 2)})
+            QCOMPARE(QColor(drawn.pixel(corner)), QColor(background));
+        int red = 0;
+        int ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                red += c.red() - std::max(c.green(), c.blue()) > 60 ? 1 : 0;
+                ink += c.rgb() != background ? 1 : 0;
+            }
+        QVERIFY(ink > 0); // the 赞 itself
+        QCOMPARE(red > 0, isPraise != 0);
+    }
+
 private:
     TestEnv m_env;
 };
