@@ -62,8 +62,11 @@ void FeedBackViewController::viewDidLoad()
     FQBaseViewController::viewDidLoad();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"FeedBackViewController { background: white; }"_s);
-    // Everything under the title bar is one view, so that it can rise above the keyboard.
-    m_form = new QWidget(this);
+    // Everything under the title bar is one view, so that it can rise above the keyboard;
+    // it rises inside a window below the title bar, so the status strip and the bar stay clear.
+    m_formClip = new QWidget(this);
+    m_formClip->setObjectName(u"formClip"_s);
+    m_form = new QWidget(m_formClip);
     m_form->setObjectName(u"formView"_s);
     m_contentTextView = new FQPlaceHolderTextView(m_form);
     m_contentTextView->setObjectName(u"contentTextView"_s);
@@ -144,7 +147,8 @@ void FeedBackViewController::layoutForm()
     if (!m_form)
         return;
     const int w = width();
-    m_form->setGeometry(0, kFormTop + m_formOffset, w, std::max(0, height() - kFormTop));
+    m_formClip->setGeometry(0, kFormTop, w, std::max(0, height() - kFormTop));
+    m_form->setGeometry(0, m_formOffset, w, m_formClip->height());
     // The time field ends above the wheels that open on a 667-point screen, where the form
     // does not rise: 64 + 338 is below 667 - 260.
     m_contentTextView->setGeometry(12, 10, w - 24, 140);
@@ -166,7 +170,7 @@ bool FeedBackViewController::isSmallScreen() const
 
 int FeedBackViewController::formTop() const
 {
-    return m_form ? m_form->y() - kFormTop : 0;
+    return m_form ? m_form->y() : 0;
 }
 
 void FeedBackViewController::moveForm(int top)
@@ -174,7 +178,7 @@ void FeedBackViewController::moveForm(int top)
     m_formOffset = top;
     auto *slide = new QPropertyAnimation(m_form, "pos", m_form);
     slide->setDuration(200);
-    slide->setEndValue(QPoint(0, kFormTop + top));
+    slide->setEndValue(QPoint(0, top));
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -40,7 +40,7 @@ public:
     void onChangeTelephoneBtnClicked();
     /// Each time the keyboard comes up: the number can be changed again.
     void keyBoardHiddenHandle();
-    /// The view's top: below 0 while raised on a small screen.
+    /// The form's top under the title bar: below 0 while raised on a small screen.
     int formTop() const;
 
     void finishClickImageViewWithImage(const QPixmap &image) override;
@@ -65,6 +65,7 @@ private:
     void messageDone();
     void layoutForm();
 
+    QWidget *m_formClip = nullptr;
     QWidget *m_form = nullptr;
     FQPlaceHolderTextView *m_contentTextView = nullptr;
     QLineEdit *m_telephoneTextField = nullptr;

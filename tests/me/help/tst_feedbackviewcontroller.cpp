@@ -196,6 +196,12 @@ private Q_SLOTS:
         QVERIFY(hostOnWindow.contains(pickerOnWindow));
         QVERIFY(picker->height() >= 5 * PickerWheel::kRowHeight);
         QVERIFY(field->mapTo(&f.window, QPoint(0, field->height())).y() <= hostOnWindow.top());
+        // Seen: the raised text box drawn over the status strip and the title bar. What
+        // shows of it starts under the bar.
+        auto *text = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s);
+        const QWidget *back = form->findChild<QPushButton *>(u"backButton"_s);
+        const QRect textShown = text->visibleRegion().boundingRect();
+        QVERIFY(textShown.isEmpty() || text->mapTo(form, textShown.topLeft()).y() >= back->geometry().bottom() + 1);
         grabForEyes(&f.window, u"feedback-time-wheels-%1"_s.arg(screen.width()));
 
         QTest::mouseClick(host->doneButton(), Qt::LeftButton);
