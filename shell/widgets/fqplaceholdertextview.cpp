@@ -4,12 +4,15 @@
 #include "shell/ui/textfieldlook.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 FQPlaceHolderTextView::FQPlaceHolderTextView(QWidget *parent)
     : QTextEdit(parent)
     , m_placeholderColor(TextFieldLook::placeholderColour())
 {
     setAcceptRichText(false);
+    // Typed text starts where the placeholder stood, 8 points in from the top left.
+    document()->setDocumentMargin(kTextInset);
     new ColourEmoji(document());
     connect(this, &QTextEdit::textChanged, this, &FQPlaceHolderTextView::textChanged);
 }
@@ -74,9 +77,10 @@ void FQPlaceHolderTextView::paintEvent(QPaintEvent *event)
             m_label->hide();
         }
         m_label->setText(m_placeholder);
-        m_label->setFixedWidth(qMax(0, viewport()->width() - 16));
+        const int inset = int(document()->documentMargin());
+        m_label->setFixedWidth(qMax(0, viewport()->width() - 2 * inset));
         m_label->adjustSize();
-        m_label->move(8 - viewport()->x() + 2, 8 - 4);
+        m_label->move(inset, inset);
         m_label->lower();
         if (toPlainText().isEmpty())
             m_label->show();

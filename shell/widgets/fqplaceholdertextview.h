@@ -5,13 +5,16 @@
 
 class QLabel;
 
-/// A text view that shows a grey placeholder while it is empty: the text fields' placeholder
-/// grey unless a colour is set, whatever style sheet the view has.
+/// A text view that shows a grey placeholder while it is empty, where typed text will start:
+/// the text fields' placeholder grey unless a colour is set, whatever style sheet the view has.
 class FQPlaceHolderTextView final : public QTextEdit
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FQPlaceHolderTextView)
 public:
+    /// How far in from the view's top left typed text and the placeholder start.
+    static constexpr int kTextInset = 8;
+
     explicit FQPlaceHolderTextView(QWidget *parent = nullptr);
 
     QString placeholder() const { return m_placeholder; }

@@ -94,6 +94,18 @@ void typeText(QWidget *widget, const QString &text)
     QCoreApplication::sendEvent(widget, &commit);
 }
 
+/// Where @p widget draws anything darker than near-white.
+QRect inkBounds(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 235)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 } // namespace
 
 /// The community screens as a member meets them: the tab with its offline page, paging
@@ -862,6 +874,7 @@ private Q_SLOTS:
         auto *screen = new NewTopicViewController;
         f.open(screen);
         auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        text->clearFocus(); // the caret stands where the placeholder starts, and is not it
         text->repaint();
         QVERIFY(text->isPlaceholderShown());
         QCOMPARE(text->placeHolderLabel()->text(), u"请输入动态（不超过140字）"_s);
@@ -879,6 +892,39 @@ private Q_SLOTS:
         QVERIFY(DrawnColours::colouredPixels(text) > 20);
         QCOMPARE(text->toPlainText(), u"走了一万步😀"_s);
         grabForEyes(&f.window, u"new-post-emoji-320"_s);
+    }
+
+    // Seen: the first typed character 6 points left of where the placeholder had stood.
+    // The placeholder's first character and the same character typed are drawn in one place.
+    void newPostTextStartsWhereThePlaceholderStood_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+        QTest::newRow("414") << 414;
+    }
+    void newPostTextStartsWhereThePlaceholderStood()
+    {
+        QFETCH(int, width);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(width, 667)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        text->clearFocus(); // the caret is not the text
+        text->repaint();
+        QVERIFY(text->isPlaceholderShown());
+        const QString first = text->placeHolderLabel()->text().left(1);
+        const QRect placeholder = inkBounds(text->viewport());
+        QVERIFY(!placeholder.isEmpty());
+        text->setFocus();
+        typeText(text, first);
+        text->clearFocus();
+        QVERIFY(!text->isPlaceholderShown());
+        const QRect typed = inkBounds(text->viewport());
+        QVERIFY2(std::abs(typed.left() - placeholder.left()) <= 1,
+                 qPrintable(u"typed at %1, placeholder at %2"_s.arg(typed.left()).arg(placeholder.left())));
+        QVERIFY(std::abs(typed.top() - placeholder.top()) <= 1);
     }
 
     // The add-photo tile and the preview's delete button are the app's, not desktop buttons.
