@@ -72,7 +72,12 @@ PrizeSuccessView::PrizeSuccessView(QWidget *host)
     connect(m_colseBtn, &QPushButton::clicked, this, [] { dismissPrizeSuccessRemindView(); });
 }
 
-PrizeSuccessView::~PrizeSuccessView() = default;
+PrizeSuccessView::~PrizeSuccessView()
+{
+    for (const QPointer<QWidget> &part : std::as_const(m_hiddenBar))
+        if (part)
+            part->show();
+}
 
 QWidget *PrizeSuccessView::hostView()
 {
@@ -98,8 +103,14 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     ImageLoader::shared().setImage(view->m_prizeImageView, ImageLoader::imageAddress(model->photo), kPrizePicture,
                                    Images::named(QStringLiteral("place_image_detail.png")));
     s_host = host;
-    // The overlay covers the whole screen, status bar included, while it is up.
+    // The overlay covers the whole screen, status bar and title bar included, while it is up.
     AppLifecycle::instance().setStatusBarHidden(true);
+    for (QWidget *part : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (part != view && part->isVisibleTo(host) && part->geometry().bottom() < PointsUi::kTitleBarBottom) {
+            part->hide();
+            view->m_hiddenBar.append(part);
+        }
+    }
     view->setGeometry(host->rect());
     view->layoutForHeight(host->height());
     view->show();

@@ -2,6 +2,7 @@
 
 #include "pointsmodels.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,8 @@ class QPushButton;
 
 /// The win overlay over the prize detail: the member's avatar and name, the prize won,
 /// a contact note, share and close. Its host is held weakly: the screen may be popped
-/// while it is up.
+/// while it is up. While it is up, the host's title bar is hidden, as the status strip is:
+/// its texts would show through the banner's open art.
 class PrizeSuccessView final : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ private:
     explicit PrizeSuccessView(QWidget *host);
 
     static QPointer<QWidget> s_host;
+    // The host's title bar parts this overlay hid, shown again when it goes.
+    QList<QPointer<QWidget>> m_hiddenBar;
     QWidget *m_bgView;
     QLabel *m_headerImageView;
     QLabel *m_starImageView;

@@ -407,6 +407,11 @@ private Q_SLOTS:
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
         QVERIFY(AppLifecycle::instance().isStatusBarHidden());
+        // Seen: the title bar's 返回 and 奖品详情 through the gaps in the banner.
+        const QList<QWidget *> bar{detail->findChild<QWidget *>(QStringLiteral("backButton"), Qt::FindDirectChildrenOnly),
+                                   detail->findChild<QWidget *>(QStringLiteral("titleLabel"), Qt::FindDirectChildrenOnly)};
+        for (const QWidget *part : bar)
+            QVERIFY(part && !part->isVisible());
         overlay->resize(height == 667 ? 355 : 320, height);
         overlay->layoutForHeight(height);
         QCOMPARE(overlay->part("headerImageView")->height(), bannerHeight);
@@ -436,6 +441,8 @@ private Q_SLOTS:
         QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("colseBtn")), Qt::LeftButton);
         QTRY_VERIFY(detail->findChildren<PrizeSuccessView *>().isEmpty());
         QVERIFY(!AppLifecycle::instance().isStatusBarHidden());
+        for (const QWidget *part : bar)
+            QVERIFY(part->isVisible());
         PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
         f.open(new FQBaseViewController);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
