@@ -4,7 +4,9 @@
 #include "platform/ui/tabbarcontroller.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -21,6 +23,13 @@ DragScrollView::DragScrollView(QWidget *parent, Qt::Orientation orientation)
     m_content->setObjectName(QStringLiteral("contentView"));
     setAttribute(Qt::WA_NoMousePropagation);
     m_content->installEventFilter(this);
+    // The application names the widget a focus change took the focus from only after the
+    // control's FocusIn.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (m_awaitingFocusFrom && now == m_pressFocused)
+            m_focusBeforePress = old;
+        m_awaitingFocusFrom = false;
+    });
 }
 
 DragScrollView::~DragScrollView() = default;
@@ -280,6 +289,14 @@ bool DragScrollView::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_content)
             fitContentToLayout();
         break;
+    case QEvent::FocusIn:
+        // A press is about to reach the control it focused.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason && watched->isWidgetType()) {
+            m_pressFocused = static_cast<QWidget *>(watched);
+            m_focusBeforePress = nullptr;
+            m_awaitingFocusFrom = true;
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
@@ -304,6 +321,9 @@ bool DragScrollView::childMouseEvent(QWidget *child, QMouseEvent *event)
             m_childPressed = child;
             m_childPressGlobal = event->globalPosition();
             m_childDragging = false;
+            // A text view takes the focus for the press on its viewport.
+            if (m_pressFocused && m_pressFocused != child && !m_pressFocused->isAncestorOf(child))
+                m_pressFocused = nullptr;
         }
         return false;
     case QEvent::MouseMove: {
@@ -324,6 +344,7 @@ bool DragScrollView::childMouseEvent(QWidget *child, QMouseEvent *event)
             QCoreApplication::sendEvent(child, &letGo);
             if (auto *button = qobject_cast<QAbstractButton *>(child))
                 button->setDown(false);
+            undoPressFocus();
             m_childPressed = child;
             m_childDragging = true;
             m_last = along(mapFromGlobal(m_childPressGlobal));
@@ -340,6 +361,7 @@ bool DragScrollView::childMouseEvent(QWidget *child, QMouseEvent *event)
         const bool dragged = m_childDragging;
         m_childPressed = nullptr;
         m_childDragging = false;
+        m_pressFocused = nullptr;
         if (dragged)
             endDrag();
         return dragged;
@@ -347,6 +369,18 @@ bool DragScrollView::childMouseEvent(QWidget *child, QMouseEvent *event)
     default:
         return false;
     }
+}
+
+void DragScrollView::undoPressFocus()
+{
+    QPointer<QWidget> focused = m_pressFocused;
+    m_pressFocused = nullptr;
+    if (!focused || !focused->hasFocus())
+        return;
+    if (m_focusBeforePress && m_focusBeforePress->isVisible())
+        m_focusBeforePress->setFocus(Qt::OtherFocusReason);
+    else
+        focused->clearFocus();
 }
 
 void DragScrollView::relayout()

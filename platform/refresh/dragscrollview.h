@@ -20,7 +20,8 @@ class PagerView;
 /// the pager, so a swipe that starts on a list still turns the page.
 ///
 /// A drag may start on any control inside (a button, a row, a field): once it has gone
-/// kAxisSlop along the axis it scrolls the view, and the control lets go without a click.
+/// kAxisSlop along the axis it scrolls the view, and the control lets go without a click;
+/// a field that took the focus from that press gives it back (a drag is never a tap).
 class DragScrollView : public QWidget
 {
     Q_OBJECT
@@ -101,6 +102,8 @@ private:
     /// The innermost drag scroll view that @p widget belongs to (itself included).
     static DragScrollView *scrollViewOf(QWidget *widget);
     bool childMouseEvent(QWidget *child, QMouseEvent *event);
+    /// The press that became a drag gave the focus to a control: it goes back where it was.
+    void undoPressFocus();
     void fitContentToLayout();
     void relayout();
     qreal along(const QPointF &point) const;
@@ -133,4 +136,9 @@ private:
     QPointer<QWidget> m_childPressed;
     QPointF m_childPressGlobal;
     bool m_childDragging = false;
+    // The control a press gave the focus to (focus comes before the press reaches the
+    // control), and the widget that had it before.
+    QPointer<QWidget> m_pressFocused;
+    QPointer<QWidget> m_focusBeforePress;
+    bool m_awaitingFocusFrom = false;
 };

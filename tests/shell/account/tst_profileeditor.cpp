@@ -12,6 +12,7 @@
 #include "shell/models/userinfo.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/switchbutton.h"
+#include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -154,6 +155,41 @@ private Q_SLOTS:
         QVERIFY(!isrname->isChecked());
         QTest::mouseClick(isrname, Qt::LeftButton);
         QVERIFY(isrname->isChecked());
+    }
+
+    // Seen at 320: a drag that starts on a field scrolls the form and also leaves a text
+    // cursor in that field. A drag is never a tap: the field being edited, if any, keeps
+    // the keyboard; a tap on the field still edits it.
+    void aDragFromAFieldIsNoTap_data()
+    {
+        QTest::addColumn<QString>("editing"); // the field edited before the drag, "" for none
+        QTest::newRow("nothing edited") << QString();
+        QTest::newRow("the weight edited") << u"weightField"_s;
+    }
+    void aDragFromAFieldIsNoTap()
+    {
+        QFETCH(QString, editing);
+        Config::instance().setValue(u"ui/screenSize"_s, u"320x568"_s);
+        m_f->window.setScreenSize(QSize(320, 568));
+        openEditor(member());
+        Config::instance().setValue(u"ui/screenSize"_s, QString());
+        auto *scroll = m_f->child<DragScrollView>("scrollView");
+        auto *nickname = m_f->child<QLineEdit>("nicknameField");
+        QLineEdit *edited = editing.isEmpty() ? nullptr : m_f->child<QLineEdit>(editing.toLatin1().constData());
+        if (edited) {
+            edited->setFocus();
+            QTRY_VERIFY(edited->hasFocus());
+        }
+        const QPoint onNickname = nickname->mapTo(&m_f->window, nickname->rect().center());
+        fingerDrag(&m_f->window, onNickname, onNickname - QPoint(0, 120));
+        QTRY_VERIFY(scroll->contentOffset() > 0);
+        QVERIFY(!nickname->hasFocus());
+        if (edited)
+            QVERIFY(edited->hasFocus());
+
+        const QPoint moved = nickname->mapTo(&m_f->window, nickname->rect().center());
+        fingerTap(&m_f->window, moved);
+        QVERIFY(nickname->hasFocus());
     }
 
     void longNamesFromTheServiceAreCut()
