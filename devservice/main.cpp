@@ -2,6 +2,8 @@
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
 #include "calendarfixtures.h"
+#include "feedfixtures.h"
+#include "samplemember.h"
 
 #include "support/testconfig.h"
 #include "support/testservice.h"
@@ -18,6 +20,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -100,24 +103,18 @@ int main(int argc, char **argv)
     service.setUnscriptedReply(TestService::Reply::json(
         {{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("开发服务没有这个操作的样例")}}));
     // A login with the wrong password takes its own fixture. The app sends the password
-    // as the enciphered digest; the reply is chosen after this signal, so queueing works.
+    // as the enciphered digest.
     const QString fieldKey = parser.value(keyOption);
     const QString wrongDigest =
         QString::fromLatin1(QCryptographicHash::hash(kWrongPassword.toUtf8(), QCryptographicHash::Md5).toHex());
     const QString refusedFixture = QDir(parser.value(fixturesOption)).filePath(kRefusedLoginFixture);
-    QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fieldKey, wrongDigest, refusedFixture](const TestService::Request &r) {
-                         if (r.func() != QLatin1String("login")
-                             || decipherField(r.field(QStringLiteral("password")), fieldKey) != wrongDigest)
-                             return;
-                         QFile refused(refusedFixture);
-                         if (refused.open(QIODevice::ReadOnly))
-                             service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
-                     });
     // A fixture is chosen per request and its placeholders ("{{now±N}}", "{{day±N}}", "{{host}}") filled
     // in. The points area's operations answer by one field of the request:
     // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor),
-    // else "<func>.json"; a plain fixture without placeholders is served as it stands.
+    // else "<func>.json"; a plain fixture without placeholders or points is served as it
+    // stands. The sample member's points live here (a win spends them), and a post's
+    // detail is the feed's post of the id asked. The reply is chosen after this signal, so
+    // queueing works.
     const QHash<QString, QString> fixtureKeys{
         {QStringLiteral("lottery"), QStringLiteral("prize_id")},
         {QStringLiteral("score_record"), QStringLiteral("next")},
@@ -130,10 +127,19 @@ int main(int argc, char **argv)
         {QStringLiteral("feed_list"), QStringLiteral("next")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
+    auto member = std::make_shared<SampleMember>(fixtureDir);
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir, member, fieldKey, wrongDigest,
+                      refusedFixture](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
+                         if (r.func() == QLatin1String("login")
+                             && decipherField(r.field(QStringLiteral("password")), fieldKey) == wrongDigest) {
+                             QFile refused(refusedFixture);
+                             if (refused.open(QIODevice::ReadOnly))
+                                 service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
+                             return;
+                         }
                          // The sport history's replies are made for the day or month asked.
                          const bool day = r.func() == QLatin1String("calendar_day");
                          if (day || r.func() == QLatin1String("calendar_month")) {
@@ -162,12 +168,23 @@ int main(int argc, char **argv)
                          if (!file.open(QIODevice::ReadOnly))
                              return;
                          const QByteArray fixture = file.readAll();
-                         if (!keyed && !fixture.contains("{{"))
+                         const bool detail = r.func() == QLatin1String("feed_detail ");
+                         if (!keyed && !detail && !fixture.contains("{{") && !fixture.contains("\"score\""))
                              return;
-                         service.enqueueReply(r.func(), TestService::Reply::text(withClockAndHost(fixture,
-                                                                                  QDateTime::currentSecsSinceEpoch(),
-                                                                                  service.baseUrl()),
-                                                                 "application/json"));
+                         const qint64 now = QDateTime::currentSecsSinceEpoch();
+                         QByteArray reply = withClockAndHost(fixture, now, service.baseUrl());
+                         if (detail) {
+                             QList<QByteArray> pages;
+                             const QStringList names = QDir(fixtureDir).entryList({QStringLiteral("feed_list*.json")}, QDir::Files, QDir::Name);
+                             for (const QString &name : names) {
+                                 QFile page(QDir(fixtureDir).filePath(name));
+                                 if (page.open(QIODevice::ReadOnly))
+                                     pages << withClockAndHost(page.readAll(), now, service.baseUrl());
+                             }
+                             reply = FeedFixtures::postDetail(reply, pages, r.field(QStringLiteral("fid")));
+                         }
+                         reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
+                         service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                      });
     // Only the operation and path are printed: bodies carry passwords and tokens.
     QObject::connect(&service, &TestService::requestReceived, &service, [](const TestService::Request &r) {

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -60,14 +61,23 @@ private:
         return status == 200 ? QJsonDocument::fromJson(body).object() : QJsonObject();
     }
 
+    /// Starts the dev service in @p service and gives back its address ("" when it did not start).
+    static QString startService(QProcess &service)
+    {
+        service.start(QStringLiteral(KORVANE_DEVSERVICE), {QStringLiteral("--field-key"), kTestFieldKey});
+        if (!service.waitForStarted())
+            return {};
+        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+        if (!QTest::qWaitFor([&] { return listening.match(QString::fromUtf8(service.peek(4096))).hasMatch(); }, 10000))
+            return {};
+        return listening.match(QString::fromUtf8(service.readAllStandardOutput())).captured(1);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service.start(QStringLiteral(KORVANE_DEVSERVICE), {QStringLiteral("--field-key"), kTestFieldKey});
-        QVERIFY(m_service.waitForStarted());
-        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        QTRY_VERIFY_WITH_TIMEOUT(listening.match(QString::fromUtf8(m_service.peek(4096))).hasMatch(), 10000);
-        m_baseUrl = listening.match(QString::fromUtf8(m_service.readAllStandardOutput())).captured(1);
+        m_baseUrl = startService(m_service);
+        QVERIFY(!m_baseUrl.isEmpty());
     }
     void cleanupTestCase()
     {
@@ -217,6 +227,75 @@ private Q_SLOTS:
             QCOMPARE(reply.value(QStringLiteral("info")).toObject().value(key).toString(), wanted);
         else
             QCOMPARE(reply.value(key).toVariant().toString(), wanted);
+    }
+
+    // Seen: every post of the feed opened the same detail. Each opens its own, with the
+    // feed's fields; an id no page holds answers as a deleted post.
+    void postDetailIsThePostAsked()
+    {
+        QList<QJsonObject> posts;
+        for (const QString &next : {QStringLiteral("0"), QStringLiteral("2")}) {
+            const QJsonObject page = api({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), next}});
+            for (const QJsonValue &post : page.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toArray())
+                posts << post.toObject();
+        }
+        QVERIFY(posts.size() >= 5);
+        for (const QJsonObject &post : std::as_const(posts)) {
+            const QString fid = post.value(QStringLiteral("fid")).toVariant().toString();
+            const QJsonObject detail = api({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}});
+            QCOMPARE(detail.value(QStringLiteral("rule")).toInt(-1), 0);
+            const QJsonObject shown = detail.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toObject();
+            for (const QString &key : {QStringLiteral("fid"), QStringLiteral("uid"), QStringLiteral("content"),
+                                       QStringLiteral("f_img"), QStringLiteral("praise_count"), QStringLiteral("me")})
+                QVERIFY2(shown.value(key) == post.value(key), qPrintable(fid + QLatin1Char(' ') + key));
+            QVERIFY(shown.value(QStringLiteral("time")).isDouble());
+        }
+        const QJsonObject gone = api({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), QStringLiteral("999")}});
+        QVERIFY(gone.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).isArray());
+        // The comments stay the fixture's, whatever the post.
+        const QJsonObject comments = api({{QStringLiteral("func"), QStringLiteral("feed_comment_list")}, {QStringLiteral("fid"), QStringLiteral("302")}});
+        QVERIFY(!comments.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toArray().isEmpty());
+    }
+
+    // Seen: after a win the points went back to 120 with the next unread count. The points
+    // are the service's: a win spends the prize's cost, a right quiz answer earns 5, and
+    // every reply that carries them says what is left. Its own service, to start at 120.
+    void memberPointsAreKeptAcrossReplies()
+    {
+        QProcess fresh;
+        const QString base = startService(fresh);
+        QVERIFY(!base.isEmpty());
+        const QString kept = std::exchange(m_baseUrl, base);
+        const auto restore = qScopeGuard([&] {
+            m_baseUrl = kept;
+            fresh.terminate();
+            fresh.waitForFinished();
+        });
+        const auto points = [this](const QString &func, const QList<QPair<QString, QString>> &fields = {}) {
+            const QJsonObject reply = api(QList<QPair<QString, QString>>{{QStringLiteral("func"), func}} + fields);
+            const QJsonValue top = reply.value(QStringLiteral("score"));
+            return (top.isUndefined() ? reply.value(QStringLiteral("info")).toObject().value(QStringLiteral("score")) : top).toInt(-1);
+        };
+        const auto shownEverywhere = [&](int expected) {
+            return login(QStringLiteral("demo"), QStringLiteral("123456")).value(QStringLiteral("info")).toObject()
+                           .value(QStringLiteral("score")).toInt(-1) == expected
+                && points(QStringLiteral("message_count")) == expected && points(QStringLiteral("update_userInfo")) == expected;
+        };
+        QVERIFY(shownEverywhere(120));
+        // A miss spends nothing; the band (100 points) is won.
+        QCOMPARE(points(QStringLiteral("lottery"), {{QStringLiteral("prize_id"), QStringLiteral("201")}}), 120);
+        const QJsonObject win = api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), QStringLiteral("102")}});
+        QCOMPARE(win.value(QStringLiteral("code")).toInt(), 1);
+        QCOMPARE(win.value(QStringLiteral("score")).toInt(), 20);
+        QVERIFY(shownEverywhere(20));
+        // Twenty points do not cover it again.
+        const QJsonObject again = api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), QStringLiteral("102")}});
+        QCOMPARE(again.value(QStringLiteral("msg")).toString(), QStringLiteral("积分不足"));
+        QCOMPARE(again.value(QStringLiteral("score")).toInt(), 20);
+        // The quiz: a wrong answer earns nothing, the right one 5.
+        QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("A")}}), 20);
+        QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("C")}}), 25);
+        QVERIFY(shownEverywhere(25));
     }
 
     void meTabAndHelpAreServed()
