@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <utility>
+
 /// The dev service program as scripts/run starts it, with its own fixtures: what a
 /// newcomer meets when signing in and opening the privacy page.
 class TestDevService : public QObject
