@@ -1065,6 +1065,7 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, shown - 1}))->questionstate(),
                  int(QuestionDailyTableViewCell::Right));
         QCOMPARE(table->findChildren<QuestionDailyTableViewCell *>().size(), shown);
+        grabForEyes(&f.window, u"quiz-options-"_s + QString::number(options));
     }
 
     void quizRefusalKeepsTheRow()
