@@ -2,12 +2,14 @@
 // texts, photos) and a "feed_comment_list" page of 20 comments from reply text to
 // records; and a feed of 1,000 loaded posts scrolled one screen height per frame, each
 // frame painted offscreen with the pictures already in the loader's memory; and the
-// row height of an honest post and of a post of one letter carrying 800,000 marks.
+// row height of an honest post and of a post of one letter carrying 800,000 marks; and the
+// daily quiz shown from a "day_answer" reply of 7 options and of 1,000,000.
 #include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
 #include "community/feed/communitytableviewcell.h"
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
+#include "community/quiz/questionview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/window.h"
 
@@ -104,6 +106,36 @@ void postRowHeight(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "honest post" : "one letter, 800000 marks");
 }
 BENCHMARK(postRowHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The quiz overlay showing a parsed "day_answer" reply: an honest one of 7 options, and
+// one of 1,000,000 (about 10 MB), of which only the seven that can be answered are read.
+void quizShowQuestion(benchmark::State &state)
+{
+    TestEnv env;
+    Window window;
+    window.setScreenSize(QSize(375, 667));
+    window.makeKeyAndVisible();
+    const int options = int(state.range(0));
+    QByteArray text = R"({"info":{"question":"今天走了多少步?","id":1,"options":[)";
+    text.reserve(text.size() + qsizetype(options) * 10);
+    for (int i = 0; i < options; ++i)
+        text += (i ? ",\"o" : "\"o") + QByteArray::number(i) + '"';
+    text += "]}}";
+    const std::optional<ReplyValue> reply = ReplyValue::parse(text);
+    if (!reply) {
+        state.SkipWithError("the reply did not parse");
+        return;
+    }
+    auto *quiz = new QuestionView;
+    window.addOverlay(quiz);
+    for (auto _ : state)
+        quiz->showDayAnswer(*reply);
+    const auto *table = quiz->findChild<TableView *>(QStringLiteral("tableView"));
+    state.counters["rowsShown"] = table->numberOfRows(0);
+    state.counters["cellsAlive"] = table->cellCount();
+    state.counters["replyBytes"] = double(text.size());
+}
+BENCHMARK(quizShowQuestion)->Arg(7)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void feedScrollFrame(benchmark::State &state)
 {

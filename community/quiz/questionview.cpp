@@ -195,14 +195,7 @@ void QuestionView::loadQuestion()
         QString(), fields,
         [this](const ReplyValue &reply) {
             hideLoadingView();
-            const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-            // Shown cut, as the rows measure them.
-            m_question = OutsideText::shortenedBody(textForKey(info, "question"_L1));
-            m_number = objectForKeyNotNull(info, "id"_L1).toVariant();
-            m_options.clear();
-            for (const ReplyValue &option : objectForKeyNotNull(info, "options"_L1))
-                m_options.append(OutsideText::shortenedBody(textValueOf(option)));
-            showQuestion();
+            showDayAnswer(reply);
         },
         [this](const APIError &error) {
             qWarning().noquote() << "error:" << error.description;
@@ -211,10 +204,26 @@ void QuestionView::loadQuestion()
         this);
 }
 
+void QuestionView::showDayAnswer(const ReplyValue &reply)
+{
+    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+    // Shown cut, as the rows measure them.
+    m_question = OutsideText::shortenedBody(textForKey(info, "question"_L1));
+    m_number = objectForKeyNotNull(info, "id"_L1).toVariant();
+    m_options.clear();
+    // Only seven options can be answered (A to G): the rest of a list, however long, is
+    // neither read nor shown.
+    for (const ReplyValue &option : objectForKeyNotNull(info, "options"_L1)) {
+        if (m_options.size() == kMaxOptions)
+            break;
+        m_options.append(OutsideText::shortenedBody(textValueOf(option)));
+    }
+    showQuestion();
+}
+
 QString QuestionView::rowText(int row) const
 {
-    const QString option = m_options.value(row);
-    return row < kMaxOptions ? QString(QChar(u'A' + row)) + u'.' + option : option;
+    return QString(QChar(u'A' + row)) + u'.' + m_options.value(row);
 }
 
 void QuestionView::showQuestion()
@@ -226,8 +235,6 @@ void QuestionView::showQuestion()
     for (int row = 0; row < m_options.size(); ++row)
         tableHeight += int(std::ceil(QuestionDailyTableViewCell::getHeight(rowText(row))));
     m_tableView->setGeometry(16, 20 + titleHeight + 20, kTitleWidth, tableHeight);
-    m_tableView->setDataSource(this);
-    m_tableView->reloadData();
     const int tableBottom = m_tableView->geometry().bottom() + 1;
     int cardHeight = tableBottom + 20;
     if (m_answerIndex >= 0) {
@@ -239,7 +246,10 @@ void QuestionView::showQuestion()
         m_toastLabel->setText(m_answerUser == m_answerServer ? u"答对啦!~加5分"_s
                                                              : u"答错啦!~正确答案:"_s + OutsideText::shortened(m_answerServer));
     }
+    // The card first: the table builds the rows its card lets show.
     m_showIView->resize(kCardWidth, cardHeight);
+    m_tableView->setDataSource(this);
+    m_tableView->reloadData();
 }
 
 int QuestionView::numberOfRows(const TableView *, int) const
@@ -268,7 +278,7 @@ TableViewCell *QuestionView::cellForRow(TableView *tableView, const IndexPath &p
 void QuestionView::rowSelected(const IndexPath &path)
 {
     m_tableView->deselectRow(path);
-    if (m_answerIndex != -1 || path.row >= kMaxOptions)
+    if (m_answerIndex != -1 || path.row < 0 || path.row >= m_options.size())
         return;
     const auto member = AppDelegate::instance().userInfo();
     m_answerIndex = path.row;

@@ -48,7 +48,7 @@ class QuestionView final : public QWidget, public TableViewDataSource
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuestionView)
 public:
-    /// The letters of rows 0 to 6; a later row has no letter and cannot be chosen.
+    /// The options that can be answered, lettered A to G: a reply's later ones are dropped.
     static constexpr int kMaxOptions = 7;
 
     explicit QuestionView(QWidget *parent = nullptr);
@@ -58,6 +58,9 @@ public:
     void start();
     /// Closes the overlay and tells the community tab.
     void goBack();
+
+    /// Shows the question and options of a "day_answer" reply.
+    void showDayAnswer(const ReplyValue &reply);
 
     int answerIndex() const { return m_answerIndex; }
     QString answerUser() const { return m_answerUser; }

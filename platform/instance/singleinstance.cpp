@@ -8,15 +8,18 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +36,35 @@ constexpr int kAbsentAttempts = 20;
 // A second start writes its URLs at once and hangs up; a peer still connected after this
 // is not one, and each one kept would hold a descriptor for the life of the app.
 constexpr std::chrono::seconds kPeerLifetime{3};
+
+// The longest name an abstract socket is given, and the whole of its lock file read.
+constexpr int kMaxAbstractName = 64;
+// Names for abstract sockets taken before giving up the hand-over: a taken name is
+// another process's by chance, or by somebody who could read the lock file.
+constexpr int kAbstractNameAttempts = 3;
+
+// Whether @p path can be a socket file: the kernel's address holds about a hundred bytes,
+// and Qt keeps two of them (a terminating zero, and a leading one for an abstract name).
+bool fitsSocketAddress(const QString &path)
+{
+    return QFile::encodeName(path).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+// A name nobody can guess: another account sees abstract names once they listen (in
+// /proc/net/unix), but cannot take this one before it is listened on, nor the next run's.
+QString freshAbstractName()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray random(reinterpret_cast<const char *>(words), sizeof words);
+    return QStringLiteral("korvane-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(random.toHex()));
+}
+
+bool isAbstractName(const QByteArray &name)
+{
+    return name.startsWith("korvane-") && name.size() <= kMaxAbstractName
+           && std::all_of(name.cbegin(), name.cend(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
 
 // Whether the process at the other end of a connected local socket runs as this user: URLs
 // carry sign-in tokens, and are neither handed to nor taken from another account.
@@ -77,10 +109,103 @@ QString SingleInstance::defaultName()
     return DataPaths::runtimeDir() + QLatin1Char('/') + name;
 }
 
+QString SingleInstance::socketPath() const
+{
+    // A bare name's socket is in the temp folder, as QLocalServer puts it.
+    return QDir::isAbsolutePath(m_name) ? m_name : QDir::tempPath() + QLatin1Char('/') + m_name;
+}
+
+bool SingleInstance::isAbstract() const
+{
+    return !fitsSocketAddress(socketPath());
+}
+
+QString SingleInstance::publishedName() const
+{
+    if (m_lockFd < 0)
+        return {};
+    char buffer[kMaxAbstractName + 2];
+    ssize_t size;
+    do {
+        size = ::pread(m_lockFd, buffer, sizeof buffer, 0);
+    } while (size < 0 && errno == EINTR);
+    // Only a whole line: the holder may be writing it at this moment.
+    const QByteArray line(buffer, size > 0 ? size : 0);
+    if (!line.endsWith('\n'))
+        return {};
+    const QByteArray name = line.chopped(1);
+    return isAbstractName(name) ? QString::fromLatin1(name) : QString();
+}
+
+bool SingleInstance::publishName(const QString &name)
+{
+    const QByteArray line = name.toLatin1() + '\n';
+    ssize_t written;
+    do {
+        written = ::ftruncate(m_lockFd, 0) == 0 ? ::pwrite(m_lockFd, line.constData(), size_t(line.size()), 0) : -1;
+    } while (written < 0 && errno == EINTR);
+    return written == line.size();
+}
+
+void SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // Without the socket the app still runs, only without the hand-over.
+    if (!isAbstract()) {
+        // The lock is ours: a socket file left here is a crashed holder's.
+        QLocalServer::removeServer(m_name);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_server->listen(m_name))
+            qWarning("single instance: cannot listen on %s (%s): a second start will not reach this one",
+                     qPrintable(m_name), qPrintable(m_server->errorString()));
+        return;
+    }
+    // The folder's path is too long for a socket file: an abstract socket, whose name
+    // the lock file (the owner's only) tells the second start. Any account may connect
+    // to an abstract socket; each end asks who the other is.
+    if (m_lockFd < 0) {
+        qWarning("single instance: %s is too long for a socket and there is no lock file to name one in: "
+                 "a second start will not reach this one", qPrintable(socketPath()));
+        return;
+    }
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    for (int attempt = 0; attempt < kAbstractNameAttempts; ++attempt) {
+        const QString name = freshAbstractName();
+        if (!publishName(name)) {
+            qWarning("single instance: cannot write %s (%s): a second start will not reach this one",
+                     qPrintable(lockFilePath()), std::strerror(errno));
+            return;
+        }
+        if (m_server->listen(name))
+            return;
+        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+            break;
+    }
+    qWarning("single instance: cannot listen on an abstract socket (%s): a second start will not reach this one",
+             qPrintable(m_server->errorString()));
+}
+
+QString SingleInstance::serverName() const
+{
+    return m_server && m_server->isListening() ? m_server->fullServerName() : QString();
+}
+
 std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList &urls) const
 {
     QLocalSocket peer;
-    peer.connectToServer(m_name);
+    QString address = m_name;
+    if (isAbstract()) {
+        // Nothing named yet: the holder is starting, or there is none.
+        const QString name = publishedName();
+        if (name.isEmpty())
+            return std::nullopt;
+        peer.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        address = QLatin1Char('@') + name;
+        peer.connectToServer(name);
+    } else {
+        peer.connectToServer(m_name);
+    }
     if (!peer.waitForConnected(kConnectWaitMs)) {
         // Refused or absent: nobody listens now (the lock tells whether anybody runs).
         // Anything else, a full queue above all, means somebody listens but is busy.
@@ -91,7 +216,7 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList 
     }
     // Another account listening under our name is nobody of ours: it gets no URL.
     if (!peerIsThisUser(peer.socketDescriptor())) {
-        qWarning("single instance: %s is held by another user; not handing it anything", qPrintable(m_name));
+        qWarning("single instance: %s is held by another user; not handing it anything", qPrintable(address));
         peer.abort();
         return std::nullopt;
     }
@@ -108,9 +233,7 @@ std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList 
 
 QString SingleInstance::lockFilePath() const
 {
-    // Beside the socket; a bare name's socket is in the temp folder, as QLocalServer puts it.
-    const QString socket = QDir::isAbsolutePath(m_name) ? m_name : QDir::tempPath() + QLatin1Char('/') + m_name;
-    return socket + QStringLiteral(".lock");
+    return socketPath() + QStringLiteral(".lock");
 }
 
 SingleInstance::Lock SingleInstance::takeLock()
@@ -135,6 +258,9 @@ SingleInstance::Lock SingleInstance::takeLock()
             m_lockFd = -1;
             return Lock::Unavailable;
         }
+        // It may name an abstract socket, which is nobody else's to read.
+        if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            ::fchmod(m_lockFd, S_IRUSR | S_IWUSR);
     }
     // flock is atomic and ends with its holder, however the holder ends.
     int result;
@@ -163,13 +289,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
         if (!answer)
             QThread::msleep(kAbsentWaitMs);
     }
-    // The lock is ours: a socket file left here is a crashed holder's.
-    QLocalServer::removeServer(m_name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    // Without the socket the app still runs, only without the hand-over.
-    m_server->listen(m_name);
+    listen();
     return Claim::First;
 }
 

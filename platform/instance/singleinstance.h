@@ -16,7 +16,9 @@ class QLocalSocket;
 /// instance, so two starts at the same instant never both run, and a socket that only
 /// looks gone is never taken over. A lock file that is not a regular file of this user's
 /// counts for nothing, and URLs pass only between processes of the same user (the peer's
-/// credentials are asked on both ends). The wire form is one URL per line in UTF-8. A connection may send at most
+/// credentials are asked on both ends). Where the name's path is too long for a socket
+/// file (a long data folder), the socket is an abstract one under a fresh random name that
+/// the running instance writes into its lock file. The wire form is one URL per line in UTF-8. A connection may send at most
 /// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
 /// and the connection closed.
 class SingleInstance final : public QObject
@@ -45,6 +47,9 @@ public:
     /// reported Busy: never taken over while its holder may still run.
     Claim claim(const QStringList &urls = {});
     bool isListening() const;
+    /// What the running instance listens on (a socket file, or an abstract name); empty
+    /// when it does not listen.
+    QString serverName() const;
 
 Q_SIGNALS:
     void urlReceived(const QString &url);
@@ -54,6 +59,13 @@ private:
     /// Busy when the holder did not take the connection; nothing when nobody holds the name.
     std::optional<Claim> handOver(const QStringList &urls) const;
     void readFrom(QLocalSocket *socket);
+    QString socketPath() const;
+    /// Whether the socket is an abstract one: its file's path would be too long.
+    bool isAbstract() const;
+    void listen();
+    /// The abstract socket's name in the lock file; empty while there is none.
+    QString publishedName() const;
+    bool publishName(const QString &name);
     QString lockFilePath() const;
     enum class Lock { Taken, Held, Unavailable };
     Lock takeLock();

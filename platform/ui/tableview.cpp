@@ -62,6 +62,7 @@ TableView::TableView(QWidget *parent)
     : DragScrollView(parent, Qt::Vertical)
 {
     connect(this, &DragScrollView::didScroll, this, &TableView::tile);
+    watchAncestors();
 }
 
 TableView::~TableView() = default;
@@ -104,6 +105,8 @@ TableViewCell *TableView::dequeueReusableCell(const QString &identifier)
     if (pool == m_pool.end() || pool->isEmpty())
         return nullptr;
     TableViewCell *cell = pool->takeLast();
+    cell->m_held = TableViewCell::Held::Nowhere;
+    cell->m_heldBy = nullptr;
     cell->setSelected(false);
     cell->prepareForReuse();
     return cell;
@@ -237,16 +240,53 @@ void TableView::computeLayout()
     setContentLength(y);
 }
 
+std::pair<int, int> TableView::shownSpan() const
+{
+    int top = 0;
+    int bottom = viewportLength();
+    int y = 0; // the table's top in the coordinates of the view reached
+    for (const QWidget *view = this; !view->isWindow() && view->parentWidget(); view = view->parentWidget()) {
+        y += view->y();
+        top = std::max(top, -y);
+        bottom = std::min(bottom, view->parentWidget()->height() - y);
+    }
+    return {top, bottom};
+}
+
+void TableView::watchAncestors()
+{
+    for (const QPointer<QWidget> &view : std::as_const(m_ancestors)) {
+        if (view)
+            view->removeEventFilter(this);
+    }
+    m_ancestors.clear();
+    for (QWidget *view = isWindow() ? nullptr : parentWidget(); view; view = view->isWindow() ? nullptr : view->parentWidget()) {
+        view->installEventFilter(this);
+        m_ancestors.append(view);
+    }
+}
+
+void TableView::markInSight(TableViewCell *cell)
+{
+    cell->m_heldBy = this;
+    cell->m_held = TableViewCell::Held::InSight;
+}
+
 void TableView::tile()
 {
-    const int top = int(contentOffset()) - kMargin;
-    const int bottom = int(contentOffset()) + viewportLength() + kMargin;
+    // Only what the views around the table let show: a table sized to all its rows
+    // would otherwise build every one of them.
+    const auto [shownTop, shownBottom] = shownSpan();
+    const bool shown = shownTop < shownBottom;
+    const int top = int(contentOffset()) + shownTop - kMargin;
+    const int bottom = shown ? int(contentOffset()) + shownBottom + kMargin : top;
     // The first row reaching below the top edge, then every row starting above the bottom one.
     int first = int(std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), top) - m_rowTops.cbegin()) - 1;
     first = std::max(first, 0);
     if (first < int(m_rowTops.size()) && m_rowTops[size_t(first)] + m_rowHeights[size_t(first)] <= top)
         ++first;
-    const int end = int(std::lower_bound(m_rowTops.cbegin() + first, m_rowTops.cend(), bottom) - m_rowTops.cbegin());
+    const int end = shown ? int(std::lower_bound(m_rowTops.cbegin() + first, m_rowTops.cend(), bottom) - m_rowTops.cbegin())
+                          : first;
 
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (it.key() < first || it.key() >= end) {
@@ -262,17 +302,18 @@ void TableView::tile()
             continue;
         const IndexPath path = pathOf(flat);
         TableViewCell *cell = source->cellForRow(this, path);
-        if (cell) {
+        const bool ours = cell && cell->m_heldBy == this;
+        if (ours && cell->m_held == TableViewCell::Held::Pooled) {
             // A pooled cell handed out without dequeueing leaves the pool.
-            auto pool = m_pool.find(cell->reuseIdentifier());
-            if (pool != m_pool.end())
-                pool->removeOne(cell);
+            m_pool[cell->reuseIdentifier()].removeOne(cell);
+            cell->m_held = TableViewCell::Held::Nowhere;
         }
-        if (!cell || std::find(m_visible.cbegin(), m_visible.cend(), cell) != m_visible.cend())
+        if (!cell || (ours && cell->m_held == TableViewCell::Held::InSight))
             cell = new TableViewCell; // an empty row rather than one cell in two places
         if (cell->parent() != contentView())
             cell->setParent(contentView());
         cell->setSelected(path == m_selected);
+        markInSight(cell);
         m_visible.insert(flat, cell);
         placeCell(flat, cell);
         cell->show();
@@ -284,9 +325,10 @@ void TableView::tile()
 void TableView::tileSupplements(Supplement kind, int top, int bottom)
 {
     QMap<int, QPointer<QWidget>> &views = kind == Supplement::Header ? m_headers : m_footers;
+    const bool none = bottom <= top;
     for (auto it = views.begin(); it != views.end();) {
         const QRect frame = kind == Supplement::Header ? rectForHeader(it.key()) : rectForFooter(it.key());
-        if (!it.value() || frame.isEmpty() || frame.bottom() < top || frame.top() >= bottom) {
+        if (none || !it.value() || frame.isEmpty() || frame.bottom() < top || frame.top() >= bottom) {
             if (it.value()) {
                 it.value()->hide();
                 it.value()->deleteLater();
@@ -297,7 +339,7 @@ void TableView::tileSupplements(Supplement kind, int top, int bottom)
         }
     }
     TableViewDataSource *source = dataSource();
-    if (!source)
+    if (!source || none)
         return;
     // Sections whose header starts above the bottom edge, from the last one starting above the top edge.
     auto from = std::upper_bound(m_sections.cbegin(), m_sections.cend(), top,
@@ -349,10 +391,14 @@ void TableView::enqueue(TableViewCell *cell)
 {
     cell->hide();
     if (cell->reuseIdentifier().isEmpty()) {
+        cell->m_held = TableViewCell::Held::Nowhere;
+        cell->m_heldBy = nullptr;
         // Later: the cell may be the one whose tap is being handled.
         cell->deleteLater();
         return;
     }
+    cell->m_heldBy = this;
+    cell->m_held = TableViewCell::Held::Pooled;
     m_pool[cell->reuseIdentifier()].append(cell);
 }
 
@@ -531,6 +577,47 @@ void TableView::resizeEvent(QResizeEvent *event)
     DragScrollView::resizeEvent(event);
     placeAll();
     tile();
+}
+
+bool TableView::event(QEvent *event)
+{
+    const bool handled = DragScrollView::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+        tile();
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        tile();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool TableView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drag-scroll view watches what is inside; these are the views around the table,
+    // and one that moves, grows or shrinks shows another part of it.
+    const auto around = std::find_if(m_ancestors.cbegin(), m_ancestors.cend(),
+                                     [watched](const QPointer<QWidget> &view) { return view.data() == watched; });
+    if (around == m_ancestors.cend())
+        return DragScrollView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        tile();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        tile();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 #include "moc_tableview.cpp"

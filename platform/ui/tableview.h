@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <compare>
+#include <utility>
 #include <vector>
 
 class TableView;
@@ -44,8 +45,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class TableView;
+    // Where the table that holds the cell keeps it, so that the table knows in constant
+    // time whether a cell its data source hands it is already in sight or pooled.
+    enum class Held { Nowhere, InSight, Pooled };
+
     QString m_reuseIdentifier;
     bool m_selected = false;
+    const TableView *m_heldBy = nullptr;
+    Held m_held = Held::Nowhere;
 };
 
 /// What a table asks of its owner: the sections, the rows, their heights and cells.
@@ -68,6 +76,9 @@ public:
 
 /// A vertical list that builds widgets only for the rows in sight (plus a margin),
 /// takes them back as they leave and hands them out again by reuse identifier.
+/// In sight means inside its window as well as its own frame: a table taller than the
+/// views around it (one sized to all its rows) builds only the rows they let show, and
+/// builds more when one of those views moves or grows.
 /// Rows may differ in height; sections may have a header and a footer; a table
 /// header view may sit above the first section. A tap on a row (not a drag)
 /// selects it. Scrolling, pulling past the ends and springing back are the
@@ -141,6 +152,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Section {
@@ -166,6 +179,12 @@ private:
     IndexPath pathOf(int flat) const;
     QRect rowFrame(int flat) const;
     void tileSupplements(Supplement kind, int top, int bottom);
+    /// The rows of the viewport that the views around the table let show, in its own
+    /// coordinates: [first, second).
+    std::pair<int, int> shownSpan() const;
+    /// Follows the views around the table, whose moves and sizes change what shows of it.
+    void watchAncestors();
+    void markInSight(TableViewCell *cell);
 
     WeakDelegate<TableViewDataSource> m_dataSource;
     QPointer<QWidget> m_tableHeader;
@@ -177,6 +196,7 @@ private:
     QHash<QString, QList<TableViewCell *>> m_pool;
     QMap<int, QPointer<QWidget>> m_headers; // by section
     QMap<int, QPointer<QWidget>> m_footers;
+    QList<QPointer<QWidget>> m_ancestors;
     IndexPath m_selected;
     QPoint m_pressAt;
     bool m_pressed = false;

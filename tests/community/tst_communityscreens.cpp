@@ -126,14 +126,19 @@ private:
     /// table shows every option; nothing when it does not.
     static OpenQuiz openQuiz(CommunityFixture &f, const QJsonObject &info)
     {
+        return openQuiz(f, QJsonDocument(QJsonObject{{"info", info}}).toJson(QJsonDocument::Compact),
+                        int(info.value("options").toArray().size()));
+    }
+    /// The quiz opened with the "day_answer" reply @p reply, once its table has @p rows rows.
+    static OpenQuiz openQuiz(CommunityFixture &f, const QByteArray &reply, int rows)
+    {
         f.open(new FQBaseViewController);
-        f.reply(u"day_answer"_s, QJsonObject{{"info", info}});
+        f.reply(u"day_answer"_s, reply);
         auto *quiz = new QuestionView;
         f.window.addOverlay(quiz);
         quiz->start();
         auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        const int options = int(info.value("options").toArray().size());
-        if (!f.waitFor(u"day_answer"_s) || !QTest::qWaitFor([&] { return table->numberOfRows(0) == options; }))
+        if (!f.waitFor(u"day_answer"_s) || !QTest::qWaitFor([&] { return table->numberOfRows(0) == rows; }))
             return {};
         return {quiz, table};
     }
@@ -1062,6 +1067,51 @@ private Q_SLOTS:
         Q_EMIT table->didSelectRow({0, 1});
         QVERIFY(f.waitFor(u"answer"_s));
         QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答错啦!~正确答案:"_s + shown);
+    }
+
+    // Seven options can be answered (A to G). A reply with more, up to a million of them as
+    // a broken service sent, shows the first seven; the rest are never read, measured or built.
+    void quizShowsTheOptionsThatCanBeAnswered_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("seven") << 7 << 7;
+        QTest::newRow("eight") << 8 << 7;
+        QTest::newRow("a million") << 1'000'000 << 7;
+    }
+    void quizShowsTheOptionsThatCanBeAnswered()
+    {
+        QFETCH(int, options);
+        QFETCH(int, shown);
+        QByteArray reply = R"({"info":{"question":"选哪个?","id":3,"options":[)";
+        reply.reserve(reply.size() + qsizetype(options) * 10 + 8);
+        for (int i = 0; i < options; ++i)
+            reply += (i ? ",\"o" : "\"o") + QByteArray::number(i) + '"';
+        reply += "]}}";
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        const auto [quiz, table] = openQuiz(f, reply, shown);
+        QVERIFY(table);
+        QCOMPARE(table->findChildren<QuestionDailyTableViewCell *>().size(), shown);
+        for (int row = 0; row < shown; ++row) {
+            auto *cell = qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, row}));
+            QVERIFY(cell);
+            QCOMPARE(cell->titleLabel()->text(), QString(QChar(u'A' + row)) + u".o"_s + QString::number(row));
+        }
+        // The last one shown answers with its letter.
+        const QString letter(QChar(u'A' + shown - 1));
+        f.reply(u"answer"_s, QJsonObject{{"info", QJsonObject{{"score", 10}, {"right", letter}}}});
+        Q_EMIT table->didSelectRow({0, shown}); // no such row: nothing is sent
+        Q_EMIT table->didSelectRow({0, shown - 1});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QCOMPARE(f.sent("answer").size(), 1);
+        QCOMPARE(f.sent("answer").first().field(u"answer"_s), letter);
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答对啦!~加5分"_s);
+        QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, shown - 1}))->questionstate(),
+                 int(QuestionDailyTableViewCell::Right));
+        QCOMPARE(table->findChildren<QuestionDailyTableViewCell *>().size(), shown);
+        grabForEyes(&f.window, u"quiz-options-"_s + QString::number(options));
     }
 
     void quizRefusalKeepsTheRow()

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -25,14 +26,18 @@ bool becomeOther()
            && ::setresuid(OtherUser::kUid, OtherUser::kUid, OtherUser::kUid) == 0;
 }
 
-bool address(const QString &socketPath, sockaddr_un *addr)
+// A socket file's address, or with a leading '@' an abstract name's (a zero byte, then the
+// name, counted exactly as Qt counts it); its length goes to @p size.
+bool address(const QString &socketPath, sockaddr_un *addr, socklen_t *size)
 {
-    const QByteArray path = QFile::encodeName(socketPath);
+    const bool abstract = socketPath.startsWith(QLatin1Char('@'));
+    const QByteArray path = abstract ? QByteArray(1, '\0') + QFile::encodeName(socketPath.mid(1)) : QFile::encodeName(socketPath);
     if (path.size() >= qsizetype(sizeof addr->sun_path))
         return false;
     std::memset(addr, 0, sizeof *addr);
     addr->sun_family = AF_UNIX;
     std::memcpy(addr->sun_path, path.constData(), size_t(path.size()));
+    *size = abstract ? socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size())) : socklen_t(sizeof *addr);
     return true;
 }
 
@@ -75,7 +80,8 @@ bool own(const QString &path)
 bool send(const QString &socketPath, const QByteArray &bytes)
 {
     sockaddr_un addr{};
-    if (!address(socketPath, &addr))
+    socklen_t size = 0;
+    if (!address(socketPath, &addr, &size))
         return false;
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -83,7 +89,7 @@ bool send(const QString &socketPath, const QByteArray &bytes)
     if (pid == 0) {
         const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const bool sent = becomeOther() && s >= 0
-                          && ::connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+                          && ::connect(s, reinterpret_cast<sockaddr *>(&addr), size) == 0
                           && writeAll(s, bytes.constData(), size_t(bytes.size()));
         ::_exit(sent ? 0 : 1);
     }
@@ -93,10 +99,11 @@ bool send(const QString &socketPath, const QByteArray &bytes)
 Squatter::Squatter(const QString &socketPath, const QString &lockPath)
 {
     sockaddr_un addr{};
+    socklen_t size = 0;
     const QByteArray lock = QFile::encodeName(lockPath);
     int ready[2];
     int out[2];
-    if (!address(socketPath, &addr) || ::pipe2(ready, O_CLOEXEC) != 0)
+    if (!address(socketPath, &addr, &size) || ::pipe2(ready, O_CLOEXEC) != 0)
         return;
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(ready[0]);
@@ -109,8 +116,8 @@ Squatter::Squatter(const QString &socketPath, const QString &lockPath)
         ::close(out[0]);
         const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int lockFd = -1;
-        const bool up = becomeOther() && s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-                        && ::chmod(addr.sun_path, 0777) == 0 && ::listen(s, 16) == 0
+        const bool up = becomeOther() && s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&addr), size) == 0
+                        && (addr.sun_path[0] == '\0' || ::chmod(addr.sun_path, 0777) == 0) && ::listen(s, 16) == 0
                         && (lockFd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) >= 0
                         && ::fchmod(lockFd, 0666) == 0 && ::flock(lockFd, LOCK_EX) == 0;
         if (!up || !writeAll(ready[1], "r", 1))

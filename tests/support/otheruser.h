@@ -19,13 +19,14 @@ constexpr char kNeedsRoot[] = "making files and processes of another user needs 
 bool available();
 /// Gives @p path to the other user (without following a link).
 bool own(const QString &path);
-/// Connects to the local socket @p socketPath as the other user and sends @p bytes; true
-/// when they were all written.
+/// Connects to the local socket @p socketPath (with a leading '@', an abstract name) as the
+/// other user and sends @p bytes; true when they were all written.
 bool send(const QString &socketPath, const QByteArray &bytes);
 
 /// A process of the other user that holds the lock file @p lockPath (a file everyone may
 /// open, locked for the process's life) and listens on @p socketPath (a socket everyone
-/// may reach), as an account that took the member's names first would.
+/// may reach; a leading '@' makes it an abstract name), as an account that took the
+/// member's names first would.
 class Squatter
 {
 public:

@@ -13,6 +13,7 @@
 #include <QMetaEnum>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +25,10 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestSingleInstance : public QObject
 {
@@ -61,19 +65,32 @@ private Q_SLOTS:
     void secondStartHandsOverItsUrls_data()
     {
         QTest::addColumn<bool>("runtimeFolder");
-        QTest::newRow("session runtime folder") << true;
-        QTest::newRow("no runtime folder") << false;
+        QTest::addColumn<int>("rootLength");
+        QTest::newRow("session runtime folder") << true << 0;
+        QTest::newRow("no runtime folder") << false << 0;
+        // Its run/ folder's socket file would not fit a socket address (about 100 bytes).
+        QTest::newRow("no runtime folder, a data folder of 150 characters") << false << 150;
     }
     void secondStartHandsOverItsUrls()
     {
         QFETCH(bool, runtimeFolder);
+        QFETCH(int, rootLength);
         QTemporaryDir run;
         QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const ScopedEnv session("XDG_RUNTIME_DIR", runtimeFolder ? std::optional(QFile::encodeName(run.path())) : std::nullopt);
+        const auto restoreRoot = qScopeGuard([this] { DataPaths::setRoot(m_env.root()); });
+        if (rootLength > 0) {
+            const QString root = run.filePath(QString(rootLength - run.path().size() - 1, u'd'));
+            QCOMPARE(root.size(), rootLength);
+            DataPaths::setRoot(root);
+        }
         const QString name = SingleInstance::defaultName();
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QVERIFY(first.isListening());
+        // A socket file where it fits; else an abstract socket, which no other account can
+        // have taken first: its name is new at each start.
+        QCOMPARE(first.serverName() == name, rootLength == 0);
         QSignalSpy received(&first, &SingleInstance::urlReceived);
 
         SingleInstance second(name);
@@ -165,6 +182,50 @@ private Q_SLOTS:
         QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://mine")}), SingleInstance::Claim::HandedOver);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://mine"));
+    }
+
+    // A data folder too long for a socket file has an abstract socket, which any account can
+    // reach, and see named once it listens. The name is new at each start, so another account
+    // that listens on the last run's name gets nothing of this one's: a start that finds the
+    // lock held before the holder has named its socket asks who is there and hangs up, and
+    // the running one drops what another account sends it.
+    void abstractSocketIsTheMembersAlone()
+    {
+        if (!OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QString(120, u's'));
+        QString previous;
+        {
+            SingleInstance last(name);
+            QCOMPARE(last.claim(), SingleInstance::Claim::First);
+            previous = last.serverName();
+        }
+        QVERIFY(!previous.isEmpty());
+        const auto shared = sharedFolder();
+        OtherUser::Squatter squatter(u'@' + previous, shared->filePath(QStringLiteral("squatter.lock")));
+        QVERIFY(squatter.ready());
+        {
+            const int starting = ::open(QFile::encodeName(name + QStringLiteral(".lock")).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(starting >= 0 && ::flock(starting, LOCK_EX) == 0);
+            const auto unlock = qScopeGuard([starting] { ::close(starting); });
+            QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://open?token=secret")}),
+                     SingleInstance::Claim::Busy);
+        }
+        QTRY_VERIFY(!squatter.received().isEmpty());
+        QCOMPARE(squatter.received(), QByteArray(squatter.received().size(), '\0'));
+
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QVERIFY(first.isListening());
+        QVERIFY(first.serverName() != previous);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QTest::ignoreMessage(QtWarningMsg, "single instance: refused a connection from another user");
+        QVERIFY(OtherUser::send(u'@' + first.serverName(), "zrt605768292://open?token=theirs\n"));
+        QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://mine")}), SingleInstance::Claim::HandedOver);
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://mine"));
+        QVERIFY(!squatter.received().contains("zrt605768292"));
     }
 
     void staleSocketIsTakenOver()

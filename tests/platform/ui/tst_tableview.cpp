@@ -337,6 +337,49 @@ private Q_SLOTS:
         QVERIFY(m_table->cellForRow({0, row}));
     }
 
+    // A table sized to hold all its rows (as a view sizes a table to fit its options) in a
+    // small window: rows are built for what the window shows of it, whatever the table's
+    // height, and for more as the views around it move or grow.
+    void aTableTallerThanItsWindowBuildsWhatTheWindowShows_data()
+    {
+        QTest::addColumn<int>("cardTop");
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        // The table starts 20 below the card's top; rows of 50, 60 of margin below (and above).
+        QTest::newRow("from 120 in a window of 400") << 100 << 400 << 0 << 6;
+        QTest::newRow("from 20 in a window of 600") << 0 << 600 << 0 << 12;
+        QTest::newRow("from 980 above the window") << -1000 << 600 << 18 << 32;
+        QTest::newRow("below the window") << 400 << 400 << 0 << -1;
+    }
+    void aTableTallerThanItsWindowBuildsWhatTheWindowShows()
+    {
+        QFETCH(int, cardTop);
+        QFETCH(int, windowHeight);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        constexpr int kRows = 100000;
+        m_rows->heights = {QList<int>(kRows, 50)};
+        QWidget window;
+        window.resize(320, 400);
+        auto *card = new QWidget(&window);
+        card->setGeometry(0, 100, 320, 20 + kRows * 50);
+        auto *table = new TableView(card);
+        table->setGeometry(0, 20, 320, kRows * 50);
+        table->setDataSource(m_rows.get());
+        table->reloadData();
+        window.show();
+        QCOMPARE(rowsOf(table->indexPathsForVisibleRows()), range(0, 6));
+        // The window and the card change after the rows were loaded.
+        window.resize(320, windowHeight);
+        card->move(0, cardTop);
+        QCOMPARE(rowsOf(table->indexPathsForVisibleRows()), range(first, last));
+        QCOMPARE(table->findChildren<TableViewCell *>().size(), table->cellCount());
+        QVERIFY2(table->cellCount() <= 15, qPrintable(QString::number(table->cellCount())));
+        if (last >= first)
+            QCOMPARE(shown(table->cellForRow({0, last})), QStringLiteral("0.%1").arg(last));
+    }
+
     void pagingRestsOnWholePages()
     {
         m_table->setPagingEnabled(true);
