@@ -1,6 +1,5 @@
 #include "bannertext.h"
 
-#include "platform/ui/outsidetext.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -17,7 +16,7 @@ void style(QLabel *label, const QString &text, int size)
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
-    label->setText(OutsideText::shortened(text));
+    label->setText(text);
     // Built anew for every fill, as the label may have been given another before.
     auto *shadow = new QGraphicsDropShadowEffect(label);
     shadow->setColor(Qt::black);
