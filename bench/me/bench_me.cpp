@@ -1,5 +1,7 @@
 // The cost of the Me tab and of help: the Me tab chosen in the tab bar to its first painted
-// frame, with its appearance work done (the silent update check handed to the client), and
+// frame, with its appearance work done (the silent update check handed to the client), also
+// for a member whose name, company and group are each one letter carrying 800,000 combining
+// marks (laid out whole, they froze the tab for seconds), and
 // a FAQ file of 20 sections of 15 questions from its arrival (parsed off the main thread,
 // as the list does) to the list's first painted frame.
 #include "bench/qtbenchmain.h"
@@ -50,24 +52,31 @@ bool startService(TestService &service, benchmark::State &state)
     return true;
 }
 
-void signIn()
+void signIn(bool stacked)
 {
     auto member = std::make_shared<UserInfo>();
     member->setUserId(42);
     member->setVcode(QStringLiteral("tok"));
     member->setName(QStringLiteral("张三"));
     member->setScore(120);
+    if (stacked) {
+        const QString marks(800000, QChar(0x0301));
+        member->setName(QStringLiteral("张") + marks);
+        member->setCompanyName(QStringLiteral("示") + marks);
+        member->setGroupName(QStringLiteral("研") + marks);
+    }
     AppDelegate::instance().setUserInfo(member);
 }
 
 void meTabChosenToFirstFrame(benchmark::State &state)
 {
+    const bool stacked = state.range(0) != 0;
     TestEnv env;
     TestService service;
     if (!startService(service, state))
         return;
     service.setReply(QStringLiteral("check"), TestService::Reply::json({{"rule", 0}, {"info", QJsonObject{{"version", "1.0"}}}}));
-    signIn();
+    signIn(stacked);
     Window window;
     window.setScreenSize(QSize(375, 667));
     ShellFixture shell(window);
@@ -84,7 +93,7 @@ void meTabChosenToFirstFrame(benchmark::State &state)
     state.counters["checks"] = double(service.requestsFor(QStringLiteral("check")).size());
     AppDelegate::instance().setUserInfo(nullptr);
 }
-BENCHMARK(meTabChosenToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(meTabChosenToFirstFrame)->ArgName("stackedMarks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void faqArrivalToFirstFrame(benchmark::State &state)
 {

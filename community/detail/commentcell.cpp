@@ -6,6 +6,7 @@
 #include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ qreal contentWidth()
 
 CommentCell::CommentCell(QWidget *parent)
     : TableViewCell(kIdentifier, parent)
-    , m_iconImageView(new QLabel(this))
+    , m_iconImageView(new ShownLabel(this))
     , m_photoBtn(new QPushButton(this))
     , m_nameLabel(CommunityUi::plainLabel(this, "nameLabel", 13, "333333"))
     , m_timeLabel(CommunityUi::plainLabel(this, "timeLabel", 11, "aaaaaa"))
@@ -72,8 +73,8 @@ void CommentCell::updateUIWithModel(const CommentRef &comment)
         return;
     ImageLoader::shared().setImage(m_iconImageView, ImageLoader::imageAddress(comment->userIcon), QSize(kAvatar, kAvatar),
                                    CommunityUi::avatarPlaceholder(kAvatar), CommunityUi::circle(kAvatar));
-    m_nameLabel->setText(OutsideText::shortened(comment->userName));
-    m_fromLabel->setText(OutsideText::shortened(comment->groupName));
+    m_nameLabel->setText(comment->userName);
+    m_fromLabel->setText(comment->groupName);
     m_contentLabel->setText(displayText(*comment));
     m_timeLabel->setText(relativeTimeLabel(comment->timeSeconds()));
     updateFrameWithModel();

@@ -4,6 +4,7 @@
 
 #include "platform/ui/tableview.h"
 #include "platform/ui/weakdelegate.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 class QPushButton;
@@ -51,9 +52,9 @@ private:
     WeakDelegate<CommentCellDelegate> m_delegate;
     QLabel *m_iconImageView;
     QPushButton *m_photoBtn;
-    QLabel *m_nameLabel;
+    ShownLabel *m_nameLabel;
     QLabel *m_timeLabel;
-    QLabel *m_contentLabel;
-    QLabel *m_fromLabel;
+    ShownLabel *m_contentLabel;
+    ShownLabel *m_fromLabel;
     QWidget *m_lineImageView;
 };

@@ -14,6 +14,7 @@
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -329,7 +330,7 @@ void TopicDetailViewController::rowSelected(const IndexPath &path)
     m_atUserName = comment->userName;
     m_commentView->show();
     m_commentTextField->setFocus();
-    m_commentTextField->setPlaceholderText(u"回复%1:"_s.arg(comment->userName));
+    m_commentTextField->setPlaceholderText(u"回复%1:"_s.arg(OutsideText::shortened(comment->userName)));
 }
 
 void TopicDetailViewController::showCommentView()

@@ -12,6 +12,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -52,9 +53,9 @@ QFont systemFont(int size)
     return font;
 }
 
-QLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *color)
+ShownLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *color)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(QLatin1StringView(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFont(fontSize));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
+
 #include <QSize>
 #include <QString>
 
@@ -29,7 +31,7 @@ bool isLargeScreen();
 /// The system font of @p size (the size the text measure uses).
 QFont systemFont(int size);
 /// A label of plain text (outside texts are never rich text) named @p name.
-QLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *color);
+ShownLabel *plainLabel(QWidget *parent, const char *name, int fontSize, const char *color);
 
 /// A picture drawn as a circle @p side across (avatars).
 QPixmap circle(const QImage &image, int side);

@@ -5,8 +5,8 @@
 
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -34,12 +34,12 @@ PostCardView::PostCardView(LabelTops tops, QWidget *parent)
     : QWidget(parent)
     , m_tops(tops)
     , m_bgView(new QWidget(this))
-    , m_photoImageView(new QLabel(this))
+    , m_photoImageView(new ShownLabel(this))
     , m_photoBtn(new QPushButton(this))
     , m_nameLabel(CommunityUi::plainLabel(this, "nameLabel", 14, "333333"))
     , m_departmentLabel(CommunityUi::plainLabel(this, "departmentLabel", 11, "999999"))
     , m_contentLabel(CommunityUi::plainLabel(this, "contentLabel", 13, "333333"))
-    , m_contentImageView(new QLabel(this))
+    , m_contentImageView(new ShownLabel(this))
     , m_timeContentView(new QWidget(this))
     , m_timeLabel(CommunityUi::plainLabel(m_timeContentView, "timeLabel", 11, "aaaaaa"))
     , m_goodBtn(flatButton(m_timeContentView, "goodBtn", QStringLiteral("赞")))
@@ -106,11 +106,11 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
                                                               (filled.height() - photoSide * 2) / 2, photoSide * 2,
                                                               photoSide * 2));
                     });
-    m_nameLabel->setText(OutsideText::shortened(feed.userName));
-    m_departmentLabel->setText(OutsideText::shortened(feed.groupName));
+    m_nameLabel->setText(feed.userName);
+    m_departmentLabel->setText(feed.groupName);
     m_goodBtn->setChecked(feed.isLiked());
     m_deleteBtn->setVisible(feed.userId != 0 && feed.userId == CommunityUi::memberId());
-    m_contentLabel->setText(OutsideText::shortenedBody(feed.content));
+    m_contentLabel->setText(feed.content);
     m_timeLabel->setText(relativeTimeLabel(feed.timeSeconds()));
     setCounts(feed.goodAtCount, feed.commentCount);
     layoutFor(feed, rowHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zrtfeed.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QWidget>
 
@@ -56,9 +57,9 @@ private:
     QWidget *m_bgView;
     QLabel *m_photoImageView;
     QPushButton *m_photoBtn;
-    QLabel *m_nameLabel;
-    QLabel *m_departmentLabel;
-    QLabel *m_contentLabel;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_departmentLabel;
+    ShownLabel *m_contentLabel;
     QLabel *m_contentImageView;
     QWidget *m_timeContentView;
     QLabel *m_timeLabel;

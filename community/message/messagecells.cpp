@@ -5,6 +5,7 @@
 #include "platform/ui/outsidetext.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -31,9 +32,9 @@ QFont fontOfSize(int pixels)
     return font;
 }
 
-QLabel *label(QWidget *parent, const char *name, int fontSize, const char *colour)
+ShownLabel *label(QWidget *parent, const char *name, int fontSize, const char *colour)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new ShownLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setFont(fontOfSize(fontSize));
@@ -52,7 +53,7 @@ QWidget *line(QWidget *parent, const char *name, const char *colour)
 
 QLabel *unreadMark(QWidget *parent)
 {
-    auto *mark = new QLabel(parent);
+    auto *mark = new ShownLabel(parent);
     mark->setObjectName(QStringLiteral("unReadImageView"));
     mark->setStyleSheet(QStringLiteral("background: #f35a5a; border-radius: 4px;"));
     mark->resize(kMarkSide, kMarkSide);
@@ -74,7 +75,7 @@ QPixmap roundPlaceholder(const QString &name)
 
 QLabel *pictureView(QWidget *parent, const char *name)
 {
-    auto *view = new QLabel(parent);
+    auto *view = new ShownLabel(parent);
     view->setObjectName(QLatin1String(name));
     view->setScaledContents(true);
     return view;
@@ -151,7 +152,7 @@ void MsgSystemCell::updateUIWithModel(const MsgSystemRef &model, const IndexPath
     if (!model)
         return;
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model->time));
-    m_messageLabel->setText(OutsideText::shortenedBody(model->message));
+    m_messageLabel->setText(model->message);
     m_unReadImageView->setVisible(model->unRead);
     switch (msgInt(model->role)) {
     case 0:
@@ -252,12 +253,12 @@ void MsgPersonCell::fill(const Model &model, const QString &text)
     m_nameLabel->setText(m_name);
     m_departmentLabel->setText(QStringLiteral("(%1)").arg(OutsideText::shortened(model.department)));
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model.time));
-    m_commentLabel->setText(OutsideText::shortenedBody(text));
+    m_commentLabel->setText(text);
     ImageLoader::shared().setImage(m_headerImageView, ImageLoader::imageAddress(model.headerUrl), kPicture,
                                    roundPlaceholder(QStringLiteral("person_photo_default_icon.png")), roundPicture);
     ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl), QSize(kPostSide, kPostSide),
                                    Images::named(QStringLiteral("community_fresh_default.png")));
-    m_titleLabel->setText(OutsideText::shortened(model.title));
+    m_titleLabel->setText(model.title);
     m_titleLabel->setVisible(!model.title.isEmpty());
     m_unReadImageView->setVisible(model.unRead);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/tableview.h"
 #include "platform/ui/weakdelegate.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 class QPushButton;
@@ -75,9 +76,9 @@ private:
     QLabel *m_iconImageView;
     QLabel *m_unReadImageView;
     QLabel *m_dateLabel;
-    QLabel *m_messageLabel;
+    ShownLabel *m_messageLabel;
     QWidget *m_lineView;
-    QLabel *m_nameLabel;
+    ShownLabel *m_nameLabel;
     QPushButton *m_detailBtn;
     QWidget *m_seprateLineImageView;
     MsgSystemRef m_model;
@@ -117,12 +118,12 @@ protected:
 
     QLabel *m_headerImageView;
     QPushButton *m_photoBtn;
-    QLabel *m_nameLabel;
-    QLabel *m_departmentLabel;
-    QLabel *m_commentLabel;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_departmentLabel;
+    ShownLabel *m_commentLabel;
     QLabel *m_dateLabel;
     QWidget *m_lineImageView;
-    QLabel *m_titleLabel;
+    ShownLabel *m_titleLabel;
     QLabel *m_photoImageView;
     QLabel *m_unReadImageView;
 

@@ -20,6 +20,7 @@
 #include "shell/kit/pullcontrols.h"
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -232,7 +233,7 @@ void MessageViewController::viewDidLoad()
         page->tab->setProperty("tab", true);
         page->tab->setFocusPolicy(Qt::NoFocus);
         connect(page->tab, &QPushButton::clicked, this, [this, kind] { switchTo(kind); });
-        page->badge = new QLabel(page->tab);
+        page->badge = new ShownLabel(page->tab);
         page->badge->setObjectName(name + QStringLiteral("UnReadLabel"));
         page->badge->setTextFormat(Qt::PlainText);
         page->badge->setAlignment(Qt::AlignCenter);
@@ -244,7 +245,7 @@ void MessageViewController::viewDidLoad()
         page->page->setObjectName(name + QStringLiteral("Page"));
         page->table = new TableView(page->page);
         page->table->setObjectName(name + QStringLiteral("TableView"));
-        page->remind = new QLabel(QString::fromUtf8(kKindInfo[k].remind), page->page);
+        page->remind = new ShownLabel(QString::fromUtf8(kKindInfo[k].remind), page->page);
         page->remind->setObjectName(name + QStringLiteral("RemindView"));
         page->remind->setAlignment(Qt::AlignCenter);
         page->remind->setStyleSheet(QStringLiteral("color: #999999; font-size: 14px;"));

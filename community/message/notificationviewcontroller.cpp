@@ -10,6 +10,7 @@
 #include "shell/services/pushsettings.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ QWidget *row(QWidget *parent, const QString &name, const QString &title)
     r->setObjectName(name);
     r->setAttribute(Qt::WA_StyledBackground);
     r->setStyleSheet(QStringLiteral("#%1 { background: white; border-bottom: 1px solid #eeeeee; }").arg(name));
-    auto *label = new QLabel(title, r);
+    auto *label = new ShownLabel(title, r);
     label->setObjectName(name + QStringLiteral("Title"));
     label->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
     label->setGeometry(15, 0, 200, kRowHeight);
@@ -84,11 +85,11 @@ void NotificationViewController::viewDidLoad()
     connect(back, &QPushButton::clicked, this, &NotificationViewController::goBack);
 
     QWidget *tokenRow = row(this, QStringLiteral("tokenRow"), QStringLiteral("接收新消息通知"));
-    m_isOpenNotificationLabel = new QLabel(tokenRow);
+    m_isOpenNotificationLabel = new ShownLabel(tokenRow);
     m_isOpenNotificationLabel->setObjectName(QStringLiteral("isOpenNotificationLabel"));
     m_isOpenNotificationLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_isOpenNotificationLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 14px;"));
-    auto *tokenHint = new QLabel(QStringLiteral("如需更改，请在系统的“设置”-“通知”中进行修改"), this);
+    auto *tokenHint = new ShownLabel(QStringLiteral("如需更改，请在系统的“设置”-“通知”中进行修改"), this);
     tokenHint->setObjectName(QStringLiteral("tokenHint"));
     tokenHint->setWordWrap(true);
     tokenHint->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
@@ -103,7 +104,7 @@ void NotificationViewController::viewDidLoad()
     m_isRestModelSwitch = new SwitchButton(restRow);
     m_isRestModelSwitch->setObjectName(QStringLiteral("isRestModelSwitch"));
 
-    m_showToastLabel = new QLabel(QStringLiteral("开启后，在设定的时间段内不接收推送消息"), this);
+    m_showToastLabel = new ShownLabel(QStringLiteral("开启后，在设定的时间段内不接收推送消息"), this);
     m_showToastLabel->setObjectName(QStringLiteral("showToastLabel"));
     m_showToastLabel->setWordWrap(true);
     m_showToastLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));

@@ -6,12 +6,12 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +59,7 @@ void PersonalNoveltyViewController::buildHeader()
     m_headerContentView->setAttribute(Qt::WA_StyledBackground);
     m_headerContentView->setStyleSheet(u"#headerContentView { background: white; }"_s);
     m_headerContentView->resize(w, kHeaderHeight);
-    m_headerView = new QLabel(m_headerContentView);
+    m_headerView = new ShownLabel(m_headerContentView);
     m_headerView->setObjectName(u"headerView"_s);
     m_headerView->setScaledContents(true);
     m_headerView->setGeometry((w - kAvatar) / 2, 30, kAvatar, kAvatar);
@@ -68,12 +68,12 @@ void PersonalNoveltyViewController::buildHeader()
     m_company = CommunityUi::plainLabel(m_headerContentView, "company", 12, "7a7e83");
     m_department = CommunityUi::plainLabel(m_headerContentView, "department", 12, "7a7e83");
     int top = 104;
-    for (QLabel *label : {m_name, m_company, m_department}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_name, m_company, m_department}) {
         label->setAlignment(Qt::AlignCenter);
         label->setGeometry(10, top, w - 20, 20);
         top += label == m_name ? 26 : 22;
     }
-    auto *line = new QLabel(m_headerContentView);
+    auto *line = new ShownLabel(m_headerContentView);
     line->setObjectName(u"lineView"_s);
     line->setPixmap(Images::named(u"match_rank_line.png"_s, QSize(w, 1)));
     line->setScaledContents(true);
@@ -166,10 +166,10 @@ void PersonalNoveltyViewController::pageArrived(const ReplyValue &reply)
     const QString icon = ImageLoader::imageAddress(textForKey(uinfo, "icon"_L1));
     ImageLoader::shared().setImage(m_headerView, icon, QSize(kAvatar, kAvatar), CommunityUi::avatarPlaceholder(kAvatar),
                                    CommunityUi::circle(kAvatar));
-    m_name->setText(OutsideText::shortened(textForKey(uinfo, "name"_L1)));
+    m_name->setText(textForKey(uinfo, "name"_L1));
     m_nameTitleLabel->setText(m_name->text());
-    m_company->setText(OutsideText::shortened(textForKey(uinfo, "cname"_L1)));
-    m_department->setText(OutsideText::shortened(textForKey(uinfo, "gname"_L1)));
+    m_company->setText(textForKey(uinfo, "cname"_L1));
+    m_department->setText(textForKey(uinfo, "gname"_L1));
 }
 
 void PersonalNoveltyViewController::pageReplied(bool)

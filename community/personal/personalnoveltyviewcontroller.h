@@ -1,6 +1,7 @@
 #pragma once
 
 #include "community/feed/feedlistviewcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 class SevenDayChartView;
@@ -54,9 +55,9 @@ private:
     bool m_showToast = false;
     QWidget *m_headerContentView = nullptr;
     QLabel *m_headerView = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_company = nullptr;
-    QLabel *m_department = nullptr;
+    ShownLabel *m_name = nullptr;
+    ShownLabel *m_company = nullptr;
+    ShownLabel *m_department = nullptr;
     QWidget *m_navContentView = nullptr;
     QLabel *m_nameTitleLabel = nullptr;
     SevenDayChartView *m_chartView = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/models/userinfo.h"
 #include "shell/widgets/fqplaceholdertextview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -105,7 +106,7 @@ void NewTopicViewController::buildViews()
     m_albumBtn->setObjectName(u"openAlbumBtn"_s);
     m_albumBtn->setStyleSheet(u"QPushButton { background: white; color: #999999; font-size: 12px; padding-top: 36px;"
                               " border: 1px dashed #cccccc; border-radius: 4px; } QPushButton:pressed { background: #eeeeee; }"_s);
-    auto *albumPicture = new QLabel(m_albumBtn);
+    auto *albumPicture = new ShownLabel(m_albumBtn);
     albumPicture->setObjectName(u"openAlbumPicture"_s);
     albumPicture->setPixmap(Images::named(u"add_photo.png"_s, QSize(36, 36)));
     albumPicture->setAlignment(Qt::AlignCenter);
@@ -114,7 +115,7 @@ void NewTopicViewController::buildViews()
     albumPicture->setGeometry(0, 12, 80, 36);
     m_photoView = new QWidget(this);
     m_photoView->setObjectName(u"photoView"_s);
-    m_photoImageView = new QLabel(m_photoView);
+    m_photoImageView = new ShownLabel(m_photoView);
     m_photoImageView->setObjectName(u"photoImageView"_s);
     m_photoImageView->setScaledContents(true);
     auto *enlarge = new QPushButton(m_photoView);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/tableview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -34,7 +35,7 @@ private:
     void updateUI();
 
     int m_questionstate = NoVerdict;
-    QLabel *m_titleLabel;
+    ShownLabel *m_titleLabel;
     QWidget *m_backView;
     QLabel *m_right;
     QLabel *m_error;
@@ -95,8 +96,8 @@ private:
     QWidget *m_backView;
     QLabel *m_showTop;
     QWidget *m_showIView;
-    QLabel *m_questionTitle;
+    ShownLabel *m_questionTitle;
     TableView *m_tableView;
-    QLabel *m_toastLabel;
+    ShownLabel *m_toastLabel;
     QPushButton *m_confirmButton;
 };

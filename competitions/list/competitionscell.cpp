@@ -12,6 +12,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
@@ -25,9 +26,9 @@ constexpr int kRankHeight = 21;
 constexpr int kRankFontSize = 16;
 constexpr int kCupSide = 16;
 
-QLabel *label(QWidget *parent, const char *name, const char *style = nullptr)
+ShownLabel *label(QWidget *parent, const char *name, const char *style = nullptr)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new ShownLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     if (style)
@@ -60,7 +61,7 @@ CompetitionsCell::CompetitionsCell(QWidget *parent)
     m_logoView->setObjectName(QStringLiteral("logoView"));
     m_beginBottomView->setObjectName(QStringLiteral("beginBottomView"));
     m_noBeginBottomView->setObjectName(QStringLiteral("noBeginBottomView"));
-    for (QLabel *l : {m_nameLabel, m_secondNameTop, m_secondNameBottom})
+    for (QLabel *l : std::initializer_list<QLabel *>{m_nameLabel, m_secondNameTop, m_secondNameBottom})
         l->setAlignment(Qt::AlignCenter);
     m_rankLabel->setFont([] {
         QFont f;

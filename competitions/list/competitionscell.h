@@ -1,6 +1,7 @@
 #pragma once
 
 #include "competitions/models/matchinfo.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/tableview.h"
 
 class QLabel;
@@ -39,9 +40,9 @@ private:
     void layoutCard();
 
     RoundedImageView *m_logoView;
-    QLabel *m_nameLabel;
-    QLabel *m_secondNameTop;
-    QLabel *m_secondNameBottom;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_secondNameTop;
+    ShownLabel *m_secondNameBottom;
     QLabel *m_typeImageView;
     QWidget *m_beginBottomView;
     QWidget *m_rankBox;

@@ -11,6 +11,7 @@
 #include "platform/ui/images.h"
 #include "shell/client/nullreplace.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QJsonValue>
 #include <QLabel>
@@ -86,7 +87,7 @@ void CompetitionsNoBeginViewController::initializedSetting()
 
     // 2. The title over the banner.
     const auto title = [this, w](const char *name, int top, int height) {
-        auto *l = new QLabel(m_logoContentView);
+        auto *l = new ShownLabel(m_logoContentView);
         l->setObjectName(QLatin1String(name));
         l->setAlignment(Qt::AlignCenter);
         l->setGeometry(10, top, w - 20, height);

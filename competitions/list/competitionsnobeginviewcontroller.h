@@ -1,6 +1,7 @@
 #pragma once
 
 #include "competitions/ranking/matchscreens.h"
+#include "platform/ui/shownlabel.h"
 
 #include <memory>
 
@@ -34,9 +35,9 @@ protected:
 private:
     QWidget *m_logoContentView = nullptr;
     RoundedImageView *m_logoImageView = nullptr;
-    QLabel *m_nameLabel = nullptr;
-    QLabel *m_firstNameLabel = nullptr;
-    QLabel *m_secondNameLabel = nullptr;
+    ShownLabel *m_nameLabel = nullptr;
+    ShownLabel *m_firstNameLabel = nullptr;
+    ShownLabel *m_secondNameLabel = nullptr;
     QPushButton *m_backButton = nullptr;
     QWidget *m_contentBgView = nullptr;
     std::unique_ptr<RuleRows> m_rows;

@@ -20,6 +20,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -127,7 +128,7 @@ void CompetitionsViewController::viewDidLoad()
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setDataSource(this);
     connect(m_tableView, &TableView::didSelectRow, this, &CompetitionsViewController::didSelectRow);
-    m_remindView = new QLabel(QStringLiteral("暂无竞赛"), this);
+    m_remindView = new ShownLabel(QStringLiteral("暂无竞赛"), this);
     m_remindView->setObjectName(QStringLiteral("remindView"));
     m_remindView->setAlignment(Qt::AlignCenter);
     m_remindView->setStyleSheet(QStringLiteral("color: #999999; font-size: 15px;"));

@@ -6,6 +6,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ void MapViewController::viewDidLoad()
     back->setObjectName(QStringLiteral("backBtn"));
     back->setFlat(true);
     back->setStyleSheet(QStringLiteral("color: white; border: none;"));
-    m_titleLabel = new QLabel(bar);
+    m_titleLabel = new ShownLabel(bar);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAlignment(Qt::AlignCenter);

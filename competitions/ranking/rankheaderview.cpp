@@ -7,6 +7,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QJsonValue>
 #include <QLabel>
@@ -44,14 +45,14 @@ RankHeaderView::RankHeaderView(QWidget *parent)
     : QWidget(parent)
     , m_topView(new QWidget(this))
     , m_contentBgView(new QWidget(this))
-    , m_rankLabel(new QLabel(m_contentBgView))
+    , m_rankLabel(new ShownLabel(m_contentBgView))
     , m_photoImageView(new RoundedImageView(19, m_contentBgView))
-    , m_nameLabel(new QLabel(m_contentBgView))
-    , m_departmentLabel(new QLabel(m_contentBgView))
-    , m_numLabel(new QLabel(m_contentBgView))
-    , m_unitLabel(new QLabel(m_contentBgView))
-    , m_stepsLabel(new QLabel(m_contentBgView))
-    , m_typeLabel(new QLabel(m_contentBgView))
+    , m_nameLabel(new ShownLabel(m_contentBgView))
+    , m_departmentLabel(new ShownLabel(m_contentBgView))
+    , m_numLabel(new ShownLabel(m_contentBgView))
+    , m_unitLabel(new ShownLabel(m_contentBgView))
+    , m_stepsLabel(new ShownLabel(m_contentBgView))
+    , m_typeLabel(new ShownLabel(m_contentBgView))
     , m_ruleBtn(new QPushButton(u"规则"_s, m_contentBgView))
 {
     setObjectName(u"RankHeaderView"_s);

@@ -9,12 +9,13 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QJsonValue>
 #include <QLabel>
@@ -54,7 +55,7 @@ void RankingScreen::viewDidLoad()
 
     m_navBar = new NavBar(this, u"mapBtn"_s, u"地图"_s);
     connect(m_navBar->backButton(), &QPushButton::clicked, this, &RankingScreen::backAction);
-    m_navBar->titleLabel()->setText(OutsideText::shortened(d.title.isEmpty() ? shown.matchName() : d.title));
+    m_navBar->titleLabel()->setText(d.title.isEmpty() ? shown.matchName() : d.title);
     m_mapBtn = m_navBar->rightButton();
     connect(m_mapBtn, &QPushButton::clicked, this, &RankingScreen::showMap);
 
@@ -63,7 +64,7 @@ void RankingScreen::viewDidLoad()
     m_tableView = new TableView(m_otherView);
     m_tableView->setObjectName(u"tableView"_s);
     RoundedClip::apply(m_tableView, 3);
-    m_remindImageView = new QLabel(m_otherView);
+    m_remindImageView = new ShownLabel(m_otherView);
     m_remindImageView->setObjectName(u"remindImageView"_s);
     m_remindImageView->setAlignment(Qt::AlignCenter);
     m_remindImageView->setPixmap(Images::named(u"competition_zhanwei"_s));
@@ -87,13 +88,13 @@ void RankingScreen::viewDidLoad()
 
     const QStringList entries = menuEntries();
     if (hasMenu()) {
-        m_typeButton = new QPushButton(typeButtonTitle(), this);
+        m_typeButton = new QPushButton(OutsideText::shortened(typeButtonTitle()), this);
         m_typeButton->setObjectName(u"typeButton"_s);
         // A drop-down: the scope on a white field with the menu's arrow at its right end.
         m_typeButton->setStyleSheet(u"QPushButton { background: white; color: #333333; font-size: 14px; text-align: left;"
                                     " padding-left: 10px; padding-right: 24px; border: 1px solid #dddddd; border-radius: 4px; }"
                                     " QPushButton:pressed { background: #eeeeee; }"_s);
-        auto *arrow = new QLabel(u"▾"_s, m_typeButton);
+        auto *arrow = new ShownLabel(u"▾"_s, m_typeButton);
         arrow->setObjectName(u"typeArrow"_s);
         arrow->setStyleSheet(u"color: #20c1d7; font-size: 14px; background: transparent;"_s);
         arrow->setAlignment(Qt::AlignCenter);
@@ -304,7 +305,7 @@ void RankingScreen::menuChosen(int index)
 {
     chooseEntry(index);
     loadData();
-    m_typeButton->setText(currentTitle());
+    m_typeButton->setText(OutsideText::shortened(currentTitle()));
     m_menu->menuDismissBtnClicked();
 }
 

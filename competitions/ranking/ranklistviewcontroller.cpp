@@ -4,7 +4,6 @@
 #include "competitions/views/navbar.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/outsidetext.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +35,7 @@ void RankListViewController::viewDidLoad()
         if (navigationController())
             navigationController()->popViewController(true);
     });
-    m_navBar->titleLabel()->setText(OutsideText::shortened(m_match ? m_match->matchName() : QString()));
+    m_navBar->titleLabel()->setText(m_match ? m_match->matchName() : QString());
 
     // In the order their look is set; each entry is labelled with its screen's title.
     const std::tuple<const char *, QString, void (RankListViewController::*)()> entries[] = {

@@ -2,6 +2,7 @@
 
 #include "platform/timer.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ class MenuCell final : public TableViewCell
 public:
     MenuCell()
         : TableViewCell(u"cell"_s)
-        , m_label(new QLabel(this))
+        , m_label(new ShownLabel(this))
     {
         m_label->setTextFormat(Qt::PlainText);
         m_label->setStyleSheet(u"color: #7a7e83; font-size: 14px;"_s);

@@ -8,6 +8,7 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "shell/client/nullreplace.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QJsonValue>
 #include <QLabel>
@@ -28,9 +29,9 @@ qint64 integerOf(const QString &text)
     return int64ValueOf(QJsonValue(text));
 }
 
-QLabel *cardLabel(QWidget *parent, const char *name, const char *style)
+ShownLabel *cardLabel(QWidget *parent, const char *name, const char *style)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new ShownLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);

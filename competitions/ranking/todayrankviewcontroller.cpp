@@ -15,6 +15,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -195,7 +196,7 @@ void TodayRankViewController::buildHeader()
     m_headerView->setObjectName(u"headerView"_s);
     m_headerView->setStyleSheet(u"#headerView { background: white; }"_s);
     const auto label = [this](const char *name, const char *style) {
-        auto *l = new QLabel(m_headerView);
+        auto *l = new ShownLabel(m_headerView);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
         l->setStyleSheet(QLatin1String(style));
@@ -208,7 +209,7 @@ void TodayRankViewController::buildHeader()
     m_matchCountLabel = label("matchCountLabel", "color: #999999; font-size: 12px;");
     m_allStepsLabel = label("allStepsLabel", "color: #20c1d7; font-size: 20px;");
     m_myRankLabel = label("myRankLabel", "color: #20c1d7; font-size: 20px;");
-    for (QLabel *l : {m_allStepsLabel, m_myRankLabel})
+    for (QLabel *l : std::initializer_list<QLabel *>{m_allStepsLabel, m_myRankLabel})
         l->setAlignment(Qt::AlignCenter);
     // The member count reads as a count: its caption stands right before it.
     auto *countCaption = label("matchCountCaption", "color: #999999; font-size: 12px;");
@@ -217,12 +218,12 @@ void TodayRankViewController::buildHeader()
     rankCaption->setText(u"我的排名"_s);
     auto *stepsCaption = label("stepsCaption", "color: #999999; font-size: 12px;");
     stepsCaption->setText(u"今日步数"_s);
-    for (QLabel *l : {rankCaption, stepsCaption})
+    for (QLabel *l : std::initializer_list<QLabel *>{rankCaption, stepsCaption})
         l->setAlignment(Qt::AlignCenter);
 
     m_tableView = new TableView(this);
     m_tableView->setObjectName(u"tableView"_s);
-    m_remindImageView = new QLabel(this);
+    m_remindImageView = new ShownLabel(this);
     m_remindImageView->setObjectName(u"remindImageView"_s);
     m_remindImageView->setPixmap(Images::named(u"today_rank_remind"_s));
     m_remindImageView->setAlignment(Qt::AlignCenter);

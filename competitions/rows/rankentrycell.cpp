@@ -2,15 +2,15 @@
 
 #include "competitions/models/rankinfo.h"
 
-#include "platform/ui/outsidetext.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const char *style)
+ShownLabel *label(QWidget *parent, const char *name, const char *style)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new ShownLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QLatin1String(style));
@@ -47,9 +47,9 @@ void RankEntryCell::updateRankWithIndexPath(const IndexPath &path, const std::sh
     const RankInfo shown = entry ? *entry : RankInfo();
     setPosition(path.row);
     m_rank = entry;
-    m_userNameLabel->setText(OutsideText::shortened(shown.name()));
+    m_userNameLabel->setText(shown.name());
     if (m_groupNameLabel) {
-        m_groupNameLabel->setText(OutsideText::shortened(shown.groupName()));
+        m_groupNameLabel->setText(shown.groupName());
         m_groupNameLabel->setVisible(m_groupLine == GroupLine::Shown || !shown.groupName().isEmpty());
     }
     if (m_standardLabel)

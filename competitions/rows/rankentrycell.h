@@ -3,6 +3,7 @@
 #include "rankrowcell.h"
 
 #include "platform/ui/weakdelegate.h"
+#include "platform/ui/shownlabel.h"
 
 #include <memory>
 
@@ -63,8 +64,8 @@ private:
     int m_type = 0;
     bool m_expanding = false;
     WeakDelegate<RankCellDelegate> m_delegate;
-    QLabel *m_userNameLabel;
-    QLabel *m_groupNameLabel = nullptr;
+    ShownLabel *m_userNameLabel;
+    ShownLabel *m_groupNameLabel = nullptr;
     QLabel *m_standardLabel = nullptr;
     QLabel *m_stepCountLabel = nullptr;
     QLabel *m_unitLabel = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -14,10 +15,10 @@
 
 RankRowCell::RankRowCell(const QString &reuseIdentifier, QWidget *parent)
     : TableViewCell(reuseIdentifier, parent)
-    , m_rankLabel(new QLabel(this))
+    , m_rankLabel(new ShownLabel(this))
     , m_photo(new RoundedImageView(kPhotoRadius, this))
     , m_photoButton(new QPushButton(this))
-    , m_separator(new QLabel(this))
+    , m_separator(new ShownLabel(this))
 {
     loadCompetitionImages();
     m_rankLabel->setObjectName(QStringLiteral("rankLabel"));

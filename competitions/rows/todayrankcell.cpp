@@ -6,11 +6,11 @@
 #include "community/feed/communityui.h"
 
 #include "platform/ui/imageloader.h"
-#include "platform/ui/outsidetext.h"
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,19 +30,19 @@ qint64 leadingInteger(const QString &text)
 
 TodayRankCell::TodayRankCell(QWidget *parent)
     : RankRowCell(identifier(), parent)
-    , m_competitorLabel(new QLabel(this))
-    , m_allSportLabel(new QLabel(this))
-    , m_departmentLabel(new QLabel(this))
+    , m_competitorLabel(new ShownLabel(this))
+    , m_allSportLabel(new ShownLabel(this))
+    , m_departmentLabel(new ShownLabel(this))
     , m_moreView(new QWidget(this))
-    , m_moreLine(new QLabel(this))
-    , m_goodLabel(new QLabel(this))
-    , m_plusImageView(new QLabel(this))
+    , m_moreLine(new ShownLabel(this))
+    , m_goodLabel(new ShownLabel(this))
+    , m_plusImageView(new ShownLabel(this))
     , m_goodButton(new QPushButton(this))
 {
     m_competitorLabel->setObjectName(QStringLiteral("competitorLabel"));
     m_allSportLabel->setObjectName(QStringLiteral("allSportLabel"));
     m_departmentLabel->setObjectName(QStringLiteral("departmentLabel"));
-    for (QLabel *l : {m_competitorLabel, m_allSportLabel, m_departmentLabel, m_goodLabel})
+    for (QLabel *l : std::initializer_list<QLabel *>{m_competitorLabel, m_allSportLabel, m_departmentLabel, m_goodLabel})
         l->setTextFormat(Qt::PlainText);
     m_competitorLabel->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
     m_departmentLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
@@ -93,9 +93,9 @@ void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &mod
     if (leadingInteger(model->match_avg) == 0)
         rankLabel()->setText(QStringLiteral("--"));
 
-    m_competitorLabel->setText(OutsideText::shortened(model->name));
+    m_competitorLabel->setText(model->name);
     m_allSportLabel->setText(model->match_avg);
-    m_departmentLabel->setText(model->groupName.isEmpty() ? QString() : OutsideText::shortened(model->groupName));
+    m_departmentLabel->setText(model->groupName);
 
     m_goodLabel->setText(QString::number(model->praiseCount));
     m_goodLabel->setVisible(model->praiseCount != 0);

@@ -3,6 +3,7 @@
 #include "rankrowcell.h"
 
 #include "platform/ui/weakdelegate.h"
+#include "platform/ui/shownlabel.h"
 
 #include <memory>
 
@@ -67,9 +68,9 @@ private:
     std::shared_ptr<TodayRankModel> m_model;
     bool m_expanding = false;
     WeakDelegate<TodayRankCellDelegate> m_delegate;
-    QLabel *m_competitorLabel;
+    ShownLabel *m_competitorLabel;
     QLabel *m_allSportLabel;
-    QLabel *m_departmentLabel;
+    ShownLabel *m_departmentLabel;
     QWidget *m_moreView;
     QLabel *m_moreLine;
     QLabel *m_goodLabel;

@@ -4,6 +4,7 @@
 #include "platform/ui/images.h"
 #include "shell/globaldata/fqglobaldata.h"
 #include "shell/globaldata/sporttype.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -38,7 +39,7 @@ class PickerCell final : public TableViewCell
 public:
     PickerCell()
         : TableViewCell(QStringLiteral("TypeCellIdentifier"))
-        , m_label(new QLabel(this))
+        , m_label(new ShownLabel(this))
     {
         m_label->setTextFormat(Qt::PlainText);
     }
@@ -188,7 +189,7 @@ void PopoverViewController::didSelectRow(int row)
 
 RankPopoverViewController::RankPopoverViewController(QWidget *parent)
     : PickerBase(QRect(13, 76, 294, 186), parent)
-    , m_titleLabel(new QLabel(this))
+    , m_titleLabel(new ShownLabel(this))
 {
     setObjectName(QStringLiteral("RankPopoverViewController"));
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));

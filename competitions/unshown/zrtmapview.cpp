@@ -1,4 +1,5 @@
 #include "zrtmapview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -9,14 +10,14 @@
 
 ZRTCalloutContentView::ZRTCalloutContentView(QWidget *parent)
     : QWidget(parent)
-    , iconView(new QLabel(this))
-    , nameLabel(new QLabel(this))
-    , rankLabel(new QLabel(this))
-    , groupLabel(new QLabel(this))
-    , paceLabel(new QLabel(this))
-    , avePaceLabel(new QLabel(this))
+    , iconView(new ShownLabel(this))
+    , nameLabel(new ShownLabel(this))
+    , rankLabel(new ShownLabel(this))
+    , groupLabel(new ShownLabel(this))
+    , paceLabel(new ShownLabel(this))
+    , avePaceLabel(new ShownLabel(this))
 {
-    for (QLabel *l : {nameLabel, rankLabel, groupLabel, paceLabel, avePaceLabel})
+    for (QLabel *l : std::initializer_list<QLabel *>{nameLabel, rankLabel, groupLabel, paceLabel, avePaceLabel})
         l->setTextFormat(Qt::PlainText);
 }
 

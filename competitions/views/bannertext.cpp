@@ -1,13 +1,13 @@
 #include "bannertext.h"
 
-#include "platform/ui/outsidetext.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
 namespace {
 
-void style(QLabel *label, const QString &text, int size)
+void style(ShownLabel *label, const QString &text, int size)
 {
     QFont font = label->font();
     font.setBold(true);
@@ -17,7 +17,7 @@ void style(QLabel *label, const QString &text, int size)
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
-    label->setText(OutsideText::shortened(text));
+    label->setText(text);
     // Built anew for every fill, as the label may have been given another before.
     auto *shadow = new QGraphicsDropShadowEffect(label);
     shadow->setColor(Qt::black);
@@ -28,17 +28,17 @@ void style(QLabel *label, const QString &text, int size)
 
 } // namespace
 
-void BannerText::setTitle(QLabel *label, const QString &text)
+void BannerText::setTitle(ShownLabel *label, const QString &text)
 {
     style(label, text, kTitleSize);
 }
 
-void BannerText::setSubtitle(QLabel *label, const QString &text)
+void BannerText::setSubtitle(ShownLabel *label, const QString &text)
 {
     style(label, text, kSubtitleSize);
 }
 
-void BannerText::show(QLabel *nameLabel, QLabel *firstLine, QLabel *secondLine, const QString &name,
+void BannerText::show(ShownLabel *nameLabel, ShownLabel *firstLine, ShownLabel *secondLine, const QString &name,
                       const QString &subtitle)
 {
     const bool one = subtitle.isEmpty();

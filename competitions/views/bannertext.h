@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QLabel;
+class ShownLabel;
 
 /// The white banner texts over a competition's logo, with a soft black shadow
 /// (offset 0, blur 4) so they read on any picture. The card and the not-begun
@@ -14,10 +14,10 @@ inline constexpr int kSubtitleSize = 14;
 inline constexpr qreal kShadowBlur = 4;
 
 /// Gives @p label the title (bold 23) or subtitle (bold 14) style and @p text as plain text.
-void setTitle(QLabel *label, const QString &text);
-void setSubtitle(QLabel *label, const QString &text);
+void setTitle(ShownLabel *label, const QString &text);
+void setSubtitle(ShownLabel *label, const QString &text);
 
 /// The one-line name, or the name over the subtitle when there is one.
-void show(QLabel *nameLabel, QLabel *firstLine, QLabel *secondLine, const QString &name, const QString &subtitle);
+void show(ShownLabel *nameLabel, ShownLabel *firstLine, ShownLabel *secondLine, const QString &name, const QString &subtitle);
 
 } // namespace BannerText

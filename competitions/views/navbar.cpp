@@ -1,4 +1,5 @@
 #include "navbar.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +9,7 @@ using namespace Qt::StringLiterals;
 NavBar::NavBar(QWidget *parent, const QString &rightName, const QString &rightText)
     : QWidget(parent)
     , m_back(new QPushButton(u"返回"_s, this))
-    , m_title(new QLabel(this))
+    , m_title(new ShownLabel(this))
 {
     setObjectName(u"navBar"_s);
     setAttribute(Qt::WA_StyledBackground);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/drawntext.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/shownlabel.h"
+#include "platform/ui/colouremoji.h"
 
 #include <QLabel>
 #include <QTextEdit>
@@ -17,9 +19,9 @@ QString rowStyle(int pixelSize)
     return QStringLiteral("color: #666666; font-size: %1px;").arg(pixelSize);
 }
 
-QLabel *row(QWidget *parent, const char *name, const QString &text = {})
+ShownLabel *row(QWidget *parent, const char *name, const QString &text = {})
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new ShownLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(rowStyle(RuleRows::kRowFontSize));
@@ -51,6 +53,7 @@ RuleRows::RuleRows(QWidget *panel, int width)
     desContentView->setObjectName(QStringLiteral("desContentView"));
     desTextView->setObjectName(QStringLiteral("desTextView"));
     desTextView->setReadOnly(true);
+    new ColourEmoji(desTextView->document());
     desTextView->setAcceptRichText(false);
     desTextView->setFrameShape(QFrame::NoFrame);
     desTextView->document()->setDocumentMargin(0);
@@ -80,10 +83,10 @@ void RuleRows::setTexts(const QString &period, const QString &kind, const QStrin
     // service's texts: none reaches a layout whole, and the description is cut as the
     // page measures it.
     timeLabel->setText(period);
-    typeLabel->setText(OutsideText::shortened(kind));
-    ruleLabel->setText(OutsideText::shortened(rule));
-    goalLabel->setText(OutsideText::shortened(goal));
-    limitLabel->setText(OutsideText::shortened(cap));
+    typeLabel->setText(kind);
+    ruleLabel->setText(rule);
+    goalLabel->setText(goal);
+    limitLabel->setText(cap);
     desTextView->setPlainText(OutsideText::shortenedBody(description));
     fitRule();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
+
 #include <QString>
 
 class QLabel;
@@ -44,14 +46,14 @@ public:
     int descriptionWidth() const;
 
     QLabel *timeLabel;
-    QLabel *typeLabel;
+    ShownLabel *typeLabel;
     QLabel *ruleTextLabel;
-    QLabel *ruleLabel;
+    ShownLabel *ruleLabel;
     QLabel *dayGoalTextLabel;
-    QLabel *goalLabel;
+    ShownLabel *goalLabel;
     QWidget *desContentView;
     QLabel *limitToastLabel;
-    QLabel *limitLabel;
+    ShownLabel *limitLabel;
     QLabel *desTextLabel;
     QTextEdit *desTextView;
 

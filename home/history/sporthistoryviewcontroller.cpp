@@ -20,6 +20,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QJsonValue>
 #include <QLabel>
@@ -72,10 +73,10 @@ QSize screenSize()
     return key ? key->screenSize() : Window::logicalScreenSize();
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &style = kPageTextStyle,
+ShownLabel *label(QWidget *parent, const QString &name, const QString &style = kPageTextStyle,
               Qt::Alignment alignment = Qt::AlignCenter)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);

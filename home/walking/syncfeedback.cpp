@@ -4,6 +4,7 @@
 #include "walkingimages.h"
 
 #include "platform/ui/images.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -132,7 +133,7 @@ SyncFeedback::SyncFeedback(QWidget *area, QLabel *caption, QObject *parent)
     , m_success(new FadingPictureView(area))
     , m_failed(new FadingPictureView(area))
     , m_noChange(new FadingPictureView(area))
-    , m_stepTypeIcon(new QLabel(area))
+    , m_stepTypeIcon(new ShownLabel(area))
 {
     loadWalkingImages();
     m_animation->setObjectName(QStringLiteral("animationImageView"));
@@ -163,10 +164,10 @@ void SyncFeedback::layoutFor(int areaWidth, int areaHeight)
     const int top = areaHeight - 125;
     m_waiting->setGeometry(right, top + 18, kIconSize, kIconSize);
     m_stepTypeIcon->setGeometry(areaWidth / 2 - kIconSize / 2, top + 18, kIconSize, kIconSize);
-    for (QLabel *band : {static_cast<QLabel *>(m_xiaoMi), static_cast<QLabel *>(m_misfit)})
+    for (QLabel *band : std::initializer_list<QLabel *>{static_cast<QLabel *>(m_xiaoMi), static_cast<QLabel *>(m_misfit)})
         band->setGeometry(areaWidth / 2 - kIconSize / 2, top + 18, kIconSize, kIconSize);
     m_animation->setGeometry(right, top + 18, kIconSize, kIconSize);
-    for (QLabel *ending : {static_cast<QLabel *>(m_success), static_cast<QLabel *>(m_failed),
+    for (QLabel *ending : std::initializer_list<QLabel *>{static_cast<QLabel *>(m_success), static_cast<QLabel *>(m_failed),
                            static_cast<QLabel *>(m_noChange)})
         ending->setGeometry(right + kIconSize + 4, top + 18, kEndingSize, kEndingSize);
 }

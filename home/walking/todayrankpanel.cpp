@@ -4,14 +4,15 @@
 
 #include "platform/ui/images.h"
 #include "platform/ui/phonestyle.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-QLabel *makeLabel(QWidget *parent, const QString &name, int pointSize, const QString &colour)
+ShownLabel *makeLabel(QWidget *parent, const QString &name, int pointSize, const QString &colour)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -23,7 +24,7 @@ QLabel *makeLabel(QWidget *parent, const QString &name, int pointSize, const QSt
 
 QLabel *makeImage(QWidget *parent, const QString &name, const QString &picture)
 {
-    auto *image = new QLabel(parent);
+    auto *image = new ShownLabel(parent);
     image->setObjectName(name);
     image->setPixmap(Images::named(picture));
     image->setScaledContents(true);

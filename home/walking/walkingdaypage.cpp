@@ -8,6 +8,7 @@
 
 #include "platform/ui/images.h"
 #include "platform/ui/phonestyle.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
@@ -58,7 +59,7 @@ void WalkingDayPage::build()
     loadWalkingImages();
     m_dialArea = new QWidget(this);
     m_dial = new StepDialView(m_dialArea);
-    m_endMark = new QLabel(m_dialArea);
+    m_endMark = new ShownLabel(m_dialArea);
     m_dataView = new QWidget(this);
     m_dialArea->setObjectName(QStringLiteral("dialArea"));
     m_dataView->setObjectName(QStringLiteral("dataView"));
@@ -79,16 +80,16 @@ void WalkingDayPage::build()
     m_userIdCaption = makeLabel(QStringLiteral("userIdCaption"), m_dialArea, 11);
     m_userIdCaption->setText(QStringLiteral("我的ID"));
     m_userIdLabel = makeLabel(QStringLiteral("userIDlabel"), m_dialArea, 14);
-    for (QLabel *label : {m_goalCaption, m_goalLabel})
+    for (QLabel *label : std::initializer_list<QLabel *>{m_goalCaption, m_goalLabel})
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (QLabel *label : {m_userIdCaption, m_userIdLabel})
+    for (QLabel *label : std::initializer_list<QLabel *>{m_userIdCaption, m_userIdLabel})
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_burnLabel = makeLabel(QStringLiteral("burnLabel"), m_dataView, 14);
     m_durationLabel = makeLabel(QStringLiteral("durationLabel"), m_dataView, 14);
     m_distanceLabel = makeLabel(QStringLiteral("distanceLabel"), m_dataView, 14);
     for (const char *name : {"burn_icon", "duration_icon", "distance_icon"}) {
-        auto *icon = new QLabel(m_dataView);
+        auto *icon = new ShownLabel(m_dataView);
         icon->setObjectName(QLatin1String(name));
         icon->setPixmap(Images::named(QLatin1String(name)));
         icon->setScaledContents(true);
@@ -111,7 +112,7 @@ void WalkingDayPage::build()
 
 QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int pointSize)
 {
-    return setUpLabel(new QLabel(parent), name, pointSize);
+    return setUpLabel(new ShownLabel(parent), name, pointSize);
 }
 
 QLabel *WalkingDayPage::setUpLabel(QLabel *label, const QString &name, int pointSize)
@@ -214,7 +215,7 @@ void WalkingDayPage::placeWidgets()
     m_stepsLabel->setGeometry(0, h - 70, faceWidth, 56);
     if (m_day == Today)
         m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + m_dialArea->height() - 16, faceWidth, 16);
-    for (QLabel *label : {m_dateLabel, caption}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_dateLabel, caption}) {
         QFont font = label->font();
         font.setPointSize(m_day == Today && label == m_dateLabel ? 12 : smallSize);
         label->setFont(font);

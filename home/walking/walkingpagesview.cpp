@@ -18,6 +18,7 @@
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/sync/servicedays.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -82,7 +83,7 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     , m_bar(new QWidget(this))
     , m_messagesButton(makeBarButton(m_bar, QStringLiteral("messagesButton"), QStringLiteral("walk_message_icon")))
     , m_badge(new BadgeView(m_bar))
-    , m_badgeLabel(new QLabel(m_badge))
+    , m_badgeLabel(new ShownLabel(m_badge))
     , m_titleButton(new QPushButton(QStringLiteral("手机计步"), m_bar))
     , m_historyButton(makeBarButton(m_bar, QStringLiteral("historyButton"), QStringLiteral("walk_history_icon")))
     , m_contentScroll(new DragScrollView(this))
@@ -137,7 +138,7 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
 
     WalkingDayPage *today = m_pages[WalkingDayPage::Today];
     m_syncFeedback = new SyncFeedback(today->dialArea(), today->stepTextLabel(), this);
-    m_repeatRemind = new QLabel(QStringLiteral("今日步数已由其他计步方式上传"), today->dialArea());
+    m_repeatRemind = new ShownLabel(QStringLiteral("今日步数已由其他计步方式上传"), today->dialArea());
     m_repeatRemind->setObjectName(QStringLiteral("healthDataRepetRemindView"));
     m_repeatRemind->setTextFormat(Qt::PlainText);
     m_repeatRemind->setAlignment(Qt::AlignCenter);

@@ -17,6 +17,7 @@
 #include "shell/kit/actionsheet.h"
 #include "shell/services/fqsystemservice.h"
 #include "shell/ui/html5showviewcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -92,7 +93,7 @@ void AboutViewController::viewDidLoad()
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"AboutViewController { background: #f2f2f2; }"_s);
     QPushButton *back = AccountWidgets::header(this, u"关于我们"_s);
-    auto *logo = new QLabel(this);
+    auto *logo = new ShownLabel(this);
     logo->setObjectName(u"logoView"_s);
     logo->setGeometry(148, 90, 80, 80);
     logo->setScaledContents(true);
@@ -102,7 +103,7 @@ void AboutViewController::viewDidLoad()
     m_versionLabelNew->setGeometry(0, 180, 375, 24);
     m_versionLabel = PointsUi::label(this, "versionLabel", u"font-size: 13px; color: #9a9a9a;"_s);
     m_versionLabel->setGeometry(0, 206, 375, 20);
-    for (QLabel *label : {m_versionLabelNew, m_versionLabel}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_versionLabelNew, m_versionLabel}) {
         label->setAlignment(Qt::AlignCenter);
         Autoresizing::stretch(label);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/drawntext.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,11 +22,11 @@ constexpr int kButtonHeight = 37;
 void frameBox(QWidget *box)
 {
     const QRect outer(QPoint(0, 0), box->size());
-    auto *blue = new QLabel(box);
+    auto *blue = new ShownLabel(box);
     blue->setGeometry(outer);
     blue->setScaledContents(true);
     blue->setPixmap(Images::named(QStringLiteral("alert_blue.png"), outer.size()));
-    auto *white = new QLabel(box);
+    auto *white = new ShownLabel(box);
     const QRect inner = outer.adjusted(1, 1, -1, -(kButtonHeight + 2));
     white->setGeometry(inner);
     white->setScaledContents(true);
@@ -72,7 +73,7 @@ EquipmentDialog *EquipmentDialog::unbindDevice(QWidget *view, bool coprocessor, 
     constexpr int kBoxHeight = 231;
     constexpr int kButtonTop = kBoxHeight - kButtonHeight - 1;
     auto *dialog = new EquipmentDialog(QSize(kBoxWidth, kBoxHeight), view, std::move(action));
-    auto *picture = new QLabel(dialog->m_box);
+    auto *picture = new ShownLabel(dialog->m_box);
     picture->setObjectName(QStringLiteral("toastShenyong"));
     picture->setGeometry(24, 6, 222, 104);
     picture->setScaledContents(true);
@@ -132,7 +133,7 @@ void EquipmentDialog::press(int tag)
 QLabel *EquipmentDialog::addMessage(const QString &text, const QRect &frame, int pixelSize, const QColor &colour,
                                     Qt::Alignment align)
 {
-    auto *label = new QLabel(m_box);
+    auto *label = new ShownLabel(m_box);
     label->setObjectName(QStringLiteral("equipmentDialogMessage"));
     label->setGeometry(frame);
     label->setTextFormat(Qt::PlainText);

@@ -24,6 +24,7 @@
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
 #include "steps/device/utildevice.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,9 +74,9 @@ int kindOf(const UtilDevice::PairDevice &device)
     }
 }
 
-QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize, const QString &colour)
+ShownLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize, const QString &colour)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; background: transparent;").arg(pixelSize).arg(colour));
@@ -84,7 +85,7 @@ QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize, const QS
 
 QLabel *picture(QWidget *parent, const QString &name, const QString &image, const QSize &size)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(name);
     label->setFixedSize(size);
     label->setScaledContents(true);
@@ -312,7 +313,7 @@ void MyEquipmentViewController::buildAfterBindingView(QWidget *content)
     m_jibuqiToast = plainLabel(m_afterBindingVIew, QStringLiteral("jibuqiToast"), 14, QStringLiteral("#666666"));
     m_jibuqiToast->setWordWrap(true);
     m_jibuqiToast->setText(QStringLiteral("请在Tessaly定制计步器中登录同一账号，计步器的步数会自动同步到这里。"));
-    for (QLabel *text : {m_showToast, m_jibuqiToast}) {
+    for (QLabel *text : std::initializer_list<QLabel *>{m_showToast, m_jibuqiToast}) {
         text->setContentsMargins(15, 0, 15, 0);
         panel->addWidget(text);
     }

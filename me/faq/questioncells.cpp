@@ -1,4 +1,5 @@
 #include "questioncells.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
@@ -24,9 +25,9 @@ QWidget *line(QWidget *parent, const char *name)
     return view;
 }
 
-QLabel *plainLabel(QWidget *parent, const char *name, int pixelSize, const QColor &colour, bool bold = false)
+ShownLabel *plainLabel(QWidget *parent, const char *name, int pixelSize, const QColor &colour, bool bold = false)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();

@@ -4,6 +4,8 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/account/accountwidgets.h"
+#include "platform/ui/colouremoji.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +39,8 @@ void QuestionDetailViewController::viewDidLoad()
     m_textTextView->setReadOnly(true);
     m_textTextView->setFrameShape(QFrame::NoFrame);
     m_textTextView->setStyleSheet(u"font-size: 14px; color: #666666;"_s);
-    m_textTextView->setPlainText(m_textStr);
+    new ColourEmoji(m_textTextView->document());
+    m_textTextView->setPlainText(OutsideText::shortenedBody(m_textStr));
 }
 
 void QuestionDetailViewController::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #include "pointsui.h"
 
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
@@ -12,9 +13,9 @@ void setMainTabBarHidden(bool hidden)
         tabs->setTabBarHidden(hidden);
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &style)
+ShownLabel *label(QWidget *parent, const char *name, const QString &style)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);

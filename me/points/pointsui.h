@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QString>
@@ -16,6 +17,6 @@ constexpr int kTitleBarBottom = FQBaseViewController::kStatusStripHeight + 44;
 /// Hides or shows the main tab bar (a second-level screen hides it while shown).
 void setMainTabBarHidden(bool hidden);
 /// A label of plain text (outside texts are never rich text) named @p name, with @p style.
-QLabel *label(QWidget *parent, const char *name, const QString &style);
+ShownLabel *label(QWidget *parent, const char *name, const QString &style);
 
 } // namespace PointsUi

@@ -5,7 +5,6 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/client/nullreplace.h"
 #include "shell/foundation/dateextensions.h"
 
@@ -40,8 +39,8 @@ void PrizeListTableViewCell::updateUIWithModel(const PrizeListModel &model, int 
     ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl), QSize(30, 30),
                                    Images::named(QStringLiteral("person_photo_default_icon.png")));
     m_timeLabel->setText(dayOrTimeLabel(integerValueOf(model.time)));
-    m_nameLabel->setText(OutsideText::shortened(model.name));
-    m_prizeLabel->setText(OutsideText::shortened(model.prizeName));
+    m_nameLabel->setText(model.name);
+    m_prizeLabel->setText(model.prizeName);
     resize(width, kRowHeight);
     m_photoImageView->setGeometry(12, 11, 30, 30);
     m_nameLabel->setGeometry(52, 0, (width - 52) / 3, kRowHeight);
@@ -70,7 +69,7 @@ void PrizeListViewController::viewDidLoad()
     bg->setStyleSheet(QStringLiteral("#bgView { background: #20c1d7; border-radius: 5px; }"));
     auto *text = PointsUi::label(bg, "textLabel", QStringLiteral("font-size: 14px; color: white;"));
     text->setAlignment(Qt::AlignCenter);
-    text->setText(m_prizeModel ? OutsideText::shortened(m_prizeModel->matchName) : QString());
+    text->setText(m_prizeModel ? m_prizeModel->matchName : QString());
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 8, 12, 8);
     headerLayout->addWidget(bg);

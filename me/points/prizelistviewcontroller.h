@@ -2,6 +2,7 @@
 
 #include "cursorlistviewcontroller.h"
 #include "pointsmodels.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 
@@ -20,8 +21,8 @@ public:
 
 private:
     QLabel *m_photoImageView;
-    QLabel *m_nameLabel;
-    QLabel *m_prizeLabel;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_prizeLabel;
     QLabel *m_timeLabel;
 };
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kPhotoSide = 50;
 constexpr QSize kPrizePicture(157, 86);
 
-QLabel *overlayLabel(QWidget *parent, const char *name, const QString &style)
+ShownLabel *overlayLabel(QWidget *parent, const char *name, const QString &style)
 {
     auto *label = PointsUi::label(parent, name, style);
     label->setAlignment(Qt::AlignCenter);
@@ -94,7 +94,7 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     auto *view = new PrizeSuccessView(host);
     const auto member = AppDelegate::instance().userInfo();
     view->m_nameLabel->setText(QStringLiteral("%1抽中了").arg(member ? OutsideText::shortened(member->name()) : QString()));
-    view->m_prizeNameLabel->setText(OutsideText::shortened(model->name));
+    view->m_prizeNameLabel->setText(model->name);
     // The avatar is a circle (corner radius half its side), the placeholder too.
     const auto circle = [](const QImage &image) { return Images::circular(image, kPhotoSide); };
     ImageLoader::shared().setImage(view->m_photoImageView, ImageLoader::imageAddress(member ? member->icon() : QString()),

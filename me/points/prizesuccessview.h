@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pointsmodels.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QList>
 #include <QPointer>
@@ -57,6 +58,6 @@ private:
     QPushButton *m_colseBtn;
     QLabel *m_photoImageView;
     QLabel *m_prizeImageView;
-    QLabel *m_nameLabel;
-    QLabel *m_prizeNameLabel;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_prizeNameLabel;
 };

@@ -26,7 +26,7 @@ int textHeight(const QString &text, int width)
     return int(std::ceil(Util::getHeightWithText(text, kFontSize, width - 170)));
 }
 
-QLabel *rowLabel(QWidget *parent, const char *name, const QString &style)
+ShownLabel *rowLabel(QWidget *parent, const char *name, const QString &style)
 {
     auto *label = PointsUi::label(parent, name, style);
     label->setWordWrap(true);
@@ -67,7 +67,7 @@ void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model
     const QString colour = spent ? QStringLiteral("#20c1d7") : QStringLiteral("#f35a5a");
     m_typeLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour));
     m_scoreLabel->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(colour));
-    m_typeLabel->setText(OutsideText::shortenedBody(model.desc));
+    m_typeLabel->setText(model.desc);
 
     // Placement: the description and the prize line wrap in the width left by the points and time.
     const int height = getCellHeightWithModel(model, width);

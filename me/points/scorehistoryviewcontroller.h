@@ -2,6 +2,7 @@
 
 #include "cursorlistviewcontroller.h"
 #include "pointsmodels.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 
@@ -24,10 +25,10 @@ public:
     static bool isSpent(const QString &score);
 
 private:
-    QLabel *m_typeLabel;
-    QLabel *m_scoreLabel;
+    ShownLabel *m_typeLabel;
+    ShownLabel *m_scoreLabel;
     QLabel *m_timeLabel;
-    QLabel *m_awardLabel;
+    ShownLabel *m_awardLabel;
     QWidget *m_bottomImageView;
 };
 

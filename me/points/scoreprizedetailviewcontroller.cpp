@@ -119,11 +119,11 @@ void ScorePrizeDetailViewController::viewDidLoad()
                                    QSize(screenWidth, pictureHeight(screenWidth)),
                                    Images::named(QStringLiteral("place_image_detail.png")));
     // The service's texts are shown cut, as the description is measured.
-    m_titleLabe->setText(OutsideText::shortened(m_scoreModel->name));
-    m_desLabel->setText(OutsideText::shortenedBody(m_scoreModel->desc));
+    m_titleLabe->setText(m_scoreModel->name);
+    m_desLabel->setText(m_scoreModel->desc);
     if (m_scoreModel->score.isEmpty())
         m_scoreModel->score = QStringLiteral("--");
-    m_scoreLabel->setText(OutsideText::shortened(m_scoreModel->score));
+    m_scoreLabel->setText(m_scoreModel->score);
     if (m_scoreModel->price.isEmpty())
         m_scoreModel->price = QStringLiteral("--");
     m_moneyLabel->setText(QStringLiteral("价值%1元").arg(OutsideText::shortened(m_scoreModel->price)));

@@ -5,6 +5,7 @@
 #include "platform/kits/sharekit.h"
 #include "platform/ui/weakdelegate.h"
 #include "shell/ui/zrtwaitingview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QPointer>
 
@@ -81,12 +82,12 @@ private:
     DragScrollView *m_scrollView = nullptr;
     QWidget *m_page = nullptr;
     QLabel *m_imageView = nullptr;
-    QLabel *m_titleLabe = nullptr;
-    QLabel *m_desLabel = nullptr;
+    ShownLabel *m_titleLabe = nullptr;
+    ShownLabel *m_desLabel = nullptr;
     QWidget *m_scoreContentView = nullptr;
-    QLabel *m_scoreLabel = nullptr;
+    ShownLabel *m_scoreLabel = nullptr;
     QLabel *m_jiFenLabel = nullptr;
-    QLabel *m_moneyLabel = nullptr;
+    ShownLabel *m_moneyLabel = nullptr;
     QLabel *m_desContentView = nullptr;
     WebView *m_webView = nullptr;
     QPushButton *m_prizeBtn = nullptr;

@@ -3,7 +3,6 @@
 #include "pointsui.h"
 #include "platform/ui/images.h"
 #include "platform/ui/imageloader.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/account/accountwidgets.h"
 
 #include <QLabel>
@@ -17,7 +16,7 @@ namespace {
 constexpr int kPointsRowHeight = 40;
 constexpr int kHalfWidth = 150;
 
-QLabel *plainLabel(QWidget *parent, const char *name, const QString &style)
+ShownLabel *plainLabel(QWidget *parent, const char *name, const QString &style)
 {
     auto *label = PointsUi::label(parent, name, style);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -81,8 +80,8 @@ void ScorePrizingCollectionViewCell::updateUIWithModel(const ScorePrizeRef &mode
     ImageLoader::shared().setImage(m_imageView, ImageLoader::imageAddress(model->photo),
                                    QSize(int(std::lround(g.itemWidth)), int(std::lround(g.pictureHeight))),
                                    Images::named(QStringLiteral("shopping_placehandle.png")));
-    m_titleLabel->setText(OutsideText::shortened(model->name));
-    m_scoreLabel->setText(OutsideText::shortened(model->score));
+    m_titleLabel->setText(model->name);
+    m_scoreLabel->setText(model->score);
     m_scoreLabel->adjustSize();
     // Unavailable: selected (greyed) and dead; the cell itself still opens the detail.
     const bool available = canDrawPrize(*model, points);

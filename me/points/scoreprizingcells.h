@@ -2,6 +2,7 @@
 
 #include "pointsmodels.h"
 #include "platform/ui/tableview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,8 +49,8 @@ Q_SIGNALS:
 private:
     ScorePrizeRef m_model;
     QLabel *m_imageView;
-    QLabel *m_titleLabel;
-    QLabel *m_scoreLabel;
+    ShownLabel *m_titleLabel;
+    ShownLabel *m_scoreLabel;
     QLabel *m_jiFenLabel;
     QPushButton *m_prizeBtn;
     QLabel *m_prizeEndImageView;
@@ -109,11 +110,11 @@ private:
     QWidget *m_scoreContentView = nullptr;
     QWidget *m_ruleContentView = nullptr;
     QWidget *m_prizePlateContentView = nullptr;
-    QLabel *m_scoreLabel = nullptr;
+    ShownLabel *m_scoreLabel = nullptr;
     QPushButton *m_scoreBtn = nullptr;
     QPushButton *m_prizeBtn = nullptr;
     QWidget *m_bottomView;
-    QLabel *m_matchName;
+    ShownLabel *m_matchName;
     QPushButton *m_prizeListBtn;
     QWidget *m_hiddenView;
 };

@@ -10,12 +10,12 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,7 +49,7 @@ void ScorePrizingViewController::viewDidLoad()
             if (row->pressedModel())
                 finishPrizeBtnClickedWithModel(row->pressedModel());
     });
-    m_remindView = new QLabel(QStringLiteral("暂时没有可以抽取的奖品"), this);
+    m_remindView = new ShownLabel(QStringLiteral("暂时没有可以抽取的奖品"), this);
     m_remindView->setObjectName(QStringLiteral("remindView"));
     m_remindView->setAlignment(Qt::AlignCenter);
     m_remindView->setStyleSheet(QStringLiteral("font-size: 14px; color: #999999;"));
@@ -217,7 +217,7 @@ QWidget *ScorePrizingViewController::viewForHeader(TableView *, int section)
             return header;
         }
     }
-    header->matchName()->setText(OutsideText::shortened(m_sections[section].name));
+    header->matchName()->setText(m_sections[section].name);
     connect(header->prizeListBtn(), &QPushButton::clicked, this, [this, section] { prizeListBtnClicked(section); });
     return header;
 }

@@ -43,6 +43,7 @@
 #include "steps/cloud/xiaomimanager.h"
 #include "steps/device/utildevice.h"
 #include "unbinddeviceview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,7 +91,7 @@ QPixmap circular(const QImage &image)
     return Images::circular(image, kAvatarSide);
 }
 
-QLabel *textLabel(QWidget *parent, const char *name, const QRect &frame, const QString &style,
+ShownLabel *textLabel(QWidget *parent, const char *name, const QRect &frame, const QString &style,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *label = PointsUi::label(parent, name, style);
@@ -170,11 +171,11 @@ void MeViewController::setCloudBandUnbinder(CloudBandUnbinder unbinder)
 void MeViewController::buildSummary(QWidget *content)
 {
     QWidget *header = whiteBlock(content, "summaryView", QRect(0, 0, 375, 117));
-    m_avatarView = new QLabel(header);
+    m_avatarView = new ShownLabel(header);
     m_avatarView->setObjectName(u"avatarView"_s);
     m_avatarView->setGeometry(15, 12, kAvatarSide, kAvatarSide);
     m_name = textLabel(header, "name", QRect(kNameX, 14, 200, 22), u"font-size: 16px; color: #333333;"_s);
-    m_infoUpdate = new QLabel(header);
+    m_infoUpdate = new ShownLabel(header);
     m_infoUpdate->setObjectName(u"infoUpdate"_s);
     m_infoUpdate->setGeometry(kNameX, 18, 14, 14);
     m_infoUpdate->setPixmap(Images::named(u"me_info_update.png"_s, QSize(14, 14)));
@@ -278,7 +279,7 @@ void MeViewController::buildMenu(QWidget *content)
     m_isBandingDevice = textLabel(equipment, "isBandingDevice", QRect(200, 0, 145, kRowHeight),
                                   u"font-size: 13px; color: #9a9a9a; background: transparent;"_s, Qt::AlignRight | Qt::AlignVCenter);
     m_isBandingDevice->setText(u"未绑定设备"_s);
-    m_isBandingImage = new QLabel(equipment);
+    m_isBandingImage = new ShownLabel(equipment);
     m_isBandingImage->setObjectName(u"isBandingImage"_s);
     m_isBandingImage->setGeometry(318, 8, 24, 24);
     m_isBandingImage->setScaledContents(true);
@@ -384,7 +385,7 @@ void MeViewController::clearUserInfo()
     m_department->clear();
     m_scrore->setText(u"0积分"_s);
     m_percentLabel->setText(u"0%"_s);
-    for (QLabel *value : {m_height, m_weight, m_target, m_age})
+    for (QLabel *value : std::initializer_list<QLabel *>{m_height, m_weight, m_target, m_age})
         value->setText(u"--"_s);
     m_shownMemberId = 0;
 }

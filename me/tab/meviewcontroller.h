@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ui/fqbaseviewcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QList>
 #include <QPair>
@@ -97,10 +98,10 @@ private:
     DragScrollView *m_scrollView = nullptr;
     QWidget *m_btnContentView = nullptr;
     QLabel *m_avatarView = nullptr;
-    QLabel *m_name = nullptr;
+    ShownLabel *m_name = nullptr;
     QLabel *m_infoUpdate = nullptr;
-    QLabel *m_company = nullptr;
-    QLabel *m_department = nullptr;
+    ShownLabel *m_company = nullptr;
+    ShownLabel *m_department = nullptr;
     QLabel *m_scrore = nullptr;
     QLabel *m_percentLabel = nullptr;
     QLabel *m_height = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -35,12 +36,12 @@ UnbindDeviceView::UnbindDeviceView(Selected onSelected)
     m_box->resize(kBox);
     for (const auto &[name, frame] : {std::pair{QStringLiteral("alert_blue.png"), QRect(0, 0, 270, 130)},
                                       std::pair{QStringLiteral("alert_white.png"), QRect(1, 1, 268, 90)}}) {
-        auto *image = new QLabel(m_box);
+        auto *image = new ShownLabel(m_box);
         image->setGeometry(frame);
         image->setScaledContents(true);
         image->setPixmap(Images::named(name, frame.size()));
     }
-    auto *text = new QLabel(QStringLiteral("开启手机计步将会自动解绑设备，同时今天的设备数据将被清零，确定开启吗？"), m_box);
+    auto *text = new ShownLabel(QStringLiteral("开启手机计步将会自动解绑设备，同时今天的设备数据将被清零，确定开启吗？"), m_box);
     text->setObjectName(QStringLiteral("unbindMessage"));
     text->setGeometry(8, 15, 252, 75);
     text->setWordWrap(true);

@@ -2,15 +2,16 @@
 
 #include "activityindicatorview.h"
 #include "dragscrollview.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QResizeEvent>
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, const char *name, int pixelSize, bool bold)
+ShownLabel *makeLabel(QWidget *parent, const char *name, int pixelSize, bool bold)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,7 @@
 #include "alertview.h"
 
-#include "outsidetext.h"
 #include "window.h"
+#include "shownlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +24,9 @@ AlertView::AlertView(const QString &title, const QString &message, const QString
     m_box->setStyleSheet(QStringLiteral("QWidget#alertBox { background: white; border-radius: 12px; }"));
     auto *layout = new QVBoxLayout(m_box);
     layout->setContentsMargins(16, 18, 16, 10);
-    m_title = new QLabel(OutsideText::shortened(title), m_box);
+    m_title = new ShownLabel(title, m_box);
     m_title->setObjectName(QStringLiteral("alertTitle"));
-    m_message = new QLabel(OutsideText::shortened(message), m_box);
+    m_message = new ShownLabel(message, m_box);
     m_message->setObjectName(QStringLiteral("alertMessage"));
     for (QLabel *label : {m_title, m_message}) {
         label->setTextFormat(Qt::PlainText);

@@ -2,6 +2,9 @@
 
 #include "appfont.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTextCharFormat>
 #include <QTextDocument>
 
@@ -59,7 +62,64 @@ QList<CodePoint> codePoints(const QString &text)
     return points;
 }
 
+// Gives a line edit's emoji their formats again after each change of its text.
+class FieldEmoji final : public QObject
+{
+public:
+    explicit FieldEmoji(QLineEdit *field)
+        : QObject(field), m_field(field)
+    {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textChanged, this, &FieldEmoji::apply);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field && event->type() == QEvent::InputMethod && !m_applying) {
+            // An input method's own text in progress is left as it draws it.
+            m_composing = !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        // A secret field shows no emoji, and an input method's event would clear it.
+        if (m_composing || m_field->echoMode() != QLineEdit::Normal || m_field->isReadOnly())
+            return;
+        const QString text = m_field->text();
+        QList<QInputMethodEvent::Attribute> attributes;
+        const int cursor = m_field->cursorPosition();
+        // The field places an input method's formats from its cursor.
+        for (const QTextLayout::FormatRange &range : ColourEmoji::formats(text))
+            attributes.append({QInputMethodEvent::TextFormat, range.start - cursor, range.length, range.format});
+        if (attributes.isEmpty() && !m_hadFormats)
+            return;
+        m_hadFormats = !attributes.isEmpty();
+        QInputMethodEvent formats(QString(), attributes);
+        m_applying = true;
+        QCoreApplication::sendEvent(m_field, &formats);
+        m_applying = false;
+    }
+
+    QLineEdit *m_field;
+    bool m_composing = false;
+    bool m_applying = false;
+    bool m_hadFormats = false;
+};
+
 } // namespace
+
+void ColourEmoji::keepInField(QLineEdit *field)
+{
+    static const char *const kKept = "colourEmojiKept";
+    if (!field || field->property(kKept).toBool())
+        return;
+    field->setProperty(kKept, true);
+    new FieldEmoji(field);
+}
 
 ColourEmoji::ColourEmoji(QTextDocument *document)
     : QSyntaxHighlighter(document)
@@ -96,16 +156,25 @@ QList<std::pair<int, int>> ColourEmoji::emojiRuns(const QString &text)
     return runs;
 }
 
-void ColourEmoji::highlightBlock(const QString &text)
+QList<QTextLayout::FormatRange> ColourEmoji::formats(const QString &text)
 {
+    QList<QTextLayout::FormatRange> ranges;
     const auto runs = emojiRuns(text);
     if (runs.isEmpty())
-        return;
+        return ranges;
     QTextCharFormat emoji;
     // The emoji face first; what it lacks comes from the app's own faces as before.
     emoji.setFontFamilies(QStringList{AppFont::emojiFamily()} + AppFont::families());
+    ranges.reserve(runs.size());
     for (const auto &[start, length] : runs)
-        setFormat(start, length, emoji);
+        ranges.append({start, length, emoji});
+    return ranges;
+}
+
+void ColourEmoji::highlightBlock(const QString &text)
+{
+    for (const QTextLayout::FormatRange &range : formats(text))
+        setFormat(range.start, range.length, range.format);
 }
 
 #include "moc_colouremoji.cpp"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSyntaxHighlighter>
+#include <QTextLayout>
 
+class QLineEdit;
 class QTextDocument;
 
 /// Draws the emoji of a text document in the colour emoji face. The Latin face comes first
@@ -20,6 +22,13 @@ public:
     /// emoji by default or asked for with the emoji selector, with its joiners, selectors,
     /// skin tones and keycap marks.
     static QList<std::pair<int, int>> emojiRuns(const QString &text);
+    /// The formats that draw the emoji runs of @p text in the colour face, for a text
+    /// layout of its own (a label, a measure): none for a text without emoji.
+    static QList<QTextLayout::FormatRange> formats(const QString &text);
+    /// Draws the emoji of @p field's text in the colour face from now on, as it changes.
+    /// A line edit has no formats of its own: they go in as an input method's formats
+    /// around the cursor, never while an input method is composing in the field.
+    static void keepInField(QLineEdit *field);
 
 protected:
     void highlightBlock(const QString &text) override;

@@ -1,23 +1,25 @@
 #include "drawntext.h"
 
+#include "colouremoji.h"
+
 #include <QFont>
 #include <QString>
 #include <QTextLayout>
-#include <QTextOption>
 
 #include <cmath>
 
 namespace DrawnText {
 
-Layout layout(const QString &text, const QFont &font, qreal width)
+Layout layout(const QString &text, const QFont &font, qreal width, QTextOption::WrapMode wrap)
 {
     Layout result;
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap);
     // One layout per paragraph, as a label lays out a text with line breaks.
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         QTextLayout lines(paragraph, font);
         lines.setTextOption(option);
+        lines.setFormats(ColourEmoji::formats(paragraph));
         lines.beginLayout();
         for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
             line.setLineWidth(width);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSizeF>
+#include <QTextOption>
 
 class QFont;
 class QString;
@@ -19,8 +20,12 @@ struct Layout {
 };
 
 /// @p text wrapped at word boundaries (anywhere inside a longer word) in @p width
-/// points, as a word-wrapping label lays it out; line breaks in the text are kept.
-Layout layout(const QString &text, const QFont &font, qreal width);
+/// points, as a word-wrapping label lays it out; line breaks in the text are kept. Emoji
+/// are measured in the colour face they are drawn in (ColourEmoji::formats()).
+/// @p wrap WordWrap measures a word longer than a line whole, as a painter's bounding
+/// rectangle does.
+Layout layout(const QString &text, const QFont &font, qreal width,
+              QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 
 /// The largest pixel size from @p largest down to @p smallest at which @p text, drawn in
 /// @p font at that size, takes at most @p maxLines lines of @p width within @p height

@@ -1,4 +1,5 @@
 #include "navigationcontroller.h"
+#include "shownlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ NavigationController::NavigationController(ViewController *rootViewController, Q
     m_backButton->setObjectName(QStringLiteral("navigationBackButton"));
     m_backButton->setText(QStringLiteral("‹"));
     m_backButton->setAutoRaise(true);
-    m_titleLabel = new QLabel(m_bar);
+    m_titleLabel = new ShownLabel(m_bar);
     m_titleLabel->setObjectName(QStringLiteral("navigationTitle"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setTextFormat(Qt::PlainText);

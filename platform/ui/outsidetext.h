@@ -6,6 +6,11 @@
 /// URL, a post or a member's name) before a notice, an alert, a row or a label lays it
 /// out: laying out megabytes of text, or one letter carrying thousands of combining
 /// marks, would freeze the screen, and nobody reads past a few lines.
+///
+/// A label cuts by itself: the app's labels are ShownLabels, so a text from a
+/// reply, the store or the shared settings goes to one as it is. The cut is called
+/// directly only where such a text goes into a text composed around it, or to what is
+/// not a label (a field, a button, a text view).
 namespace OutsideText {
 
 /// The most UTF-16 units of a one-line outside text (a name, a title, a notice).

@@ -1,4 +1,5 @@
 #include "progresshud.h"
+#include "shownlabel.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,7 +15,7 @@ ProgressHUD::ProgressHUD(QWidget *view)
     : QWidget(view)
 {
     setObjectName(QStringLiteral("progressHUD"));
-    m_label = new QLabel(this);
+    m_label = new ShownLabel(this);
     m_label->setObjectName(QStringLiteral("progressHUDLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);

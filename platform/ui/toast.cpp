@@ -1,6 +1,5 @@
 #include "toast.h"
 
-#include "outsidetext.h"
 #include "platform/timer.h"
 #include "window.h"
 
@@ -25,11 +24,10 @@ QRect controlInUse(const Window *window)
 } // namespace
 
 Toast::Toast(const QString &text, QWidget *parent)
-    : QLabel(parent)
+    : ShownLabel(parent)
 {
     setObjectName(QStringLiteral("toast"));
-    setTextFormat(Qt::PlainText);
-    setText(OutsideText::shortened(text));
+    setText(text);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QLabel>
+#include "shownlabel.h"
 
 #include <chrono>
 
 class Window;
 
 /// A brief notice: a short text in an opaque dark rounded box that goes by itself
-/// after its duration. Text is shown as plain text, cut to a few lines' worth
-/// (OutsideText). A new notice replaces the one still showing.
-class Toast final : public QLabel
+/// after its duration. Text is shown as a ShownLabel shows it: plain, cut to a line's
+/// bound. A new notice replaces the one still showing.
+class Toast final : public ShownLabel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Toast)

@@ -3,7 +3,6 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/outsidetext.h"
 #include "shell/account/accountreplies.h"
 #include "shell/account/accountsignout.h"
 #include "shell/account/accountwidgets.h"
@@ -79,7 +78,7 @@ void AccountAndSecurityViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     const auto member = AppDelegate::instance().userInfo();
-    m_accountLabel->setText(member ? OutsideText::shortened(member->userName()) : QString());
+    m_accountLabel->setText(member ? member->userName() : QString());
 }
 
 void AccountAndSecurityViewController::viewWillAppear(bool animated)

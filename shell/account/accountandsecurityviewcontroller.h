@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ui/fqbaseviewcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 class QLabel;
 
@@ -27,6 +28,6 @@ protected:
 private:
     void loggedOut();
 
-    QLabel *m_accountLabel;
+    ShownLabel *m_accountLabel;
     QLabel *m_bundlingLabel;
 };

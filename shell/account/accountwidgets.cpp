@@ -3,6 +3,7 @@
 #include "shell/kit/codecountdown.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,10 +62,10 @@ QPushButton *textButton(QWidget *parent, const QString &objectName, const QStrin
     return button;
 }
 
-QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
+ShownLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
               Autoresizing::Flags resizing)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new ShownLabel(text, parent);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setGeometry(frame);

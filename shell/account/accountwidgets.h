@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/autoresizing.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QList>
 #include <QRect>
@@ -28,7 +29,7 @@ QPushButton *mainButton(QWidget *parent, const QString &objectName, const QStrin
 QPushButton *textButton(QWidget *parent, const QString &objectName, const QString &title, const QRect &frame,
                         Autoresizing::Flags resizing = Autoresizing::None);
 /// A static label (plain text).
-QLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
+ShownLabel *label(QWidget *parent, const QString &objectName, const QString &text, const QRect &frame,
               Autoresizing::Flags resizing = Autoresizing::None);
 /// The "发送验证码" button at the right end of @p codeField's row; the field gives it room.
 QPushButton *sendCodeButton(QLineEdit *codeField);

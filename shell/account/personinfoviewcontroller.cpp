@@ -11,7 +11,6 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
-#include "platform/ui/outsidetext.h"
 #include "platform/ui/switchbutton.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountwidgets.h"
@@ -28,6 +27,8 @@
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/shownlabel.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -59,9 +60,9 @@ QPixmap circular(const QImage &image)
     return Images::circular(image, kAvatarSide);
 }
 
-QLabel *rowTitle(QWidget *parent, const QString &text, int y)
+ShownLabel *rowTitle(QWidget *parent, const QString &text, int y)
 {
-    QLabel *title = AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
+    auto *title = AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
     title->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
     return title;
 }
@@ -161,7 +162,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     QPushButton *headerButton = rowButton(content, QStringLiteral("headerButton"), 0);
     headerButton->resize(headerButton->width(), 90);
     rowTitle(content, QStringLiteral("头像"), 20);
-    m_headerView = new QLabel(content);
+    m_headerView = new ShownLabel(content);
     m_headerView->setObjectName(QStringLiteral("headerView"));
     m_headerView->setGeometry(285, 10, kAvatarSide, kAvatarSide);
     Autoresizing::pinRight(m_headerView);
@@ -174,7 +175,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     int y = 90;
     const auto readOnly = [&](const QString &title, const QString &name) {
         rowTitle(content, title, y);
-        QLabel *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
+        auto *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setColour(value, kNormal);
         y += 50;
@@ -302,10 +303,10 @@ void PersonInfoViewController::initUserInfo()
     if (!member)
         return;
     initHeaderView();
-    m_nicknameField->setText(member->nickName());
-    m_name->setText(OutsideText::shortened(member->name()));
-    m_company->setText(OutsideText::shortened(member->companyName()));
-    m_department->setText(OutsideText::shortened(member->groupName()));
+    m_nicknameField->setText(OutsideText::shortened(member->nickName()));
+    m_name->setText(member->name());
+    m_company->setText(member->companyName());
+    m_department->setText(member->groupName());
     if (member->sex() == 1)
         m_sexField->setText(QStringLiteral("男"));
     m_sexTag = member->sex();

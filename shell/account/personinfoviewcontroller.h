@@ -4,6 +4,7 @@
 #include "shell/account/regionchoice.h"
 #include "shell/client/replyvalue.h"
 #include "shell/ui/fqbaseviewcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QImage>
 #include <QPointer>
@@ -77,9 +78,9 @@ private:
     QWidget *m_content;
     QLabel *m_headerView;
     QLabel *m_headerLabel;
-    QLabel *m_name;
-    QLabel *m_company;
-    QLabel *m_department;
+    ShownLabel *m_name;
+    ShownLabel *m_company;
+    ShownLabel *m_department;
     QLineEdit *m_nicknameField;
     QLineEdit *m_sexField;
     QLineEdit *m_heightField;

@@ -10,6 +10,7 @@
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheels.h"
 #include "shell/ui/shellimages.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +26,7 @@ QLabel *mark(QLineEdit *field, const QString &name)
 {
     const QRect row = field->geometry();
     field->setTextMargins(0, 0, 30, 0);
-    auto *image = new QLabel(field->parentWidget());
+    auto *image = new ShownLabel(field->parentWidget());
     image->setObjectName(name);
     image->setGeometry(row.right() + 1 - 25, row.y() + 12, 20, 20);
     image->setScaledContents(true);
@@ -164,7 +165,7 @@ void RegisterViewController::myAlertView(MyAlertView *, int)
 
 void RegisterViewController::showInputImageView(bool show)
 {
-    for (QLabel *image : {m_goverImage, m_areaImage, m_contactImage, m_phoneImage})
+    for (QLabel *image : std::initializer_list<QLabel *>{m_goverImage, m_areaImage, m_contactImage, m_phoneImage})
         image->setVisible(show);
 }
 

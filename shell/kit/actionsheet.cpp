@@ -1,4 +1,5 @@
 #include "actionsheet.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ ActionSheet::ActionSheet(const QString &title, const QString &cancelTitle, const
     : QWidget(view)
     , m_handler(std::move(handler))
     , m_panel(new QWidget(this))
-    , m_title(new QLabel(title, m_panel))
+    , m_title(new ShownLabel(title, m_panel))
 {
     setObjectName(QStringLiteral("actionSheet"));
     setAttribute(Qt::WA_StyledBackground);

@@ -4,6 +4,7 @@
 
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,7 @@ QImage thumbnail(const QString &path, const std::atomic_bool &wanted)
 AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     : QWidget(window)
     , m_grid(new DragScrollView(this))
-    , m_empty(new QLabel(QStringLiteral("相册里还没有照片"), this))
+    , m_empty(new ShownLabel(QStringLiteral("相册里还没有照片"), this))
     , m_loader(&ImageLoader::shared())
 {
     setObjectName(QStringLiteral("albumPicker"));
@@ -96,7 +97,7 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#albumBar { background: #20c1d7; }"));
     bar->setGeometry(0, 0, 375, kBarHeight);
-    auto *title = new QLabel(QStringLiteral("相册"), bar);
+    auto *title = new ShownLabel(QStringLiteral("相册"), bar);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 17px;"));

@@ -4,6 +4,7 @@
 
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/images.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -49,7 +50,7 @@ FQGuideView::FQGuideView(const QRect &frame, QWidget *parent)
     m_scrollView->setPagingEnabled(true);
     QWidget *content = m_scrollView->contentView();
     for (int i = 0; i < kPages; ++i) {
-        auto *page = new QLabel(content);
+        auto *page = new ShownLabel(content);
         page->setObjectName(QStringLiteral("guidePage%1").arg(i));
         page->setGeometry(kPageWidth * i, 0, kPageWidth, height());
         page->setPixmap(readPicture(QStringLiteral("guide%1.jpg").arg(i), page->size()));

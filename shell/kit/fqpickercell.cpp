@@ -1,11 +1,12 @@
 #include "fqpickercell.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
 FQPickerCell::FQPickerCell(QWidget *parent)
     : QWidget(parent)
-    , m_iconView(new QLabel(this))
-    , m_nameLabel(new QLabel(this))
+    , m_iconView(new ShownLabel(this))
+    , m_nameLabel(new ShownLabel(this))
 {
     setObjectName(reuseIdentifier());
     m_iconView->setObjectName(QStringLiteral("iconView"));

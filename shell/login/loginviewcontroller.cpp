@@ -15,6 +15,8 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/html5showviewcontroller.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/shownlabel.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -75,7 +77,7 @@ LoginViewController::LoginViewController(QWidget *parent)
     layout->setContentsMargins(30, 0, 30, 0);
     layout->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Tessaly健康"), m_inputContentView);
+    auto *title = new ShownLabel(QStringLiteral("Tessaly健康"), m_inputContentView);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("QLabel { color: #20c1d7; font-size: 26px; font-weight: bold; }"));
@@ -129,7 +131,7 @@ LoginViewController::~LoginViewController() = default;
 void LoginViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
-    m_nameField->setText(Settings::standard().stringValue(LoginRequest::accountKey()));
+    m_nameField->setText(OutsideText::shortened(Settings::standard().stringValue(LoginRequest::accountKey())));
     m_passwordField->clear();
     // Small screens have no room for the keyboard: the form moves up while one is typed in.
     if (Window::logicalScreenSize().height() == 480) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/images.h"
 #include "shell/ui/shellimages.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -72,19 +73,19 @@ GWTabBar::GWTabBar(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
-    m_background = new QLabel(this);
+    m_background = new ShownLabel(this);
     m_background->setObjectName(QStringLiteral("tabBarBackground"));
     const QPixmap background = Images::named(QStringLiteral("tab_bg.png"));
     m_background->setPixmap(background);
     m_background->resize(background.deviceIndependentSize().toSize());
     const QPixmap highlight = Images::named(QStringLiteral("tab_highlited.png"));
     if (!highlight.isNull()) {
-        m_highlightView = new QLabel(this);
+        m_highlightView = new ShownLabel(this);
         m_highlightView->setObjectName(QStringLiteral("tabBarHighlight"));
         m_highlightView->setPixmap(highlight);
         m_highlightView->resize(highlight.deviceIndependentSize().toSize());
     }
-    m_topLine = new QLabel(this);
+    m_topLine = new ShownLabel(this);
     m_topLine->setObjectName(QStringLiteral("tabBarTopLine"));
     m_topLine->setScaledContents(true);
     m_topLine->setPixmap(Images::named(QStringLiteral("match_rank_line.png")));

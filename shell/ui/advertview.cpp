@@ -5,6 +5,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 
@@ -15,7 +16,7 @@ AdvertView::AdvertView()
     ensureShellImages();
     setObjectName(QStringLiteral("advertView"));
     setAutoFillBackground(true);
-    m_imageView = new QLabel(this);
+    m_imageView = new ShownLabel(this);
     m_imageView->setObjectName(QStringLiteral("imageView"));
     m_imageView->setScaledContents(true);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ void Html5ShowViewController::viewDidLoad()
     back->setObjectName(QStringLiteral("backBtn"));
     back->setFlat(true);
     back->setStyleSheet(QStringLiteral("color: white; border: none;"));
-    m_navTitle = new QLabel(bar);
+    m_navTitle = new ShownLabel(bar);
     m_navTitle->setObjectName(QStringLiteral("navTitle"));
     m_navTitle->setTextFormat(Qt::PlainText);
     m_navTitle->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +22,7 @@ LoadingView::LoadingView(QWidget *parent)
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("iamgeContentView"));
     m_content->resize(kContentSize, kContentSize);
-    m_imageView = new QLabel(m_content);
+    m_imageView = new ShownLabel(m_content);
     m_imageView->setObjectName(QStringLiteral("loadingImageView"));
     m_imageView->setAlignment(Qt::AlignCenter);
     m_imageView->setGeometry(m_content->rect());

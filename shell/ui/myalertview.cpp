@@ -5,6 +5,7 @@
 #include "platform/ui/window.h"
 #include "shell/ui/shellimages.h"
 #include "shell/util/util.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,7 +18,7 @@ const QColor kMessageGrey(51, 51, 51);
 
 QLabel *imageLabel(const QString &name, const QRect &frame, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new ShownLabel(parent);
     label->setGeometry(frame);
     label->setScaledContents(true);
     label->setPixmap(Images::named(name, frame.size()));
@@ -42,7 +43,7 @@ MyAlertView::MyAlertView(const QString &message, bool searching)
     m_box->resize(kBoxSize);
     imageLabel(QStringLiteral("alert_blue.png"), QRect(0, 0, 270, 130), m_box);
     imageLabel(QStringLiteral("alert_white.png"), QRect(1, 1, 268, 90), m_box);
-    auto *label = new QLabel(m_box);
+    auto *label = new ShownLabel(m_box);
     label->setObjectName(QStringLiteral("myAlertMessage"));
     label->setGeometry(8, 15, 252, 75);
     label->setTextFormat(Qt::PlainText);
@@ -54,6 +55,7 @@ MyAlertView::MyAlertView(const QString &message, bool searching)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kMessageGrey);
     label->setPalette(palette);
+    // A notice box holds a few lines: the bound of a line, not of a body.
     label->setText(message.isEmpty() ? defaultMessage() : OutsideText::shortened(message));
 
     // The layer darkens from 0.4 to 0.25 as it appears.
@@ -77,7 +79,7 @@ void MyAlertView::showLoadingViewWithMessage(const QString &message)
     if (!window)
         return;
     auto *box = new MyAlertView(message, true);
-    auto *spinner = new QLabel(box->m_box);
+    auto *spinner = new ShownLabel(box->m_box);
     spinner->setObjectName(QStringLiteral("myAlertSpinner"));
     spinner->setGeometry(126, 101, 20, 20);
     spinner->setStyleSheet(QStringLiteral("border: 2px solid white; border-radius: 10px;"));

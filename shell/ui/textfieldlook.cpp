@@ -1,5 +1,7 @@
 #include "textfieldlook.h"
 
+#include "platform/ui/colouremoji.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -116,6 +118,7 @@ QColor placeholderColour()
 void apply(QLineEdit *field)
 {
     new PlaceholderKeeper(field);
+    ColourEmoji::keepInField(field);
 }
 
 void alignLikeLabels(QLineEdit *field)

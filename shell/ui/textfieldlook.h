@@ -5,12 +5,14 @@
 class QLineEdit;
 
 /// How the app's one-line text fields look, in one place: a prompt is drawn in the
-/// light grey of a placeholder, never in the colour of typed text.
+/// light grey of a placeholder, never in the colour of typed text, and emoji in the
+/// colour face, as the labels draw them.
 namespace TextFieldLook {
 
 /// The placeholder colour the text fields and the placeholder text views share.
 QColor placeholderColour();
-/// Gives @p field the placeholder colour; it holds whatever style sheet the field has.
+/// Gives @p field the placeholder colour (it holds whatever style sheet the field has)
+/// and colour emoji (ColourEmoji::keepInField()).
 void apply(QLineEdit *field);
 /// Draws @p field's text on the baseline on which a label of the same frame, font and
 /// alignment draws a Chinese line, ending at the frame's right edge: for a field in a row

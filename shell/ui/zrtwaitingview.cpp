@@ -8,6 +8,8 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/shellimages.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/shownlabel.h"
+#include "platform/ui/outsidetext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +65,7 @@ ZRTWaitingView *ZRTWaitingView::showWithType(int type, ZRTWaitingViewDelegate *d
         const auto member = AppDelegate::instance().userInfo();
         // Only a member whose own phone is a full number gets the prize phone filled in.
         if (member && member->telePhone().size() == kPhoneLength)
-            view->m_telephoneTextField->setText(member->prizeTelephone());
+            view->m_telephoneTextField->setText(OutsideText::shortened(member->prizeTelephone()));
     }
     window->addOverlay(view);
     view->placePanels();
@@ -109,7 +111,7 @@ QWidget *ZRTWaitingView::makePanel(const QString &name, const QString &title)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(14, 14, 14, 14);
     if (!title.isEmpty()) {
-        auto *label = new QLabel(title, panel);
+        auto *label = new ShownLabel(title, panel);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         QFont font = label->font();
@@ -136,7 +138,7 @@ void ZRTWaitingView::buildPanels()
 {
     // 1: waiting for the draw.
     QWidget *waiting = makePanel(QStringLiteral("prizeWaitingContentView"), QStringLiteral("正在抽奖，请稍候"));
-    m_loadingImageView = new QLabel(waiting);
+    m_loadingImageView = new ShownLabel(waiting);
     m_loadingImageView->setObjectName(QStringLiteral("loadingImageView"));
     m_loadingImageView->setAlignment(Qt::AlignCenter);
     m_loadingImageView->setMinimumHeight(60);
@@ -159,7 +161,7 @@ void ZRTWaitingView::buildPanels()
 
     // 3: a prize won; the phone number for its delivery.
     QWidget *success = makePanel(QStringLiteral("prizeSuccessContentView"), QStringLiteral("恭喜您中奖了"));
-    m_prizeSuccessLabel = new QLabel(success);
+    m_prizeSuccessLabel = new ShownLabel(success);
     m_prizeSuccessLabel->setObjectName(QStringLiteral("prizeSuccessLabel"));
     m_prizeSuccessLabel->setTextFormat(Qt::PlainText);
     m_prizeSuccessLabel->setWordWrap(true);
@@ -180,7 +182,7 @@ void ZRTWaitingView::buildPanels()
 
     // 4: a message box.
     QWidget *alert = makePanel(QStringLiteral("alertContentView"), {});
-    m_messageLabel = new QLabel(alert);
+    m_messageLabel = new ShownLabel(alert);
     m_messageLabel->setObjectName(QStringLiteral("messageLabel"));
     m_messageLabel->setTextFormat(Qt::PlainText);
     m_messageLabel->setWordWrap(true);

@@ -8,10 +8,11 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/settings.h"
+#include "platform/ui/colouremoji.h"
+#include "platform/ui/drawntext.h"
 #include "platform/ui/outsidetext.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <QTextOption>
@@ -29,12 +30,13 @@ QFont systemFontOfSize(int fontSize)
     return font;
 }
 
-QSizeF measuredText(const QString &text, int fontSize, const QSizeF &box)
+qreal measuredWidth(const QString &text, int fontSize, qreal width)
 {
-    const QFontMetricsF metrics(systemFontOfSize(fontSize));
-    // What a label shows of an outside text is cut the same way (a body's bound is
-    // more than the 1000 points measured ever hold), so the heights agree.
-    return metrics.boundingRect(QRectF(QPointF(0, 0), box), Qt::TextWordWrap, OutsideText::shortenedBody(text)).size();
+    // What a label shows of an outside text is cut the same way, and its emoji are
+    // drawn in the colour face, wider than the Latin face's outlines. Lines break at
+    // word boundaries only: a longer word is measured whole.
+    return DrawnText::layout(OutsideText::shortenedBody(text), systemFontOfSize(fontSize), width, QTextOption::WordWrap)
+        .width;
 }
 
 // Laid out as the text views lay out their text: lines break at word boundaries, and
@@ -47,6 +49,8 @@ qreal wrappedHeight(const QString &text, int fontSize, qreal width)
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
+    // Emoji measured in the colour face the labels draw them in, as tall as it makes a line.
+    ColourEmoji emoji(&document);
     document.setPlainText(text);
     document.setTextWidth(width);
     return document.size().height();
@@ -90,7 +94,8 @@ qreal Util::getHeightWithText(const QString &text, int fontSize, qreal width)
 
 qreal Util::getWidthWithText(const QString &text, int fontSize, qreal height)
 {
-    return std::min<qreal>(measuredText(text, fontSize, QSizeF(320, height)).width(), 320);
+    Q_UNUSED(height)
+    return std::min<qreal>(measuredWidth(text, fontSize, 320), 320);
 }
 
 QImage Util::fixOrientation(const QImage &image, QImageIOHandler::Transformations orientation)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/colouremoji.h"
 #include "shell/ui/textfieldlook.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -67,7 +68,7 @@ void FQPlaceHolderTextView::paintEvent(QPaintEvent *event)
     if (!m_placeholder.isEmpty()) {
         if (!m_label) {
             // Made once, with the font of this first drawing.
-            m_label = new QLabel(viewport());
+            m_label = new ShownLabel(viewport());
             m_label->setObjectName(QStringLiteral("placeHolderLabel"));
             m_label->setTextFormat(Qt::PlainText);
             m_label->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "zrthealthremindview.h"
 
 #include "platform/ui/window.h"
+#include "platform/ui/shownlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,13 +14,13 @@ ZRTHealthRemindView::ZRTHealthRemindView()
     panel->setObjectName(QStringLiteral("healthBgContentView"));
     panel->setStyleSheet(QStringLiteral("#healthBgContentView { background: white; border-radius: 8px; }"));
     panel->setFixedWidth(260);
-    auto *title = new QLabel(QStringLiteral("无法读取步数"), panel);
+    auto *title = new ShownLabel(QStringLiteral("无法读取步数"), panel);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *text = new QLabel(QStringLiteral("请在系统设置中允许本应用读取“运动与健身”数据，以便记录您每天的步数。"), panel);
+    auto *text = new ShownLabel(QStringLiteral("请在系统设置中允许本应用读取“运动与健身”数据，以便记录您每天的步数。"), panel);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     auto *goSet = new QPushButton(QStringLiteral("去设置"), panel);

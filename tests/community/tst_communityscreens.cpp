@@ -19,6 +19,7 @@
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/shownlabel.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
@@ -34,13 +35,17 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtMath>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -73,6 +78,66 @@ QJsonObject commentPage(const QString &next, const QList<int> &uids)
         list.append(QJsonObject{{"user_id", uid}, {"name", QStringLiteral("人%1").arg(uid)}, {"content", "好"},
                                 {"time", 1797206700}});
     return QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", next}, {"list", list}}}};
+}
+
+// The mark that a login reply once stacked 800,000 deep on one letter of a member's name.
+constexpr QChar kStackedMark(0x0301);
+
+QJsonValue stackedTexts(const QJsonValue &value, int listLimit)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = stackedTexts(it.value(), listLimit);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray list;
+        const QJsonArray items = value.toArray();
+        for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), listLimit); ++i)
+            list.append(stackedTexts(items.at(i), listLimit));
+        return list;
+    }
+    const QString text = value.toString();
+    const bool human = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; });
+    if (!value.isString() || !human)
+        return value;
+    return text.left(text.at(0).isHighSurrogate() ? 2 : 1) + QString(800000, kStackedMark);
+}
+
+/// The dev service's sample reply @p file with each human text (a name, a post, a comment:
+/// a text that is not plain ASCII) turned into its first letter carrying 800,000 combining
+/// marks. Lists keep their first @p listLimit records, the rows in sight: each such text
+/// is 1.6 MB, and the client takes no reply over 16 MB.
+QJsonObject stackedFixture(const char *file, int listLimit = 3)
+{
+    QFile fixture(QFINDTESTDATA(QStringLiteral("../../devservice/fixtures/") + QLatin1String(file)));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {};
+    return stackedTexts(QJsonDocument::fromJson(fixture.readAll()).object(), listLimit).toObject();
+}
+
+/// The labels of @p screen that show a stacked text; each must show it cut: no letter
+/// keeps more than its few marks, and the cut ends in the ellipsis.
+int labelsShowingCutTexts(QWidget *screen)
+{
+    const QString cut = QString(OutsideText::kMaxMarksPerCharacter, kStackedMark) + QChar(0x2026);
+    int count = 0;
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->text().contains(kStackedMark))
+            continue;
+        auto *shown = qobject_cast<ShownLabel *>(label);
+        if (!shown) {
+            qWarning() << "a plain label shows an outside text:" << label->objectName();
+            return -1;
+        }
+        if (!shown->text().contains(cut) || shown->text().contains(QString(OutsideText::kMaxMarksPerCharacter + 1, kStackedMark))) {
+            qWarning() << "not shown cut:" << label->objectName();
+            return -1;
+        }
+        ++count;
+    }
+    return count;
 }
 
 /// Fills every field the profile banner asks for.
@@ -766,6 +831,90 @@ private Q_SLOTS:
         ZRTComment honestComment = *detail->comments().first();
         honestComment.content = shown;
         QCOMPARE(comment->height(), qCeil(CommentCell::getCellHeightWithModel(honestComment)));
+    }
+
+    void sampleRepliesOfStackedMarksAreShownCut()
+    {
+        // Each human text of the sample replies as one letter and 800,000 marks: the feed's
+        // rows, the post's detail with its comments, and the poster's personal page show
+        // every one of them cut, each in a label that cuts whatever it is given.
+        CommunityFixture f;
+        QVERIFY(f.start());
+        const QJsonObject feed = stackedFixture("feed_list-0.json");
+        QVERIFY(!feed.isEmpty());
+        auto *tab = openTab(f, feed);
+        QVERIFY(tab);
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(postCell(tab, row));
+            QVERIFY(labelsShowingCutTexts(postCell(tab, row)) >= 2); // the name and the group; the post when it has text
+        }
+
+        const QJsonObject detailReply = stackedFixture("feed_detail .json");
+        f.reply(u"feed_detail "_s, detailReply);
+        f.reply(u"feed_comment_list"_s, stackedFixture("feed_comment_list.json"));
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(detailReply["info"]["list"]["fid"].toInt());
+        f.open(detail);
+        QTRY_VERIFY(detail->headerFeed());
+        QTRY_COMPARE(detail->comments().size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(labelsShowingCutTexts(detail->findChild<PostCardView *>()), 3);
+        for (int row = 0; row < 2; ++row) {
+            auto *comment = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, row}));
+            QVERIFY(comment);
+            QCOMPARE(labelsShowingCutTexts(comment), 3); // the name, the group and the comment (a reply names whom)
+        }
+        grabForEyes(&f.window, u"stacked-marks-detail"_s);
+    }
+
+    void emojiInRowsCommentsAndTheFieldAreInColour()
+    {
+        // Seen: the rows, the comments and the comment field drew these as grey outlines
+        // of the Latin face, while the new post's text view drew them in colour.
+        const struct RestoreFont {
+            QFont font = QApplication::font();
+            ~RestoreFont() { QApplication::setFont(font); }
+        } restore;
+        AppFont::apply();
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        QJsonObject withEmoji = post(11);
+        withEmoji["name"] = u"李四😀"_s;
+        withEmoji["content"] = u"走了一万步😀❤️☺️☀️"_s;
+        auto *tab = openTab(f, QJsonObject{{"rule", 0},
+                                           {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{withEmoji, post(12)}}}}});
+        QVERIFY(tab);
+        PostCardView *card = postCell(tab, 0)->card();
+        QVERIFY(DrawnColours::colouredPixels(card->contentLabel()) > 40);
+        QVERIFY(DrawnColours::colouredPixels(card->findChild<QLabel *>(u"nameLabel"_s)) > 10);
+        // The honest neighbour: a post of text alone is drawn in its grey.
+        QCOMPARE(DrawnColours::colouredPixels(postCell(tab, 1)->card()->contentLabel()), 0);
+
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", withEmoji}}}});
+        f.reply(u"feed_comment_list"_s,
+                QJsonObject{{"rule", 0},
+                            {"info", QJsonObject{{"next", "-1"},
+                                                 {"list", QJsonArray{QJsonObject{{"user_id", 35}, {"name", u"王五"_s},
+                                                                                 {"content", u"好呀😀"_s},
+                                                                                 {"time", 1797206700}}}}}}});
+        auto *detail = new TopicDetailViewController;
+        detail->setFid(11);
+        f.open(detail);
+        QTRY_COMPARE(detail->comments().size(), 1);
+        QCoreApplication::processEvents();
+        auto *comment = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, 0}));
+        QVERIFY(comment);
+        QVERIFY(DrawnColours::colouredPixels(comment->findChild<QLabel *>(u"contentLabel"_s)) > 10);
+        QCOMPARE(DrawnColours::colouredPixels(comment->findChild<QLabel *>(u"nameLabel"_s)), 0);
+
+        auto *field = detail->findChild<QLineEdit *>(u"commentTextField"_s);
+        QVERIFY(field);
+        detail->findChild<QWidget *>(u"commentView"_s)->show();
+        field->setFocus();
+        typeText(field, u"好😀"_s);
+        QCOMPARE(field->text(), u"好😀"_s);
+        QVERIFY(DrawnColours::colouredPixels(field) > 10);
+        grabForEyes(&f.window, u"comment-emoji-320"_s);
     }
 
     void aFeedOfHugePhotosDecodesThemAtTheRowsSize()

@@ -18,11 +18,13 @@
 #include "platform/settings.h"
 #include "platform/system/systemservices.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/outsidetext.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/replyvalue.h"
 #include "shell/foundation/bundleextensions.h"
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbar.h"
@@ -36,10 +38,15 @@
 #include "support/testservice.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -279,6 +286,36 @@ private Q_SLOTS:
         QCOMPARE(f.text("target"), u"8000步"_s);
         // The edit mark sits 6 points after the name.
         QVERIFY(f.child<QLabel>("infoUpdate")->x() > f.child<QLabel>("name")->x() + 6);
+    }
+
+    void aSampleMemberOfStackedMarksIsShownCut()
+    {
+        // The sample login reply with each human text as one letter carrying 800,000
+        // combining marks: the Me tab froze for seconds laying out the name whole.
+        QFile login(QFINDTESTDATA(u"../../../devservice/fixtures/login.json"_s));
+        QVERIFY(login.open(QIODevice::ReadOnly));
+        QJsonObject reply = QJsonDocument::fromJson(login.readAll()).object();
+        QJsonObject info = reply["info"].toObject();
+        for (auto it = info.begin(); it != info.end(); ++it) {
+            const QString text = it.value().toString();
+            if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+                it.value() = text.left(1) + QString(800000, QChar(0x0301));
+        }
+        reply["info"] = info;
+        const auto stacked = UserInfo::userInfoWithDic(ReplyValue::fromJson(reply));
+        QVERIFY(stacked);
+        MeFixture f;
+        QVERIFY(f.start());
+        f.checkReply(u"1.0"_s);
+        AppDelegate::instance().setUserInfo(stacked);
+        f.showMe();
+        const QString marks(OutsideText::kMaxMarksPerCharacter, QChar(0x0301));
+        QCOMPARE(f.text("name"), u"演"_s + marks + QChar(0x2026));
+        QCOMPARE(f.text("company"), u"示"_s + marks + QChar(0x2026));
+        QCOMPARE(f.text("department"), u"研"_s + marks + QChar(0x2026));
+        // The edit mark follows the name as shown, not as sent.
+        QVERIFY(f.child<QLabel>("infoUpdate")->x() < f.child<QLabel>("name")->x() + 60);
+        grabForEyes(&f.window, u"me-stacked-name"_s);
     }
 
     void laterBirthdayKeepsTheAge()
