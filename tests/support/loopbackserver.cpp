@@ -85,6 +85,20 @@ void LoopbackServer::serve(QTcpSocket *socket)
         --m_open;
         socket->deleteLater();
     });
+    if (m_idleClose.count() > 0) {
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+        const auto busy = [socket, idle, interval = m_idleClose] {
+            if (socket->bytesToWrite() == 0)
+                idle->start(interval);
+            else
+                idle->stop();
+        };
+        connect(socket, &QTcpSocket::readyRead, idle, busy);
+        connect(socket, &QTcpSocket::bytesWritten, idle, busy);
+        busy();
+    }
     if (m_slowBytes > 0) {
         socket->setReadBufferSize(m_slowBytes);
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(m_slowBytes));

@@ -39,6 +39,10 @@ public:
     /// @p onRead is told the body bytes taken so far after each read.
     void readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead = {});
 
+    /// Ends a connection with a bare FIN once it has been idle, nothing read nor left to
+    /// write, for @p idle: what many services and load balancers do.
+    void closeWhenIdle(std::chrono::milliseconds idle) { m_idleClose = idle; }
+
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
     /// Answers with header lines without end, as fast as the client takes them; @p sent
@@ -58,5 +62,6 @@ private:
     qint64 m_bodyRead = 0;
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
+    std::chrono::milliseconds m_idleClose{0};
     std::function<void(qint64)> m_onRead;
 };
