@@ -249,8 +249,12 @@ protected:
             return m_done ? -1 : 0;
         std::memcpy(data, m_buffer.constData() + m_readPosition, size_t(count));
         m_readPosition += count;
-        // Read bytes are let go once they are most of what is held.
-        if (m_readPosition > 1024 * 1024 && m_readPosition * 2 > m_buffer.size()) {
+        // Read bytes are let go once they are most of what is held; once the reader has taken
+        // all, the room stays for what comes next.
+        if (m_readPosition == m_buffer.size()) {
+            m_buffer.resize(0);
+            m_readPosition = 0;
+        } else if (m_readPosition > 1024 * 1024 && m_readPosition * 2 > m_buffer.size()) {
             m_buffer.remove(0, m_readPosition);
             m_readPosition = 0;
         }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -40,8 +42,12 @@ public:
     void readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead = {});
 
     /// Ends a connection with a bare FIN once it has been idle, nothing read nor left to
-    /// write, for @p idle: what many services and load balancers do.
+    /// write, for @p idle: what many services and load balancers do (over TLS too, without
+    /// a close_notify first).
     void closeWhenIdle(std::chrono::milliseconds idle) { m_idleClose = idle; }
+    /// Speaks TLS with @p certificate and @p key on the connections accepted from now on;
+    /// url() then gives https addresses.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
 
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
@@ -52,6 +58,7 @@ public:
     static QByteArray reply(const QByteArray &body, const QByteArray &contentType = "application/json");
 
 private:
+    void incomingConnection(qintptr descriptor) override;
     void serve(QTcpSocket *socket);
     void take(QTcpSocket *socket);
 
@@ -63,5 +70,7 @@ private:
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
     std::chrono::milliseconds m_idleClose{0};
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     std::function<void(qint64)> m_onRead;
 };

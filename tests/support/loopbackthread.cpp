@@ -16,7 +16,7 @@ public:
     {
     }
 
-    std::future<quint16> port() { return m_port.get_future(); }
+    std::future<QUrl> base() { return m_base.get_future(); }
 
 protected:
     void run() override
@@ -24,14 +24,14 @@ protected:
         LoopbackServer server(std::move(m_handler));
         if (m_setUp)
             m_setUp(server);
-        m_port.set_value(server.serverPort());
+        m_base.set_value(server.url(QString()));
         exec();
     }
 
 private:
     LoopbackServer::Handler m_handler;
     std::function<void(LoopbackServer &)> m_setUp;
-    std::promise<quint16> m_port;
+    std::promise<QUrl> m_base;
 };
 
 } // namespace
@@ -39,9 +39,9 @@ private:
 LoopbackThread::LoopbackThread(LoopbackServer::Handler handler, std::function<void(LoopbackServer &)> setUp)
 {
     auto thread = std::make_unique<ServerThread>(std::move(handler), std::move(setUp));
-    std::future<quint16> port = thread->port();
+    std::future<QUrl> base = thread->base();
     thread->start();
-    m_port = port.get();
+    m_base = base.get();
     m_thread = std::move(thread);
 }
 
@@ -53,5 +53,7 @@ LoopbackThread::~LoopbackThread()
 
 QUrl LoopbackThread::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
+    QUrl url = m_base;
+    url.setPath(path);
+    return url;
 }

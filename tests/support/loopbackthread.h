@@ -21,9 +21,10 @@ public:
     /// Stops the server and waits for its thread; its connections close.
     ~LoopbackThread();
 
+    /// An address of the server's, https when @p setUp made it speak TLS.
     QUrl url(const QString &path) const;
 
 private:
     std::unique_ptr<QThread> m_thread;
-    quint16 m_port = 0;
+    QUrl m_base;
 };

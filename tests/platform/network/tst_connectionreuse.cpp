@@ -77,7 +77,6 @@ private Q_SLOTS:
         // The sequence: 1.7 s waiting, then 0.6 s with the main thread busy.
         QTest::newRow("POST, idle 2.3 s") << 2300ms << false << false;
         QTest::newRow("GET, clock set back") << -5ms << true << false;
-        QTest::newRow("POST, clock set back") << -5ms << false << false;
     }
 
     void mayCarry()

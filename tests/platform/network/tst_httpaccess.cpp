@@ -3,6 +3,7 @@
 
 #include "support/loopbackserver.h"
 #include "support/loopbackthread.h"
+#include "support/testtls.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -501,9 +502,20 @@ private Q_SLOTS:
     // A service that ends connections idle for 2 s with a bare FIN, as many do, and its FIN
     // comes while the main thread is busy: the socket still says connected, yet the next POST
     // goes on a new connection and reaches the service once. A POST right after a reply, and
-    // a GET after a longer pause, still take the kept connection.
+    // a GET after a longer pause, still take the kept connection. Over TLS the close comes
+    // without a close_notify, as it often does.
+    void keptConnectionClosedByTheService_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
     void keptConnectionClosedByTheService()
     {
+        QFETCH(bool, tls);
+        if (tls)
+            TestTls::instance().trust();
         std::atomic<int> posts{0};
         std::atomic<int> connections{0};
         LoopbackThread server(
@@ -513,7 +525,11 @@ private Q_SLOTS:
                     ++posts;
                 socket->write(LoopbackServer::reply("ok"));
             },
-            [](LoopbackServer &s) { s.closeWhenIdle(2s); });
+            [tls](LoopbackServer &s) {
+                s.closeWhenIdle(2s);
+                if (tls)
+                    s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
+            });
         HttpAccessManager manager;
         const auto send = [&](const QByteArray &method) {
             std::unique_ptr<QNetworkReply> r(manager.sendCustomRequest(
