@@ -1,21 +1,35 @@
 // The app's own HTTP connections over loopback: how much a head without end costs before it
-// is cut, and what reading on the main thread costs a large download and a small request,
-// beside Qt's own HTTP reader.
+// is cut, what reading on the main thread costs a large download, many small requests and
+// parallel downloads beside Qt's own HTTP reader (the service on a thread of its own, so that
+// neither client shares its thread), and how often a POST fails after the service closed its
+// idle connection while the main thread was busy.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/network/httpaccess.h"
 #include "support/loopbackserver.h"
+#include "support/loopbackthread.h"
+#include "support/testtls.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -39,9 +53,85 @@ bool waitFor(QNetworkReply *reply)
     return reply->isFinished();
 }
 
+void spin(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 std::unique_ptr<QNetworkAccessManager> manager(bool own)
 {
     return own ? std::make_unique<HttpAccessManager>() : std::make_unique<QNetworkAccessManager>();
+}
+
+// Seconds per iteration of each comparison, by client (true: the app's), for the closing ratios.
+QMap<QString, QMap<bool, std::vector<double>>> &timings()
+{
+    static QMap<QString, QMap<bool, std::vector<double>>> all;
+    return all;
+}
+
+// Times each iteration of @p state into the comparison @p name.
+template<typename Body>
+void timeEach(benchmark::State &state, const QString &name, Body body)
+{
+    std::vector<double> &seconds = timings()[name][state.range(0) == 1];
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (!body()) {
+            state.SkipWithError("a reply failed or came short");
+            return;
+        }
+        seconds.push_back(double(elapsed.nsecsElapsed()) / 1e9);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Answers every GET with @p size bytes, written as the connection takes them.
+LoopbackServer::Handler bodyOf(qint64 size)
+{
+    return [size](QTcpSocket *socket, const QByteArray &, int) {
+        static const QByteArray slice(256 * 1024, 'd');
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n");
+        auto left = std::make_shared<qint64>(size);
+        const auto more = [socket, left] {
+            while (*left > 0 && socket->bytesToWrite() < 1024 * 1024)
+                *left -= socket->write(slice.constData(), qMin<qint64>(slice.size(), *left));
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    };
+}
+
+// Starts GETs of @p url, @p count at once, reading each as it comes; true when every one came
+// whole (@p size bytes).
+bool download(QNetworkAccessManager &access, const QUrl &url, int count, qint64 size)
+{
+    std::vector<std::unique_ptr<QNetworkReply>> replies;
+    std::vector<qint64> received(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        replies.emplace_back(access.get(QNetworkRequest(url)));
+        QNetworkReply *reply = replies.back().get();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [&received, i, reply] { received[size_t(i)] += reply->readAll().size(); });
+    }
+    bool whole = true;
+    for (int i = 0; i < count; ++i) {
+        QNetworkReply *reply = replies[size_t(i)].get();
+        waitFor(reply);
+        received[size_t(i)] += reply->readAll().size();
+        whole = whole && reply->error() == QNetworkReply::NoError && received[size_t(i)] == size;
+    }
+    return whole;
 }
 
 // A GET of a head without end, to its cut. Counters: what the service managed to send before
@@ -69,65 +159,141 @@ void BM_EndlessHeadCut(benchmark::State &state)
     state.counters["max_rss_growth"] = double(growth);
 }
 
-// A 64 MiB download; argument 1: the app's connections, 0: Qt's own reader.
-constexpr qint64 kBody = 64 * 1024 * 1024;
+// The comparisons; argument 1: the app's connections, 0: Qt's own reader.
+constexpr qint64 kLargeBody = 64 * 1024 * 1024;
+constexpr int kSmallRequests = 1000;
+constexpr int kParallel = 30;
+constexpr qint64 kParallelBody = 1024 * 1024;
 
+// One 64 MiB download.
 void BM_Download(benchmark::State &state)
 {
-    const QByteArray slice(256 * 1024, 'd');
-    LoopbackServer server([&slice](QTcpSocket *socket, const QByteArray &, int) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(kBody) + "\r\n\r\n");
-        auto left = std::make_shared<qint64>(kBody);
-        const auto more = [socket, left, &slice] {
-            while (*left > 0 && socket->bytesToWrite() < 1024 * 1024) {
-                *left -= socket->write(slice.constData(), qMin<qint64>(slice.size(), *left));
-            }
-        };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-        more();
-    });
+    LoopbackThread server(bodyOf(kLargeBody));
     const auto access = manager(state.range(0) == 1);
-    for (auto _ : state) {
-        std::unique_ptr<QNetworkReply> reply(access->get(QNetworkRequest(server.url(QStringLiteral("/big")))));
-        qint64 received = 0;
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-                         [&received, r = reply.get()] { received += r->readAll().size(); });
-        waitFor(reply.get());
-        received += reply->readAll().size();
-        if (reply->error() != QNetworkReply::NoError || received != kBody) {
-            state.SkipWithError("the download did not come whole");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * kBody);
+    const QUrl url = server.url(QStringLiteral("/big"));
+    timeEach(state, QStringLiteral("64 MiB download"), [&] { return download(*access, url, 1, kLargeBody); });
+    state.SetBytesProcessed(state.iterations() * kLargeBody);
 }
 
-// One small GET over a kept connection; argument as above.
-void BM_SmallRequest(benchmark::State &state)
+// 1,000 small GETs, one after another, over kept connections.
+void BM_SmallRequests(benchmark::State &state)
 {
-    LoopbackServer server([](QTcpSocket *socket, const QByteArray &, int) {
+    LoopbackThread server([](QTcpSocket *socket, const QByteArray &, int) {
         socket->write(LoopbackServer::reply(R"({"code":1,"msg":"ok"})"));
     });
     const auto access = manager(state.range(0) == 1);
-    for (auto _ : state) {
-        std::unique_ptr<QNetworkReply> reply(access->get(QNetworkRequest(server.url(QStringLiteral("/small")))));
-        waitFor(reply.get());
-        if (reply->error() != QNetworkReply::NoError) {
-            state.SkipWithError("the request failed");
-            break;
+    const QUrl url = server.url(QStringLiteral("/small"));
+    timeEach(state, QStringLiteral("1000 small requests"), [&] {
+        for (int i = 0; i < kSmallRequests; ++i) {
+            std::unique_ptr<QNetworkReply> reply(access->get(QNetworkRequest(url)));
+            if (!waitFor(reply.get()) || reply->error() != QNetworkReply::NoError)
+                return false;
         }
+        return true;
+    });
+    state.SetItemsProcessed(state.iterations() * kSmallRequests);
+}
+
+// 30 downloads of 1 MiB started at once (six connections at a time).
+void BM_ParallelDownloads(benchmark::State &state)
+{
+    LoopbackThread server(bodyOf(kParallelBody));
+    const auto access = manager(state.range(0) == 1);
+    const QUrl url = server.url(QStringLiteral("/one"));
+    timeEach(state, QStringLiteral("30 parallel 1 MiB downloads"),
+             [&] { return download(*access, url, kParallel, kParallelBody); });
+    state.SetBytesProcessed(state.iterations() * kParallel * kParallelBody);
+}
+
+struct StalePosts {
+    int sent = 0;
+    int failed = 0;
+};
+// By client (true: the app's), then plain or TLS (true).
+QMap<bool, QMap<bool, StalePosts>> &stalePosts()
+{
+    static QMap<bool, QMap<bool, StalePosts>> all;
+    return all;
+}
+
+// The sequence of a member who likes a post, reads on, and comments: a POST, 1.7 s of waiting,
+// 600 ms with the main thread busy (a screen being built), another POST, to a service that
+// ends connections idle for 2 s with a bare FIN. Counters: POSTs that failed, and POSTs the
+// service saw (each must reach it once, or not at all when it failed). Arguments: the client
+// (as above), and 1 for TLS (its close comes without a close_notify).
+void BM_PostAfterServiceClose(benchmark::State &state)
+{
+    const bool own = state.range(0) == 1;
+    const bool tls = state.range(1) == 1;
+    if (tls)
+        TestTls::instance().trust();
+    std::atomic<int> seen{0};
+    LoopbackThread server(
+        [&seen](QTcpSocket *socket, const QByteArray &, int) {
+            ++seen;
+            socket->write(LoopbackServer::reply(R"({"code":1})"));
+        },
+        [tls](LoopbackServer &s) {
+            s.closeWhenIdle(2s);
+            if (tls)
+                s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
+        });
+    const auto access = manager(own);
+    StalePosts &posts = stalePosts()[own][tls];
+    const auto post = [&] {
+        QNetworkRequest request(server.url(QStringLiteral("/like")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        std::unique_ptr<QNetworkReply> reply(access->post(request, QByteArray("id=1")));
+        waitFor(reply.get());
+        ++posts.sent;
+        if (reply->error() != QNetworkReply::NoError)
+            ++posts.failed;
+    };
+    for (auto _ : state) {
+        post();
+        spin(1700ms);
+        QThread::msleep(600);
+        post();
     }
+    state.counters["failed"] = posts.failed;
+    state.counters["sent"] = posts.sent;
+    state.counters["seen_by_service"] = seen.load();
 }
 
 const int kRepeats = benchsmoke::repetitions(3);
 
+void printRatios()
+{
+    std::printf("\nThe app's connections beside Qt's own reader (median time, app / Qt):\n");
+    const auto &all = timings();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const double own = median(it.value().value(true));
+        const double qt = median(it.value().value(false));
+        if (own > 0 && qt > 0)
+            std::printf("  %-30s %.2f  (%.3f s / %.3f s)\n", qPrintable(it.key()), own / qt, own, qt);
+    }
+    std::printf("POSTs after the service closed its idle connection (failed of sent):\n");
+    for (const bool tls : {false, true}) {
+        for (const bool own : {true, false}) {
+            const StalePosts posts = stalePosts().value(own).value(tls);
+            if (posts.sent > 0)
+                std::printf("  %-30s %-6s %d of %d\n", own ? "the app's connections" : "Qt's own reader",
+                            tls ? "TLS" : "plain", posts.failed, posts.sent);
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_EndlessHeadCut)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Download)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SmallRequest)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Download)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SmallRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParallelDownloads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+// Six times each, as the issue counted; once in the smoke run.
+BENCHMARK(BM_PostAfterServiceClose)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(benchsmoke::enabled() ? 1 : 6);
 
 int main(int argc, char **argv)
 {
-    return qtbench::runCoreBenchmarks(argc, argv);
+    QCoreApplication app(argc, argv);
+    return qtbench::runBenchmarks(argc, argv, printRatios);
 }

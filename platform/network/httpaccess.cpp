@@ -1,5 +1,6 @@
 #include "httpaccess.h"
 
+#include "connectionreuse.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
@@ -15,6 +16,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -31,14 +33,13 @@ constexpr std::chrono::milliseconds kAckPoll{500};
 // A chunk-size line is a number and perhaps an extension.
 constexpr qsizetype kMaxChunkLine = 1024;
 
-// Whether bytes the connection has received are not read yet, in its buffer or the kernel's:
-// they belong to no reply that is coming, so the connection is out of step.
-bool hasUnread(QAbstractSocket *socket)
+// Whether a connection can carry another request now: open, and nothing on it, in its own
+// buffer or the kernel's, that no request asked for. The service's close counts too: it may
+// have come while the main thread was busy, and the socket then still says connected.
+bool isUsable(QAbstractSocket *socket)
 {
-    int queued = 0;
-    if (::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) != 0)
-        queued = 0;
-    return socket->bytesAvailable() > 0 || queued > 0;
+    return socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0
+        && ConnectionReuse::peek(socket->socketDescriptor()) == ConnectionReuse::Peer::Silent;
 }
 
 bool isIdempotent(const QByteArray &method)
@@ -106,6 +107,30 @@ QNetworkReply::NetworkError errorForSocket(QAbstractSocket::SocketError error)
 
 } // namespace
 
+/// Marks a connection's signal as being handled for as long as it lives: the manager may be
+/// deleted from inside it, and must not delete that socket under its own signal.
+class SocketInUse final
+{
+    Q_DISABLE_COPY_MOVE(SocketInUse)
+public:
+    SocketInUse(HttpAccessManager *manager, QAbstractSocket *socket)
+        : m_manager(manager)
+        , m_socket(socket)
+    {
+        if (m_manager)
+            m_manager->m_inUse.append(m_socket);
+    }
+    ~SocketInUse()
+    {
+        if (m_manager)
+            m_manager->m_inUse.removeOne(m_socket);
+    }
+
+private:
+    QPointer<HttpAccessManager> m_manager;
+    QAbstractSocket *m_socket;
+};
+
 /// One request and its reply, over a connection it holds alone while it runs.
 class HttpExchange final : public QNetworkReply
 {
@@ -142,16 +167,11 @@ public:
     ~HttpExchange() override
     {
         m_done = true;
-        if (m_manager && !m_manager->m_closing) {
-            m_manager->withdraw(this);
-            if (m_socket)
-                m_manager->release(m_key, detach(), false);
-        } else if (m_socket) {
-            detach()->abort();
-        }
+        letGo();
     }
 
     QString key() const { return m_key; }
+    bool idempotent() const { return isIdempotent(m_method); }
 
     void abort() override
     {
@@ -182,20 +202,41 @@ public:
     {
         m_socket = socket;
         m_reused = socket->state() == QAbstractSocket::ConnectedState;
-        connect(socket, &QAbstractSocket::readyRead, this, &HttpExchange::readReply);
-        connect(socket, &QAbstractSocket::bytesWritten, this, &HttpExchange::written);
-        connect(socket, &QAbstractSocket::disconnected, this, &HttpExchange::connectionEnded);
-        connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::socketError);
+        // The time a request may take starts now, not while it waited for a connection.
+        restartTransferTimer();
+        const auto handle = [this, socket](void (HttpExchange::*handler)()) {
+            return [this, socket, handler] {
+                SocketInUse use(m_manager, socket);
+                (this->*handler)();
+            };
+        };
+        connect(socket, &QAbstractSocket::readyRead, this, handle(&HttpExchange::readReply));
+        connect(socket, &QAbstractSocket::bytesWritten, this, [this, socket](qint64 bytes) {
+            SocketInUse use(m_manager, socket);
+            written(bytes);
+        });
+        connect(socket, &QAbstractSocket::disconnected, this, handle(&HttpExchange::connectionEnded));
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+            SocketInUse use(m_manager, socket);
+            socketError(error);
+        });
         if (m_reused) {
             sendRequest();
             return;
         }
+        // Said once the pool is done with the handing over: a caller's slot may end the reply.
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (!m_done && m_phase == Phase::Waiting)
+                    Q_EMIT socketStartedConnecting();
+            },
+            Qt::QueuedConnection);
         auto *tls = qobject_cast<QSslSocket *>(socket);
         if (tls) {
-            connect(tls, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
+            connect(tls, &QSslSocket::encrypted, this, handle(&HttpExchange::sendRequest));
             tls->connectToHostEncrypted(url().host(), quint16(defaultPort(url())));
         } else {
-            connect(socket, &QAbstractSocket::connected, this, &HttpExchange::sendRequest);
+            connect(socket, &QAbstractSocket::connected, this, handle(&HttpExchange::sendRequest));
             socket->connectToHost(url().host(), quint16(defaultPort(url())));
         }
     }
@@ -208,8 +249,12 @@ protected:
             return m_done ? -1 : 0;
         std::memcpy(data, m_buffer.constData() + m_readPosition, size_t(count));
         m_readPosition += count;
-        // Read bytes are let go once they are most of what is held.
-        if (m_readPosition > 1024 * 1024 && m_readPosition * 2 > m_buffer.size()) {
+        // Read bytes are let go once they are most of what is held; once the reader has taken
+        // all, the room stays for what comes next.
+        if (m_readPosition == m_buffer.size()) {
+            m_buffer.resize(0);
+            m_readPosition = 0;
+        } else if (m_readPosition > 1024 * 1024 && m_readPosition * 2 > m_buffer.size()) {
             m_buffer.remove(0, m_readPosition);
             m_readPosition = 0;
         }
@@ -237,9 +282,48 @@ private:
         if (loadFromCache())
             return;
         m_key = connectionKey(url());
-        restartTransferTimer();
-        m_phase = Phase::Waiting;
+        beginAttempt();
         m_manager->acquire(this);
+    }
+
+    // Sets back all that one attempt (a connection, the request sent on it, its reply's head)
+    // leaves behind, before the exchange waits for a connection: the first time, after a
+    // redirect, and when a kept connection turned out closed.
+    void beginAttempt()
+    {
+        m_phase = Phase::Waiting;
+        m_reused = false;
+        m_replyStarted = false;
+        m_requestSent = false;
+        m_headOut = 0;
+        m_handed = 0;
+        m_taken = 0;
+        m_uploaded = 0;
+        m_keepAlive = false;
+        m_trailing = false;
+        m_framing = Framing::None;
+        // The reply parser's state.
+        m_head.clear();
+        m_line.clear();
+        m_headBytes = 0;
+        m_chunk = Chunk::Size;
+        m_remaining = 0;
+        // No time runs while the exchange waits: it starts again with the next connection.
+        m_ackTimer->stop();
+        if (m_transferTimer)
+            m_transferTimer->stop();
+    }
+
+    // Ending a reply ends its own connection, nothing else, and it waits for none any more.
+    void letGo()
+    {
+        if (m_manager) {
+            m_manager->withdraw(this);
+            if (m_socket)
+                m_manager->release(m_key, detach(), false);
+        } else if (m_socket) {
+            detach()->abort();
+        }
     }
 
     QAbstractSocket *detach()
@@ -304,13 +388,8 @@ private:
             setAttribute(QNetworkRequest::ConnectionEncryptedAttribute, tls->isEncrypted());
         m_socket->setReadBufferSize(kReadChunk);
         m_phase = Phase::Head;
-        m_head.clear();
-        m_line.clear();
-        m_trailing = false;
         const QByteArray head = requestHead();
         m_headOut = head.size();
-        m_handed = 0;
-        m_taken = 0;
         m_socket->write(head);
         writeMore();
         // A reply can come before the request is all out (a refusal of a large upload).
@@ -334,6 +413,12 @@ private:
         restartTransferTimer();
         writeMore();
         QPointer<HttpExchange> self(this);
+        if (!m_requestSent && m_taken >= m_headOut) {
+            m_requestSent = true;
+            Q_EMIT requestSent();
+            if (!self || m_done)
+                return;
+        }
         reportUpload();
         if (!self || m_done)
             return;
@@ -375,11 +460,25 @@ private:
                 reportUpload();
             if (!self || m_done || !m_socket)
                 return;
-            const QByteArray data = m_socket->read(kReadChunk);
+            const QByteArray data = readChunk();
             m_replyStarted = true;
             restartTransferTimer();
             consume(data);
         }
+    }
+
+    // What the connection has, read into the manager's one buffer rather than a new one per read.
+    QByteArray readChunk()
+    {
+        if (!m_manager)
+            return m_socket->read(kReadChunk);
+        QByteArray &buffer = m_manager->m_readBuffer;
+        // A reader still holding the last bytes gets to keep them: a new buffer, not a copy.
+        if (!buffer.isDetached())
+            buffer = QByteArray();
+        buffer.resize(kReadChunk);
+        buffer.resize(qMax<qint64>(0, m_socket->read(buffer.data(), kReadChunk)));
+        return buffer;
     }
 
     // Takes one line from @p data into m_line; false while the line is not whole.
@@ -678,13 +777,9 @@ private:
         }
         m_headers = m_request.rawHeaderList();
         m_headers.removeIf([this](const QByteArray &name) { return m_request.rawHeader(name).isEmpty(); });
-        m_phase = Phase::Waiting;
-        m_head.clear();
-        m_line.clear();
-        m_headBytes = 0;
-        m_replyStarted = false;
-        m_reused = false;
-        m_uploaded = 0;
+        // Followed: the reply that ends this exchange is the target's, and names no redirect.
+        setAttribute(QNetworkRequest::RedirectionTargetAttribute, QVariant());
+        beginAttempt();
         setUrl(target);
         QPointer<HttpExchange> self(this);
         Q_EMIT redirected(target);
@@ -726,8 +821,7 @@ private:
             // A kept connection the service had closed meanwhile: once more, on a new one.
             m_retried = true;
             m_manager->release(m_key, detach(), false);
-            m_phase = Phase::Waiting;
-            m_uploaded = 0;
+            beginAttempt();
             m_manager->acquire(this);
             return;
         }
@@ -782,14 +876,7 @@ private:
     {
         if (!end())
             return;
-        if (m_manager) {
-            m_manager->withdraw(this);
-            // Ending this reply ends its own connection, nothing else.
-            if (m_socket)
-                m_manager->release(m_key, detach(), false);
-        } else if (m_socket) {
-            detach()->abort();
-        }
+        letGo();
         m_cacheCopy.clear();
         setError(error, text);
         finish(error);
@@ -899,6 +986,7 @@ private:
     bool m_reused = false;
     bool m_retried = false;
     bool m_replyStarted = false;
+    bool m_requestSent = false; // its head has gone out on this attempt's connection
     int m_redirects = 0;
 
     qint64 m_headOut = 0; // bytes of the request head
@@ -938,22 +1026,19 @@ HttpAccessManager::~HttpAccessManager()
         host.waiting.clear();
     const QList<QNetworkReply *> replies = findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     qDeleteAll(replies);
-    // A kept connection says it ended as it is deleted: it is let go of first, so the pool
-    // is not changed while it is walked.
-    const QHash<QString, Host> hosts = std::exchange(m_hosts, {});
-    for (const Host &host : hosts) {
-        for (const Kept &kept : host.kept) {
-            kept.socket->disconnect(this);
-            delete kept.socket;
-        }
-    }
+    m_hosts.clear();
+    // Every connection is a child: kept ones, those of replies still running elsewhere, and
+    // those let go of earlier and not deleted yet. Nobody hears of their end.
+    const QList<QAbstractSocket *> sockets = findChildren<QAbstractSocket *>(Qt::FindDirectChildrenOnly);
+    for (QAbstractSocket *socket : sockets)
+        discard(socket);
 }
 
 int HttpAccessManager::openConnections() const
 {
     int count = 0;
     for (const Host &host : m_hosts)
-        count += host.busy + int(host.kept.size());
+        count += int(host.busy.size() + host.kept.size());
     return count;
 }
 
@@ -981,21 +1066,27 @@ void HttpAccessManager::acquire(HttpExchange *exchange)
 {
     if (m_closing)
         return;
-    Host &host = m_hosts[exchange->key()];
-    while (!host.kept.isEmpty()) {
+    const QString key = exchange->key();
+    Host &host = m_hosts[key];
+    const qint64 now = Clock::current()->nowMSecsSinceEpoch();
+    // The newest first, the freshest: a request that must not be sent twice leaves older
+    // ones to those that may.
+    while (!host.kept.isEmpty()
+           && ConnectionReuse::mayCarry(std::chrono::milliseconds(now - host.kept.constLast().since),
+                                        exchange->idempotent())) {
         const Kept kept = host.kept.takeLast();
         kept.socket->disconnect(this);
         delete kept.timer;
-        if (kept.socket->state() == QAbstractSocket::ConnectedState && !hasUnread(kept.socket)) {
-            ++host.busy;
+        if (isUsable(kept.socket)) {
+            host.busy.append(kept.socket);
+            checkPool(host);
             exchange->useConnection(kept.socket);
             return;
         }
-        kept.socket->abort();
-        kept.socket->deleteLater();
+        discard(kept.socket);
     }
     host.waiting.append(exchange);
-    connectNext(exchange->key());
+    settle(key);
 }
 
 void HttpAccessManager::connectNext(const QString &key)
@@ -1003,11 +1094,20 @@ void HttpAccessManager::connectNext(const QString &key)
     if (m_closing)
         return;
     Host &host = m_hosts[key];
-    if (host.waiting.isEmpty() || host.busy + host.kept.size() >= kConnectionsPerHost)
+    if (host.waiting.isEmpty())
+        return;
+    // An idle connection never holds up a request that waits for a new one.
+    if (host.busy.size() + host.kept.size() >= kConnectionsPerHost && !host.kept.isEmpty()) {
+        const Kept oldest = host.kept.takeFirst();
+        oldest.timer->stop();
+        discard(oldest.socket);
+    }
+    if (host.busy.size() + host.kept.size() >= kConnectionsPerHost)
         return;
     HttpExchange *exchange = host.waiting.takeFirst();
-    ++host.busy;
     QAbstractSocket *socket = key.startsWith(QLatin1String("https:")) ? new QSslSocket(this) : new QTcpSocket(this);
+    host.busy.append(socket);
+    checkPool(host);
     exchange->useConnection(socket);
 }
 
@@ -1015,21 +1115,22 @@ void HttpAccessManager::release(const QString &key, QAbstractSocket *socket, boo
 {
     if (!socket)
         return;
-    if (m_closing) {
-        socket->abort();
-        socket->deleteLater();
+    const auto found = m_closing ? m_hosts.end() : m_hosts.find(key);
+    if (found == m_hosts.end() || !found->busy.removeOne(socket)) {
+        Q_ASSERT(m_closing);
+        discard(socket);
         return;
     }
-    Host &host = m_hosts[key];
-    --host.busy;
-    if (reusable && socket->state() == QAbstractSocket::ConnectedState && !hasUnread(socket)) {
+    Host &host = *found;
+    if (reusable && isUsable(socket)) {
         if (!host.waiting.isEmpty()) {
-            ++host.busy;
+            host.busy.append(socket);
             host.waiting.takeFirst()->useConnection(socket);
             return;
         }
         auto *timer = new Timer(socket);
-        host.kept.append({socket, timer});
+        host.kept.append({socket, timer, Clock::current()->nowMSecsSinceEpoch()});
+        checkPool(host);
         // A kept connection that hears anything, or ends, is of no further use.
         connect(socket, &QAbstractSocket::readyRead, this, [this, key, socket] { dropKept(key, socket); });
         connect(socket, &QAbstractSocket::disconnected, this, [this, key, socket] { dropKept(key, socket); });
@@ -1037,31 +1138,75 @@ void HttpAccessManager::release(const QString &key, QAbstractSocket *socket, boo
         timer->start(kKeptConnectionTime, false);
         return;
     }
-    socket->abort();
-    socket->deleteLater();
-    connectNext(key);
+    discard(socket);
+    settle(key);
 }
 
 void HttpAccessManager::dropKept(const QString &key, QAbstractSocket *socket)
 {
-    Host &host = m_hosts[key];
-    for (qsizetype i = 0; i < host.kept.size(); ++i) {
-        if (host.kept.at(i).socket == socket) {
-            host.kept.removeAt(i);
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
-            connectNext(key);
-            return;
-        }
-    }
+    const auto found = m_hosts.find(key);
+    if (found == m_hosts.end())
+        return;
+    const auto kept = std::find_if(found->kept.cbegin(), found->kept.cend(),
+                                   [socket](const Kept &k) { return k.socket == socket; });
+    if (kept == found->kept.cend())
+        return;
+    found->kept.erase(kept);
+    // The timer may be the one calling: it goes with its socket, later.
+    discard(socket);
+    settle(key);
 }
 
 void HttpAccessManager::withdraw(HttpExchange *exchange)
 {
-    auto host = m_hosts.find(exchange->key());
-    if (host != m_hosts.end())
-        host->waiting.removeAll(exchange);
+    const auto found = m_hosts.find(exchange->key());
+    if (found != m_hosts.end() && found->waiting.removeAll(exchange) > 0)
+        settle(exchange->key());
+}
+
+void HttpAccessManager::discard(QAbstractSocket *socket)
+{
+    socket->disconnect();
+    socket->abort();
+    if (!m_closing) {
+        socket->deleteLater();
+    } else if (m_inUse.contains(socket)) {
+        // The manager is deleted from inside this socket's signal: it goes once that returns.
+        socket->setParent(nullptr);
+        socket->deleteLater();
+    } else {
+        delete socket;
+    }
+}
+
+void HttpAccessManager::settle(const QString &key)
+{
+    if (m_closing)
+        return;
+    connectNext(key);
+    const auto found = m_hosts.find(key);
+    if (found == m_hosts.end())
+        return;
+    checkPool(*found);
+    if (found->busy.isEmpty() && found->kept.isEmpty() && found->waiting.isEmpty())
+        m_hosts.erase(found);
+}
+
+void HttpAccessManager::checkPool(const Host &host) const
+{
+#ifdef QT_NO_DEBUG
+    Q_UNUSED(host);
+#else
+    Q_ASSERT(host.busy.size() + host.kept.size() <= kConnectionsPerHost);
+    for (qsizetype i = 0; i < host.kept.size(); ++i) {
+        QAbstractSocket *socket = host.kept.at(i).socket;
+        Q_ASSERT(!host.busy.contains(socket));
+        for (qsizetype j = 0; j < i; ++j)
+            Q_ASSERT(host.kept.at(j).socket != socket);
+    }
+    for (qsizetype i = 0; i < host.busy.size(); ++i)
+        Q_ASSERT(host.busy.indexOf(host.busy.at(i)) == i);
+#endif
 }
 
 #include "moc_httpaccess.cpp"

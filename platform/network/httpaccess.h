@@ -22,8 +22,11 @@ class Timer;
 /// the caller's (a silent service is the caller's timeout, not a fault of the head).
 ///
 /// A connection is kept for the next request to the same host and port when the reply
-/// allows it; a request that is not idempotent is never sent twice, and an idempotent one
-/// is sent once more only when a kept connection turns out closed before any reply.
+/// allows it, and used again once its descriptor shows the service has not closed it
+/// (ConnectionReuse); a request that is not idempotent is never sent twice, and takes only
+/// a kept connection used a moment ago; an idempotent one is sent once more only when a
+/// kept connection turns out closed before any reply. A request's transfer timeout runs
+/// from when it has a connection (socketStartedConnecting, requestSent), not while it waits.
 /// Redirects follow the request's (or the manager's) policy, the manager's cookie jar
 /// and cache (GET only) are used, and a request's transfer timeout is honoured. Other
 /// schemes (file, data, qrc) go to Qt's own handlers.
@@ -52,13 +55,19 @@ protected:
 
 private:
     friend class HttpExchange;
+    friend class SocketInUse;
     struct Kept {
         QAbstractSocket *socket;
         Timer *timer;
+        qint64 since; // Clock milliseconds when it came back unused
     };
+    // The pool of one host and port. Each open connection is in exactly one of busy (handed
+    // to an exchange, until it gives it back) and kept (idle, newest last), and never more
+    // than kConnectionsPerHost are open; a kept connection makes room for a new one when a
+    // request waits. A host with nothing open and nobody waiting is forgotten.
     struct Host {
+        QList<QAbstractSocket *> busy;
         QList<Kept> kept;
-        int busy = 0;
         QList<HttpExchange *> waiting;
     };
 
@@ -70,7 +79,17 @@ private:
     void withdraw(HttpExchange *exchange);
     void connectNext(const QString &key);
     void dropKept(const QString &key, QAbstractSocket *socket);
+    /// Closes @p socket for good, once no signal of it is being handled.
+    void discard(QAbstractSocket *socket);
+    /// Opens what waiting requests need, and forgets the host once nothing is left of it.
+    void settle(const QString &key);
+    void checkPool(const Host &host) const;
 
     QHash<QString, Host> m_hosts;
+    // Connections whose signal is being handled now, innermost last: the manager may be
+    // deleted from inside one, and the socket then must outlive the handler.
+    QList<QAbstractSocket *> m_inUse;
+    // One buffer that every reply reads its connection into.
+    QByteArray m_readBuffer;
     bool m_closing = false;
 };

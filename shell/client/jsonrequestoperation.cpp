@@ -73,14 +73,16 @@ void JSONRequestOperation::start(HttpAccessManager *manager)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    // The timeout is for a transfer that stops moving, so any progress starts it again.
+    // The timeout is for a transfer that stops moving, so any progress starts it again. It
+    // starts once the request has a connection: waiting for one is no fault of the service's.
     const auto restart = [this] { m_idleTimer->start(HTTPClient::kTimeout, false); };
+    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, restart);
+    connect(m_reply, &QNetworkReply::requestSent, this, restart);
     connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this, restart](qint64 received) {
         restart();
         checkSize(received);
     });
-    restart();
     m_deadlineTimer->start(HTTPClient::kDeadline, false);
 }
 

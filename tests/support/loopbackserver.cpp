@@ -1,5 +1,6 @@
 #include "loopbackserver.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -38,7 +39,33 @@ LoopbackServer::LoopbackServer(Handler handler)
 
 QUrl LoopbackServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(m_key.isNull() ? QStringLiteral("http") : QStringLiteral("https"))
+                    .arg(serverPort())
+                    .arg(path));
+}
+
+void LoopbackServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
+void LoopbackServer::incomingConnection(qintptr descriptor)
+{
+    if (m_key.isNull()) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 void LoopbackServer::readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead)
@@ -85,6 +112,26 @@ void LoopbackServer::serve(QTcpSocket *socket)
         --m_open;
         socket->deleteLater();
     });
+    if (m_idleClose.count() > 0) {
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            // abort(): a TLS connection would say close_notify first.
+            if (qobject_cast<QSslSocket *>(socket))
+                socket->abort();
+            else
+                socket->disconnectFromHost();
+        });
+        const auto busy = [socket, idle, interval = m_idleClose] {
+            if (socket->bytesToWrite() == 0)
+                idle->start(interval);
+            else
+                idle->stop();
+        };
+        connect(socket, &QTcpSocket::readyRead, idle, busy);
+        connect(socket, &QTcpSocket::bytesWritten, idle, busy);
+        busy();
+    }
     if (m_slowBytes > 0) {
         socket->setReadBufferSize(m_slowBytes);
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(m_slowBytes));

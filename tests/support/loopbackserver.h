@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -39,6 +41,14 @@ public:
     /// @p onRead is told the body bytes taken so far after each read.
     void readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead = {});
 
+    /// Ends a connection with a bare FIN once it has been idle, nothing read nor left to
+    /// write, for @p idle: what many services and load balancers do (over TLS too, without
+    /// a close_notify first).
+    void closeWhenIdle(std::chrono::milliseconds idle) { m_idleClose = idle; }
+    /// Speaks TLS with @p certificate and @p key on the connections accepted from now on;
+    /// url() then gives https addresses.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
     /// Answers with header lines without end, as fast as the client takes them; @p sent
@@ -48,6 +58,7 @@ public:
     static QByteArray reply(const QByteArray &body, const QByteArray &contentType = "application/json");
 
 private:
+    void incomingConnection(qintptr descriptor) override;
     void serve(QTcpSocket *socket);
     void take(QTcpSocket *socket);
 
@@ -58,5 +69,8 @@ private:
     qint64 m_bodyRead = 0;
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
+    std::chrono::milliseconds m_idleClose{0};
+    QSslCertificate m_certificate;
+    QSslKey m_key;
     std::function<void(qint64)> m_onRead;
 };

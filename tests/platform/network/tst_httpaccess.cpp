@@ -1,14 +1,19 @@
+#include "platform/manualclock.h"
 #include "platform/network/httpaccess.h"
 
 #include "support/loopbackserver.h"
+#include "support/loopbackthread.h"
+#include "support/testtls.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -492,6 +497,195 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server.heads().size(), succeeds ? 3 : 2);
         QCOMPARE(server.accepted(), succeeds ? 2 : 1);
+    }
+
+    // A service that ends connections idle for 2 s with a bare FIN, as many do, and its FIN
+    // comes while the main thread is busy: the socket still says connected, yet the next POST
+    // goes on a new connection and reaches the service once. A POST right after a reply, and
+    // a GET after a longer pause, still take the kept connection. Over TLS the close comes
+    // without a close_notify, as it often does.
+    void keptConnectionClosedByTheService_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
+    void keptConnectionClosedByTheService()
+    {
+        QFETCH(bool, tls);
+        if (tls)
+            TestTls::instance().trust();
+        std::atomic<int> posts{0};
+        std::atomic<int> connections{0};
+        LoopbackThread server(
+            [&](QTcpSocket *socket, const QByteArray &head, int connection) {
+                connections = connection;
+                if (head.startsWith("POST"))
+                    ++posts;
+                socket->write(LoopbackServer::reply("ok"));
+            },
+            [tls](LoopbackServer &s) {
+                s.closeWhenIdle(2s);
+                if (tls)
+                    s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
+            });
+        HttpAccessManager manager;
+        const auto send = [&](const QByteArray &method) {
+            std::unique_ptr<QNetworkReply> r(manager.sendCustomRequest(
+                QNetworkRequest(server.url(QStringLiteral("/p"))), method, method == "POST" ? "x=1" : ""));
+            QSignalSpy finished(r.get(), &QNetworkReply::finished);
+            return finished.wait(5000) && r->error() == QNetworkReply::NoError && r->readAll() == "ok";
+        };
+        QVERIFY(send("POST"));
+        QVERIFY(send("POST"));
+        QCOMPARE(connections.load(), 1);
+        QTest::qWait(1200);
+        QVERIFY(send("GET"));
+        QCOMPARE(connections.load(), 1);
+
+        QTest::qWait(1700);
+        QThread::msleep(600); // the service's close arrives meanwhile, unheard
+        QVERIFY(send("POST"));
+        QCOMPARE(posts.load(), 3);
+        QCOMPARE(connections.load(), 2);
+    }
+
+    // The manager deleted from inside one of its replies' signals: the reply goes with it, and
+    // the connection whose signal led there outlives the handler (the sanitizer build checks).
+    void managerDeletedInsideAReplySignal_data()
+    {
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("close"); // the service closes the connection after it
+        const QByteArray ok = LoopbackServer::reply("ok");
+        QTest::newRow("finished, connection kept") << QByteArray("finished") << ok << false;
+        QTest::newRow("finished, connection closed") << QByteArray("finished")
+                                                     << QByteArray("HTTP/1.0 200 OK\r\n\r\nok") << true;
+        QTest::newRow("errorOccurred, status") << QByteArray("errorOccurred")
+                                               << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno")
+                                               << false;
+        QTest::newRow("errorOccurred, cut") << QByteArray("errorOccurred")
+                                            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhel") << true;
+        QTest::newRow("errorOccurred, bad head") << QByteArray("errorOccurred") << QByteArray("SSH-2.0-x\r\n\r\n")
+                                                 << false;
+        QTest::newRow("metaDataChanged") << QByteArray("metaDataChanged") << ok << false;
+        QTest::newRow("redirected") << QByteArray("redirected")
+                                    << QByteArray("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n")
+                                    << false;
+    }
+
+    void managerDeletedInsideAReplySignal()
+    {
+        QFETCH(QByteArray, signal);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, close);
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &request, int) {
+            if (LoopbackServer::path(request) != "/1") {
+                socket->write(LoopbackServer::reply("ok"));
+                return;
+            }
+            socket->write(reply);
+            if (close)
+                socket->disconnectFromHost();
+        });
+        QPointer<HttpAccessManager> manager = new HttpAccessManager;
+        // A kept connection from an earlier request is there too.
+        std::unique_ptr<QNetworkReply> earlier(manager->get(QNetworkRequest(server.url(QStringLiteral("/0")))));
+        earlier->setParent(nullptr);
+        QSignalSpy earlierFinished(earlier.get(), &QNetworkReply::finished);
+        QVERIFY(earlierFinished.wait(5000));
+
+        QPointer<QNetworkReply> r = manager->get(QNetworkRequest(server.url(QStringLiteral("/1"))));
+        const auto drop = [&manager] { delete manager.data(); };
+        if (signal == "finished")
+            connect(r.data(), &QNetworkReply::finished, this, drop);
+        else if (signal == "errorOccurred")
+            connect(r.data(), &QNetworkReply::errorOccurred, this, drop);
+        else if (signal == "metaDataChanged")
+            connect(r.data(), &QNetworkReply::metaDataChanged, this, drop);
+        else
+            connect(r.data(), &QNetworkReply::redirected, this, drop);
+        QTRY_VERIFY(!manager);
+        QVERIFY(!r);
+        QTRY_COMPARE(server.open(), 0);
+        QCOMPARE(server.heads().size(), 2);
+    }
+
+    // A request that waits for a connection has its whole transfer timeout once it has one:
+    // the wait is no fault of the service's. Past that timeout it still ends.
+    void transferTimeoutStartsWithTheConnection_data()
+    {
+        QTest::addColumn<bool>("answered"); // within the timeout, once it has a connection
+        QTest::newRow("answered in time") << true;
+        QTest::newRow("silent past the timeout") << false;
+    }
+
+    void transferTimeoutStartsWithTheConnection()
+    {
+        QFETCH(bool, answered);
+        ScopedManualClock clock;
+        QList<QPointer<QTcpSocket>> held;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { held.append(socket); });
+        HttpAccessManager manager;
+        std::vector<std::unique_ptr<QNetworkReply>> busy;
+        for (int i = 0; i < HttpAccessManager::kConnectionsPerHost; ++i)
+            busy.emplace_back(manager.get(QNetworkRequest(server.url(QStringLiteral("/busy")))));
+        QNetworkRequest request(server.url(QStringLiteral("/waiting")));
+        request.setTransferTimeout(10000);
+        std::unique_ptr<QNetworkReply> waiting(manager.get(request));
+        QSignalSpy finished(waiting.get(), &QNetworkReply::finished);
+        QTRY_COMPARE(held.size(), HttpAccessManager::kConnectionsPerHost);
+        clock->advance(30s);
+        QCOMPARE(finished.size(), 0);
+
+        held.first()->write(LoopbackServer::reply("first"));
+        QTRY_COMPARE(held.size(), HttpAccessManager::kConnectionsPerHost + 1);
+        clock->advance(9s);
+        QCOMPARE(finished.size(), 0);
+        if (answered) {
+            held.last()->write(LoopbackServer::reply("in time"));
+            QVERIFY(finished.wait(5000));
+            QCOMPARE(waiting->error(), QNetworkReply::NoError);
+            QCOMPARE(waiting->readAll(), QByteArray("in time"));
+        } else {
+            clock->advance(2s);
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(waiting->error(), QNetworkReply::OperationCanceledError);
+        }
+    }
+
+    // A followed redirect leaves no redirect target on the reply that ends at its target; one
+    // not followed hands the caller the target.
+    void redirectTargetOnlyWhenNotFollowed_data()
+    {
+        QTest::addColumn<int>("policy"); // QNetworkRequest::RedirectPolicy
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("target");
+        QTest::newRow("followed") << int(QNetworkRequest::NoLessSafeRedirectPolicy) << 200 << QVariant();
+        QTest::newRow("left to the caller") << int(QNetworkRequest::ManualRedirectPolicy) << 302
+                                            << QVariant(QUrl(QStringLiteral("/next")));
+    }
+
+    void redirectTargetOnlyWhenNotFollowed()
+    {
+        QFETCH(int, policy);
+        QFETCH(int, status);
+        QFETCH(QVariant, target);
+        LoopbackServer server([](QTcpSocket *socket, const QByteArray &request, int) {
+            if (LoopbackServer::path(request) == "/next")
+                socket->write(LoopbackServer::reply("there"));
+            else
+                socket->write("HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n");
+        });
+        HttpAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/start")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
+        std::unique_ptr<QNetworkReply> r(manager.get(request));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QCOMPARE(r->attribute(QNetworkRequest::RedirectionTargetAttribute), target);
     }
 
     // Upload progress is what the service has taken: a body it reads slowly keeps counting

@@ -496,6 +496,39 @@ private Q_SLOTS:
         }
     }
 
+    // Seven requests at once to a service that sends each reply a byte every 10 s: the seventh
+    // waits for a connection longer than the timeout, its time starts only once it has one,
+    // and it succeeds too.
+    void waitForAConnectionIsNotTheServicesTime()
+    {
+        ScopedManualClock clock;
+        const QByteArray body = R"({"code":1})";
+        QList<QPointer<QTcpSocket>> answering;
+        LoopbackServer service([&](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n");
+            answering.append(socket);
+        });
+        APIClient *client = APIClient::sharedClient();
+        QList<std::shared_ptr<Outcome>> outcomes;
+        for (int i = 0; i <= HttpAccessManager::kConnectionsPerHost; ++i)
+            outcomes.append(start(client, client->requestForPath(service.url(kEndpoint).toString(), {{"func", "slow"}})));
+        QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost);
+        const QList<QPointer<QTcpSocket>> first = answering;
+        for (const char byte : body) {
+            clock->advance(10s);
+            for (const auto &socket : first)
+                socket->write(&byte, 1);
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost + 1);
+        answering.last()->write(body);
+        for (const auto &outcome : std::as_const(outcomes)) {
+            QTRY_COMPARE(outcome->total(), 1);
+            QVERIFY2(outcome->successes == 1, qPrintable(outcome->error.description));
+        }
+    }
+
     // An 8 MiB post (photos, an avatar) to a service that reads it slowly: while the service is
     // still taking the body the request is moving, however long that takes within the deadline.
     void slowReadUploadSucceeds()
