@@ -1,5 +1,6 @@
 #include "httpaccess.h"
 
+#include "cookiejar.h"
 #include "httpcache.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
@@ -965,6 +966,9 @@ private:
 HttpAccessManager::HttpAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
 {
+    // Every caller gets a jar that stays bounded whatever a service sends; one a caller
+    // sets instead is its own choice.
+    setCookieJar(new BoundedCookieJar(this));
 }
 
 HttpAccessManager::~HttpAccessManager()
