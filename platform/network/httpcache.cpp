@@ -97,9 +97,9 @@ int statusOf(const QNetworkCacheMetaData &stored)
 // Fields about one connection, or about the member, are never stored.
 bool isStoredField(const QByteArray &name)
 {
-    static const QByteArrayList dropped{"connection",    "keep-alive", "proxy-connection", "te",
-                                        "trailer",       "transfer-encoding", "upgrade",  "content-length",
-                                        "set-cookie",    "set-cookie2", "proxy-authenticate"};
+    static const QByteArrayList dropped{"connection", "keep-alive",     "proxy-connection", "te",
+                                        "trailer",    "transfer-encoding", "upgrade",       "content-length",
+                                        "set-cookie", "set-cookie2",    "proxy-authenticate"};
     return !dropped.contains(name.toLower());
 }
 
@@ -107,6 +107,23 @@ bool isStoredField(const QByteArray &name)
 bool isGuessable(int status)
 {
     return status == 200 || status == 301 || status == 308;
+}
+
+// A lifetime for a reply that states none: the caller's default, else a tenth of the time
+// since it last changed (at most a day), else a day for a permanent redirect.
+std::optional<qint64> guessedLifetime(int status, const Headers &headers, const QNetworkRequest &request,
+                                      const QDateTime &dated)
+{
+    if (!isGuessable(status))
+        return std::nullopt;
+    if (const std::optional<qint64> given = defaultLifetime(request))
+        return given;
+    const QDateTime modified = parseDate(valueOf(headers, "Last-Modified"));
+    if (modified.isValid() && modified < dated)
+        return std::min(modified.secsTo(dated) / 10, kMaxHeuristicSeconds);
+    if (status != 200)
+        return kMaxHeuristicSeconds;
+    return std::nullopt;
 }
 
 // When a reply of @p status that arrived at @p now with @p headers stops being fresh;
@@ -126,15 +143,8 @@ QDateTime expiry(int status, const Headers &headers, const QNetworkRequest &requ
         const QDateTime expires = parseDate(valueOf(headers, "Expires"));
         lifetime = expires.isValid() ? dated.secsTo(expires) : 0;
     }
-    if (!lifetime && isGuessable(status))
-        lifetime = defaultLifetime(request);
-    if (!lifetime && isGuessable(status)) {
-        const QDateTime modified = parseDate(valueOf(headers, "Last-Modified"));
-        if (modified.isValid() && modified < dated)
-            lifetime = std::min(modified.secsTo(dated) / 10, kMaxHeuristicSeconds);
-        else if (status != 200)
-            lifetime = kMaxHeuristicSeconds; // a permanent redirect, undated
-    }
+    if (!lifetime)
+        lifetime = guessedLifetime(status, headers, request, dated);
     if (!lifetime)
         return {};
     return now.toUTC().addSecs(*lifetime - age);
