@@ -440,6 +440,21 @@ private Q_SLOTS:
         QCOMPARE(headsTo("/new.png").size(), 1);
     }
 
+    // A stale reply's validators are asked of its own address only, not of where it now redirects.
+    void validatorsStayWithTheirAddress()
+    {
+        m_script["/a"] = {reply("Cache-Control: max-age=0\r\nETag: \"a\"", "one"),
+                          reply("Location: /b", {}, 302)};
+        m_script["/b"] = {reply({}, "two")};
+        QCOMPARE(fetch(QStringLiteral("/a")).body, QByteArray("one"));
+        const Fetched again = fetch(QStringLiteral("/a"));
+        QCOMPARE(again.error, QNetworkReply::NoError);
+        QCOMPARE(again.body, QByteArray("two"));
+        QCOMPARE(field(headsTo("/a").constLast(), "If-None-Match"), QByteArray("\"a\""));
+        QCOMPARE(headsTo("/b").size(), 1);
+        QCOMPARE(field(headsTo("/b").constFirst(), "If-None-Match"), QByteArray());
+    }
+
     // The cache only: what is stored, stale or not, else a clear failure.
     void cacheOnly()
     {
