@@ -1,6 +1,8 @@
 #include "httpaccess.h"
 
 #include "connectionreuse.h"
+#include "cookiejar.h"
+#include "httpcache.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -706,7 +709,11 @@ private:
         if (m_framing == Framing::Close)
             m_keepAlive = false;
 
+        if (m_keepForCache && status >= 300 && status < 400)
+            saveToCache(status, {}, headers, {});
         if (followRedirect(status, value("Location")))
+            return false;
+        if (status == 304 && m_stored && takeNotModified(headers))
             return false;
 
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
@@ -784,6 +791,8 @@ private:
         QPointer<HttpExchange> self(this);
         Q_EMIT redirected(target);
         if (!self || m_done)
+            return true;
+        if (loadFromCache())
             return true;
         m_key = connectionKey(target);
         m_manager->acquire(this);
@@ -864,7 +873,8 @@ private:
         }
         const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (m_keepForCache && status == 200)
-            saveToCache();
+            saveToCache(status, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), rawHeaderPairs(),
+                        m_cacheCopy);
         m_cacheCopy.clear();
         const NetworkError error = errorForStatus(status);
         if (error != NoError)
@@ -896,33 +906,78 @@ private:
         Q_EMIT finished();
     }
 
-    // GET replies go through the manager's cache, when it has one.
+    // GET replies go through the manager's cache, when it has one: a fresh stored reply is
+    // served, a stale one asked after with its validators.
     bool loadFromCache()
     {
+        // Validators asked with belong to the address they were for.
+        for (const QByteArray &name : std::exchange(m_validators, {})) {
+            m_request.setRawHeader(name, QByteArray());
+            m_headers.removeAll(name);
+        }
+        m_stored.reset();
         QAbstractNetworkCache *cache = m_manager->cache();
+        m_keepForCache = cache && m_method == "GET"
+            && m_request.attribute(QNetworkRequest::CacheSaveControlAttribute, true).toBool();
         if (!cache || m_method != "GET")
             return false;
-        const auto control = QNetworkRequest::CacheLoadControl(
-            m_request.attribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork).toInt());
-        m_keepForCache = m_request.attribute(QNetworkRequest::CacheSaveControlAttribute, true).toBool();
-        if (control == QNetworkRequest::AlwaysNetwork)
+        const QNetworkCacheMetaData stored = cache->metaData(url());
+        const HttpCache::Lookup lookup = HttpCache::lookup(m_request, stored, Clock::current()->now());
+        switch (lookup.use) {
+        case HttpCache::Use::Network:
             return false;
-        const QNetworkCacheMetaData meta = cache->metaData(url());
-        const bool fresh = meta.isValid() && meta.expirationDate().isValid()
-            && meta.expirationDate() > Clock::current()->now();
-        const bool usable = meta.isValid() && (control != QNetworkRequest::PreferNetwork || fresh);
-        std::unique_ptr<QIODevice> stored(usable ? cache->data(url()) : nullptr);
-        if (!stored) {
-            if (control != QNetworkRequest::AlwaysCache)
-                return false;
+        case HttpCache::Use::Missing:
             fail(ContentNotFoundError, QStringLiteral("Not in the cache"));
             return true;
+        case HttpCache::Use::Revalidate:
+            m_stored = stored;
+            for (const auto &[name, v] : lookup.validators) {
+                m_request.setRawHeader(name, v);
+                m_headers.append(name);
+                m_validators.append(name);
+            }
+            return false;
+        case HttpCache::Use::Stored:
+            break;
         }
+        if (serveStored(stored))
+            return true;
+        if (m_request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() != QNetworkRequest::AlwaysCache)
+            return false;
+        fail(ContentNotFoundError, QStringLiteral("Not in the cache"));
+        return true;
+    }
+
+    // A stored reply still holds: it is served with its head brought up to date.
+    bool takeNotModified(const QList<QPair<QByteArray, QByteArray>> &headers)
+    {
+        QAbstractNetworkCache *cache = m_manager->cache();
+        const QNetworkCacheMetaData stored = *std::exchange(m_stored, std::nullopt);
+        if (!cache)
+            return false;
+        const QNetworkCacheMetaData merged = HttpCache::merge(stored, m_request, headers, Clock::current()->now());
+        cache->updateMetaData(merged);
+        return serveStored(merged);
+    }
+
+    // Serves a stored reply, or follows a stored redirect; false when its body is gone.
+    bool serveStored(const QNetworkCacheMetaData &meta)
+    {
+        std::unique_ptr<QIODevice> stored(m_manager->cache()->data(url()));
+        if (!stored)
+            return false;
         m_keepForCache = false;
         const QNetworkCacheMetaData::AttributesMap attributes = meta.attributes();
         for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
             setAttribute(it.key(), it.value());
         setAttribute(QNetworkRequest::SourceIsFromCacheAttribute, true);
+        if (HttpCache::isRedirect(meta)) {
+            restartTransferTimer();
+            const int status = attributes.value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            for (const auto &[name, v] : meta.rawHeaders())
+                if (name.compare("Location", Qt::CaseInsensitive) == 0 && followRedirect(status, v))
+                    return true;
+        }
         for (const auto &[name, v] : meta.rawHeaders())
             setRawHeader(name, v);
         const QByteArray body = stored->readAll();
@@ -937,35 +992,17 @@ private:
         return true;
     }
 
-    void saveToCache()
+    void saveToCache(int status, const QByteArray &reason, const QList<QPair<QByteArray, QByteArray>> &headers,
+                     const QByteArray &body)
     {
         QAbstractNetworkCache *cache = m_manager->cache();
-        const QByteArray control = rawHeader("Cache-Control").toLower();
-        if (!cache || control.contains("no-store"))
+        const std::optional<QNetworkCacheMetaData> meta
+            = cache ? HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now())
+                    : std::nullopt;
+        if (!meta)
             return;
-        QNetworkCacheMetaData meta;
-        meta.setUrl(url());
-        meta.setSaveToDisk(true);
-        QNetworkCacheMetaData::RawHeaderList headers;
-        for (const auto &pair : rawHeaderPairs())
-            if (!isConnectionHeader(pair.first) && pair.first.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
-                headers.append(pair);
-        meta.setRawHeaders(headers);
-        meta.setLastModified(header(QNetworkRequest::LastModifiedHeader).toDateTime());
-        const qsizetype maxAge = control.indexOf("max-age=");
-        if (maxAge >= 0) {
-            bool ok = false;
-            const qint64 seconds = control.mid(maxAge + 8).split(',').first().trimmed().toLongLong(&ok);
-            if (ok)
-                meta.setExpirationDate(Clock::current()->now().addSecs(seconds));
-        } else if (const QByteArray expires = rawHeader("Expires"); !expires.isEmpty()) {
-            meta.setExpirationDate(QDateTime::fromString(QString::fromLatin1(expires), Qt::RFC2822Date));
-        }
-        meta.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 200},
-                            {QNetworkRequest::HttpReasonPhraseAttribute,
-                             attribute(QNetworkRequest::HttpReasonPhraseAttribute)}});
-        if (QIODevice *device = cache->prepare(meta)) {
-            device->write(m_cacheCopy);
+        if (QIODevice *device = cache->prepare(*meta)) {
+            device->write(body);
             cache->insert(device);
         }
     }
@@ -1009,11 +1046,17 @@ private:
     qint64 m_readPosition = 0;
     bool m_keepForCache = false;
     QByteArray m_cacheCopy;
+    // The stored reply being asked after, and the validator fields added to ask.
+    std::optional<QNetworkCacheMetaData> m_stored;
+    QByteArrayList m_validators;
 };
 
 HttpAccessManager::HttpAccessManager(QObject *parent)
     : QNetworkAccessManager(parent)
 {
+    // Every caller gets a jar that stays bounded whatever a service sends; one a caller
+    // sets instead is its own choice.
+    setCookieJar(new BoundedCookieJar(this));
 }
 
 HttpAccessManager::~HttpAccessManager()

@@ -1,9 +1,9 @@
 #include "imageloader.h"
 
-#include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/datapaths.h"
 #include "platform/network/httpaccess.h"
+#include "platform/network/httpcache.h"
 #include "platform/timer.h"
 
 #include <QBuffer>
@@ -335,6 +335,9 @@ void ImageLoader::start(const QUrl &url)
     m_downloads.insert(url, download);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    // A picture's address names one picture: one its server gave no freshness serves from
+    // disk for kDiskCacheAge rather than being asked after every time.
+    request.setAttribute(HttpCache::DefaultLifetimeAttribute, qint64(kDiskCacheAge.count()));
     QNetworkReply *reply = m_network->get(request);
     download->reply = reply;
     download->timer = new Timer(reply);
@@ -377,7 +380,6 @@ void ImageLoader::downloaded(const QUrl &url)
         deliver(url, nullptr, {});
         return;
     }
-    keepOnDisk(reply);
     download->data = reply->read(kMaxReplyBytes + 1);
     if (download->data.size() > kMaxReplyBytes) {
         deliver(url, nullptr, {});
@@ -387,20 +389,6 @@ void ImageLoader::downloaded(const QUrl &url)
     const QList<Waiter> waiters = download->waiters;
     for (const Waiter &waiter : waiters)
         startDecode(url, *download, waiter.box);
-}
-
-void ImageLoader::keepOnDisk(QNetworkReply *reply)
-{
-    // A picture's address names one picture: without a date from the server, the copy
-    // on disk serves for kDiskCacheAge rather than being fetched again every time.
-    QAbstractNetworkCache *cache = m_network->cache();
-    if (!cache || reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
-        return;
-    QNetworkCacheMetaData meta = cache->metaData(reply->url());
-    if (!meta.isValid() || meta.expirationDate().isValid())
-        return;
-    meta.setExpirationDate(Clock::current()->now().addSecs(kDiskCacheAge.count()));
-    cache->updateMetaData(meta);
 }
 
 void ImageLoader::startDecode(const QUrl &url, Download &download, const QSize &box)

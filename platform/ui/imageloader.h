@@ -152,7 +152,6 @@ private:
     void start(const QUrl &url);
     void progressed(const QUrl &url, qint64 received, qint64 total);
     void downloaded(const QUrl &url);
-    void keepOnDisk(QNetworkReply *reply);
     void startDecode(const QUrl &url, Download &download, const QSize &box);
     void decodeStarted(const QUrl &url, const std::shared_ptr<Decode> &decode);
     void decoded(const QUrl &url, const std::shared_ptr<Decode> &decode, const QImage &image);

@@ -152,6 +152,35 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/1.png")), 1);
     }
 
+    // A picture its server gave no freshness serves from disk for kDiskCacheAge, then is
+    // fetched again; an address that redirects to it finds it there too.
+    void theDiskCacheKeepsAPictureForAWeek()
+    {
+        ScopedManualClock clock;
+        m_service->setPicture(QStringLiteral("/zrt_img/w.png"), filled(Qt::blue));
+        m_service->setPathReply(QStringLiteral("/avatar/7"), Reply::redirect(302, "/zrt_img/w.png"));
+        const auto shown = [this](const QString &path) {
+            m_loader->clearMemoryCache();
+            QLabel view;
+            m_loader->setImage(&view, address(path), kShown, placeholder());
+            if (!QTest::qWaitFor([&view] { return shownColour(&view) != QColor(Qt::red); }, 5000))
+                return QColor();
+            return shownColour(&view);
+        };
+        QCOMPARE(shown(QStringLiteral("/avatar/7")), QColor(Qt::blue));
+        m_service->setPicture(QStringLiteral("/zrt_img/w.png"), filled(Qt::green));
+        clock->setNow(clock->now().addSecs(ImageLoader::kDiskCacheAge.count() - 60));
+        QCOMPARE(shown(QStringLiteral("/avatar/7")), QColor(Qt::blue));
+        QCOMPARE(shown(QStringLiteral("/zrt_img/w.png")), QColor(Qt::blue));
+        QCOMPARE(requestsTo(QStringLiteral("/zrt_img/w.png")), 1);
+        // The temporary redirect itself is asked again; the picture is not.
+        QCOMPARE(requestsTo(QStringLiteral("/avatar/7")), 2);
+
+        clock->setNow(clock->now().addSecs(120));
+        QCOMPARE(shown(QStringLiteral("/zrt_img/w.png")), QColor(Qt::green));
+        QCOMPARE(requestsTo(QStringLiteral("/zrt_img/w.png")), 2);
+    }
+
     void twoViewsShareOneDownload()
     {
         m_service->setPathReply(QStringLiteral("/slow.png"),
