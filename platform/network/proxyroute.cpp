@@ -118,6 +118,9 @@ QNetworkReply::NetworkError ProxyRoute::errorFor(QAbstractSocket::SocketError er
     case QAbstractSocket::SocketTimeoutError:
         return forward ? QNetworkReply::ProxyTimeoutError : QNetworkReply::TimeoutError;
     case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
+    // How the socket reports a proxy's 403 to CONNECT.
+    case QAbstractSocket::SocketAccessError:
+        return m_kind == Kind::Through ? QNetworkReply::ProxyConnectionRefusedError : QNetworkReply::UnknownNetworkError;
     case QAbstractSocket::ProxyAuthenticationRequiredError: return QNetworkReply::ProxyAuthenticationRequiredError;
     case QAbstractSocket::ProxyConnectionRefusedError: return QNetworkReply::ProxyConnectionRefusedError;
     case QAbstractSocket::ProxyConnectionClosedError: return QNetworkReply::ProxyConnectionClosedError;

@@ -1,5 +1,6 @@
 #include "loopbackserver.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -73,6 +74,20 @@ void LoopbackServer::endlessHead(QTcpSocket *socket, qint64 *sent)
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
     more();
+}
+
+void LoopbackServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    socket->setLocalCertificate(m_tls->certificate);
+    socket->setPrivateKey(m_tls->key);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
 }
 
 void LoopbackServer::serve(QTcpSocket *socket)

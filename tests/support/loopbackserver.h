@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testcertificate.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -39,6 +42,9 @@ public:
     /// @p onRead is told the body bytes taken so far after each read.
     void readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead = {});
 
+    /// Speaks TLS on the connections it accepts from now on, showing @p certificate.
+    void useTls(const TestCertificate &certificate) { m_tls = certificate; }
+
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
     /// Answers with header lines without end, as fast as the client takes them; @p sent
@@ -46,6 +52,9 @@ public:
     static void endlessHead(QTcpSocket *socket, qint64 *sent = nullptr);
     /// A 200 reply with @p body and its length.
     static QByteArray reply(const QByteArray &body, const QByteArray &contentType = "application/json");
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
     void serve(QTcpSocket *socket);
@@ -59,4 +68,5 @@ private:
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
     std::function<void(qint64)> m_onRead;
+    std::optional<TestCertificate> m_tls;
 };

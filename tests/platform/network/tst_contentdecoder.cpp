@@ -1,30 +1,10 @@
 #include "platform/network/contentdecoder.h"
 
+#include "support/compression.h"
+
 #include <QTest>
 
-#include <zlib.h>
-
 namespace {
-
-enum class Wrap { Gzip, Zlib, Raw };
-
-// @p plain compressed as a service sends it for each encoding ("deflate" comes both ways).
-QByteArray compressed(const QByteArray &plain, Wrap wrap)
-{
-    z_stream z{};
-    const int windowBits = wrap == Wrap::Gzip ? 16 + MAX_WBITS : wrap == Wrap::Zlib ? MAX_WBITS : -MAX_WBITS;
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&z, uLong(plain.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    z.avail_in = uInt(plain.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 // A service's JSON: text that repeats, as a list of records does.
 QByteArray sampleJson()
@@ -116,7 +96,7 @@ private Q_SLOTS:
     void bombComesAPieceAtATime()
     {
         constexpr qint64 inflated = 64 * 1024 * 1024;
-        const QByteArray bomb = compressed(QByteArray(inflated, '\0'), Wrap::Gzip);
+        const QByteArray bomb = gzippedZeros(inflated);
         QVERIFY(bomb.size() < 128 * 1024);
         const auto decoder = ContentDecoder::forEncoding("gzip");
         decoder->feed(bomb);

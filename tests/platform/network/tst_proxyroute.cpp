@@ -1,35 +1,15 @@
 #include "platform/network/proxyroute.h"
 
-#include "support/scopedenv.h"
+#include "support/proxyenv.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTest>
 #include <QUrl>
 
-#include <array>
-#include <optional>
-
 namespace {
 
 using Kind = ProxyRoute::Kind;
-
-// The proxy variables, each set or unset for one test and put back after it.
-class ProxyEnv
-{
-public:
-    ProxyEnv(const QByteArray &http, const QByteArray &https, const QByteArray &noProxy)
-        : m_vars{ScopedEnv("http_proxy", value(http)),   ScopedEnv("https_proxy", value(https)),
-                 ScopedEnv("no_proxy", value(noProxy)),  ScopedEnv("all_proxy", std::nullopt),
-                 ScopedEnv("HTTP_PROXY", std::nullopt),  ScopedEnv("HTTPS_PROXY", std::nullopt),
-                 ScopedEnv("NO_PROXY", std::nullopt),    ScopedEnv("ALL_PROXY", std::nullopt)}
-    {
-    }
-
-private:
-    static std::optional<QByteArray> value(const QByteArray &v) { return v.isEmpty() ? std::nullopt : std::optional(v); }
-    std::array<ScopedEnv, 8> m_vars;
-};
 
 class FixedFactory final : public QNetworkProxyFactory
 {
@@ -205,8 +185,9 @@ private Q_SLOTS:
         QTest::newRow("forward: no such proxy") << Kind::Forward << int(S::HostNotFoundError) << int(R::ProxyNotFoundError);
         QTest::newRow("tunnel: 407") << Kind::Through << int(S::ProxyAuthenticationRequiredError)
                                      << int(R::ProxyAuthenticationRequiredError);
-        QTest::newRow("tunnel: 403") << Kind::Through << int(S::ProxyConnectionRefusedError)
-                                     << int(R::ProxyConnectionRefusedError);
+        QTest::newRow("tunnel: 403") << Kind::Through << int(S::SocketAccessError) << int(R::ProxyConnectionRefusedError);
+        QTest::newRow("tunnel: refused") << Kind::Through << int(S::ProxyConnectionRefusedError)
+                                         << int(R::ProxyConnectionRefusedError);
         QTest::newRow("tunnel: 502") << Kind::Through << int(S::ProxyProtocolError) << int(R::UnknownProxyError);
         QTest::newRow("tunnel: closed") << Kind::Through << int(S::ProxyConnectionClosedError)
                                         << int(R::ProxyConnectionClosedError);
