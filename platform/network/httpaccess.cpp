@@ -315,10 +315,11 @@ private:
 
     // A body sent in an encoding this exchange asked for reaches the caller decoded: its
     // length on the wire says nothing of the decoded one, so it is not shown, and progress
-    // has no total.
+    // has no total. A reply without a body (HEAD, 204, 304) has nothing to decode.
     void startDecoding(const QByteArray &encoding)
     {
-        m_decoder = m_request.hasRawHeader("Accept-Encoding") ? nullptr : ContentDecoder::forEncoding(encoding);
+        const bool asked = !m_request.hasRawHeader("Accept-Encoding");
+        m_decoder = asked && m_framing != Framing::None ? ContentDecoder::forEncoding(encoding) : nullptr;
         if (!m_decoder)
             return;
         setRawHeader("Content-Length", QByteArray());

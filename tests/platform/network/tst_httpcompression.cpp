@@ -130,6 +130,18 @@ private Q_SLOTS:
         QCOMPARE(progress.last().at(1).toLongLong(), 11);
     }
 
+    // A HEAD reply says what the body would be, compressed: nothing is decoded, the length stays.
+    void bodilessReplyKeepsItsLength()
+    {
+        LoopbackServer server([](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 120\r\n\r\n");
+        });
+        HttpAccessManager manager;
+        const auto reply = finishedReply(manager.head(QNetworkRequest(server.url(QStringLiteral("/head")))));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 120);
+    }
+
     // A quarter of a megabyte that inflates to 256 MB: the caller stops at its cap, and no more
     // than one piece past it was ever decoded.
     void bombStopsAtTheCallersCap()
