@@ -1,13 +1,18 @@
 #include "httpaccess.h"
 
 #include "connectionreuse.h"
+#include "contentdecoder.h"
 #include "cookiejar.h"
 #include "httpcache.h"
+#include "proxyroute.h"
+#include "requestdefaults.h"
+
 #include "platform/clock.h"
 #include "platform/timer.h"
 
 #include <QAbstractNetworkCache>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -95,17 +100,6 @@ QNetworkReply::NetworkError errorForStatus(int status)
     if (status >= 400)
         return QNetworkReply::UnknownContentError;
     return QNetworkReply::NoError;
-}
-
-QNetworkReply::NetworkError errorForSocket(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
-    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
-    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
-    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
-    default: return QNetworkReply::UnknownNetworkError;
-    }
 }
 
 } // namespace
@@ -234,14 +228,11 @@ public:
                     Q_EMIT socketStartedConnecting();
             },
             Qt::QueuedConnection);
-        auto *tls = qobject_cast<QSslSocket *>(socket);
-        if (tls) {
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
             connect(tls, &QSslSocket::encrypted, this, handle(&HttpExchange::sendRequest));
-            tls->connectToHostEncrypted(url().host(), quint16(defaultPort(url())));
-        } else {
+        else
             connect(socket, &QAbstractSocket::connected, this, handle(&HttpExchange::sendRequest));
-            socket->connectToHost(url().host(), quint16(defaultPort(url())));
-        }
+        m_route.open(socket, url(), m_manager);
     }
 
 protected:
@@ -284,7 +275,8 @@ private:
         }
         if (loadFromCache())
             return;
-        m_key = connectionKey(url());
+        if (!chooseRoute())
+            return;
         beginAttempt();
         m_manager->acquire(this);
     }
@@ -346,10 +338,7 @@ private:
 
     QByteArray requestHead() const
     {
-        QByteArray target = url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-        if (!target.startsWith('/'))
-            target.prepend('/');
-        QByteArray head = m_method + ' ' + target + " HTTP/1.1\r\n";
+        QByteArray head = m_method + ' ' + m_route.requestTarget(url()) + " HTTP/1.1\r\n";
         QByteArray host = url().host(QUrl::FullyEncoded).toLatin1();
         if (host.contains(':'))
             host = '[' + host + ']';
@@ -365,6 +354,7 @@ private:
             cookie = cookie || name.compare("Cookie", Qt::CaseInsensitive) == 0;
             head += name + ": " + m_request.rawHeader(name) + "\r\n";
         }
+        head += defaultFields();
         if (!agent)
             head += "User-Agent: " + QCoreApplication::applicationName().toUtf8() + '/'
                 + QCoreApplication::applicationVersion().toUtf8() + "\r\n";
@@ -381,6 +371,46 @@ private:
             head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
         head += "Connection: keep-alive\r\n\r\n";
         return head;
+    }
+
+    // The proxy this request goes through, and so the pool its connection comes from; false
+    // when no proxy offered can carry it.
+    bool chooseRoute()
+    {
+        m_route = ProxyRoute::choose(*m_manager, url());
+        if (m_route.kind() == ProxyRoute::Kind::None) {
+            fail(ProxyNotFoundError, QStringLiteral("No suitable proxy found"));
+            return false;
+        }
+        m_key = connectionKey(url()) + m_route.keySuffix();
+        return true;
+    }
+
+    // What the network manager always asked for when the caller did not: compressed bodies
+    // (decoded here), the member's language, and the proxy's credentials.
+    QByteArray defaultFields() const
+    {
+        QByteArray fields;
+        if (!m_request.hasRawHeader("Accept-Encoding"))
+            fields += QByteArray("Accept-Encoding: ") + ContentDecoder::kAcceptEncoding + "\r\n";
+        if (!m_request.hasRawHeader("Accept-Language"))
+            fields += "Accept-Language: " + acceptLanguage(QLocale::system()) + "\r\n";
+        if (const QByteArray credentials = m_route.proxyAuthorization(); !credentials.isEmpty())
+            fields += "Proxy-Authorization: " + credentials + "\r\n";
+        return fields;
+    }
+
+    // A body sent in an encoding this exchange asked for reaches the caller decoded: its
+    // length on the wire says nothing of the decoded one, so it is not shown, and progress
+    // has no total. A reply without a body (HEAD, 204, 304) has nothing to decode.
+    void startDecoding(const QByteArray &encoding)
+    {
+        const bool asked = !m_request.hasRawHeader("Accept-Encoding");
+        m_decoder = asked && m_framing != Framing::None ? ContentDecoder::forEncoding(encoding) : nullptr;
+        if (!m_decoder)
+            return;
+        setRawHeader("Content-Length", QByteArray());
+        m_total = -1;
     }
 
     void sendRequest()
@@ -723,6 +753,7 @@ private:
         setAttribute(QNetworkRequest::Http2WasUsedAttribute, false);
         for (const auto &[name, v] : std::as_const(headers))
             setRawHeader(name, v);
+        startDecoding(value("Content-Encoding"));
         m_phase = Phase::Body;
         QPointer<HttpExchange> self(this);
         Q_EMIT metaDataChanged();
@@ -790,16 +821,33 @@ private:
         setUrl(target);
         QPointer<HttpExchange> self(this);
         Q_EMIT redirected(target);
-        if (!self || m_done)
+        if (!self || m_done || loadFromCache() || !chooseRoute())
             return true;
-        if (loadFromCache())
-            return true;
-        m_key = connectionKey(target);
         m_manager->acquire(this);
         return true;
     }
 
+    // Body bytes as they came; a compressed body is decoded a bounded piece at a time, each
+    // handed on before the next is made, so a reader that stops at its cap stops the decoding.
     void deliver(const QByteArray &data)
+    {
+        if (!m_decoder) {
+            hand(data);
+            return;
+        }
+        m_decoder->feed(data);
+        QPointer<HttpExchange> self(this);
+        while (self && !m_done) {
+            const QByteArray piece = m_decoder->take(kReadChunk);
+            if (piece.isEmpty())
+                break;
+            hand(piece);
+        }
+        if (self && !m_done && m_decoder->failed())
+            fail(ProtocolFailure, m_decoder->errorString());
+    }
+
+    void hand(const QByteArray &data)
     {
         if (data.isEmpty())
             return;
@@ -844,7 +892,7 @@ private:
         if (error == QAbstractSocket::RemoteHostClosedError)
             connectionEnded();
         else
-            fail(errorForSocket(error), m_socket->errorString());
+            fail(m_route.errorFor(error), m_socket->errorString());
     }
 
     // Marks the exchange ended and stops its timers; false when it already was.
@@ -862,6 +910,10 @@ private:
 
     void complete()
     {
+        if (m_decoder && !m_decoder->isWhole()) {
+            fail(ProtocolFailure, QStringLiteral("compressed body cut short"));
+            return;
+        }
         if (!end())
             return;
         if (m_socket) {
@@ -872,9 +924,16 @@ private:
                 detach()->abort();
         }
         const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (m_keepForCache && status == 200)
-            saveToCache(status, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), rawHeaderPairs(),
+        if (m_keepForCache && status == 200) {
+            QList<RawHeaderPair> headers = rawHeaderPairs();
+            // The copy kept is the decoded body: it is stored as what it now is.
+            if (m_decoder)
+                headers.removeIf([](const RawHeaderPair &h) {
+                    return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
+                });
+            saveToCache(status, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), headers,
                         m_cacheCopy);
+        }
         m_cacheCopy.clear();
         const NetworkError error = errorForStatus(status);
         if (error != NoError)
@@ -1008,6 +1067,8 @@ private:
     }
 
     QPointer<HttpAccessManager> m_manager;
+    ProxyRoute m_route;
+    std::unique_ptr<ContentDecoder> m_decoder;
     QByteArray m_method;
     QByteArray m_body;
     QList<QByteArray> m_headers;

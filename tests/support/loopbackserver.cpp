@@ -40,32 +40,9 @@ LoopbackServer::LoopbackServer(Handler handler)
 QUrl LoopbackServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
-                    .arg(m_key.isNull() ? QStringLiteral("http") : QStringLiteral("https"))
+                    .arg(!m_tls ? QStringLiteral("http") : QStringLiteral("https"))
                     .arg(serverPort())
                     .arg(path));
-}
-
-void LoopbackServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
-{
-    m_certificate = certificate;
-    m_key = key;
-}
-
-void LoopbackServer::incomingConnection(qintptr descriptor)
-{
-    if (m_key.isNull()) {
-        QTcpServer::incomingConnection(descriptor);
-        return;
-    }
-    auto *socket = new QSslSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        delete socket;
-        return;
-    }
-    socket->setLocalCertificate(m_certificate);
-    socket->setPrivateKey(m_key);
-    addPendingConnection(socket);
-    socket->startServerEncryption();
 }
 
 void LoopbackServer::readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead)
@@ -100,6 +77,23 @@ void LoopbackServer::endlessHead(QTcpSocket *socket, qint64 *sent)
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
     more();
+}
+
+void LoopbackServer::incomingConnection(qintptr descriptor)
+{
+    if (!m_tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_tls->certificate);
+    socket->setPrivateKey(m_tls->key);
+    socket->startServerEncryption();
+    addPendingConnection(socket);
 }
 
 void LoopbackServer::serve(QTcpSocket *socket)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "testcertificate.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -45,9 +46,10 @@ public:
     /// write, for @p idle: what many services and load balancers do (over TLS too, without
     /// a close_notify first).
     void closeWhenIdle(std::chrono::milliseconds idle) { m_idleClose = idle; }
-    /// Speaks TLS with @p certificate and @p key on the connections accepted from now on;
-    /// url() then gives https addresses.
-    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+    /// Speaks TLS on the connections it accepts from now on, showing @p certificate; url()
+    /// then gives https addresses.
+    void useTls(const TestCertificate &certificate) { m_tls = certificate; }
+    void useTls(const QSslCertificate &certificate, const QSslKey &key) { m_tls = TestCertificate{certificate, key}; }
 
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
@@ -57,8 +59,10 @@ public:
     /// A 200 reply with @p body and its length.
     static QByteArray reply(const QByteArray &body, const QByteArray &contentType = "application/json");
 
-private:
+protected:
     void incomingConnection(qintptr descriptor) override;
+
+private:
     void serve(QTcpSocket *socket);
     void take(QTcpSocket *socket);
 
@@ -70,7 +74,6 @@ private:
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
     std::chrono::milliseconds m_idleClose{0};
-    QSslCertificate m_certificate;
-    QSslKey m_key;
     std::function<void(qint64)> m_onRead;
+    std::optional<TestCertificate> m_tls;
 };

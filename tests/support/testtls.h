@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testcertificate.h"
+
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -10,14 +12,13 @@ class TestTls final
 public:
     static const TestTls &instance();
 
-    QSslCertificate certificate() const { return m_certificate; }
-    QSslKey key() const { return m_key; }
+    QSslCertificate certificate() const { return m_made.certificate; }
+    QSslKey key() const { return m_made.key; }
     /// Adds the certificate to the default TLS configuration's authorities.
     void trust() const;
 
 private:
     TestTls();
 
-    QSslCertificate m_certificate;
-    QSslKey m_key;
+    TestCertificate m_made;
 };
