@@ -21,7 +21,24 @@ constexpr std::pair<char32_t, char32_t> kEmojiByDefault[] = {
     {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
 };
 
+// Pictographs of the symbol and dingbat blocks whose default is text (faces, hearts, weather,
+// hands, stars of the zodiac...). People write them without a selector and phones show them as
+// emoji all the same, so they are drawn in colour unless the text selector asks for text. The
+// ticks, crosses and arrows of the same blocks stay text: they mark things in ordinary writing.
+constexpr std::pair<char32_t, char32_t> kPictographsShownAsEmoji[] = {
+    {0x2600, 0x2604}, {0x260E, 0x260E}, {0x2618, 0x2618}, {0x261D, 0x261D}, {0x2620, 0x2620},
+    {0x2622, 0x2623}, {0x2626, 0x2626}, {0x262A, 0x262A}, {0x262E, 0x262F}, {0x2638, 0x263A},
+    {0x2640, 0x2640}, {0x2642, 0x2642}, {0x265F, 0x2660}, {0x2663, 0x2663}, {0x2665, 0x2666},
+    {0x2668, 0x2668}, {0x267B, 0x267B}, {0x267E, 0x267E}, {0x2692, 0x2697}, {0x2699, 0x2699},
+    {0x269B, 0x269C}, {0x26A0, 0x26A0}, {0x26A7, 0x26A7}, {0x26B0, 0x26B1}, {0x26C8, 0x26C8},
+    {0x26CF, 0x26CF}, {0x26D1, 0x26D1}, {0x26D3, 0x26D3}, {0x26E9, 0x26E9}, {0x26F0, 0x26F1},
+    {0x26F4, 0x26F4}, {0x26F7, 0x26F9}, {0x2702, 0x2702}, {0x2708, 0x2709}, {0x270C, 0x270D},
+    {0x270F, 0x270F}, {0x2712, 0x2712}, {0x271D, 0x271D}, {0x2721, 0x2721}, {0x2744, 0x2744},
+    {0x2763, 0x2764},
+};
+
 constexpr char32_t kEmojiSelector = 0xFE0F;
+constexpr char32_t kTextSelector = 0xFE0E;
 constexpr char32_t kJoiner = 0x200D;
 constexpr char32_t kKeycap = 0x20E3;
 
@@ -31,6 +48,15 @@ bool isEmojiByDefault(char32_t c)
     if (c >= 0x1F000 && c <= 0x1FAFF)
         return true;
     for (const auto &[first, last] : kEmojiByDefault) {
+        if (c >= first && c <= last)
+            return true;
+    }
+    return false;
+}
+
+bool isPictographShownAsEmoji(char32_t c)
+{
+    for (const auto &[first, last] : kPictographsShownAsEmoji) {
         if (c >= first && c <= last)
             return true;
     }
@@ -133,8 +159,11 @@ QList<std::pair<int, int>> ColourEmoji::emojiRuns(const QString &text)
     const QList<CodePoint> points = codePoints(text);
     QList<std::pair<int, int>> runs;
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const bool selected = i + 1 < points.size() && points.at(i + 1).value == kEmojiSelector;
-        if (!isEmojiByDefault(points.at(i).value) && !selected)
+        const char32_t next = i + 1 < points.size() ? points.at(i + 1).value : 0;
+        const char32_t c = points.at(i).value;
+        const bool emoji = next == kEmojiSelector
+            || (next != kTextSelector && (isEmojiByDefault(c) || isPictographShownAsEmoji(c)));
+        if (!emoji)
             continue;
         const int start = points.at(i).at;
         qsizetype end = i + 1;

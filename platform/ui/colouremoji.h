@@ -19,8 +19,9 @@ public:
     ~ColourEmoji() override;
 
     /// The runs of @p text (start, length) that are emoji: a pictograph, a symbol shown as
-    /// emoji by default or asked for with the emoji selector, with its joiners, selectors,
-    /// skin tones and keycap marks.
+    /// emoji by default or asked for with the emoji selector, a face, heart or weather symbol
+    /// written bare (not asked for as text), with its joiners, selectors, skin tones and
+    /// keycap marks.
     static QList<std::pair<int, int>> emojiRuns(const QString &text);
     /// The formats that draw the emoji runs of @p text in the colour face, for a text
     /// layout of its own (a label, a measure): none for a text without emoji.

@@ -103,6 +103,7 @@ private Q_SLOTS:
         QTest::newRow("heart") << u"好❤️"_s << true;
         QTest::newRow("smiling face") << u"好☺️"_s << true;
         QTest::newRow("sun") << u"好☀️"_s << true;
+        QTest::newRow("bare heart, face and sun, as people type them") << u"好❤☺☀"_s << true;
         QTest::newRow("thumbs up, which only the emoji face has") << u"好👍"_s << true;
         QTest::newRow("text and symbols stay text") << u"走了 12345 步 ★ ✓ #1"_s << false;
     }

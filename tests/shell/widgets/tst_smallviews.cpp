@@ -53,7 +53,10 @@ private Q_SLOTS:
         QTest::newRow("two in a row are one run") << QStringLiteral("a😀💪") << Runs{{1, 4}};
         QTest::newRow("a symbol that is emoji by default") << QStringLiteral("⚡x") << Runs{{0, 1}};
         QTest::newRow("a symbol asked for as emoji") << QStringLiteral("❤️!") << Runs{{0, 2}};
-        QTest::newRow("the same symbol as text") << QStringLiteral("❤!") << Runs{};
+        QTest::newRow("the same symbol written bare") << QStringLiteral("❤!") << Runs{{0, 1}};
+        QTest::newRow("bare face and sun") << QStringLiteral("好☺☀") << Runs{{1, 2}};
+        QTest::newRow("the same symbol asked for as text") << QStringLiteral("❤\uFE0E!") << Runs{};
+        QTest::newRow("ticks, crosses and arrows stay text") << QStringLiteral("✔ ✖ ➡ ↔ ™") << Runs{};
         QTest::newRow("skin tone") << QStringLiteral("👍🏽") << Runs{{0, 4}};
         QTest::newRow("joined family") << QStringLiteral("👨‍👩‍👧") << Runs{{0, 8}};
         QTest::newRow("keycap") << QStringLiteral("1️⃣2") << Runs{{0, 3}};
