@@ -1,13 +1,14 @@
 #include "platform/network/httpreplyparser.h"
 
+#include "support/parsedreply.h"
+
 #include <QTest>
 
 namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-// What the parser made of a reply: its head, its body, whether it ended or why it failed,
-// and whether bytes were left past its end.
+// What a row expects of a reply: ParsedReply's parts that can be compared.
 struct Outcome {
     int status = 0;
     QByteArray reason;
@@ -39,31 +40,8 @@ char *toString(const Outcome &o)
 
 Outcome parse(const QList<QByteArray> &pieces, const QByteArray &method = "GET")
 {
-    HttpReplyParser parser;
-    parser.reset(method);
-    Outcome outcome;
-    bool stopped = false;
-    for (const QByteArray &piece : pieces) {
-        parser.feed(piece);
-        while (!stopped) {
-            const HttpReplyParser::Event event = parser.next();
-            if (event == HttpReplyParser::Event::NeedMore)
-                break;
-            switch (event) {
-            case HttpReplyParser::Event::Head:
-                outcome.status = parser.head().status;
-                outcome.reason = parser.head().reason;
-                outcome.headers = parser.head().headers;
-                break;
-            case HttpReplyParser::Event::Body: outcome.body += parser.takeBody(); break;
-            case HttpReplyParser::Event::End: outcome.ended = stopped = true; break;
-            case HttpReplyParser::Event::Error: outcome.error = parser.errorString(); stopped = true; break;
-            case HttpReplyParser::Event::NeedMore: break;
-            }
-        }
-    }
-    outcome.bytesLeft = outcome.ended && parser.hasBytesLeft();
-    return outcome;
+    const ParsedReply p = parseReply(pieces, method);
+    return {p.head.status, p.head.reason, p.head.headers, p.body, p.ended, p.error, p.bytesLeft};
 }
 
 // The same reply fed whole, a byte at a time, and in two pieces split at every place: each
