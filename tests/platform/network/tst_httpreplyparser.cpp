@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -58,8 +60,10 @@ void compareEverySplit(const QByteArray &reply, const Outcome &expected, const Q
     const qsizetype step = qMax<qsizetype>(1, reply.size() / 200);
     for (qsizetype at = 1; at < reply.size(); at += step) {
         const Outcome split = parse({reply.left(at), reply.mid(at)}, method);
-        if (!(split == expected))
-            QFAIL(qPrintable(QStringLiteral("split at %1: %2").arg(at).arg(QString::fromLatin1(toString(split)))));
+        if (!(split == expected)) {
+            const std::unique_ptr<char[]> text(toString(split));
+            QFAIL(qPrintable(QStringLiteral("split at %1: %2").arg(at).arg(QString::fromLatin1(text.get()))));
+        }
     }
 }
 
@@ -92,7 +96,7 @@ Outcome failed(const QString &error, int status = 0)
     return o;
 }
 
-// A head of exactly @p bytes bytes: a status line, @p lines header lines, and padding in the last.
+// A head of exactly @p bytes bytes: the status line, the @p framing lines and a line of padding.
 QByteArray headOf(qsizetype bytes, const QByteArray &status = "HTTP/1.1 200 OK", const QByteArray &framing = "")
 {
     QByteArray head = status + "\r\n" + framing + "X-Pad: ";
@@ -115,68 +119,56 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<Outcome>("expected");
+        const auto add = [](const char *name, const QByteArray &reply, const Outcome &expected,
+                            const QByteArray &method = "GET") { QTest::newRow(name) << method << reply << expected; };
 
         const QByteArray ok = "HTTP/1.1 200 OK\r\n";
         const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-        QTest::newRow("length") << QByteArray("GET") << ok + "Content-Length: 5\r\n\r\nhello" << ended(200, "hello");
-        QTest::newRow("length, then bytes of no reply")
-            << QByteArray("GET") << ok + "Content-Length: 5\r\n\r\nhelloHTTP/1.1" << ended(200, "hello", true);
-        QTest::newRow("length of 0") << QByteArray("GET") << ok + "Content-Length: 0\r\n\r\n" << ended(200, "");
-        QTest::newRow("repeated lengths that agree")
-            << QByteArray("GET") << ok + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nhello" << ended(200, "hello");
-        QTest::newRow("chunked, extension and trailer")
-            << QByteArray("GET") << chunked + "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\nX-T: 1\r\n\r\n" << ended(200, "hello");
-        QTest::newRow("chunked, upper-case size and bare line ends")
-            << QByteArray("GET") << chunked + "A\nhello worl\n0\n\n" << ended(200, "hello worl");
-        QTest::newRow("chunked, then bytes of no reply")
-            << QByteArray("GET") << chunked + "5\r\nhello\r\n0\r\n\r\nx" << ended(200, "hello", true);
-        QTest::newRow("unknown transfer coding: to the close")
-            << QByteArray("GET") << ok + "Transfer-Encoding: gzip\r\n\r\nhello" << toTheClose("hello", {{"Transfer-Encoding", "gzip"}});
-        QTest::newRow("no length: to the close") << QByteArray("GET") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello")
-                                                 << toTheClose("hello", {});
-        QTest::newRow("interim reply first")
-            << QByteArray("GET") << "HTTP/1.1 100 Continue\r\nX-I: 1\r\n\r\n" + ok + "Content-Length: 5\r\n\r\nhello"
-            << ended(200, "hello");
-        QTest::newRow("bare line ends") << QByteArray("GET") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\nhello")
-                                        << ended(200, "hello");
-        QTest::newRow("404 keeps its body")
-            << QByteArray("GET") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno") << ended(404, "no");
-        QTest::newRow("204 has no body")
-            << QByteArray("GET") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n") << ended(204, "");
-        QTest::newRow("304 has no body")
-            << QByteArray("GET") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n") << ended(304, "");
-        QTest::newRow("HEAD's reply has no body, what follows is of no reply")
-            << QByteArray("HEAD") << ok + "Content-Length: 5\r\n\r\nhello" << ended(200, "", true);
+        add("length", ok + "Content-Length: 5\r\n\r\nhello", ended(200, "hello"));
+        add("length, then bytes of no reply", ok + "Content-Length: 5\r\n\r\nhelloHTTP/1.1", ended(200, "hello", true));
+        add("length of 0", ok + "Content-Length: 0\r\n\r\n", ended(200, ""));
+        add("repeated lengths that agree", ok + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nhello",
+            ended(200, "hello"));
+        add("chunked, extension and trailer", chunked + "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\nX-T: 1\r\n\r\n",
+            ended(200, "hello"));
+        add("chunked, upper-case size and bare line ends", chunked + "A\nhello worl\n0\n\n", ended(200, "hello worl"));
+        add("chunked, then bytes of no reply", chunked + "5\r\nhello\r\n0\r\n\r\nx", ended(200, "hello", true));
+        add("unknown transfer coding: to the close", ok + "Transfer-Encoding: gzip\r\n\r\nhello",
+            toTheClose("hello", {{"Transfer-Encoding", "gzip"}}));
+        add("no length: to the close", "HTTP/1.0 200 OK\r\n\r\nhello", toTheClose("hello", {}));
+        add("interim reply first", "HTTP/1.1 100 Continue\r\nX-I: 1\r\n\r\n" + ok + "Content-Length: 5\r\n\r\nhello",
+            ended(200, "hello"));
+        add("bare line ends", "HTTP/1.1 200 OK\nContent-Length: 5\n\nhello", ended(200, "hello"));
+        add("404 keeps its body", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", ended(404, "no"));
+        add("204 has no body", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", ended(204, ""));
+        add("304 has no body", "HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", ended(304, ""));
+        add("HEAD's reply has no body, what follows is of no reply", ok + "Content-Length: 5\r\n\r\nhello",
+            ended(200, "", true), "HEAD");
 
         const QString notHttp = QStringLiteral("not an HTTP reply");
         const QString badLength = QStringLiteral("bad Content-Length");
         const QString badSize = QStringLiteral("bad chunk size");
-        const QString badEnd = QStringLiteral("bad chunk end");
-        QTest::newRow("no status") << QByteArray("GET") << QByteArray("HTTP/1.1 OK\r\n\r\n") << failed(notHttp);
-        QTest::newRow("status of two digits") << QByteArray("GET") << QByteArray("HTTP/1.1 20 OK\r\n\r\n") << failed(notHttp);
-        QTest::newRow("status below 100") << QByteArray("GET") << QByteArray("HTTP/1.1 099 OK\r\n\r\n") << failed(notHttp);
-        QTest::newRow("not HTTP") << QByteArray("GET") << QByteArray("SSH-2.0-x\r\n\r\n") << failed(notHttp);
-        QTest::newRow("protocol switch")
-            << QByteArray("GET") << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n")
-            << failed(QStringLiteral("unasked protocol switch"));
-        QTest::newRow("lengths that differ")
-            << QByteArray("GET") << ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!" << failed(badLength, 0);
-        QTest::newRow("length with a sign") << QByteArray("GET") << ok + "Content-Length: +5\r\n\r\nhello" << failed(badLength);
-        QTest::newRow("length not a number") << QByteArray("GET") << ok + "Content-Length: five\r\n\r\n" << failed(badLength);
-        QTest::newRow("length past any count")
-            << QByteArray("GET") << ok + "Content-Length: 99999999999999999999\r\n\r\n" << failed(badLength);
-        QTest::newRow("bad chunk size") << QByteArray("GET") << chunked + "zz\r\n" << failed(badSize, 200);
-        QTest::newRow("chunk size with 0x") << QByteArray("GET") << chunked + "0x5\r\nhello\r\n0\r\n\r\n" << failed(badSize, 200);
-        QTest::newRow("chunk size with a sign") << QByteArray("GET") << chunked + "-5\r\n" << failed(badSize, 200);
-        QTest::newRow("chunk size past 2^48") << QByteArray("GET") << chunked + "1000000000000\r\n" << failed(badSize, 200);
-        QTest::newRow("empty chunk size") << QByteArray("GET") << chunked + "\r\n" << failed(badSize, 200);
-        Outcome wrongEnd = failed(badEnd, 200);
+        add("no status", "HTTP/1.1 OK\r\n\r\n", failed(notHttp));
+        add("status of two digits", "HTTP/1.1 20 OK\r\n\r\n", failed(notHttp));
+        add("status below 100", "HTTP/1.1 099 OK\r\n\r\n", failed(notHttp));
+        add("not HTTP", "SSH-2.0-x\r\n\r\n", failed(notHttp));
+        add("protocol switch", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n",
+            failed(QStringLiteral("unasked protocol switch")));
+        add("lengths that differ", ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", failed(badLength));
+        add("length with a sign", ok + "Content-Length: +5\r\n\r\nhello", failed(badLength));
+        add("length not a number", ok + "Content-Length: five\r\n\r\n", failed(badLength));
+        add("length past any count", ok + "Content-Length: 99999999999999999999\r\n\r\n", failed(badLength));
+        add("bad chunk size", chunked + "zz\r\n", failed(badSize, 200));
+        add("chunk size with 0x", chunked + "0x5\r\nhello\r\n0\r\n\r\n", failed(badSize, 200));
+        add("chunk size with a sign", chunked + "-5\r\n", failed(badSize, 200));
+        add("chunk size of 13 digits", chunked + "1000000000000\r\n", failed(badSize, 200));
+        add("empty chunk size", chunked + "\r\n", failed(badSize, 200));
+        Outcome wrongEnd = failed(QStringLiteral("bad chunk end"), 200);
         wrongEnd.body = "hello";
-        QTest::newRow("chunk longer than its size") << QByteArray("GET") << chunked + "5\r\nhello!\r\n" << wrongEnd;
-        QTest::newRow("chunk end a lone carriage return") << QByteArray("GET") << chunked + "5\r\nhello\rx" << wrongEnd;
+        add("chunk longer than its size", chunked + "5\r\nhello!\r\n", wrongEnd);
+        add("chunk end a lone carriage return", chunked + "5\r\nhello\rx", wrongEnd);
         // Once said to be the head's bound: a long run of bytes where a chunk's end should be.
-        QTest::newRow("chunk followed by a long run")
-            << QByteArray("GET") << chunked + "5\r\nhello" + QByteArray(4000, 'x') + "\r\n" << wrongEnd;
+        add("chunk followed by a long run", chunked + "5\r\nhello" + QByteArray(4000, 'x') + "\r\n", wrongEnd);
     }
 
     void framing()
