@@ -2,7 +2,7 @@
 // is cut, what reading on the main thread costs a large download, many small requests and
 // parallel downloads beside Qt's own HTTP reader (the service on a thread of its own, so that
 // neither client shares its thread), and how often a POST fails after the service closed its
-// idle connection while the main thread was busy.
+// idle connection while the main thread was busy; and what a head of many short lines costs.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/network/httpaccess.h"
@@ -260,6 +260,36 @@ void BM_PostAfterServiceClose(benchmark::State &state)
     state.counters["seen_by_service"] = seen.load();
 }
 
+// A 63 KiB head of as many distinct names as the argument (the rest of it one long line),
+// read on the main thread: one of thousands of lines is refused, one of a few hundred taken.
+void BM_ManyHeaderLines(benchmark::State &state)
+{
+    constexpr qsizetype kHead = 63 * 1024;
+    const int names = int(state.range(0));
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    const QByteArray digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < names; ++i) {
+        // Short names of three characters each, on bare line ends: 11,000 fit in the head.
+        const char name[] = {digits.at(i / 1296 % 36), digits.at(i / 36 % 36), digits.at(i % 36), ':', '\n', '\0'};
+        head += name;
+    }
+    head += "X-Pad: " + QByteArray(qMax<qsizetype>(0, kHead - head.size() - 11), 'p') + "\r\n\r\n";
+    LoopbackServer server([&head](QTcpSocket *socket, const QByteArray &, int) { socket->write(head + "ok"); });
+    HttpAccessManager access;
+    bool taken = false;
+    for (auto _ : state) {
+        std::unique_ptr<QNetworkReply> reply(access.get(QNetworkRequest(server.url(QStringLiteral("/many")))));
+        waitFor(reply.get());
+        taken = reply->error() == QNetworkReply::NoError;
+        if (!taken && reply->error() != QNetworkReply::ProtocolFailure) {
+            state.SkipWithError("the reply failed otherwise");
+            break;
+        }
+    }
+    state.counters["head_bytes"] = double(head.size());
+    state.counters["taken"] = taken ? 1 : 0;
+}
+
 const int kRepeats = benchsmoke::repetitions(3);
 
 void printRatios()
@@ -286,6 +316,7 @@ void printRatios()
 } // namespace
 
 BENCHMARK(BM_EndlessHeadCut)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ManyHeaderLines)->Arg(11228)->Arg(250)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Download)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SmallRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParallelDownloads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);

@@ -1,4 +1,5 @@
 #include "httpaccess.h"
+#include "httpreplyparser.h"
 
 #include "connectionreuse.h"
 #include "contentdecoder.h"
@@ -38,8 +39,7 @@ constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kWriteAhead = 256 * 1024;
 // How often a body handed to the kernel is looked at for what the service has taken.
 constexpr std::chrono::milliseconds kAckPoll{500};
-// A chunk-size line is a number and perhaps an extension.
-constexpr qsizetype kMaxChunkLine = 1024;
+static_assert(HttpAccessManager::kMaxHeadBytes == HttpReplyParser::kMaxHeadBytes);
 
 // Whether a connection can carry another request now: open, and nothing on it, in its own
 // buffer or the kernel's, that no request asked for. The service's close counts too: it may
@@ -257,8 +257,7 @@ protected:
 
 private:
     enum class Phase { Waiting, Head, Body, Done };
-    enum class Framing { None, Length, Chunked, Close };
-    enum class Chunk { Size, Data, DataEnd, Trailer };
+    using Framing = HttpReplyParser::Framing;
 
     void start()
     {
@@ -295,14 +294,7 @@ private:
         m_taken = 0;
         m_uploaded = 0;
         m_keepAlive = false;
-        m_trailing = false;
-        m_framing = Framing::None;
-        // The reply parser's state.
-        m_head.clear();
-        m_line.clear();
-        m_headBytes = 0;
-        m_chunk = Chunk::Size;
-        m_remaining = 0;
+        m_parser.reset(m_method);
         // No time runs while the exchange waits: it starts again with the next connection.
         m_ackTimer->stop();
         if (m_transferTimer)
@@ -406,7 +398,7 @@ private:
     void startDecoding(const QByteArray &encoding)
     {
         const bool asked = !m_request.hasRawHeader("Accept-Encoding");
-        m_decoder = asked && m_framing != Framing::None ? ContentDecoder::forEncoding(encoding) : nullptr;
+        m_decoder = asked && m_parser.head().framing != Framing::None ? ContentDecoder::forEncoding(encoding) : nullptr;
         if (!m_decoder)
             return;
         setRawHeader("Content-Length", QByteArray());
@@ -514,193 +506,39 @@ private:
         return buffer;
     }
 
-    // Takes one line from @p data into m_line; false while the line is not whole.
-    bool takeLine(QByteArray &data, qsizetype limit, QByteArray *line)
+    void consume(const QByteArray &data)
     {
-        const qsizetype end = data.indexOf('\n');
-        const qsizetype count = end < 0 ? data.size() : end;
-        if (m_line.size() + count > limit) {
-            fail(ProtocolFailure, QStringLiteral("reply head larger than %1 bytes").arg(HttpAccessManager::kMaxHeadBytes));
-            return false;
-        }
-        m_line.append(data.constData(), count);
-        data.remove(0, end < 0 ? data.size() : end + 1);
-        if (end < 0)
-            return false;
-        *line = std::exchange(m_line, {});
-        if (line->endsWith('\r'))
-            line->chop(1);
-        return true;
-    }
-
-    void consume(QByteArray data)
-    {
+        m_parser.feed(data);
         QPointer<HttpExchange> self(this);
-        while (self && !m_done && !data.isEmpty()) {
-            if (m_phase == Phase::Head) {
-                const qsizetype searchFrom = qMax<qsizetype>(0, m_head.size() - 3);
-                m_head.append(data);
-                data.clear();
-                qsizetype end = m_head.indexOf("\r\n\r\n", searchFrom);
-                qsizetype endLength = 4;
-                const qsizetype bare = m_head.indexOf("\n\n", searchFrom);
-                if (bare >= 0 && (end < 0 || bare < end)) {
-                    end = bare;
-                    endLength = 2;
-                }
-                const qint64 headSize = end < 0 ? m_head.size() : end + endLength;
-                if (m_headBytes + headSize > HttpAccessManager::kMaxHeadBytes) {
-                    fail(ProtocolFailure,
-                         QStringLiteral("reply head larger than %1 bytes").arg(HttpAccessManager::kMaxHeadBytes));
-                    return;
-                }
-                if (end < 0)
-                    return;
-                m_headBytes += headSize;
-                data = m_head.mid(end + endLength);
-                const QByteArray head = m_head.left(end);
-                m_head.clear();
-                // Bytes past a head whose reply has no body belong to no reply: the connection
-                // is out of step. A body's framing sets this again when it ends.
-                m_trailing = !data.isEmpty();
-                if (!takeHead(head))
-                    return;
-                continue;
-            }
-            switch (m_framing) {
-            case Framing::None:
-                // Bytes after a whole reply: the connection is not in a state to be used again.
-                m_trailing = true;
+        while (self && !m_done) {
+            switch (m_parser.next()) {
+            case HttpReplyParser::Event::NeedMore:
                 return;
-            case Framing::Close:
-                deliver(data);
-                data.clear();
+            case HttpReplyParser::Event::Head:
+                if (!takeHead(m_parser.head()))
+                    return;
                 break;
-            case Framing::Length: {
-                const qint64 count = qMin<qint64>(m_remaining, data.size());
-                m_remaining -= count;
-                m_trailing = count < data.size();
-                deliver(count == data.size() ? data : data.left(count));
-                data.clear();
-                if (self && m_remaining == 0)
-                    complete();
+            case HttpReplyParser::Event::Body:
+                // The parser has moved on first: a reader may delete the reply when it hears of the data.
+                deliver(m_parser.takeBody());
                 break;
-            }
-            case Framing::Chunked:
-                consumeChunked(data);
-                break;
+            case HttpReplyParser::Event::End:
+                complete();
+                return;
+            case HttpReplyParser::Event::Error:
+                fail(ProtocolFailure, m_parser.errorString());
+                return;
             }
         }
     }
 
-    void consumeChunked(QByteArray &data)
+    // The head of a reply is whole: what it says for the connection, the cookie jar and redirects.
+    bool takeHead(const HttpReplyParser::Head &head)
     {
-        QPointer<HttpExchange> self(this);
-        while (self && !m_done && !data.isEmpty()) {
-            QByteArray line;
-            switch (m_chunk) {
-            case Chunk::Size: {
-                if (!takeLine(data, kMaxChunkLine, &line))
-                    return;
-                const qsizetype extension = line.indexOf(';');
-                bool ok = false;
-                const qint64 size = (extension < 0 ? line : line.left(extension)).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0 || size > (qint64(1) << 48)) {
-                    fail(ProtocolFailure, QStringLiteral("bad chunk size"));
-                    return;
-                }
-                m_remaining = size;
-                m_chunk = size == 0 ? Chunk::Trailer : Chunk::Data;
-                break;
-            }
-            case Chunk::Data: {
-                const qint64 count = qMin<qint64>(m_remaining, data.size());
-                m_remaining -= count;
-                if (m_remaining == 0)
-                    m_chunk = Chunk::DataEnd;
-                // The state is set first: a reader may delete the reply when it hears of the data.
-                const QByteArray piece = data.left(count);
-                data.remove(0, count);
-                deliver(piece);
-                break;
-            }
-            case Chunk::DataEnd:
-                if (!takeLine(data, 2, &line))
-                    return;
-                if (!line.isEmpty()) {
-                    fail(ProtocolFailure, QStringLiteral("bad chunk end"));
-                    return;
-                }
-                m_chunk = Chunk::Size;
-                break;
-            case Chunk::Trailer:
-                // Trailer lines are more head: they count against the same bound.
-                if (!takeLine(data, HttpAccessManager::kMaxHeadBytes - m_headBytes, &line))
-                    return;
-                m_headBytes += line.size() + 2;
-                if (line.isEmpty()) {
-                    m_trailing = !data.isEmpty();
-                    complete();
-                    return;
-                }
-                break;
-            }
-        }
-    }
-
-    // The head of a reply is whole: status, headers, and how its body is framed.
-    bool takeHead(const QByteArray &head)
-    {
-        QList<QByteArray> lines = head.split('\n');
-        for (QByteArray &line : lines)
-            if (line.endsWith('\r'))
-                line.chop(1);
-        const QByteArray statusLine = lines.takeFirst();
-        const QList<QByteArray> parts = statusLine.split(' ');
-        bool ok = false;
-        const int status = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
-        if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || !ok || status < 100 || status > 999) {
-            fail(ProtocolFailure, QStringLiteral("not an HTTP reply"));
-            return false;
-        }
-        if (status >= 100 && status < 200) {
-            if (status == 101) {
-                fail(ProtocolFailure, QStringLiteral("unasked protocol switch"));
-                return false;
-            }
-            return true; // an interim reply; the real head follows
-        }
-        // Header lines, repeated names joined as Qt joins them.
-        QList<QPair<QByteArray, QByteArray>> headers;
-        for (const QByteArray &line : std::as_const(lines)) {
-            if ((line.startsWith(' ') || line.startsWith('\t')) && !headers.isEmpty()) {
-                headers.last().second += ' ' + line.trimmed();
-                continue;
-            }
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0)
-                continue;
-            const QByteArray name = line.left(colon).trimmed();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            bool merged = false;
-            for (auto &[known, existing] : headers) {
-                if (known.compare(name, Qt::CaseInsensitive) == 0) {
-                    existing += (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ") + value;
-                    merged = true;
-                    break;
-                }
-            }
-            if (!merged)
-                headers.append({name, value});
-        }
-        const auto value = [&headers](const char *name) {
-            for (const auto &[known, v] : headers)
-                if (known.compare(name, Qt::CaseInsensitive) == 0)
-                    return v;
-            return QByteArray();
-        };
+        const int status = head.status;
+        const auto value = [&head](const char *name) { return head.value(name); };
         const QByteArray connection = value("Connection").toLower();
-        m_keepAlive = statusLine.startsWith("HTTP/1.1") ? !connection.contains("close") : connection.contains("keep-alive");
+        m_keepAlive = head.version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
 
         if (m_manager->cookieJar()
             && m_request.attribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Automatic).toInt()
@@ -710,48 +548,22 @@ private:
                 m_manager->cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(cookies), url());
         }
 
-        // The body's framing.
-        const QByteArray transfer = value("Transfer-Encoding").toLower();
-        const QByteArray length = value("Content-Length");
-        m_total = -1;
-        if (m_method == "HEAD" || status == 204 || status == 304) {
-            m_framing = Framing::None;
-        } else if (!transfer.isEmpty()) {
-            m_framing = transfer.trimmed().endsWith("chunked") ? Framing::Chunked : Framing::Close;
-            m_chunk = Chunk::Size;
-        } else if (!length.isEmpty()) {
-            // Repeated lengths are joined: they must all agree.
-            const QList<QByteArray> given = length.split(',');
-            bool valid = true;
-            const qint64 first = given.first().trimmed().toLongLong(&valid);
-            for (const QByteArray &other : given)
-                valid = valid && other.trimmed() == given.first().trimmed();
-            if (!valid || first < 0) {
-                fail(ProtocolFailure, QStringLiteral("bad Content-Length"));
-                return false;
-            }
-            m_total = first;
-            m_remaining = first;
-            m_framing = first == 0 ? Framing::None : Framing::Length;
-        } else {
-            m_framing = Framing::Close;
-        }
-        if (m_framing == Framing::Close)
+        m_total = head.length;
+        if (head.framing == Framing::Close)
             m_keepAlive = false;
 
         if (m_keepForCache && status >= 300 && status < 400)
-            saveToCache(status, {}, headers, {});
+            saveToCache(status, {}, head.headers, {});
         if (followRedirect(status, value("Location")))
             return false;
-        if (status == 304 && m_stored && takeNotModified(headers))
+        if (status == 304 && m_stored && takeNotModified(head.headers))
             return false;
 
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-        setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
-                     parts.size() > 2 ? statusLine.mid(parts.at(0).size() + parts.at(1).size() + 2) : QByteArray());
+        setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, head.reason);
         setAttribute(QNetworkRequest::SourceIsFromCacheAttribute, false);
         setAttribute(QNetworkRequest::Http2WasUsedAttribute, false);
-        for (const auto &[name, v] : std::as_const(headers))
+        for (const auto &[name, v] : head.headers)
             setRawHeader(name, v);
         startDecoding(value("Content-Encoding"));
         m_phase = Phase::Body;
@@ -763,10 +575,6 @@ private:
             Q_EMIT downloadProgress(0, m_total);
             if (!self || m_done)
                 return false;
-        }
-        if (m_framing == Framing::None) {
-            complete();
-            return false;
         }
         return true;
     }
@@ -799,7 +607,8 @@ private:
             return true;
         }
         // The connection goes back only when nothing of this reply is left on it.
-        const bool reusable = m_keepAlive && !m_trailing && m_framing == Framing::None && uploadDone();
+        const bool reusable = m_keepAlive && !m_parser.hasBytesLeft()
+            && m_parser.head().framing == Framing::None && uploadDone();
         if (m_socket)
             m_manager->release(m_key, detach(), reusable);
         if (status == 303 || ((status == 301 || status == 302) && m_method == "POST")) {
@@ -870,7 +679,7 @@ private:
         readReply();
         if (m_done)
             return;
-        if (m_phase == Phase::Body && m_framing == Framing::Close) {
+        if (m_phase == Phase::Body && m_parser.head().framing == Framing::Close) {
             complete();
             return;
         }
@@ -917,7 +726,8 @@ private:
         if (!end())
             return;
         if (m_socket) {
-            const bool reusable = m_keepAlive && !m_trailing && m_framing != Framing::Close && uploadDone();
+            const bool reusable = m_keepAlive && !m_parser.hasBytesLeft()
+                && m_parser.head().framing != Framing::Close && uploadDone();
             if (m_manager)
                 m_manager->release(m_key, detach(), reusable);
             else
@@ -1092,14 +902,8 @@ private:
     qint64 m_taken = 0;   // request bytes the connection has sent
     qint64 m_uploaded = 0;
 
-    QByteArray m_head;
-    QByteArray m_line;
-    qint64 m_headBytes = 0;
+    HttpReplyParser m_parser;
     bool m_keepAlive = false;
-    bool m_trailing = false;
-    Framing m_framing = Framing::None;
-    Chunk m_chunk = Chunk::Size;
-    qint64 m_remaining = 0;
     qint64 m_total = -1;
     qint64 m_received = 0;
 

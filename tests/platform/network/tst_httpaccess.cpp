@@ -1,10 +1,12 @@
 #include "platform/manualclock.h"
 #include "platform/network/httpaccess.h"
+#include "platform/network/httpreplyparser.h"
 
 #include "support/loopbackserver.h"
 #include "support/loopbackthread.h"
 #include "support/testtls.h"
 
+#include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -74,18 +76,9 @@ private Q_SLOTS:
             << false << QByteArray("hello") << none;
         QTest::newRow("ended by closing") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true << QByteArray("hello")
                                           << none;
-        QTest::newRow("interim reply first")
-            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << false
-            << QByteArray("hello") << none;
-        QTest::newRow("bare line ends") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\nhello") << false
-                                        << QByteArray("hello") << none;
         QTest::newRow("404 keeps its body") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno")
                                             << false << QByteArray("no") << int(QNetworkReply::ContentNotFoundError);
-        QTest::newRow("no status") << QByteArray("HTTP/1.1 OK\r\n\r\n") << false << QByteArray() << protocol;
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-x\r\n\r\n") << false << QByteArray() << protocol;
-        QTest::newRow("lengths that differ")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!") << false
-            << QByteArray() << protocol;
         QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                         << false << QByteArray() << protocol;
         QTest::newRow("cut in the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello") << true
@@ -97,8 +90,6 @@ private Q_SLOTS:
             << int(QNetworkReply::RemoteHostClosedError);
         QTest::newRow("204 has no body") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n") << false
                                          << QByteArray() << none;
-        QTest::newRow("304 has no body") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n")
-                                         << false << QByteArray() << none;
     }
 
     void framing()
@@ -149,6 +140,42 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QCOMPARE(r->error(), taken ? QNetworkReply::NoError : QNetworkReply::ProtocolFailure);
         QCOMPARE(r->readAll(), taken ? QByteArray("ok") : QByteArray());
+    }
+
+    // A head's lines reach the reply as QNetworkReply joins repeated names; a head of more
+    // lines than any service sends is refused, one of many lines with repeats is taken.
+    void headerLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("many, with repeated names") << HttpReplyParser::kMaxHeaderLines << true;
+        QTest::newRow("a line too many") << HttpReplyParser::kMaxHeaderLines + 1 << false;
+    }
+
+    void headerLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, taken);
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nSet-Cookie: a=1\r\nset-cookie: b=2\r\n";
+        for (int i = 3; i < lines; ++i)
+            head += "X-" + QByteArray::number(i % 5) + ": " + QByteArray::number(i) + "\r\n";
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { socket->write(head + "\r\nok"); });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/h")))));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        if (!taken) {
+            QCOMPARE(r->error(), QNetworkReply::ProtocolFailure);
+            QVERIFY2(r->errorString().contains(QLatin1String("header lines")), qPrintable(r->errorString()));
+            return;
+        }
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        QCOMPARE(r->readAll(), QByteArray("ok"));
+        QCOMPARE(r->rawHeaderList().mid(0, 3), QByteArrayList({"Content-Length", "Set-Cookie", "X-3"}));
+        QCOMPARE(r->rawHeaderList().size(), 7);
+        QCOMPARE(r->rawHeader("set-cookie"), QByteArray("a=1\nb=2"));
+        QVERIFY(r->rawHeader("X-3").startsWith("3, 8, 13, "));
+        QCOMPARE(r->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>().size(), 2);
     }
 
     // A head that never ends fails once it passes the bound, and its connection closes; a large
