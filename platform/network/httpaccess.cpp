@@ -1,10 +1,10 @@
 #include "httpaccess.h"
-#include "httpreplyparser.h"
 
 #include "connectionreuse.h"
 #include "contentdecoder.h"
 #include "cookiejar.h"
 #include "httpcache.h"
+#include "httpreplyparser.h"
 #include "proxyroute.h"
 #include "requestdefaults.h"
 

@@ -27,8 +27,13 @@ class Timer;
 /// a kept connection used a moment ago; an idempotent one is sent once more only when a
 /// kept connection turns out closed before any reply. A request's transfer timeout runs
 /// from when it has a connection (socketStartedConnecting, requestSent), not while it waits.
-/// Redirects follow the request's (or the manager's) policy, the manager's cookie jar
-/// and cache (GET only) are used, and a request's transfer timeout is honoured. Other
+/// Redirects follow the request's (or the manager's) policy. The manager's cache (GET only)
+/// is used as HTTP caching says (HttpCache: a fresh entry is served, a stale one asked after
+/// with its validators, a redirect remembered), and its cookie jar is a BoundedCookieJar.
+/// Requests go through the proxy the manager or the system names for their scheme
+/// (ProxyRoute: http in the forward form, https through CONNECT), ask for gzip or deflate
+/// bodies, which the caller reads decoded (ContentDecoder), and name the member's language.
+/// A reply's head is read by HttpReplyParser: 64 KiB and 256 header lines at most. Other
 /// schemes (file, data, qrc) go to Qt's own handlers.
 class HttpAccessManager final : public QNetworkAccessManager
 {
