@@ -11,6 +11,7 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
+#include "support/cameraphoto.h"
 #include "support/phonescreen.h"
 #include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
@@ -455,22 +456,15 @@ private Q_SLOTS:
     // no picture or refusal reaches the screen's callbacks afterwards.
     void imagePickerDropsThePhotoOfAScreenGone()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(TestPictures::flatJpeg(QSize(8000, 6000), Qt::darkGreen));
-        out.close();
+        const CameraPhoto chosen;
         ScopedLoader loader;
         QWidget window;
         window.resize(375, 667);
         auto *view = new QWidget(&window);
         view->resize(window.size());
-        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(path); });
         int calls = 0;
         QPointer<ImagePicker> picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, view,
                                                             {[&](const QImage &) { ++calls; }, [&] { ++calls; }, [&] { ++calls; }});
-        ImagePicker::setFileChooser(nullptr);
         QVERIFY(picker);
         QCOMPARE(loader.loader.pendingCount(), 1);
         delete view;
