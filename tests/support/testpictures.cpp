@@ -166,6 +166,16 @@ QByteArray flatJpeg(const QSize &size, const QColor &colour)
     return jpeg;
 }
 
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    // A big-endian TIFF header and one directory of one entry: the orientation, a short.
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += bigEndian16(orientation) + QByteArray(6, '\0');
+    QByteArray marked = jpeg.left(2); // the start of image
+    appendSegment(marked, 0xe1, exif);
+    return marked + jpeg.mid(2);
+}
+
 QByteArray flatPng(const QSize &size, const QColor &colour)
 {
     const qsizetype rowBytes = 1 + 3 * qsizetype(size.width()); // filter byte, then RGB

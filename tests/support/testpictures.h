@@ -22,6 +22,10 @@ QByteArray flatPng(const QSize &size, const QColor &colour);
 /// block holds its colour alone, and every block after the first repeats the one before.
 QByteArray flatJpeg(const QSize &size, const QColor &colour);
 
+/// @p jpeg with an Exif orientation of @p orientation, as a phone held upright marks its
+/// photo (6: turned a quarter clockwise to be seen).
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+
 /// A PNG of 4096 x 4096 pixels, the most the image loader takes: small on the wire
 /// (one colour), 64 MiB once decoded at full size.
 const QByteArray &largePng();

@@ -412,6 +412,8 @@ private Q_SLOTS:
         QTest::newRow("24 MP JPEG of odd size, at 6/8") << TestPictures::flatJpeg(QSize(6001, 4001), sky) << QSize(4500, 3000);
         QTest::newRow("48 MP JPEG, at 4/8") << TestPictures::flatJpeg(QSize(8000, 6000), sky) << QSize(4000, 3000);
         QTest::newRow("48 MP JPEG upright, at 4/8") << TestPictures::flatJpeg(QSize(6000, 8000), sky) << QSize(3000, 4000);
+        QTest::newRow("48 MP JPEG turned by its Exif mark, at 4/8")
+            << TestPictures::withExifOrientation(TestPictures::flatJpeg(QSize(8000, 6000), sky), 6) << QSize(3000, 4000);
         // 8000 x 6000 times sqrt(4096^2 / 48e6)
         QTest::newRow("48 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 6000), sky) << QSize(4729, 3547);
         QTest::newRow("64 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 8000), sky) << QSize(4096, 4096);
