@@ -1,13 +1,12 @@
 #include "albumpicker.h"
 
-#include "imagepicker.h"
+#include "photoreader.h"
 
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/shownlabel.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPointer>
@@ -27,56 +26,6 @@ const QStringList &pictureFilters()
                                      QStringLiteral("*.bmp"),  QStringLiteral("*.gif"), QStringLiteral("*.webp"),
                                      QStringLiteral("*.PNG"),  QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")};
     return filters;
-}
-
-/// Whether a picture of @p declared size is one a picker takes.
-bool takes(const QSize &declared)
-{
-    return declared.isValid() && !declared.isEmpty()
-        && qint64(declared.width()) * declared.height() <= ImagePicker::kMaxPixels;
-}
-
-/// A picture file whose reads fail once nobody wants its picture: a decode under way
-/// (an 8000 x 8000 PNG takes most of a second) then ends at its next read.
-class StoppableFile final : public QFile
-{
-public:
-    StoppableFile(const QString &path, const std::atomic_bool &wanted)
-        : QFile(path)
-        , m_wanted(wanted)
-    {
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        return m_wanted ? QFile::readData(data, maxSize) : -1;
-    }
-
-private:
-    const std::atomic_bool &m_wanted;
-};
-
-/// A square thumbnail from the middle of the picture, decoded at a small size (a PNG is read
-/// row by row into it, never whole); null when the file is no picture, declares more pixels
-/// than a picker takes, or is no longer wanted. Runs on a decode thread.
-QImage thumbnail(const QString &path, const std::atomic_bool &wanted)
-{
-    StoppableFile file(path, wanted);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    if (!takes(declared))
-        return {};
-    reader.setScaledSize(declared.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    const int side = std::min(image.width(), image.height());
-    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -124,7 +73,7 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
         const QString path = file.absoluteFilePath();
         // Only the header is read here, so a file that is no picture, or one too large,
         // never gets a cell.
-        if (!takes(QImageReader(path).size()))
+        if (!PhotoReader::takes(QImageReader(path).size()))
             continue;
         auto *cell = new QPushButton(m_grid->contentView());
         cell->setObjectName(QStringLiteral("albumCell"));
@@ -133,7 +82,7 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
             Q_EMIT chosen(path);
         });
         QPointer<QPushButton> shown(cell);
-        m_loader->run(cell, [path](const std::atomic_bool &wanted) { return thumbnail(path, wanted); }, [shown](const QImage &image) {
+        m_loader->run(cell, [path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); }, [shown](const QImage &image) {
             if (shown && !image.isNull())
                 shown->setIcon(QIcon(QPixmap::fromImage(image)));
         });

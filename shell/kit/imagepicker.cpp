@@ -4,11 +4,7 @@
 #include "shell/kit/squarecropview.h"
 
 #include "platform/ui/imageloader.h"
-
-#include <QImageReader>
-
-#include <algorithm>
-#include <cmath>
+#include "platform/ui/progresshud.h"
 
 namespace {
 
@@ -70,6 +66,12 @@ ImagePicker *ImagePicker::present(Source source, QWidget *view, Handlers handler
     return picker;
 }
 
+ImagePicker::~ImagePicker()
+{
+    if (m_progress)
+        m_progress->hideAnimated(false);
+}
+
 void ImagePicker::fileChosen(const QString &path)
 {
     if (path.isEmpty()) {
@@ -78,18 +80,18 @@ void ImagePicker::fileChosen(const QString &path)
         finish();
         return;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    const qint64 pixels = declared.isValid() ? qint64(declared.width()) * declared.height() : 0;
-    const bool tooLarge = pixels > kMaxPixels;
-    // A camera's photo can be larger than any decode of the app may allocate (the image
-    // loader's bound, process-wide): it is taken scaled down to that bound, never refused.
-    if (pixels > ImageLoader::kMaxPixels) {
-        const double scale = std::sqrt(double(ImageLoader::kMaxPixels) / double(pixels));
-        reader.setScaledSize(QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale))));
-    }
-    const QImage image = tooLarge ? QImage() : reader.read();
+    // A camera's photo takes a second or more to decode: never on the main thread. The
+    // overlay takes the view's touches meanwhile; leaving the screen drops the read.
+    m_progress = m_view ? ProgressHUD::showHUDAddedTo(m_view, true) : nullptr;
+    ImageLoader::shared().run(
+        this, [path](const std::atomic_bool &wanted) { return PhotoReader::photo(path, wanted); },
+        [this](const QImage &image) { photoRead(image); });
+}
+
+void ImagePicker::photoRead(const QImage &image)
+{
+    if (m_progress)
+        m_progress->hideAnimated(false);
     if (image.isNull() || !m_view) {
         if (m_handlers.unreadable)
             m_handlers.unreadable();

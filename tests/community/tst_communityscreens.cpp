@@ -20,12 +20,15 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/shownlabel.h"
+#include "platform/ui/progresshud.h"
+#include "shell/kit/actionsheet.h"
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/zrtwaitingview.h"
 #include "shell/util/util.h"
 #include "shell/tabbar/gwtabbar.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "support/cameraphoto.h"
 #include "support/drawncolours.h"
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
@@ -1095,6 +1098,33 @@ private Q_SLOTS:
         screen->setPhoto(picture);
         QVERIFY(screen->findChild<QPushButton *>(u"deletePhotoBtn"_s)->isVisibleTo(screen));
         QCOMPARE(PhoneScreen::unstyledButtons(screen), QStringList());
+    }
+
+    // A 48 MP camera photo from the album is taken under the progress overlay, shown on the
+    // form and sent, at the size the app's decode bound allows.
+    void newPostTakesACameraPhoto()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        auto *screen = new NewTopicViewController;
+        f.open(screen);
+        const CameraPhoto chosen;
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"openAlbumBtn"_s), Qt::LeftButton);
+        auto *sheet = f.window.findChild<ActionSheet *>();
+        QVERIFY(sheet);
+        sheet->clickButton(0);
+        QVERIFY(ProgressHUD::HUDForView(screen));
+        grabForEyes(&f.window, u"new-post-reading-photo-320"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QPushButton *>(u"deletePhotoBtn"_s)->isVisibleTo(screen), 30000);
+        QVERIFY(!ProgressHUD::HUDForView(screen));
+        QVERIFY(f.toast().isEmpty());
+        grabForEyes(&f.window, u"new-post-camera-photo-320"_s);
+
+        f.reply(u"feed"_s, QJsonObject{{"code", 1}});
+        screen->postAction();
+        QVERIFY(f.waitFor(u"feed"_s));
+        const QImage sent = QImage::fromData(f.sent("feed").first().parts.last().data, "JPEG");
+        QCOMPARE(sent.size(), CameraPhoto::kTaken);
     }
 
     void newPostTapOnTheBackgroundEndsEditing()

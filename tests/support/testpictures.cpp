@@ -10,6 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace TestPictures {
@@ -50,7 +53,128 @@ void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
                  png.data() + png.size() - 4);
 }
 
+/// The entropy-coded bits of a JPEG scan, first bit highest, with the zero byte a 0xff byte
+/// must be followed by.
+class ScanBits
+{
+public:
+    void put(quint32 bits, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            putBit(int(bits >> i) & 1);
+    }
+    /// @p count zero bits, whole bytes at once.
+    void putZeros(qint64 count)
+    {
+        for (; count > 0 && m_used != 0; --count)
+            putBit(0);
+        m_bytes.append(qsizetype(count / 8), '\0');
+        put(0, int(count % 8));
+    }
+    /// The bits, the last byte filled with ones.
+    QByteArray finished()
+    {
+        while (m_used != 0)
+            putBit(1);
+        return m_bytes;
+    }
+
+private:
+    void putBit(int bit)
+    {
+        m_byte = quint8(m_byte << 1 | bit);
+        if (++m_used < 8)
+            return;
+        m_bytes.append(char(m_byte));
+        if (m_byte == 0xff)
+            m_bytes.append('\0');
+        m_byte = 0;
+        m_used = 0;
+    }
+
+    QByteArray m_bytes;
+    quint8 m_byte = 0;
+    int m_used = 0;
+};
+
+QByteArray bigEndian16(int value)
+{
+    const char bytes[2] = {char(value >> 8), char(value & 0xff)};
+    return QByteArray(bytes, 2);
+}
+
+void appendSegment(QByteArray &jpeg, quint8 marker, const QByteArray &body)
+{
+    jpeg.append(char(0xff));
+    jpeg.append(char(marker));
+    jpeg += bigEndian16(int(body.size()) + 2);
+    jpeg += body;
+}
+
+
 } // namespace
+
+QByteArray flatJpeg(const QSize &size, const QColor &colour)
+{
+    // One DC table for every category of difference (the usual chrominance one), and an AC
+    // table of one code, "00", for the end of a block: a block whose colour did not change
+    // since the block before is four zero bits.
+    static const QByteArray dcCounts("\0\3\1\1\1\1\1\1\1\1\1\0\0\0\0\0", 16);
+    static const QByteArray dcValues("\0\1\2\3\4\5\6\7\10\11\12\13", 12);
+    const auto dcCode = [](int category, quint32 *code, int *length) {
+        // Canonical codes: three of length 2, then one each of lengths 3 to 11.
+        *length = category < 3 ? 2 : category;
+        *code = category < 3 ? quint32(category) : (1u << category) - 2;
+    };
+
+    // A flat block's only coefficient, with every quantiser 1, is eight times its level
+    // shifted about 128; each component's first block gives it, the others repeat it.
+    const double r = colour.red(), g = colour.green(), b = colour.blue();
+    const auto level = [](double v) { return 8 * (std::clamp(int(std::lround(v)), 0, 255) - 128); };
+    const int dc[3] = {level(0.299 * r + 0.587 * g + 0.114 * b), level(128 - 0.168736 * r - 0.331264 * g + 0.5 * b),
+                       level(128 + 0.5 * r - 0.418688 * g - 0.081312 * b)};
+    ScanBits scan;
+    // The first unit: four luma blocks, then one block of each colour plane.
+    for (int block = 0; block < 6; ++block) {
+        const int difference = block == 0 ? dc[0] : block < 4 ? 0 : dc[block - 3];
+        const int magnitude = std::abs(difference);
+        int category = 0;
+        while ((magnitude >> category) != 0)
+            ++category;
+        quint32 code = 0;
+        int length = 0;
+        dcCode(category, &code, &length);
+        scan.put(code, length);
+        if (category > 0)
+            scan.put(quint32(difference > 0 ? difference : difference + (1 << category) - 1), category);
+        scan.put(0, 2); // end of block
+    }
+    const qint64 units = qint64((size.width() + 15) / 16) * ((size.height() + 15) / 16);
+    scan.putZeros((units - 1) * 6 * 4);
+
+    QByteArray jpeg("\xff\xd8", 2);
+    appendSegment(jpeg, 0xe0, QByteArray("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
+    appendSegment(jpeg, 0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    appendSegment(jpeg, 0xc0,
+                  QByteArray(1, 8) + bigEndian16(size.height()) + bigEndian16(size.width())
+                      + QByteArray("\3\1\x22\0\2\x11\0\3\x11\0", 10));
+    appendSegment(jpeg, 0xc4, QByteArray(1, '\0') + dcCounts + dcValues + QByteArray(1, 0x10)
+                                  + QByteArray("\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) + QByteArray(1, '\0'));
+    appendSegment(jpeg, 0xda, QByteArray("\3\1\0\2\0\3\0\0\x3f\0", 10));
+    jpeg += scan.finished();
+    jpeg += QByteArray("\xff\xd9", 2);
+    return jpeg;
+}
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    // A big-endian TIFF header and one directory of one entry: the orientation, a short.
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += bigEndian16(orientation) + QByteArray(6, '\0');
+    QByteArray marked = jpeg.left(2); // the start of image
+    appendSegment(marked, 0xe1, exif);
+    return marked + jpeg.mid(2);
+}
 
 QByteArray flatPng(const QSize &size, const QColor &colour)
 {

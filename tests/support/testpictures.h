@@ -16,6 +16,16 @@ namespace TestPictures {
 /// after the first only repeat it ("up" filter), and their compressed form is made once.
 QByteArray flatPng(const QSize &size, const QColor &colour);
 
+/// A baseline JPEG of @p size pixels in one colour, as a camera writes one (YCbCr, the
+/// colour planes at half the size each way): every block is there for a decoder to read.
+/// Made in milliseconds without drawing it, and small (a 48 MP one is about 560 KB): each
+/// block holds its colour alone, and every block after the first repeats the one before.
+QByteArray flatJpeg(const QSize &size, const QColor &colour);
+
+/// @p jpeg with an Exif orientation of @p orientation, as a phone held upright marks its
+/// photo (6: turned a quarter clockwise to be seen).
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+
 /// A PNG of 4096 x 4096 pixels, the most the image loader takes: small on the wire
 /// (one colour), 64 MiB once decoded at full size.
 const QByteArray &largePng();

@@ -12,12 +12,13 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "shell/ui/textfieldlook.h"
+#include "support/cameraphoto.h"
 #include "support/drawncolours.h"
 #include "support/testenv.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -265,21 +266,39 @@ private Q_SLOTS:
         QCOMPARE(viewer->photoImage().pixelColor(0, 0), QColor(Qt::red));
     }
 
+    // A camera's photo is taken too, scaled down to the app's decode bound, never refused;
+    // a file that is no picture is.
+    void pickedPhotoIsNotCropped_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("taken"); // invalid: refused
+        QByteArray small;
+        QBuffer buffer(&small);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && photo(Qt::red).save(&buffer, "PNG"));
+        QTest::newRow("a small photo") << small << QSize(40, 30);
+        QTest::newRow("a 48 MP camera photo") << TestPictures::flatJpeg(QSize(8000, 6000), Qt::red) << CameraPhoto::kTaken;
+        QTest::newRow("no picture") << QByteArray("\xff\xd8\xff\xe0 cut short") << QSize();
+    }
     void pickedPhotoIsNotCropped()
     {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, taken);
         ScreenFixture f;
         QVERIFY(f.start());
         FeedBackViewController *form = open(f);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"wide.png"_s);
-        QVERIFY(photo(Qt::red).save(path));
-        ImagePicker::setFileChooser([path](QWidget *, std::function<void(const QString &)> done) { done(path); });
+        const CameraPhoto chosen(file);
         form->addPhotoBtnClicked();
         auto *sheet = f.window.findChild<ActionSheet *>(u"photoSheet"_s);
         QVERIFY(sheet);
         sheet->clickButton(0);
-        QTRY_COMPARE(form->imageArray().size(), 1);
-        QCOMPARE(form->imageArray().first().size(), QSize(40, 30));
+        if (!taken.isValid()) {
+            QTRY_COMPARE(f.toast(), u"无法读取该图片"_s);
+            QVERIFY(form->imageArray().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(form->imageArray().size(), 1, 30000);
+        QCOMPARE(form->imageArray().first().size(), taken);
+        QVERIFY(f.toast().isEmpty());
     }
 
     void sendings_data()

@@ -4,15 +4,19 @@
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/progresshud.h"
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/app/appdelegate.h"
+#include "shell/kit/actionsheet.h"
 #include "shell/kit/datepickerview.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
+#include "shell/kit/squarecropview.h"
 #include "shell/models/userinfo.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/switchbutton.h"
 #include "support/fingerdrag.h"
+#include "support/cameraphoto.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -476,6 +480,37 @@ private Q_SLOTS:
         QCOMPARE(photo->contentType, QByteArray("image/jpg"));
         const QImage sent = QImage::fromData(photo->data, "JPEG");
         QCOMPARE(sent.size(), QSize(260, 260));
+    }
+
+    // A 48 MP camera photo from the album is read under the progress overlay, cropped square
+    // by the member, shown as the avatar and sent as the 260-pixel square.
+    void aCameraPhotoBecomesTheAvatar()
+    {
+        m_f->service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"info", memberInfo()}}));
+        openEditor(member());
+        const CameraPhoto chosen;
+        m_f->click("headerButton");
+        auto *sheet = m_f->window.findChild<ActionSheet *>();
+        QVERIFY(sheet);
+        sheet->clickButton(0);
+        QVERIFY(m_f->window.findChild<ProgressHUD *>());
+        grabForEyes(&m_f->window, QStringLiteral("profile-reading-photo"));
+        SquareCropView *crop = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((crop = m_f->window.findChild<SquareCropView *>()), 30000);
+        QVERIFY(!m_f->window.findChild<ProgressHUD *>());
+        QCOMPARE(crop->cropRect(), QRect(500, 0, 3000, 3000));
+        grabForEyes(&m_f->window, QStringLiteral("profile-camera-photo-crop"));
+        QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
+        QCOMPARE(m_screen->avatar().size(), QSize(3000, 3000));
+        const QColor centre = avatarCentre(); // the photo's colour, as a JPEG keeps it
+        QVERIFY2(std::abs(centre.red() - CameraPhoto::kColour.red()) <= 3 && std::abs(centre.blue() - CameraPhoto::kColour.blue()) <= 3,
+                 qPrintable(centre.name()));
+        m_f->click("saveButton");
+        QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
+        const auto req = m_f->service.requestsFor("update_userInfo").first();
+        const auto photo = std::find_if(req.parts.begin(), req.parts.end(), [](const auto &p) { return p.name == "photo"; });
+        QVERIFY(photo != req.parts.end());
+        QCOMPARE(QImage::fromData(photo->data, "JPEG").size(), QSize(260, 260));
     }
 
     void refusalsKeepTheMember_data()

@@ -1,6 +1,7 @@
 #include "platform/manualclock.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/progresshud.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/albumpicker.h"
 #include "shell/kit/arealist.h"
@@ -10,6 +11,7 @@
 #include "shell/kit/imagepicker.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
+#include "support/cameraphoto.h"
 #include "support/phonescreen.h"
 #include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
@@ -367,6 +369,7 @@ private Q_SLOTS:
         f.write("not a picture");
         f.close();
 
+        ScopedLoader loader;
         QWidget view;
         view.resize(375, 667);
         QString next = good;
@@ -376,6 +379,7 @@ private Q_SLOTS:
         auto *picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
                                             {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }});
         QVERIFY(picker);
+        QTRY_VERIFY(picker->cropView());
         auto *crop = qobject_cast<SquareCropView *>(picker->cropView());
         QVERIFY(crop);
         QCOMPARE(crop->cropRect(), QRect(100, 0, 200, 200));
@@ -386,38 +390,92 @@ private Q_SLOTS:
 
         next = bad;
         ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view, {[&](const QImage &) {}, {}, [&] { unreadable = true; }});
-        QVERIFY(unreadable);
+        QTRY_VERIFY(unreadable);
 
         QVERIFY(!ImagePicker::isSourceTypeAvailable(ImagePicker::Source::Camera));
         QVERIFY(!ImagePicker::present(ImagePicker::Source::Camera, &view, {}));
         ImagePicker::setFileChooser(nullptr);
     }
 
-    // A photo larger than any decode of the app may allocate (8000 x 8000, as the album
-    // shows it) is taken scaled down to that bound, its aspect kept; a picture within it,
-    // whole (the wide one above).
-    void imagePickerTakesAHugePhotoScaledDown()
+    // Every photo a camera or phone makes is taken, none larger than any decode of the app
+    // may allocate (the image loader's bound, process-wide), its aspect kept. A JPEG is
+    // decoded at an eighth-step of its size: the largest step within the bound is taken,
+    // never the step above it, which the bound would refuse whole. A PNG has no steps.
+    void imagePickerTakesEveryCameraPhotoWithinTheBound_data()
     {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("taken"); // invalid: refused as unreadable
+        const QColor sky(0x3d, 0x8e, 0xd8);
+        QTest::newRow("a small phone photo, as it is") << TestPictures::flatJpeg(QSize(640, 480), sky) << QSize(640, 480);
+        QTest::newRow("12 MP JPEG, whole") << TestPictures::flatJpeg(QSize(4000, 3000), sky) << QSize(4000, 3000);
+        QTest::newRow("24 MP JPEG, at 6/8") << TestPictures::flatJpeg(QSize(6000, 4000), sky) << QSize(4500, 3000);
+        QTest::newRow("24 MP JPEG of odd size, at 6/8") << TestPictures::flatJpeg(QSize(6001, 4001), sky) << QSize(4500, 3000);
+        QTest::newRow("48 MP JPEG, at 4/8") << TestPictures::flatJpeg(QSize(8000, 6000), sky) << QSize(4000, 3000);
+        QTest::newRow("48 MP JPEG upright, at 4/8") << TestPictures::flatJpeg(QSize(6000, 8000), sky) << QSize(3000, 4000);
+        QTest::newRow("48 MP JPEG turned by its Exif mark, at 4/8")
+            << TestPictures::withExifOrientation(TestPictures::flatJpeg(QSize(8000, 6000), sky), 6) << QSize(3000, 4000);
+        // 8000 x 6000 times sqrt(4096^2 / 48e6)
+        QTest::newRow("48 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 6000), sky) << QSize(4729, 3547);
+        QTest::newRow("64 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 8000), sky) << QSize(4096, 4096);
+        QTest::newRow("more than a picker takes") << TestPictures::flatJpeg(QSize(9000, 8000), sky) << QSize();
+        QTest::newRow("no picture") << QByteArray("\xff\xd8 not a picture") << QSize();
+    }
+    void imagePickerTakesEveryCameraPhotoWithinTheBound()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, taken);
         QTemporaryDir dir;
-        const QString huge = dir.filePath(QStringLiteral("huge.png"));
-        QFile file(huge);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(TestPictures::flatPng(QSize(8000, 6000), Qt::darkCyan));
-        file.close();
+        const QString path = dir.filePath(QStringLiteral("photo"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
         ScopedLoader loader; // its allocation bound holds for the whole app
         QWidget view;
         view.resize(375, 667);
-        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(huge); });
+        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(path); });
         QImage picked;
         bool unreadable = false;
-        QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
-                                     {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }, false}));
+        ImagePicker *picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, &view,
+                                                   {[&](const QImage &img) { picked = img; }, {}, [&] { unreadable = true; }, false});
         ImagePicker::setFileChooser(nullptr);
-        QVERIFY(!unreadable);
+        // Read on a decode thread, under the progress overlay, which takes the view's touches.
+        QVERIFY(picker && picker->progressView());
+        QVERIFY(picker->progressView()->isVisibleTo(&view));
+        QCOMPARE(picker->progressView()->geometry(), view.rect());
+        QTRY_VERIFY_WITH_TIMEOUT(unreadable || !picked.isNull(), 30000);
+        QCOMPARE(unreadable, !taken.isValid());
+        QTRY_VERIFY(!view.findChild<ProgressHUD *>());
+        if (!taken.isValid())
+            return;
+        QCOMPARE(picked.size(), taken);
         QVERIFY(qint64(picked.width()) * picked.height() <= ImageLoader::kMaxPixels);
-        QCOMPARE(picked.width(), 4729); // 8000 x 6000 times sqrt(4096^2 / 48e6)
-        QCOMPARE(picked.height(), 3547);
-        QCOMPARE(picked.pixelColor(100, 100), QColor(Qt::darkCyan));
+        const QColor middle = picked.pixelColor(picked.width() / 2, picked.height() / 2);
+        QVERIFY2(std::abs(middle.red() - 0x3d) <= 3 && std::abs(middle.green() - 0x8e) <= 3 && std::abs(middle.blue() - 0xd8) <= 3,
+                 qPrintable(middle.name()));
+    }
+
+    // A screen left while its photo is read takes the picker with it: the read stops, and
+    // no picture or refusal reaches the screen's callbacks afterwards.
+    void imagePickerDropsThePhotoOfAScreenGone()
+    {
+        const CameraPhoto chosen;
+        ScopedLoader loader;
+        QWidget window;
+        window.resize(375, 667);
+        auto *view = new QWidget(&window);
+        view->resize(window.size());
+        int calls = 0;
+        QPointer<ImagePicker> picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, view,
+                                                            {[&](const QImage &) { ++calls; }, [&] { ++calls; }, [&] { ++calls; }});
+        QVERIFY(picker);
+        QCOMPARE(loader.loader.pendingCount(), 1);
+        delete view;
+        QVERIFY(!picker);
+        QCOMPARE(loader.loader.pendingCount(), 0);
+        QVERIFY(loader.loader.waitForDecodes(30s));
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 0);
+        QVERIFY(!window.findChild<SquareCropView *>());
     }
 
     // Without a test's chooser the album of the member's pictures folder opens inside the
@@ -466,7 +524,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{QStringLiteral("newer.jpg"), QStringLiteral("older.png")}));
         QCOMPARE(album->cell(1)->width(), (320 - 3 * AlbumPicker::kGap) / 4);
         QTest::mouseClick(album->cell(1), Qt::LeftButton);
-        QCOMPARE(picked.size(), QSize(300, 200));
+        QTRY_COMPARE(picked.size(), QSize(300, 200));
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
 
         QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, view, handlers));
