@@ -8,6 +8,9 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Symbols of the first plane that are emoji without a selector (their default presentation).
@@ -42,25 +45,22 @@ constexpr char32_t kTextSelector = 0xFE0E;
 constexpr char32_t kJoiner = 0x200D;
 constexpr char32_t kKeycap = 0x20E3;
 
+template<std::size_t N>
+bool inRanges(char32_t c, const std::pair<char32_t, char32_t> (&ranges)[N])
+{
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [c](const auto &range) { return c >= range.first && c <= range.second; });
+}
+
 bool isEmojiByDefault(char32_t c)
 {
     // The pictographs, emoticons, transport, flags and supplemental symbols planes.
-    if (c >= 0x1F000 && c <= 0x1FAFF)
-        return true;
-    for (const auto &[first, last] : kEmojiByDefault) {
-        if (c >= first && c <= last)
-            return true;
-    }
-    return false;
+    return (c >= 0x1F000 && c <= 0x1FAFF) || inRanges(c, kEmojiByDefault);
 }
 
 bool isPictographShownAsEmoji(char32_t c)
 {
-    for (const auto &[first, last] : kPictographsShownAsEmoji) {
-        if (c >= first && c <= last)
-            return true;
-    }
-    return false;
+    return inRanges(c, kPictographsShownAsEmoji);
 }
 
 // Marks that belong to the emoji before them.
