@@ -25,14 +25,19 @@ DragScrollView::DragScrollView(QWidget *parent, Qt::Orientation orientation)
     m_content->installEventFilter(this);
     // The application names the widget a focus change took the focus from only after the
     // control's FocusIn.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (m_awaitingFocusFrom && now == m_pressFocused)
             m_focusBeforePress = old;
         m_awaitingFocusFrom = false;
     });
 }
 
-DragScrollView::~DragScrollView() = default;
+DragScrollView::~DragScrollView()
+{
+    // The children deleted after this body may give the focus away, and the application says
+    // so while this view is no longer one.
+    disconnect(m_focusWatch);
+}
 
 void DragScrollView::addContentSubview(QWidget *view, const QRect &frame)
 {

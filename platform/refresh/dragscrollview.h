@@ -141,4 +141,5 @@ private:
     QPointer<QWidget> m_pressFocused;
     QPointer<QWidget> m_focusBeforePress;
     bool m_awaitingFocusFrom = false;
+    QMetaObject::Connection m_focusWatch;
 };
