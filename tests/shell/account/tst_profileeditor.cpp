@@ -4,7 +4,9 @@
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/personinfoviewcontroller.h"
+#include "shell/client/replyvalue.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/datepickerview.h"
 #include "shell/kit/pickerwheel.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/switchbutton.h"
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
@@ -199,6 +202,37 @@ private Q_SLOTS:
         m->setCompanyName(huge);
         openEditor(m);
         QCOMPARE(m_f->child<QLabel>("company")->text(), OutsideText::shortened(huge));
+    }
+
+    void aSampleMemberOfStackedMarksIsShownCut_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("375") << QSize(375, 667);
+    }
+    void aSampleMemberOfStackedMarksIsShownCut()
+    {
+        // The sample login reply's member with each human text, and the login name, as one
+        // letter carrying 800,000 marks: the profile editor and the account screen show
+        // the stored fields cut.
+        QFETCH(QSize, screen);
+        m_f->window.setScreenSize(screen);
+        QJsonObject reply = StackedMarks::stackedFixture(u"login.json"_s);
+        QJsonObject info = reply["info"].toObject();
+        info["username"] = StackedMarks::stacked(info["username"].toString());
+        reply["info"] = info;
+        const auto stacked = UserInfo::userInfoWithDic(ReplyValue::fromJson(reply));
+        QVERIFY(stacked);
+        openEditor(stacked);
+        // The name, the organisation, the group and the nickname field.
+        QCOMPARE(StackedMarks::shownCutTexts(m_screen), 4);
+        grabForEyes(&m_f->window, u"profile-editor-stacked-%1"_s.arg(screen.width()));
+
+        auto *account = new AccountAndSecurityViewController;
+        m_f->nav->pushViewController(account, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(StackedMarks::shownCutTexts(account), 1); // the login name
+        grabForEyes(&m_f->window, u"account-stacked-%1"_s.arg(screen.width()));
     }
 
     void unknownCityShowsGoSet()
