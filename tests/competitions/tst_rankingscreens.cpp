@@ -659,7 +659,7 @@ private Q_SLOTS:
             QVERIFY(StackedMarks::shownCutTexts(s->tableView()->cellForRow({0, row})) >= 1);
         QCOMPARE(StackedMarks::shownCutTexts(child(s, "titleLabel")), 1);
         QVERIFY(StackedMarks::shownCutTexts(s) >= 3 + 1);
-        grabForEyes(m_window.get(), u"rank-stacked-%1"_s.arg(QTest::currentDataTag()));
+        grabForEyes(m_window.get(), u"rank-stacked-%1"_s.arg(screen));
     }
 
 private:
