@@ -1,5 +1,6 @@
 // Opening the profile editor with the full region lists: from the push to the
-// first frame drawn (target: at most 30 ms).
+// first frame drawn (target: at most 30 ms), also for a member whose name, nickname,
+// organisation and group are each one letter carrying 800,000 combining marks.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/ui/navigationcontroller.h"
@@ -26,7 +27,7 @@ struct Stage {
     Window window;
     NavigationController *nav = nullptr;
 
-    Stage()
+    explicit Stage(bool stacked = false)
     {
         auto member = std::make_shared<UserInfo>();
         member->setUserId(42);
@@ -37,6 +38,13 @@ struct Stage {
         member->setWeight(65);
         member->setBirthDay(QStringLiteral("1990-01-01"));
         member->setLocationId(440300);
+        if (stacked) {
+            const QString marks(800000, QChar(0x0301));
+            member->setName(QStringLiteral("演") + marks);
+            member->setNickName(QStringLiteral("小") + marks);
+            member->setCompanyName(QStringLiteral("示") + marks);
+            member->setGroupName(QStringLiteral("研") + marks);
+        }
         AppDelegate::instance().setUserInfo(member);
         nav = new NavigationController(new ViewController);
         window.setRootViewController(nav);
@@ -62,7 +70,7 @@ struct Stage {
 
 void BM_PushProfileEditorToFirstFrame(benchmark::State &state)
 {
-    Stage stage;
+    Stage stage(state.range(0) != 0);
     for (auto _ : state) {
         stage.push();
         state.PauseTiming();
@@ -71,7 +79,7 @@ void BM_PushProfileEditorToFirstFrame(benchmark::State &state)
     }
     state.counters["cities"] = double(AreaList::load().allCities.size());
 }
-BENCHMARK(BM_PushProfileEditorToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0));
+BENCHMARK(BM_PushProfileEditorToFirstFrame)->ArgName("stackedMarks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2.0));
 
 void BM_OpenAddressPicker(benchmark::State &state)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QUrl>
 
-class QLabel;
 class WebView;
 
 /// The service's competition map, a web page under a title bar with the competition's
@@ -22,7 +22,7 @@ public:
     static QUrl mapAddress(int userId);
 
     WebView *webView() const { return m_webView; }
-    QLabel *titleLabel() const { return m_titleLabel; }
+    ShownLabel *titleLabel() const { return m_titleLabel; }
 
     /// Dismisses the page.
     void backClicked();
@@ -32,5 +32,5 @@ protected:
 
 private:
     WebView *m_webView = nullptr;
-    QLabel *m_titleLabel = nullptr;
+    ShownLabel *m_titleLabel = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/weakdelegate.h"
 
 #include <QWidget>
@@ -73,8 +74,8 @@ private:
     QWidget *m_contentBgView;
     QLabel *m_rankLabel;
     RoundedImageView *m_photoImageView;
-    QLabel *m_nameLabel;
-    QLabel *m_departmentLabel;
+    ShownLabel *m_nameLabel;
+    ShownLabel *m_departmentLabel;
     QLabel *m_numLabel;
     QLabel *m_unitLabel;
     QLabel *m_stepsLabel;

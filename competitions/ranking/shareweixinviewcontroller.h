@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QImage>
@@ -66,8 +67,8 @@ private:
     QWidget *m_secondContentView = nullptr;
     QLabel *m_levelImageView = nullptr;
     RoundedImageView *m_photoImageView = nullptr;
-    QLabel *m_nameLabel = nullptr;
-    QLabel *m_stepLabel = nullptr;
+    ShownLabel *m_nameLabel = nullptr;
+    ShownLabel *m_stepLabel = nullptr;
     QWidget *m_yellowLineView = nullptr;
     QLabel *m_todayStepTextLabel = nullptr;
     QLabel *m_timeLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "competitions/ranking/todayranksummarymodel.h"
 #include "competitions/rows/todayrankcell.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/weakdelegate.h"
 #include "shell/client/replyvalue.h"
@@ -110,15 +111,15 @@ private:
     int m_detailSequence = 0;
 
     NavBar *m_navBar = nullptr;
-    QLabel *m_navBarTitle = nullptr;
+    ShownLabel *m_navBarTitle = nullptr;
     QPushButton *m_shareWXBtn = nullptr;
     QWidget *m_headerView = nullptr;
     QLabel *m_matchIconImageView = nullptr;
-    QLabel *m_matchNameLabel = nullptr;
+    ShownLabel *m_matchNameLabel = nullptr;
     QLabel *m_matchTimeLabel = nullptr;
-    QLabel *m_matchCountLabel = nullptr;
-    QLabel *m_allStepsLabel = nullptr;
-    QLabel *m_myRankLabel = nullptr;
+    ShownLabel *m_matchCountLabel = nullptr;
+    ShownLabel *m_allStepsLabel = nullptr;
+    ShownLabel *m_myRankLabel = nullptr;
     QLabel *m_remindImageView = nullptr;
     TableView *m_tableView = nullptr;
     QPointer<SevenDayChartView> m_chartView;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
+
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 /// The coloured bar at the top of the ranking screens: a back button, the title and an
@@ -19,7 +20,7 @@ public:
     ~NavBar() override;
 
     QPushButton *backButton() const { return m_back; }
-    QLabel *titleLabel() const { return m_title; }
+    ShownLabel *titleLabel() const { return m_title; }
     QPushButton *rightButton() const { return m_right; }
 
 protected:
@@ -27,6 +28,6 @@ protected:
 
 private:
     QPushButton *m_back;
-    QLabel *m_title;
+    ShownLabel *m_title;
     QPushButton *m_right = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -30,11 +32,11 @@ public:
     {
         QWidget *content = nullptr;
         QLabel *photo = nullptr;
-        QLabel *name = nullptr;
+        ShownLabel *name = nullptr;
         QLabel *peopleIcon = nullptr;
-        QLabel *nums = nullptr;
+        ShownLabel *nums = nullptr;
         QLabel *cup = nullptr;
-        QLabel *rank = nullptr;
+        ShownLabel *rank = nullptr;
         QPushButton *control = nullptr;
     };
     const Half &half(int tag) const { return tag == kCompanyTag ? m_company : m_group; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/tableview.h"
 
 class QLabel;
@@ -15,13 +16,13 @@ public:
     ~QuestionHeaderTableViewCell() override;
 
     void updateTextLabel(const QString &text);
-    QLabel *titleLabel() const { return m_titleLabel; }
+    ShownLabel *titleLabel() const { return m_titleLabel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *m_titleLabel;
+    ShownLabel *m_titleLabel;
 };
 
 /// A question row: the numbered question, a short line under it, or a long line under the
@@ -36,7 +37,7 @@ public:
     ~QuestionTableViewCell() override;
 
     void updateTextLabel(const QString &text, bool isEnd);
-    QLabel *nameLabel() const { return m_nameLabel; }
+    ShownLabel *nameLabel() const { return m_nameLabel; }
     QWidget *lineImage() const { return m_lineImage; }
     QWidget *longLineImage() const { return m_longLineImage; }
 
@@ -44,7 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *m_nameLabel;
+    ShownLabel *m_nameLabel;
     QWidget *m_lineImage;
     QWidget *m_longLineImage;
     QLabel *m_moreImage;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/viewcontroller.h"
 
 class QLabel;
@@ -28,6 +29,6 @@ protected:
 private:
     QString m_titleStr;
     QString m_textStr;
-    QLabel *m_titleLabel = nullptr;
+    ShownLabel *m_titleLabel = nullptr;
     QTextEdit *m_textTextView = nullptr;
 };

@@ -99,7 +99,7 @@ public:
     QPushButton *scoreBtn() const { return m_scoreBtn; }
     QPushButton *prizeBtn() const { return m_prizeBtn; }
     QPushButton *prizeListBtn() const { return m_prizeListBtn; }
-    QLabel *matchName() const { return m_matchName; }
+    ShownLabel *matchName() const { return m_matchName; }
     QWidget *hiddenView() const { return m_hiddenView; }
     QWidget *scoreContentView() const { return m_scoreContentView; }
     QWidget *ruleContentView() const { return m_ruleContentView; }

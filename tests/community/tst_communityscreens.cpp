@@ -33,6 +33,7 @@
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testpictures.h"
 
@@ -83,65 +84,8 @@ QJsonObject commentPage(const QString &next, const QList<int> &uids)
     return QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", next}, {"list", list}}}};
 }
 
-// The mark that a login reply once stacked 800,000 deep on one letter of a member's name.
-constexpr QChar kStackedMark(0x0301);
-
-QJsonValue stackedTexts(const QJsonValue &value, int listLimit)
-{
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = stackedTexts(it.value(), listLimit);
-        return object;
-    }
-    if (value.isArray()) {
-        QJsonArray list;
-        const QJsonArray items = value.toArray();
-        for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), listLimit); ++i)
-            list.append(stackedTexts(items.at(i), listLimit));
-        return list;
-    }
-    const QString text = value.toString();
-    const bool human = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; });
-    if (!value.isString() || !human)
-        return value;
-    return text.left(text.at(0).isHighSurrogate() ? 2 : 1) + QString(800000, kStackedMark);
-}
-
-/// The dev service's sample reply @p file with each human text (a name, a post, a comment:
-/// a text that is not plain ASCII) turned into its first letter carrying 800,000 combining
-/// marks. Lists keep their first @p listLimit records, the rows in sight: each such text
-/// is 1.6 MB, and the client takes no reply over 16 MB.
-QJsonObject stackedFixture(const char *file, int listLimit = 3)
-{
-    QFile fixture(QFINDTESTDATA(QStringLiteral("../../devservice/fixtures/") + QLatin1String(file)));
-    if (!fixture.open(QIODevice::ReadOnly))
-        return {};
-    return stackedTexts(QJsonDocument::fromJson(fixture.readAll()).object(), listLimit).toObject();
-}
-
-/// The labels of @p screen that show a stacked text; each must show it cut: no letter
-/// keeps more than its few marks, and the cut ends in the ellipsis.
-int labelsShowingCutTexts(QWidget *screen)
-{
-    const QString cut = QString(OutsideText::kMaxMarksPerCharacter, kStackedMark) + QChar(0x2026);
-    int count = 0;
-    for (QLabel *label : screen->findChildren<QLabel *>()) {
-        if (!label->text().contains(kStackedMark))
-            continue;
-        auto *shown = qobject_cast<ShownLabel *>(label);
-        if (!shown) {
-            qWarning() << "a plain label shows an outside text:" << label->objectName();
-            return -1;
-        }
-        if (!shown->text().contains(cut) || shown->text().contains(QString(OutsideText::kMaxMarksPerCharacter + 1, kStackedMark))) {
-            qWarning() << "not shown cut:" << label->objectName();
-            return -1;
-        }
-        ++count;
-    }
-    return count;
-}
+using StackedMarks::shownCutTexts;
+using StackedMarks::stackedFixture;
 
 /// Fills every field the profile banner asks for.
 void completeProfile(UserInfo &member)
@@ -843,31 +787,45 @@ private Q_SLOTS:
         // every one of them cut, each in a label that cuts whatever it is given.
         CommunityFixture f;
         QVERIFY(f.start());
-        const QJsonObject feed = stackedFixture("feed_list-0.json");
+        const QJsonObject feed = stackedFixture(u"feed_list-0.json"_s);
         QVERIFY(!feed.isEmpty());
         auto *tab = openTab(f, feed);
         QVERIFY(tab);
         for (int row = 0; row < 3; ++row) {
             QVERIFY(postCell(tab, row));
-            QVERIFY(labelsShowingCutTexts(postCell(tab, row)) >= 2); // the name and the group; the post when it has text
+            QVERIFY(shownCutTexts(postCell(tab, row)) >= 2); // the name and the group; the post when it has text
         }
 
-        const QJsonObject detailReply = stackedFixture("feed_detail .json");
+        const QJsonObject detailReply = stackedFixture(u"feed_detail .json"_s);
         f.reply(u"feed_detail "_s, detailReply);
-        f.reply(u"feed_comment_list"_s, stackedFixture("feed_comment_list.json"));
+        f.reply(u"feed_comment_list"_s, stackedFixture(u"feed_comment_list.json"_s));
         auto *detail = new TopicDetailViewController;
         detail->setFid(detailReply["info"]["list"]["fid"].toInt());
         f.open(detail);
         QTRY_VERIFY(detail->headerFeed());
         QTRY_COMPARE(detail->comments().size(), 2);
         QCoreApplication::processEvents();
-        QCOMPARE(labelsShowingCutTexts(detail->findChild<PostCardView *>()), 3);
+        QCOMPARE(shownCutTexts(detail->findChild<PostCardView *>()), 3);
         for (int row = 0; row < 2; ++row) {
             auto *comment = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, row}));
             QVERIFY(comment);
-            QCOMPARE(labelsShowingCutTexts(comment), 3); // the name, the group and the comment (a reply names whom)
+            QCOMPARE(shownCutTexts(comment), 3); // the name, the group and the comment (a reply names whom)
         }
         grabForEyes(&f.window, u"stacked-marks-detail"_s);
+
+        f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{}}});
+        f.reply(u"feed_list"_s, stackedFixture(u"feed_list_see.json"_s));
+        auto *page = new PersonalNoveltyViewController;
+        page->setUserID(10002);
+        f.open(page);
+        QVERIFY(f.waitFor(u"feed_list"_s) && f.waitFor(u"every_day_pace"_s) && settled(page));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownCutTexts(page->findChild<QLabel *>(u"name"_s)->parentWidget()), 3); // name, company, group
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(postCell(page, row));
+            QCOMPARE(shownCutTexts(postCell(page, row)), 3); // the name, the group and the post
+        }
+        grabForEyes(&f.window, u"stacked-marks-personal"_s);
     }
 
     void emojiInRowsCommentsAndTheFieldAreInColour()

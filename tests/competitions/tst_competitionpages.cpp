@@ -19,6 +19,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
 #include "support/grab.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 
@@ -472,15 +473,16 @@ private Q_SLOTS:
         m_window->setRootViewController(root);
         m_window->makeKeyAndVisible();
         AnalyticsKit::instance().clear();
-        for (const QString &title : {u"春季赛"_qs, u"秋季赛"_qs}) {
+        // The last, a competition's name of one letter carrying 800,000 marks, is shown cut.
+        for (const QString &title : {u"春季赛"_qs, u"秋季赛"_qs, StackedMarks::stacked(u"春"_qs)}) {
             QPointer<MapViewController> map = new MapViewController;
             map->setTitle(title);
             QVERIFY(root->presentViewController(map, false));
-            QCOMPARE(map->titleLabel()->text(), title);
+            QCOMPARE(map->titleLabel()->text(), OutsideText::shortened(title));
             QTest::mouseClick(child<QPushButton>(map, "backBtn"), Qt::LeftButton);
             QTRY_VERIFY(!map);
         }
-        QCOMPARE(engine.loaded.size(), 2);
+        QCOMPARE(engine.loaded.size(), 3);
         QCOMPARE(engine.loaded.at(0), engine.loaded.at(1));
         const QUrl address = engine.loaded.first();
         QCOMPARE(address.host(), u"127.0.0.1"_qs);

@@ -19,6 +19,7 @@
 #include "support/fingerdrag.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -159,6 +160,41 @@ private Q_SLOTS:
         m_window->setScreenSize(QSize(414, 736));
         QCOMPARE(tab()->tableView()->rectForRow({0, 0}).height(), int(414 / 2.6));
         grabForEyes(m_window.get(), QStringLiteral("competitions-414"));
+    }
+
+    void sampleTitlesOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+    }
+    void sampleTitlesOfStackedMarksAreShownCut()
+    {
+        // The sample list with each human text one letter carrying 800,000 marks: every
+        // card in sight shows its texts cut.
+        QFETCH(int, width);
+        m_window->setScreenSize(QSize(width, width == 320 ? 568 : 667));
+        QJsonArray info;
+        for (const QJsonValue &value : StackedMarks::stackedFixture(QStringLiteral("match_list.json"))["info"].toArray()) {
+            QJsonObject entry = value.toObject();
+            // Running now, shown since a week.
+            entry["start_time"] = int(kNow - 604800);
+            entry["show_at"] = int(kNow - 604800);
+            entry["end_time"] = int(kNow + 1209600);
+            info.append(entry);
+        }
+        QCOMPARE(info.size(), 3);
+        m_service.setReply(QStringLiteral("match_list"), listReply(info));
+        showTab();
+        QTRY_COMPARE(rows(), 3);
+        QCoreApplication::processEvents();
+        for (int row = 0; row < 3; ++row) {
+            QWidget *card = tab()->tableView()->cellForRow({0, row});
+            if (card && card->isVisible())
+                QVERIFY2(StackedMarks::shownCutTexts(card) >= 1, qPrintable(QString::number(row)));
+        }
+        QVERIFY(StackedMarks::shownCutTexts(tab()) >= 2);
+        grabForEyes(m_window.get(), QStringLiteral("competitions-stacked-%1").arg(width));
     }
 
     void lastCardClearsTheTabBar_data()

@@ -14,6 +14,7 @@
 #include "shell/models/userinfo.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -623,6 +624,42 @@ private Q_SLOTS:
         QVERIFY(clip.contains(QPoint(0, 3)) && clip.contains(QPoint(3, 0)));
         QVERIFY(clip.contains(table.center()));
         grabForEyes(m_window.get(), u"rank-%1"_s.arg(width));
+    }
+
+    void sampleRankingsOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("width");
+        QTest::newRow("members and their groups") << u"RankViewController"_s << u"match_rank0.json"_s << 320;
+        QTest::newRow("person goal") << u"PersonGoalViewController"_s << u"match_rank_new2-0.json"_s << 375;
+        QTest::newRow("team goal") << u"TeamGoalViewController"_s << u"match_rank_new3-0.json"_s << 320;
+        QTest::newRow("team mileage") << u"TeamMileageViewController"_s << u"match_rank_new3-0.json"_s << 375;
+    }
+    void sampleRankingsOfStackedMarksAreShownCut()
+    {
+        // The sample ranking, the competition's name and the member's group with each human
+        // text one letter carrying 800,000 marks: the title, the header and every row show
+        // them cut.
+        QFETCH(QString, screen);
+        QFETCH(QString, fixture);
+        QFETCH(int, width);
+        m_service.setUnscriptedReply(TestService::Reply::json(StackedMarks::stackedFixture(fixture)));
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setGroupName(StackedMarks::stacked(member->groupName()));
+        AppDelegate::instance().setUserInfo(member);
+        MatchInfo match = *competition();
+        match.setMatchName(StackedMarks::stacked(match.matchName()));
+        RankingScreen *s = make(screen);
+        s->setMatch(std::make_shared<const MatchInfo>(match));
+        show(s, 1, QSize(width, 568));
+        QTRY_COMPARE(s->rankArray().size(), 3);
+        QCoreApplication::processEvents();
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(StackedMarks::shownCutTexts(s->tableView()->cellForRow({0, row})) >= 1);
+        QCOMPARE(StackedMarks::shownCutTexts(child(s, "titleLabel")), 1);
+        QVERIFY(StackedMarks::shownCutTexts(s) >= 3 + 1);
+        grabForEyes(m_window.get(), u"rank-stacked-%1"_s.arg(screen));
     }
 
 private:

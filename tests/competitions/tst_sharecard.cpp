@@ -7,6 +7,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "support/grab.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include <QLabel>
@@ -144,6 +145,27 @@ private Q_SLOTS:
         QCOMPARE(card->findChild<QLabel *>(u"timeLabel"_s)->text(), u"分享时间:2026年12月14日 09:05"_s);
         QVERIFY(card->findChild<QWidget *>(u"bottomContentView"_s)->isHidden());
         QVERIFY(sentEvent(u"ID_GO_SHARE_COME_IN"_s));
+    }
+
+    void textsOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("375") << QSize(375, 667);
+    }
+    void textsOfStackedMarksAreShownCut()
+    {
+        // A ranking row's name and steps, each one letter carrying 800,000 marks.
+        QFETCH(QSize, screen);
+        ShareModel stacked = model();
+        stacked.name = StackedMarks::stacked(stacked.name);
+        stacked.steps = StackedMarks::stacked(stacked.steps);
+        ShareWeiXinViewController *card = open(stacked, screen);
+        QCoreApplication::processEvents();
+        for (const char *name : {"nameLabel", "stepLabel"})
+            QCOMPARE(StackedMarks::shownCutTexts(card->findChild<QLabel *>(QLatin1String(name))), 1);
+        QCOMPARE(StackedMarks::shownCutTexts(card), 2);
+        grabForEyes(m_window.get(), u"share-card-stacked-%1"_s.arg(screen.width()));
     }
 
     void figuresBySize_data()

@@ -14,6 +14,7 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -180,6 +181,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
         QCOMPARE(m_screen->selfModel(), m_screen->myRankModel());
         QCOMPARE(cell(0, 0)->model(), m_screen->myRankModel());
+    }
+
+    void sampleRankingsOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("func");
+        QTest::newRow("group") << 1 << u"today_group_rank"_s;
+        QTest::newRow("organisation") << 2 << u"today_comp_rank"_s;
+    }
+    void sampleRankingsOfStackedMarksAreShownCut()
+    {
+        // The sample ranking, the member's stored name and group, and the figures the home
+        // screen's reply handed on, each as one letter carrying 800,000 marks: the header
+        // and every row in sight show them cut.
+        QFETCH(int, type);
+        QFETCH(QString, func);
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setName(StackedMarks::stacked(member->name()));
+        member->setGroupName(StackedMarks::stacked(member->groupName()));
+        AppDelegate::instance().setUserInfo(member);
+        m_service.setReply(func, TestService::Reply::json(StackedMarks::stackedFixture(func + u".json"_s)));
+        TodayRankSummaryModel figures = summary(StackedMarks::stacked(u"3000"_s), StackedMarks::stacked(u"4"_s));
+        figures.matchNums = StackedMarks::stacked(figures.matchNums);
+        open(type, figures);
+        QTRY_COMPARE(m_screen->todayArray().size(), 3);
+        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        QCoreApplication::processEvents();
+        for (const char *name : {"matchCountLabel", "allStepsLabel", "myRankLabel"})
+            QCOMPARE(StackedMarks::shownCutTexts(m_screen->findChild<QLabel *>(QLatin1String(name))), 1);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(StackedMarks::shownCutTexts(cell(1, row)), 2); // the name and the group
+        QVERIFY(StackedMarks::shownCutTexts(cell(0, 0)) >= 1); // the member's own row
+        QVERIFY(StackedMarks::shownCutTexts(m_screen) >= 3 + 7);
+        grabForEyes(m_window.get(), u"today-rank-stacked-%1"_s.arg(type));
     }
 
     void nobodyHasSteps_data()

@@ -7,6 +7,8 @@
 #include "platform/ui/pagerview.h"
 #include "platform/settings.h"
 #include "platform/ui/tableview.h"
+#include "support/grab.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include "me/points/pointsfixture.h"
@@ -495,6 +497,42 @@ private Q_SLOTS:
     }
 
     // Three stored counts of int's largest once told the opener -2 (an overflow in int).
+    void sampleMessagesOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("firstRowTexts");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("records"); // the client takes no reply over 16 MB
+        QTest::newRow("system") << int(MessageViewController::System) << "message1-0.json" << 1 << 375 << 3;
+        QTest::newRow("comments: name, group, comment, post") << int(MessageViewController::Comments)
+                                                              << "message2-0.json" << 4 << 320 << 2;
+        QTest::newRow("likes: name, group, post") << int(MessageViewController::Praise) << "message3-0.json" << 3 << 375 << 3;
+    }
+    void sampleMessagesOfStackedMarksAreShownCut()
+    {
+        // The dev service's sample page with each human text one letter carrying 800,000 marks.
+        QFETCH(int, kind);
+        QFETCH(QString, fixture);
+        QFETCH(int, firstRowTexts);
+        QFETCH(int, width);
+        QFETCH(int, records);
+        const QByteArray stacked = QJsonDocument(StackedMarks::stackedFixture(fixture, records)).toJson(QJsonDocument::Compact);
+        QVERIFY(stacked.size() > 800000);
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), k == kind ? stacked : page(Kind(k), 1, "-1"));
+        auto *c = open(kind + 1, QSize(width, 568));
+        QVERIFY(c && settled(Kind(kind), 1));
+        QCoreApplication::processEvents();
+        TableView *table = c->tableView(Kind(kind));
+        QCOMPARE(table->numberOfRows(0), records + 1); // and the row that loads more
+        QCOMPARE(StackedMarks::shownCutTexts(table->cellForRow({0, 0})), firstRowTexts);
+        for (int row = 1; row < records; ++row)
+            QVERIFY(StackedMarks::shownCutTexts(table->cellForRow({0, row})) >= 1);
+        QVERIFY(StackedMarks::shownCutTexts(c) >= firstRowTexts + records - 1);
+        grabForEyes(&m_f->window, QStringLiteral("message-centre-stacked-%1").arg(kind));
+    }
+
     void theSumIsTakenWideAndHeldToIntsRange_data()
     {
         QTest::addColumn<QList<int>>("counts"); // system, praise, comment

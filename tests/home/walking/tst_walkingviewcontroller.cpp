@@ -2,6 +2,7 @@
 #include "blelib/manager/vdbledevicemanager.h"
 #include "home/walking/stepdialview.h"
 #include "home/walking/syncfeedback.h"
+#include "home/walking/todayrankpanel.h"
 #include "home/walking/walkingdaypage.h"
 #include "home/walking/walkingpagesview.h"
 #include "home/walking/walkingviewcontroller.h"
@@ -22,6 +23,7 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "support/fakepedometer.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -386,6 +388,38 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
         QVERIFY(QTest::qWaitFor([&] { return screen->homeRequests()->todayGroupModel().matchRank == QLatin1String("3"); }, 2000));
+    }
+
+    void rankTextsOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("375") << QSize(375, 667);
+    }
+    void rankTextsOfStackedMarksAreShownCut()
+    {
+        // The sample today's ranks with their counts and ranks as one letter carrying 800,000
+        // marks each: the home screen's rank panel shows them cut.
+        QFETCH(QSize, screen);
+        signIn();
+        m_window->setScreenSize(screen);
+        QJsonObject reply = StackedMarks::stackedFixture(QStringLiteral("today_rank.json"));
+        QJsonObject info = reply[QStringLiteral("info")].toObject();
+        for (const QString &half : {QStringLiteral("group"), QStringLiteral("comp")}) {
+            QJsonObject figures = info[half].toObject();
+            for (const QString &key : {QStringLiteral("nums"), QStringLiteral("rank")})
+                figures[key] = StackedMarks::stacked(QString::number(figures[key].toInt()));
+            info[half] = figures;
+        }
+        reply[QStringLiteral("info")] = info;
+        m_service.setReply(QStringLiteral("today_rank"), TestService::Reply::json(reply));
+        auto *home = new WalkingViewController;
+        m_window->setRootViewController(home);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
+        QVERIFY(QTest::qWaitFor([&] { return !home->homeRequests()->todayCompanyModel().matchRank.isEmpty(); }, 2000));
+        QCoreApplication::processEvents();
+        QCOMPARE(StackedMarks::shownCutTexts(home->pagesView()->rankPanel()), 4); // two counts, two ranks
+        QVERIFY(StackedMarks::shownCutTexts(home) >= 4);
     }
 
     void stepSourceCheck_data()

@@ -9,6 +9,7 @@
 #include "platform/system/systemservices.h"
 #include "platform/ui/tableview.h"
 #include "shell/account/screenfixture.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include <QJsonArray>
@@ -110,6 +111,41 @@ private Q_SLOTS:
         QCOMPARE(answer->titleStr(), u"1.积分问题1"_s);
         QCOMPARE(answer->textStr(), u"积分答案1"_s);
         grabForEyes(&f.window, u"faq-answer-%1"_s.arg(width));
+    }
+
+    void sampleFileOfStackedMarksIsShownCut()
+    {
+        // The sample file's first section with its title and first question as one letter
+        // carrying 800,000 marks each (the file may not pass 4 MB, so the answer keeps its
+        // text): the list and the answer page show them cut.
+        ScreenFixture f;
+        QVERIFY(f.start());
+        f.window.setScreenSize(QSize(320, 568));
+        QJsonObject file = StackedMarks::stackedFixture(u"../static/public/data/faq_ios.json"_s, 1);
+        QJsonArray info = file["info"].toArray();
+        QCOMPARE(info.size(), 1);
+        QJsonObject section = info.first().toObject();
+        QJsonArray content = section["content"].toArray();
+        QJsonObject question = content.first().toObject();
+        question["desc"] = u"答案"_s;
+        content[0] = question;
+        section["content"] = content;
+        info[0] = section;
+        file["info"] = info;
+        QuestionViewController *list =
+            open(f, TestService::Reply::text(QJsonDocument(file).toJson(QJsonDocument::Compact), "application/json"));
+        QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
+        QVERIFY(loaded.wait());
+        TableView *table = list->tableView();
+        QCOMPARE(table->numberOfRows(0), 2);
+        QCOMPARE(StackedMarks::shownCutTexts(table->cellForRow({0, 0})), 1);
+        QCOMPARE(StackedMarks::shownCutTexts(table->cellForRow({0, 1})), 1);
+        grabForEyes(&f.window, u"faq-stacked"_s);
+        Q_EMIT table->didSelectRow({0, 1});
+        auto *answer = qobject_cast<QuestionDetailViewController *>(f.top());
+        QVERIFY(answer);
+        QCoreApplication::processEvents();
+        QCOMPARE(StackedMarks::shownCutTexts(answer), 1);
     }
 
     void badFiles_data()

@@ -9,6 +9,7 @@
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
 #include "platform/ui/outsidetext.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
@@ -298,6 +299,36 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("nameLabel"))->text(), shown);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("prizeLabel"))->text(), shown);
+    }
+
+    void sampleListsOfStackedMarksAreShownCut()
+    {
+        // The sample points history and winners with each human text one letter carrying
+        // 800,000 marks; the rows in sight show every one cut.
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        const QJsonObject history = StackedMarks::stackedFixture(QStringLiteral("score_record-0.json"));
+        auto *screen = openList(f, QStringLiteral("score_record"), QJsonDocument(history).toJson(QJsonDocument::Compact),
+                                new ScoreHistoryViewController);
+        QVERIFY(screen);
+        QCOMPARE(screen->tableView()->numberOfRows(0), 3 + 1); // and the row that loads more
+        // Each row's description; the second row's prize too.
+        QCOMPARE(StackedMarks::shownCutTexts(screen->tableView()->cellForRow({0, 0})), 1);
+        QCOMPARE(StackedMarks::shownCutTexts(screen->tableView()->cellForRow({0, 1})), 2);
+        QCOMPARE(StackedMarks::shownCutTexts(screen->tableView()->cellForRow({0, 2})), 1);
+        grabForEyes(&f.window, QStringLiteral("points-history-stacked"));
+
+        auto prize = firstPrize();
+        prize->matchName = StackedMarks::stacked(prize->matchName);
+        auto *winners = new PrizeListViewController;
+        winners->setPrizeModel(prize);
+        const QJsonObject page = StackedMarks::stackedFixture(QStringLiteral("lottery_record-0.json"));
+        QVERIFY(openList(f, QStringLiteral("lottery_record"), QJsonDocument(page).toJson(QJsonDocument::Compact), winners));
+        QCOMPARE(winners->tableView()->numberOfRows(0), 3);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(StackedMarks::shownCutTexts(winners->tableView()->cellForRow({0, r})), 2); // name and prize
+        QCOMPARE(StackedMarks::shownCutTexts(winners), 1 + 3 * 2); // and the competition's name above
+        grabForEyes(&f.window, QStringLiteral("winners-stacked"));
     }
 
     void footerHeight_data()

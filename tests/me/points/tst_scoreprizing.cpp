@@ -1,3 +1,4 @@
+#include "me/points/prizesuccessview.h"
 #include "me/points/scoreprizedetailviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "me/points/prizelistviewcontroller.h"
@@ -6,11 +7,14 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/images.h"
 #include "shell/ui/shellimages.h"
+#include "support/grab.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include "pointsfixture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 
@@ -244,6 +248,44 @@ private Q_SLOTS:
         QVERIFY(cell->item(0)->findChild<QLabel *>(QStringLiteral("prizeEndImageView"))->isVisible());
         QVERIFY(!isLive(cell->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn"))));
         QVERIFY(isLive(cell->item(1)->findChild<QPushButton *>(QStringLiteral("prizeBtn"))));
+    }
+
+    void samplePrizesOfStackedMarksAreShownCut_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("375") << 375;
+    }
+    void samplePrizesOfStackedMarksAreShownCut()
+    {
+        // The sample prize list, and the member's name, as one letter carrying 800,000 marks
+        // each: the grid, the prize's detail and the win overlay show every one of them cut.
+        QFETCH(int, width);
+        PointsFixture f;
+        QVERIFY(f.start(500, QSize(width, 667)));
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setName(StackedMarks::stacked(member->name()));
+        AppDelegate::instance().setUserInfo(member);
+        // A competition of one prize: four such texts, near 7 MB, as the client takes no reply over 16 MB.
+        const QJsonObject list = StackedMarks::stackedFixture(QStringLiteral("lottery_list.json"), 1);
+        ScorePrizingViewController *grid = openGrid(f, QJsonDocument(list).toJson(QJsonDocument::Compact));
+        QVERIFY(grid);
+        QCOMPARE(grid->sections().size(), 1);
+        QCOMPARE(StackedMarks::shownCutTexts(grid), 2); // the competition's name and the prize's
+        grabForEyes(&f.window, QStringLiteral("prize-grid-stacked-%1").arg(width));
+
+        ScorePrizingRowCell *cell = row(grid, 0, 0);
+        QVERIFY(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->item(0)->geometry().center());
+        auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
+        QVERIFY(detail);
+        QCoreApplication::processEvents();
+        QCOMPARE(StackedMarks::shownCutTexts(detail), 2); // the name and the description
+        grabForEyes(&f.window, QStringLiteral("prize-detail-stacked-%1").arg(width));
+        PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
+        QVERIFY(overlay);
+        QCOMPARE(StackedMarks::shownCutTexts(overlay), 2); // the member's name and the prize's
+        PrizeSuccessView::dismissPrizeSuccessRemindView();
     }
 };
 

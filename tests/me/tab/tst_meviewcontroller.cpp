@@ -33,20 +33,17 @@
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
+#include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -292,17 +289,7 @@ private Q_SLOTS:
     {
         // The sample login reply with each human text as one letter carrying 800,000
         // combining marks: the Me tab froze for seconds laying out the name whole.
-        QFile login(QFINDTESTDATA(u"../../../devservice/fixtures/login.json"_s));
-        QVERIFY(login.open(QIODevice::ReadOnly));
-        QJsonObject reply = QJsonDocument::fromJson(login.readAll()).object();
-        QJsonObject info = reply["info"].toObject();
-        for (auto it = info.begin(); it != info.end(); ++it) {
-            const QString text = it.value().toString();
-            if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
-                it.value() = text.left(1) + QString(800000, QChar(0x0301));
-        }
-        reply["info"] = info;
-        const auto stacked = UserInfo::userInfoWithDic(ReplyValue::fromJson(reply));
+        const auto stacked = UserInfo::userInfoWithDic(ReplyValue::fromJson(StackedMarks::stackedFixture(u"login.json"_s)));
         QVERIFY(stacked);
         MeFixture f;
         QVERIFY(f.start());

@@ -5,7 +5,9 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/progresshud.h"
+#include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/personinfoviewcontroller.h"
+#include "shell/client/replyvalue.h"
 #include "shell/app/appdelegate.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/datepickerview.h"
@@ -18,6 +20,7 @@
 #include "support/fingerdrag.h"
 #include "support/cameraphoto.h"
 #include "support/phonescreen.h"
+#include "support/stackedmarks.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
@@ -203,6 +206,37 @@ private Q_SLOTS:
         m->setCompanyName(huge);
         openEditor(m);
         QCOMPARE(m_f->child<QLabel>("company")->text(), OutsideText::shortened(huge));
+    }
+
+    void aSampleMemberOfStackedMarksIsShownCut_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320") << QSize(320, 568);
+        QTest::newRow("375") << QSize(375, 667);
+    }
+    void aSampleMemberOfStackedMarksIsShownCut()
+    {
+        // The sample login reply's member with each human text, and the login name, as one
+        // letter carrying 800,000 marks: the profile editor and the account screen show
+        // the stored fields cut.
+        QFETCH(QSize, screen);
+        m_f->window.setScreenSize(screen);
+        QJsonObject reply = StackedMarks::stackedFixture(u"login.json"_s);
+        QJsonObject info = reply["info"].toObject();
+        info["username"] = StackedMarks::stacked(info["username"].toString());
+        reply["info"] = info;
+        const auto stacked = UserInfo::userInfoWithDic(ReplyValue::fromJson(reply));
+        QVERIFY(stacked);
+        openEditor(stacked);
+        // The name, the organisation, the group and the nickname field.
+        QCOMPARE(StackedMarks::shownCutTexts(m_screen), 4);
+        grabForEyes(&m_f->window, u"profile-editor-stacked-%1"_s.arg(screen.width()));
+
+        auto *account = new AccountAndSecurityViewController;
+        m_f->nav->pushViewController(account, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(StackedMarks::shownCutTexts(account), 1); // the login name
+        grabForEyes(&m_f->window, u"account-stacked-%1"_s.arg(screen.width()));
     }
 
     void unknownCityShowsGoSet()
