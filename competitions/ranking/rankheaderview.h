@@ -72,7 +72,7 @@ private:
     int m_unitTop = 29;
     QWidget *m_topView;
     QWidget *m_contentBgView;
-    QLabel *m_rankLabel;
+    ShownLabel *m_rankLabel;
     RoundedImageView *m_photoImageView;
     ShownLabel *m_nameLabel;
     ShownLabel *m_departmentLabel;

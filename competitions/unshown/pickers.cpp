@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    QLabel *m_label;
+    ShownLabel *m_label;
 };
 
 PickerCell *pickerCell(TableView *table)

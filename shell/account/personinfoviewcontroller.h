@@ -90,7 +90,7 @@ private:
     QLabel *m_heightLabel;
     QLabel *m_weightLabel;
     QLineEdit *m_birthdayField;
-    QLabel *m_birthdayLabel;
+    ShownLabel *m_birthdayLabel;
     QLineEdit *m_address;
     QLabel *m_addressLabel;
     SwitchButton *m_isrname;

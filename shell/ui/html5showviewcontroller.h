@@ -2,7 +2,7 @@
 
 #include "platform/ui/viewcontroller.h"
 
-class QLabel;
+class ShownLabel;
 class WebView;
 
 /// A screen with its own title bar and one web page (http or https only).
@@ -34,6 +34,6 @@ private:
 
     QString m_htmlTitle;
     QString m_htmlUrl;
-    QLabel *m_navTitle = nullptr;
+    ShownLabel *m_navTitle = nullptr;
     WebView *m_webView = nullptr;
 };

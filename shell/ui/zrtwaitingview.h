@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class ShownLabel;
 class QLineEdit;
 class QPushButton;
 class Timer;
@@ -66,7 +67,7 @@ private:
     WeakDelegate<ZRTWaitingViewDelegate> m_delegate;
     QList<QWidget *> m_panels;
     QLabel *m_loadingImageView = nullptr;
-    QLabel *m_messageLabel = nullptr;
+    ShownLabel *m_messageLabel = nullptr;
     QLabel *m_prizeSuccessLabel = nullptr;
     QLineEdit *m_telephoneTextField = nullptr;
     Timer *m_animation = nullptr;
