@@ -118,6 +118,14 @@ QRect inkBounds(QWidget *widget)
     return ink;
 }
 
+// The app's own faces for one test, the application's font as it was after it.
+struct AppFontForTheTest {
+    AppFontForTheTest() { AppFont::apply(); }
+    ~AppFontForTheTest() { QApplication::setFont(font); }
+    Q_DISABLE_COPY_MOVE(AppFontForTheTest)
+    const QFont font = QApplication::font();
+};
+
 } // namespace
 
 /// The community screens as a member meets them: the tab with its offline page, paging
@@ -832,11 +840,7 @@ private Q_SLOTS:
     {
         // Seen: the rows, the comments and the comment field drew these as grey outlines
         // of the Latin face, while the new post's text view drew them in colour.
-        const struct RestoreFont {
-            QFont font = QApplication::font();
-            ~RestoreFont() { QApplication::setFont(font); }
-        } restore;
-        AppFont::apply();
+        const AppFontForTheTest appFont;
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
         QJsonObject withEmoji = post(11);
@@ -979,11 +983,7 @@ private Q_SLOTS:
     void newPostColours()
     {
         // Seen: the placeholder drawn black, and a typed emoji as a monochrome outline.
-        const struct RestoreFont {
-            QFont font = QApplication::font();
-            ~RestoreFont() { QApplication::setFont(font); }
-        } restore;
-        AppFont::apply();
+        const AppFontForTheTest appFont;
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
         auto *screen = new NewTopicViewController;
