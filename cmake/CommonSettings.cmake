@@ -7,6 +7,14 @@ target_compile_definitions(korvane_common INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
 
+# GCC's variable tracking (the where-is-this-variable part of optimized debug information)
+# took half of an optimized compile of a large test function, and most of a clean build's
+# time went to it. Without it the debug information keeps lines, functions and types, and
+# a debugger shows fewer locals in optimized code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(korvane_common INTERFACE -fno-var-tracking-assignments)
+endif()
+
 # Every program links with lld where it is installed (scripts/setup installs it): a build
 # links some 150 programs and a few large libraries, and lld links them in a quarter of
 # the time GNU ld takes.
