@@ -35,12 +35,11 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 private:
     TestEnv m_env;
+    // The sockets and lock files of this run's names, gone with the run.
+    QTemporaryDir m_names;
 
     // A name of this run's own: another run of the suite may be listening at the same time.
-    static QString testName(const char *what)
-    {
-        return QStringLiteral("korvane-test-%1-%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid());
-    }
+    QString testName(const char *what) const { return m_names.filePath(QLatin1String(what)); }
 
     // Sends raw bytes as a second start would, without the hand-over's limits.
     static void sendRaw(const QString &name, const QByteArray &bytes)

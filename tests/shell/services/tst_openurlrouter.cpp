@@ -6,6 +6,7 @@
 #include "platform/kits/misfitcloudkit.h"
 #include "platform/kits/sharekit.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -36,6 +37,7 @@ class TestOpenUrlRouter : public QObject
     Q_OBJECT
 private:
     RecordingHost m_host;
+    QTemporaryDir m_names; // the URL entry's socket and lock file, gone with the run
     ClaimingShareKit m_share;
     ClaimingMisfitKit m_misfit;
 
@@ -120,7 +122,7 @@ private Q_SLOTS:
 
     void secondStartRoutesItsUrlInTheFirst()
     {
-        const QString name = QStringLiteral("korvane-test-urlentry");
+        const QString name = m_names.filePath(QStringLiteral("urlentry"));
         UrlEntry running;
         QCOMPARE(running.start({QStringLiteral("korvane"), QStringLiteral("zrt605768292://first")}, name),
                  UrlEntry::Start::Run);

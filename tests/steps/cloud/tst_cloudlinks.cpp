@@ -12,6 +12,7 @@
 #include "steps/device/utildevice.h"
 #include "support/testenv.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -162,7 +163,8 @@ private Q_SLOTS:
     void misfitReturnsThroughTheUrlEntry()
     {
         service().setReply(QStringLiteral("grant"), TestService::Reply::json({{"code", 1}}));
-        const QString name = QStringLiteral("korvane-test-cloudlinks-%1").arg(QCoreApplication::applicationPid());
+        const QTemporaryDir names; // the URL entry's socket and lock file, gone with the test
+        const QString name = names.filePath(QStringLiteral("urlentry"));
         UrlEntry running;
         QCOMPARE(running.start({QStringLiteral("korvane")}, name), UrlEntry::Start::Run);
         MisfitManager::sharedMisfitManager().connectToMisfitWithAPPID(QStringLiteral("key"), QStringLiteral("secret"));
