@@ -4,17 +4,52 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextLayout>
 
 #include <cmath>
 
 namespace {
 
+// The prompt's line as the field draws it: the contents of its frame less its text
+// margins and the field's own two points each side, as tall as its font's line.
+QRect promptLine(const QLineEdit *field, const QString &prompt)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(field);
+    panel.rect = field->contentsRect();
+    panel.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, field) : 0;
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken;
+    panel.features = QStyleOptionFrame::None;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &panel, field)
+                               .marginsRemoved(field->textMargins());
+    constexpr int kHorizontalMargin = 2;
+    constexpr int kVerticalMargin = 1;
+    const QFontMetrics metrics(field->font());
+    const int height = std::max(metrics.boundingRect(prompt).height(), metrics.height());
+    int top = contents.y() + (contents.height() - height + 1) / 2;
+    if (field->alignment() & Qt::AlignTop)
+        top = contents.y() + kVerticalMargin;
+    else if (field->alignment() & Qt::AlignBottom)
+        top = contents.bottom() + 1 - height - kVerticalMargin;
+    return QRect(contents.x() + kHorizontalMargin, top, contents.width() - 2 * kHorizontalMargin, height);
+}
+
 // A style sheet that gives a field a text colour draws its prompt in a half-transparent
 // copy of that colour, each time it polishes the field; the field's prompt colour is put
 // back whenever its palette or style changes.
+//
+// A prompt with emoji (a reply's "回复<name>:" to a member whose name has one) is drawn
+// here, in the colour face as the labels draw it: the field's own prompt is drawn with
+// the painter's one font, whose Latin face has grey outlines of the faces and hearts. The
+// field's prompt colour is then transparent. A prompt has no signal of its own, so which
+// one draws is settled as the field paints.
 class PlaceholderKeeper final : public QObject
 {
 public:
@@ -27,11 +62,25 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *field = static_cast<QLineEdit *>(watched);
         switch (event->type()) {
         case QEvent::Polish:
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
-            keep(static_cast<QLineEdit *>(watched));
+            keep(field);
+            break;
+        case QEvent::InputMethod:
+            // The field hides its prompt while an input method composes in it.
+            m_composing = !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty();
+            break;
+        case QEvent::Paint:
+            keep(field);
+            if (m_drawsPrompt && promptShown(field)) {
+                // The field first (its frame, cursor and transparent prompt), then the prompt.
+                static_cast<QObject *>(field)->event(event);
+                drawPrompt(field);
+                return true;
+            }
             break;
         default:
             break;
@@ -40,19 +89,60 @@ public:
     }
 
 private:
-    static void keep(QLineEdit *field)
+    void keep(QLineEdit *field)
     {
+        const QString prompt = field->placeholderText();
+        if (prompt != m_prompt) {
+            m_prompt = prompt;
+            m_drawsPrompt = !ColourEmoji::emojiRuns(prompt).isEmpty();
+        }
+        const QColor colour = m_drawsPrompt ? QColor(Qt::transparent) : TextFieldLook::placeholderColour();
         QPalette palette = field->palette();
         bool changed = false;
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            if (palette.color(group, QPalette::PlaceholderText) != TextFieldLook::placeholderColour()) {
-                palette.setColor(group, QPalette::PlaceholderText, TextFieldLook::placeholderColour());
+            if (palette.color(group, QPalette::PlaceholderText) != colour) {
+                palette.setColor(group, QPalette::PlaceholderText, colour);
                 changed = true;
             }
         }
         if (changed)
             field->setPalette(palette);
     }
+
+    // When the field shows its prompt: empty, nothing being composed, and not a centred
+    // field with the focus.
+    bool promptShown(const QLineEdit *field) const
+    {
+        return !m_prompt.isEmpty() && field->text().isEmpty() && !m_composing
+               && !((field->alignment() & Qt::AlignHCenter) && field->hasFocus());
+    }
+
+    void drawPrompt(QLineEdit *field) const
+    {
+        const QRect line = promptLine(field, m_prompt);
+        const QString shown = QFontMetrics(field->font()).elidedText(m_prompt, Qt::ElideRight, line.width());
+        QTextLayout layout(shown, field->font());
+        QTextOption option(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                   field->alignment() & Qt::AlignHorizontal_Mask));
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setFormats(ColourEmoji::formats(shown));
+        layout.beginLayout();
+        QTextLine text = layout.createLine();
+        if (text.isValid())
+            text.setLineWidth(line.width());
+        layout.endLayout();
+        if (!text.isValid())
+            return;
+        QPainter painter(field);
+        painter.setClipRect(QRect(line.left() - 2, 0, line.width() + 4, field->height()));
+        painter.setPen(TextFieldLook::placeholderColour());
+        layout.draw(&painter, QPointF(line.left(), line.top() + (line.height() - text.height()) / 2));
+    }
+
+    QString m_prompt;
+    bool m_drawsPrompt = false;
+    bool m_composing = false;
 };
 
 // How far inside its right edge a line edit ends its text (its margin and the cursor's room).

@@ -861,11 +861,14 @@ private Q_SLOTS:
                             {"info", QJsonObject{{"next", "-1"},
                                                  {"list", QJsonArray{QJsonObject{{"user_id", 35}, {"name", u"王五"_s},
                                                                                  {"content", u"好呀😀"_s},
-                                                                                 {"time", 1797206700}}}}}}});
+                                                                                 {"time", 1797206700}},
+                                                                     QJsonObject{{"user_id", 36}, {"name", u"赵六😀"_s},
+                                                                                 {"content", u"同去"_s},
+                                                                                 {"time", 1797206800}}}}}}});
         auto *detail = new TopicDetailViewController;
         detail->setFid(11);
         f.open(detail);
-        QTRY_COMPARE(detail->comments().size(), 1);
+        QTRY_COMPARE(detail->comments().size(), 2);
         QCoreApplication::processEvents();
         auto *comment = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, 0}));
         QVERIFY(comment);
@@ -878,8 +881,22 @@ private Q_SLOTS:
         field->setFocus();
         typeText(field, u"好😀"_s);
         QCOMPARE(field->text(), u"好😀"_s);
-        QVERIFY(DrawnColours::colouredPixels(field) > 10);
+        // Inside the frame, which the focus colours.
+        const QRect inside = field->rect().adjusted(3, 3, -3, -3);
+        QVERIFY(DrawnColours::colouredPixels(field, inside) > 10);
         grabForEyes(&f.window, u"comment-emoji-320"_s);
+
+        // The prompt of a reply names the member as the rows do, emoji in colour; the plain
+        // prompt is still drawn, in grey alone.
+        field->clear();
+        Q_EMIT detail->tableView()->didSelectRow({0, 1});
+        QCOMPARE(field->placeholderText(), u"回复赵六😀:"_s);
+        QVERIFY(DrawnColours::colouredPixels(field, inside) > 10);
+        grabForEyes(&f.window, u"comment-prompt-emoji-320"_s);
+        detail->showCommentView();
+        QCOMPARE(field->placeholderText(), u"请输入评论（不超过140字）"_s);
+        QCOMPARE(DrawnColours::colouredPixels(field, inside), 0);
+        QVERIFY(DrawnColours::darkestGrey(field, inside) < 255);
     }
 
     void aFeedOfHugePhotosDecodesThemAtTheRowsSize()

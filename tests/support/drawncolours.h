@@ -22,10 +22,11 @@ inline int darkestGrey(QWidget *widget, QRect area = {})
     return darkest;
 }
 
-/// The pixels of @p widget that are clearly not grey (a colour emoji's yellow).
-inline int colouredPixels(QWidget *widget)
+/// The pixels of @p widget (in @p area, its whole rect when null) that are clearly not grey
+/// (a colour emoji's yellow).
+inline int colouredPixels(QWidget *widget, QRect area = {})
 {
-    const QImage image = widget->grab().toImage();
+    const QImage image = widget->grab(area.isNull() ? widget->rect() : area).toImage();
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
