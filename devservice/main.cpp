@@ -110,8 +110,8 @@ int main(int argc, char **argv)
     const QString refusedFixture = QDir(parser.value(fixturesOption)).filePath(kRefusedLoginFixture);
     // A fixture is chosen per request and its placeholders ("{{now±N}}", "{{day±N}}", "{{host}}") filled
     // in. The points area's operations answer by one field of the request:
-    // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor),
-    // else "<func>.json"; a plain fixture without placeholders or points is served as it
+    // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor,
+    // the member's own row of today's ranking by its scope), else "<func>.json"; a plain fixture without placeholders or points is served as it
     // stands. The sample member's points live here (a win spends them), and a post's
     // detail is the feed's post of the id asked. The reply is chosen after this signal, so
     // queueing works.
@@ -125,6 +125,7 @@ int main(int argc, char **argv)
         {QStringLiteral("match_rank_new2"), QStringLiteral("way")},
         {QStringLiteral("match_rank_new3"), QStringLiteral("way")},
         {QStringLiteral("feed_list"), QStringLiteral("next")},
+        {QStringLiteral("today_self_rank"), QStringLiteral("type")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
     auto member = std::make_shared<SampleMember>(fixtureDir);

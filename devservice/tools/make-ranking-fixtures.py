@@ -103,9 +103,21 @@ def today(count, own_at, zero_from):
 
 
 group_today = today(28, 6, 24)
+comp_today = today(300, 47, 260)
 write("today_group_rank.json", group_today)
-write("today_comp_rank.json", today(300, 47, 260))
-write("today_self_rank.json", {"pace": group_today[6]["pace"], "rank": "7", "praise_count": group_today[6]["praise_count"]})
+write("today_comp_rank.json", comp_today)
+# The member's own row ("type" 1 the group, 2 the organisation) and the home screen's panel
+# say what the lists say.
+own = {scope: next(e for e in entries if e["user_id"] == MEMBER)
+       for scope, entries in (("group", group_today), ("comp", comp_today))}
+write("today_self_rank.json", {"pace": own["group"]["pace"], "rank": own["group"]["rank"],
+                               "praise_count": own["group"]["praise_count"]})
+write("today_self_rank-2.json", {"pace": own["comp"]["pace"], "rank": own["comp"]["rank"],
+                                 "praise_count": own["comp"]["praise_count"]})
+(OUT / "today_rank.json").write_text(json.dumps(
+    {"rule": 0, "msg": "", "info": {scope: {"nums": len(entries), "rank": int(own[scope]["rank"]), "pace": own[scope]["pace"]}
+                                    for scope, entries in (("group", group_today), ("comp", comp_today))}},
+    ensure_ascii=False, separators=(",", ":")) + "\n", encoding="utf-8")
 write("every_day_pace.json", {f"{{{{localday-{n}}}}}": v for n, v in
                               zip(range(6, -1, -1), [6120, 10432, 0, 8890, 123456, 7311, 4520])})
 (OUT / "rank_praise.json").write_text(json.dumps({"code": 1, "msg": "点赞成功"}, ensure_ascii=False) + "\n",

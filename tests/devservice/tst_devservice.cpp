@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 
 /// The dev service program as scripts/run starts it, with its own fixtures: what a
@@ -257,6 +258,39 @@ private Q_SLOTS:
         // The comments stay the fixture's, whatever the post.
         const QJsonObject comments = api({{QStringLiteral("func"), QStringLiteral("feed_comment_list")}, {QStringLiteral("fid"), QStringLiteral("302")}});
         QVERIFY(!comments.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toArray().isEmpty());
+    }
+
+    // Seen: today's organisation ranking showed the member's own row at 7 under a list and
+    // a summary that put the member at 48, and the home panel said 41. Each scope's own row
+    // and the home panel say what its list says.
+    void todaysRankingsAgree_data()
+    {
+        QTest::addColumn<QString>("type"); // the own row's scope
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("half"); // the home panel's
+        QTest::newRow("group") << "1" << "today_group_rank" << "group";
+        QTest::newRow("organisation") << "2" << "today_comp_rank" << "comp";
+    }
+    void todaysRankingsAgree()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, list);
+        QFETCH(QString, half);
+        constexpr int kSampleMember = 10001; // login.json's user_id
+        const QJsonArray entries = api({{QStringLiteral("func"), list}}).value(QStringLiteral("info")).toArray();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](const QJsonValue &e) {
+            return e.toObject().value(QStringLiteral("user_id")).toInt() == kSampleMember;
+        });
+        QVERIFY(entry != entries.end());
+        const QJsonObject listed = entry->toObject();
+        const QJsonObject own = api({{QStringLiteral("func"), QStringLiteral("today_self_rank")}, {QStringLiteral("type"), type}})
+                                    .value(QStringLiteral("info")).toObject();
+        QCOMPARE(own.value(QStringLiteral("rank")).toString(), listed.value(QStringLiteral("rank")).toString());
+        QCOMPARE(own.value(QStringLiteral("pace")).toInt(), listed.value(QStringLiteral("pace")).toInt());
+        const QJsonObject panel = api({{QStringLiteral("func"), QStringLiteral("today_rank")}})
+                                      .value(QStringLiteral("info")).toObject().value(half).toObject();
+        QCOMPARE(QString::number(panel.value(QStringLiteral("rank")).toInt()), listed.value(QStringLiteral("rank")).toString());
+        QCOMPARE(panel.value(QStringLiteral("nums")).toInt(), entries.size());
     }
 
     // Seen: after a win the points went back to 120 with the next unread count. The points
