@@ -251,7 +251,8 @@ void MsgPersonCell::fill(const Model &model, const QString &text)
 {
     m_name = OutsideText::shortened(model.name);
     m_nameLabel->setText(m_name);
-    m_departmentLabel->setText(QStringLiteral("(%1)").arg(OutsideText::shortened(model.department)));
+    m_department = QStringLiteral("(%1)").arg(OutsideText::shortened(model.department));
+    m_departmentLabel->setText(m_department);
     m_dateLabel->setText(MsgCells::getDateStringWithTime(model.time));
     m_commentLabel->setText(text);
     ImageLoader::shared().setImage(m_headerImageView, ImageLoader::imageAddress(model.headerUrl), kPicture,
@@ -272,8 +273,9 @@ void MsgPersonCell::layoutHeader()
     const int nameWidth = std::min(textWidth(m_nameLabel, m_name), kNameLimit);
     m_nameLabel->setText(QFontMetricsF(m_nameLabel->font()).elidedText(m_name, Qt::ElideRight, nameWidth));
     m_nameLabel->setGeometry(50, 10, nameWidth, 18);
-    const int groupWidth =
-        std::max(0, std::min(textWidth(m_departmentLabel, m_departmentLabel->text()), m_groupLimit - nameWidth));
+    const int groupWidth = std::max(0, std::min(textWidth(m_departmentLabel, m_department), m_groupLimit - nameWidth));
+    // A group wider than its room ends in an ellipsis, never in half a character.
+    m_departmentLabel->setText(QFontMetricsF(m_departmentLabel->font()).elidedText(m_department, Qt::ElideRight, groupWidth));
     m_departmentLabel->setGeometry(m_nameLabel->geometry().right() + 1 + 5, 10, groupWidth, 18);
     m_unReadImageView->move(m_departmentLabel->geometry().right() + 1 + 5, 15);
     const int titleHeight = std::min(rounded(MsgCells::getHeightWithText(m_titleLabel->text(), 11, kPostSide)), kPostSide);

@@ -130,6 +130,7 @@ protected:
 private:
     int m_groupLimit;
     QString m_name; // the whole name; the label shows it cut with an ellipsis when too wide
+    QString m_department; // the whole "(group)", shown as the name is
 };
 
 /// A comment another member wrote on one of the member's posts.

@@ -101,14 +101,14 @@ private Q_SLOTS:
         QCOMPARE(linkedCell->edgeView()->geometry().bottom(), linkedCell->detailBtn()->geometry().bottom());
     }
 
-    void longNameIsClippedAndTheGroupTakesTheRest_data()
+    void longNameAndGroupAreElided_data()
     {
         QTest::addColumn<bool>("like");
         QTest::addColumn<int>("groupLimit");
         QTest::newRow("comment row") << false << 70;
         QTest::newRow("like row") << true << 60;
     }
-    void longNameIsClippedAndTheGroupTakesTheRest()
+    void longNameAndGroupAreElided()
     {
         QFETCH(bool, like);
         QFETCH(int, groupLimit);
@@ -139,6 +139,11 @@ private Q_SLOTS:
         QVERIFY(longName.startsWith(shown.chopped(1)));
         QVERIFY(QFontMetricsF(cell->nameLabel()->font()).horizontalAdvance(shown) <= 80);
         QCOMPARE(cell->departmentLabel()->width(), groupLimit);
+        // So does the group, in what the name leaves: never half a character.
+        const QString group = cell->departmentLabel()->text();
+        QVERIFY2(group.endsWith(QChar(0x2026)), qPrintable(group));
+        QVERIFY(QStringLiteral("(%1)").arg(longGroup).startsWith(group.chopped(1)));
+        QVERIFY(QFontMetricsF(cell->departmentLabel()->font()).horizontalAdvance(group) <= groupLimit);
         QCOMPARE(cell->departmentLabel()->x(), cell->nameLabel()->geometry().right() + 1 + 5);
         QCOMPARE(cell->unReadImageView()->x(), cell->departmentLabel()->geometry().right() + 1 + 5);
 
