@@ -342,8 +342,14 @@ private Q_SLOTS:
         QCOMPARE(next->readAll(), QByteArray("ok"));
         QCOMPARE(finished.size(), deleted ? 0 : 1);
         QCOMPARE(errors.size(), deleted ? 0 : 1);
-        // A reply deleted later has started by then: its request went out, and its connection closed.
-        QCOMPARE(server.heads().size(), waiting ? HttpAccessManager::kConnectionsPerHost + 1 : started || deleted ? 2 : 1);
+        // A reply deleted before it started may have sent its request by the time the deletion
+        // comes round, or not (on a loaded machine its connection can still be opening); either
+        // way its connection is closed.
+        const qsizetype heads = server.heads().size();
+        if (!started && deleted)
+            QVERIFY2(heads == 1 || heads == 2, qPrintable(QString::number(heads)));
+        else
+            QCOMPARE(heads, waiting ? HttpAccessManager::kConnectionsPerHost + 1 : started ? 2 : 1);
         // The busy ones left, and the next request's kept connection.
         QTRY_COMPARE(server.open(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
     }
