@@ -88,6 +88,10 @@ void DragScrollView::fitContentToLayout()
                                                            : layout->totalSizeHint().height())
                             : layout->totalSizeHint().width();
     setContentLength(std::max<qreal>(length, viewportLength()));
+    // Content that shrank under a view at rest (a panel hidden while scrolled down) would
+    // leave it showing empty space until the next drag.
+    if (!m_dragging && m_offset > maximumOffset())
+        setContentOffset(maximumOffset());
 }
 
 void DragScrollView::ensureWidgetVisible(const QWidget *view)

@@ -44,7 +44,8 @@ public:
     qreal contentLength() const { return m_contentLength; }
     void setContentLength(qreal length);
     /// Whether the content's length follows the layout of contentView() (its height for the
-    /// view's width), at least the view's own length. Off by default.
+    /// view's width), at least the view's own length; content that shrinks under a view at
+    /// rest brings the offset back into range. Off by default.
     void setContentSizedByLayout(bool sized);
     /// Scrolls as little as needed to bring @p view (inside the content) wholly into sight.
     void ensureWidgetVisible(const QWidget *view);

@@ -89,6 +89,17 @@ private Q_SLOTS:
         QTRY_COMPARE(view.contentLength(), 500.0);
         view.ensureWidgetVisible(layout->itemAt(9)->widget());
         QCOMPARE(view.contentOffset(), 200.0);
+
+        // Rows hidden while scrolled to the end: the content comes to rest in range at once,
+        // its end at the view's bottom, then at its top once it is no longer than the view.
+        for (int i = 8; i < 10; ++i)
+            layout->itemAt(i)->widget()->hide();
+        QTRY_COMPARE(view.contentLength(), 400.0);
+        QCOMPARE(view.contentOffset(), 100.0);
+        for (int i = 3; i < 8; ++i)
+            layout->itemAt(i)->widget()->hide();
+        QTRY_COMPARE(view.contentLength(), 300.0);
+        QCOMPARE(view.contentOffset(), 0.0);
     }
 };
 
