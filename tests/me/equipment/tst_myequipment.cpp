@@ -654,6 +654,15 @@ private Q_SLOTS:
         QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
         auto *panel = child<QWidget>("afterBindingVIew");
         QVERIFY(panel->mapTo(&m_fixture->window, QPoint(0, panel->height())).y() <= screen.height());
+        // The same end reached by drags on the guide, which fills most of the smallest screen.
+        scroll->setContentOffset(150);
+        auto *page = child<DragScrollView>("scrollviewXiaomi")->findChild<QLabel *>(QStringLiteral("guidePage"));
+        for (int i = 0; i < 3; ++i)
+            PhoneScreen::drag(page, QPointF(page->width() / 2.0, 60), QPointF(0, -200));
+        QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
+        QCOMPARE(child<DragScrollView>("scrollviewXiaomi")->contentOffset(), 0.0);
+        auto *dots = child<QWidget>("pageControl");
+        QVERIFY(dots->mapTo(&m_fixture->window, QPoint(0, dots->height())).y() <= screen.height());
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-xiaomi-end-%1").arg(screen.width()));
         m_screen->bandingXiaomiSDKAction();
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-add-dialog-%1").arg(screen.width()));
