@@ -1232,7 +1232,7 @@ private Q_SLOTS:
         // Below its rounded top corners.
         const QRect band = QRect(title->mapTo(&f.window, QPoint(0, 0)), title->size()).adjusted(0, 5, 0, 0);
         const QImage overFeed = f.window.grab(band).toImage();
-        tab->tableView()->hide();
+        tab->hide();
         QCOMPARE(f.window.grab(band).toImage(), overFeed);
         // The card goes on right under the band.
         const QWidget *card = view->findChild<QWidget *>(u"showIView"_s);
