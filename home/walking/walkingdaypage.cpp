@@ -28,9 +28,9 @@ const QColor kCountShadow(0x12, 0x91, 0xa2);
 /// How far the count's shadow reaches out from its figures, in points: a blur of 4 across.
 constexpr int kCountShadowReach = 2;
 /// Today's date under the count: its label's height, and the least room between the
-/// count's baseline and the top of the date's line.
+/// count's baseline and the top of the date's line, wide enough for the count's glow.
 constexpr int kTodayDateHeight = 16;
-constexpr int kDateGap = 2;
+constexpr int kDateGap = 2 * kCountShadowReach + 2;
 
 /// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
 double dialScale(const QSize &screen)

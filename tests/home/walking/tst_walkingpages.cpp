@@ -9,6 +9,7 @@
 #include "platform/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -29,7 +30,9 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QJsonObject>
 #include <QPainter>
 #include <QLabel>
@@ -428,6 +431,10 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         QFETCH(bool, afterLayoutPass);
         QFETCH(QString, count);
+        // In the app's faces, whose figures stand lower than the default face's.
+        const QFont before = QApplication::font();
+        AppFont::apply();
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
         WalkingDayPage page(WalkingDayPage::Today);
         page.setDateGoalAndMember(QStringLiteral("2026-12-14"), 8000, 42);
         if (afterLayoutPass) {
@@ -451,7 +458,8 @@ private Q_SLOTS:
         };
         const QRect countInk = ink(countLabel);
         const QRect dateInk = ink(date);
-        QVERIFY2(countInk.bottom() + 3 <= dateInk.top(),
+        // Clear of the count's glow, which reaches 2 points out from its figures, by 3 more.
+        QVERIFY2(countInk.bottom() + 1 + 2 + 3 <= dateInk.top(),
                  qPrintable(QStringLiteral("count ends at %1, date starts at %2").arg(countInk.bottom()).arg(dateInk.top())));
         // The date stays on the dial, above the row of figures.
         QVERIFY(date->y() + date->height() <= page.dataView()->y());
