@@ -218,10 +218,11 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         ShareWeiXinViewController *card = open(model(), screen);
         QCoreApplication::processEvents();
-        // The white 返回 and 分享 stand on teal: nearly every pixel of the bar is coloured.
+        // As the window shows it: the white 返回 and 分享 stand on teal: nearly every pixel of the bar is coloured.
         const QRect bar(0, 20, screen.width(), 44);
-        QVERIFY2(DrawnColours::colouredPixels(card, bar) > bar.width() * bar.height() * 9 / 10,
-                 qPrintable(u"%1 coloured of %2"_s.arg(DrawnColours::colouredPixels(card, bar)).arg(bar.width() * bar.height())));
+        const int coloured = DrawnColours::colouredPixels(m_window.get(), bar.translated(card->mapTo(m_window.get(), QPoint())));
+        QVERIFY2(coloured > bar.width() * bar.height() * 9 / 10,
+                 qPrintable(u"%1 coloured of %2"_s.arg(coloured).arg(bar.width() * bar.height())));
     }
 
     void picture_data()
