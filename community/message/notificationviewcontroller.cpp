@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Below the status bar's 20 points and the 44-point header.
@@ -84,32 +86,38 @@ void NotificationViewController::viewDidLoad()
     QPushButton *back = AccountWidgets::header(this, QStringLiteral("消息推送设置"));
     connect(back, &QPushButton::clicked, this, &NotificationViewController::goBack);
 
-    QWidget *tokenRow = row(this, QStringLiteral("tokenRow"), QStringLiteral("接收新消息通知"));
+    // The rows move up under the header while a time picker would cover the one edited.
+    m_rowsClip = new QWidget(this);
+    m_rowsClip->setObjectName(QStringLiteral("rowsClip"));
+    m_rowsView = new QWidget(m_rowsClip);
+    m_rowsView->setObjectName(QStringLiteral("rowsView"));
+    QWidget *rows = m_rowsView;
+    QWidget *tokenRow = row(rows, QStringLiteral("tokenRow"), QStringLiteral("接收新消息通知"));
     m_isOpenNotificationLabel = new ShownLabel(tokenRow);
     m_isOpenNotificationLabel->setObjectName(QStringLiteral("isOpenNotificationLabel"));
     m_isOpenNotificationLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_isOpenNotificationLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 14px;"));
-    auto *tokenHint = new ShownLabel(QStringLiteral("如需更改，请在系统的“设置”-“通知”中进行修改"), this);
+    auto *tokenHint = new ShownLabel(QStringLiteral("如需更改，请在系统的“设置”-“通知”中进行修改"), rows);
     tokenHint->setObjectName(QStringLiteral("tokenHint"));
     tokenHint->setWordWrap(true);
     tokenHint->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
 
-    QWidget *systemRow = row(this, QStringLiteral("systemRow"), QStringLiteral("系统消息"));
+    QWidget *systemRow = row(rows, QStringLiteral("systemRow"), QStringLiteral("系统消息"));
     m_isSystemModelSwitch = new SwitchButton(systemRow);
     m_isSystemModelSwitch->setObjectName(QStringLiteral("isSystemModelSwitch"));
-    QWidget *commentRow = row(this, QStringLiteral("commentRow"), QStringLiteral("评论消息"));
+    QWidget *commentRow = row(rows, QStringLiteral("commentRow"), QStringLiteral("评论消息"));
     m_isCommentModelSwitch = new SwitchButton(commentRow);
     m_isCommentModelSwitch->setObjectName(QStringLiteral("isCommentModelSwitch"));
-    QWidget *restRow = row(this, QStringLiteral("restRow"), QStringLiteral("免打扰"));
+    QWidget *restRow = row(rows, QStringLiteral("restRow"), QStringLiteral("免打扰"));
     m_isRestModelSwitch = new SwitchButton(restRow);
     m_isRestModelSwitch->setObjectName(QStringLiteral("isRestModelSwitch"));
 
-    m_showToastLabel = new ShownLabel(QStringLiteral("开启后，在设定的时间段内不接收推送消息"), this);
+    m_showToastLabel = new ShownLabel(QStringLiteral("开启后，在设定的时间段内不接收推送消息"), rows);
     m_showToastLabel->setObjectName(QStringLiteral("showToastLabel"));
     m_showToastLabel->setWordWrap(true);
     m_showToastLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
 
-    m_isRestView = new QWidget(this);
+    m_isRestView = new QWidget(rows);
     m_isRestView->setObjectName(QStringLiteral("isRestView"));
     QWidget *beginRow = row(m_isRestView, QStringLiteral("beginTimeRow"), QStringLiteral("开始时间"));
     QWidget *endRow = row(m_isRestView, QStringLiteral("endTimeRow"), QStringLiteral("结束时间"));
@@ -248,6 +256,11 @@ void NotificationViewController::showDatePickerView(QLineEdit *field)
     connect(picker, &DatePickerView::dateTimeChanged, this, &NotificationViewController::pickerValueChanged);
     m_host->setInputView(picker);
     m_host->beginEditing();
+    // The row edited stays in sight above the wheels (a small screen's are over it).
+    const QWidget *row = field->parentWidget();
+    const int bottomAtRest = row->mapTo(this, QPoint(0, row->height())).y() + m_rowsShift;
+    m_rowsShift = std::max(0, bottomAtRest - m_host->panelTop());
+    layoutRows();
 }
 
 void NotificationViewController::pickerValueChanged()
@@ -274,6 +287,10 @@ void NotificationViewController::doneClicked()
 {
     if (m_host)
         m_host->endEditing();
+    if (m_rowsShift != 0) {
+        m_rowsShift = 0;
+        layoutRows();
+    }
 }
 
 void NotificationViewController::goBack()
@@ -299,7 +316,8 @@ void NotificationViewController::layoutRows()
     if (m_rows.isEmpty())
         return;
     const int w = width();
-    int y = kTop + 10;
+    m_rowsClip->setGeometry(0, kTop, w, std::max(0, height() - kTop));
+    int y = 10;
     const auto place = [w](QWidget *r, int top) {
         r->setGeometry(0, top, w, kRowHeight);
         for (QWidget *child : r->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
@@ -324,6 +342,7 @@ void NotificationViewController::layoutRows()
     m_isRestView->setGeometry(0, y + 10, w, 2 * kRowHeight);
     place(m_rows[5], 0);
     place(m_rows[6], kRowHeight);
+    m_rowsView->setGeometry(0, -m_rowsShift, w, std::max(m_rowsClip->height(), y + 10 + 2 * kRowHeight));
 }
 
 #include "moc_notificationviewcontroller.cpp"

@@ -72,6 +72,10 @@ private:
     QPushButton *m_endRow = nullptr;
     int m_datePickerType = 0;
     QLabel *m_isOpenNotificationLabel = nullptr;
+    // The rows, in a view that moves up by m_rowsShift inside a clip under the header.
+    QWidget *m_rowsClip = nullptr;
+    QWidget *m_rowsView = nullptr;
+    int m_rowsShift = 0;
     QList<QWidget *> m_rows;
     InputViewHost *m_host = nullptr;
 };

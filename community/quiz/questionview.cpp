@@ -28,6 +28,8 @@ namespace {
 constexpr int kCardWidth = 290;
 constexpr int kTitleWidth = 258;
 constexpr int kOptionWidth = 205;
+/// How far the title's band reaches down over the card's top.
+constexpr int kTitleOverCard = 5;
 
 QString grey(int value)
 {
@@ -109,6 +111,10 @@ QuestionView::QuestionView(QWidget *parent)
     m_backView->installEventFilter(this);
     m_showTop->setText(u"每日一题"_s);
     m_showTop->setAlignment(Qt::AlignCenter);
+    // The title heads the card on a band of its own: over the dimmed feed, whose quiz row
+    // says 每日一题 too, the two texts ran into each other.
+    m_showTop->setStyleSheet(u"color: white; background: #20c1d7; border-top-left-radius: 5px;"
+                             " border-top-right-radius: 5px;"_s);
     m_showIView->setObjectName(u"showIView"_s);
     m_showIView->setAttribute(Qt::WA_StyledBackground);
     m_showIView->setStyleSheet(u"#showIView { background: white; border: 1px solid #eeeeee; border-radius: 5px; }"_s);
@@ -151,10 +157,12 @@ void QuestionView::resizeEvent(QResizeEvent *)
     m_backView->setGeometry(rect());
     const int lift = height() == 480 ? 40 : 0;
     const int x = (width() - kCardWidth) / 2;
-    m_showTop->setGeometry(x, 80 - lift, kCardWidth, 50);
+    // The band covers the card's rounded top corners.
+    m_showTop->setGeometry(x, 80 - lift + kTitleOverCard, kCardWidth, 50);
     m_showIView->move(x, 130 - lift);
     if (m_showIView->width() != kCardWidth)
         m_showIView->resize(kCardWidth, 120);
+    m_showTop->raise();
 }
 
 bool QuestionView::eventFilter(QObject *watched, QEvent *event)

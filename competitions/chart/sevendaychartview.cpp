@@ -31,6 +31,15 @@ constexpr int kBarTopCap = 5;
 const QColor kDateColour(0xcc, 0xcc, 0xcc);
 const QColor kCountColour(0x7a, 0x7e, 0x83);
 
+/// Draws the chart picture stretched over @p area, its rounded top kept. A bar lower than
+/// that top gets the top squeezed into its own height: drawn whole, it would reach below the
+/// baseline into the date labels.
+void drawBar(QPainter &painter, const QRect &area, const QPixmap &bar)
+{
+    const int cap = std::min(kBarTopCap, area.height());
+    qDrawBorderPixmap(&painter, area, QMargins(0, cap, 0, 0), bar, bar.rect(), QMargins(0, kBarTopCap, 0, 0));
+}
+
 } // namespace
 
 SevenDayChartView::SevenDayChartView(int screenWidth, QWidget *parent)
@@ -165,7 +174,7 @@ void SevenDayChartView::paintEvent(QPaintEvent *)
             if (m_barFill.isValid())
                 painter.fillRect(barArea, m_barFill);
             else if (!bar.isNull())
-                qDrawBorderPixmap(&painter, barArea.toAlignedRect(), QMargins(0, kBarTopCap, 0, 0), bar);
+                drawBar(painter, barArea.toAlignedRect(), bar);
         }
         painter.setPen(kCountColour);
         painter.drawText(countRect(i), Qt::AlignCenter, countText(i));

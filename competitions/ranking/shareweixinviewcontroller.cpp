@@ -76,6 +76,9 @@ void ShareWeiXinViewController::viewDidLoad()
 {
     FQBaseViewController::viewDidLoad();
     setStyleSheet(u"#ShareWeiXinViewController, #contentScrollview { background: #20c1d7; }"_s);
+    // The title bar is the screen's own background where the content starts below it (the
+    // smallest screen): painted teal like the content, the white back button and title show.
+    setAttribute(Qt::WA_StyledBackground);
     AnalyticsKit::instance().event(u"ID_GO_SHARE_COME_IN"_s);
 
     m_contentScrollview = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -26,6 +27,10 @@ constexpr int kWideWidth = 414;
 const QColor kCountShadow(0x12, 0x91, 0xa2);
 /// How far the count's shadow reaches out from its figures, in points: a blur of 4 across.
 constexpr int kCountShadowReach = 2;
+/// Today's date under the count: its label's height, and the least room between the
+/// count's baseline and the top of the date's line, wide enough for the count's glow.
+constexpr int kTodayDateHeight = 16;
+constexpr int kDateGap = 2 * kCountShadowReach + 2;
 
 /// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
 double dialScale(const QSize &screen)
@@ -213,13 +218,13 @@ void WalkingDayPage::placeWidgets()
     QLabel *caption = m_day == Today ? m_stepTextLabel : m_dateLabel;
     caption->setGeometry(0, h - 110, faceWidth, 24);
     m_stepsLabel->setGeometry(0, h - 70, faceWidth, 56);
-    if (m_day == Today)
-        m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + m_dialArea->height() - 16, faceWidth, 16);
     for (QLabel *label : std::initializer_list<QLabel *>{m_dateLabel, caption}) {
         QFont font = label->font();
         font.setPointSize(m_day == Today && label == m_dateLabel ? 12 : smallSize);
         label->setFont(font);
     }
+    if (m_day == Today)
+        m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + todayDateTop(wide), faceWidth, kTodayDateHeight);
     showCount();
     // The goal and the member's id sit in the top corners, outside the dial's arc.
     constexpr int kColumn = 60;
@@ -240,6 +245,31 @@ void WalkingDayPage::placeWidgets()
         placeIcon(m_icons.at(i), label, wide ? kWideIcon : kBaseIcon);
     }
     m_dial->setScale(dialScale(screen));
+}
+
+int WalkingDayPage::todayDateTop(bool wide) const
+{
+    // The count's figures stand on its baseline, which lies lowest in its largest face; the
+    // date's line starts below it, so that neither face of any count reaches the date.
+    QList<QFont> faces;
+    QFont face = m_stepsLabel->font();
+    face.setPointSize(kCountPointSize);
+    face.setBold(true);
+    faces << face;
+    if (wide) {
+        face.setPointSize(kWideCountPointSize);
+        face.setBold(false);
+        faces << face;
+    }
+    const QRect count = m_stepsLabel->geometry();
+    int baseline = 0;
+    for (const QFont &f : std::as_const(faces)) {
+        const QFontMetrics metrics(f);
+        baseline = std::max(baseline, count.y() + (count.height() - metrics.height()) / 2 + metrics.ascent());
+    }
+    const int dateLineHeight = QFontMetrics(m_dateLabel->font()).height();
+    const int belowCount = baseline + kDateGap - (kTodayDateHeight - dateLineHeight) / 2;
+    return std::max(m_dialArea->height() - kTodayDateHeight, belowCount);
 }
 
 void WalkingDayPage::setDateGoalAndMember(const QString &date, int goal, int userId)

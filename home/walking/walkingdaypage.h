@@ -73,6 +73,9 @@ private:
     static QLabel *setUpLabel(QLabel *label, const QString &name, int pointSize);
     /// The geometry and the sizes of the layout last asked for, on built widgets.
     void placeWidgets();
+    /// Where today's date starts in the dial area: at its foot, or lower when the count's
+    /// faces at this size (@p wide: also the wide one) reach that far.
+    int todayDateTop(bool wide) const;
     void showFigures();
     void showCount();
     void showDateGoalAndMember();

@@ -325,6 +325,9 @@ void MyEquipmentViewController::buildAfterBindingView(QWidget *content)
     m_pageControl = new FQPageControl(m_afterBindingVIew);
     m_pageControl->setObjectName(QStringLiteral("pageControl"));
     m_pageControl->setNumberOfPages(kGuidePages);
+    // The dots stand on the white panel: the default white ones would not show.
+    m_pageControl->setPageIndicatorTintColor(QColor(0xd8, 0xd8, 0xd8));
+    m_pageControl->setCurrentPageIndicatorTintColor(QColor(0x20, 0xc1, 0xd7));
     m_pageControl->setFixedHeight(20);
     panel->addWidget(m_pageControl);
     content->layout()->addWidget(m_afterBindingVIew);

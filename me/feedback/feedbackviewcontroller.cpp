@@ -176,6 +176,9 @@ int FeedBackViewController::formTop() const
 void FeedBackViewController::moveForm(int top)
 {
     m_formOffset = top;
+    // A slide still under way gives way to this one.
+    for (QPropertyAnimation *running : m_form->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly))
+        running->stop();
     auto *slide = new QPropertyAnimation(m_form, "pos", m_form);
     slide->setDuration(200);
     slide->setEndValue(QPoint(0, top));
@@ -202,7 +205,7 @@ bool FeedBackViewController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn
         && (watched == m_contentTextView || watched == m_telephoneTextField || watched == m_happenTimeTextField))
         keyBoardHiddenHandle();
-    if (event->type() == QEvent::FocusIn && (watched == m_telephoneTextField || watched == m_happenTimeTextField))
+    if (event->type() == QEvent::FocusIn && watched == m_telephoneTextField)
         raiseView();
     if (event->type() == QEvent::MouseButtonRelease && watched == m_happenTimeTextField)
         onHappenTimeClicked();
@@ -223,7 +226,10 @@ void FeedBackViewController::tapHandle()
 
 void FeedBackViewController::onHappenTimeClicked()
 {
-    raiseView();
+    // The form rises as far as the wheels need, not as for a keyboard: the text box above
+    // stays in sight where the screen has room for it.
+    const int fieldBottom = m_formClip->y() + m_happenTimeTextField->geometry().bottom() + 1;
+    moveForm(-std::max(0, fieldBottom - m_timeHost->panelTop()));
     // The wheels start at the time the field shows, whatever was turned and left before.
     const QDateTime shown = QDateTime::fromString(m_happenTimeTextField->text(), kTimeFormat);
     m_timePicker->setDateTime(QDateTime(shown.date(), shown.time(), Clock::current()->timeZone()));

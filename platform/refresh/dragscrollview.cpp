@@ -88,6 +88,10 @@ void DragScrollView::fitContentToLayout()
                                                            : layout->totalSizeHint().height())
                             : layout->totalSizeHint().width();
     setContentLength(std::max<qreal>(length, viewportLength()));
+    // Content that shrank under a view at rest (a panel hidden while scrolled down) would
+    // leave it showing empty space until the next drag.
+    if (!m_dragging && m_offset > maximumOffset())
+        setContentOffset(maximumOffset());
 }
 
 void DragScrollView::ensureWidgetVisible(const QWidget *view)
@@ -176,6 +180,7 @@ void DragScrollView::mousePressEvent(QMouseEvent *event)
     m_pressOffset = m_offset;
     m_axisDecided = false;
     m_handedTo = nullptr;
+    m_handedToScroll = nullptr;
     beginDrag();
 }
 
@@ -183,6 +188,10 @@ void DragScrollView::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_handedTo) {
         m_handedTo->dragTo(int(m_handedTo->mapFromGlobal(event->globalPosition()).x()));
+        return;
+    }
+    if (DragScrollView *outer = m_handedToScroll) {
+        outer->dragTo(event->globalPosition());
         return;
     }
     if (!m_dragging)
@@ -203,7 +212,19 @@ void DragScrollView::mouseReleaseEvent(QMouseEvent *event)
         pager->endDrag();
         return;
     }
+    if (DragScrollView *outer = m_handedToScroll) {
+        m_handedToScroll = nullptr;
+        outer->endDrag();
+        return;
+    }
     endDrag();
+}
+
+void DragScrollView::dragTo(const QPointF &globalPos)
+{
+    const qreal now = along(mapFromGlobal(globalPos));
+    dragBy(now - m_last);
+    m_last = now;
 }
 
 bool DragScrollView::handOffCrossDrag(const QPointF &globalPos)
@@ -217,16 +238,37 @@ bool DragScrollView::handOffCrossDrag(const QPointF &globalPos)
     if (acrossAxis <= alongAxis)
         return false;
     PagerView *pager = enclosingPager();
-    if (!pager)
+    DragScrollView *outer = pager ? nullptr : enclosingCrossScrollView();
+    if (!pager && !outer)
         return false;
     // The slip along the axis before the drag's direction showed is undone: the drag was
     // never this view's.
     setContentOffset(m_pressOffset);
     endDrag();
+    if (outer) {
+        // A sideways strip inside a vertical page (a guide of pictures) would otherwise keep
+        // the page from scrolling wherever the strip fills the screen.
+        m_handedToScroll = outer;
+        outer->beginDrag();
+        outer->m_last = outer->along(outer->mapFromGlobal(m_pressGlobal));
+        outer->dragTo(globalPos);
+        return true;
+    }
     m_handedTo = pager;
     pager->beginDrag(int(pager->mapFromGlobal(m_pressGlobal).x()));
     pager->dragTo(int(pager->mapFromGlobal(globalPos).x()));
     return true;
+}
+
+DragScrollView *DragScrollView::enclosingCrossScrollView() const
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<DragScrollView *>(up); scroll && scroll->orientation() != m_orientation)
+            return scroll;
+        if (up->isWindow())
+            break;
+    }
+    return nullptr;
 }
 
 PagerView *DragScrollView::enclosingPager() const

@@ -17,7 +17,8 @@ class PagerView;
 /// the range backwards, so a header above the content can be held in view.
 ///
 /// A vertical view on a page of a PagerView hands a drag that goes mainly sideways to
-/// the pager, so a swipe that starts on a list still turns the page.
+/// the pager, so a swipe that starts on a list still turns the page; likewise a view inside
+/// one of the other axis hands it a drag that goes mainly along that axis.
 ///
 /// A drag may start on any control inside (a button, a row, a field): once it has gone
 /// kAxisSlop along the axis it scrolls the view, and the control lets go without a click;
@@ -44,7 +45,8 @@ public:
     qreal contentLength() const { return m_contentLength; }
     void setContentLength(qreal length);
     /// Whether the content's length follows the layout of contentView() (its height for the
-    /// view's width), at least the view's own length. Off by default.
+    /// view's width), at least the view's own length; content that shrinks under a view at
+    /// rest brings the offset back into range. Off by default.
     void setContentSizedByLayout(bool sized);
     /// Scrolls as little as needed to bring @p view (inside the content) wholly into sight.
     void ensureWidgetVisible(const QWidget *view);
@@ -111,6 +113,10 @@ private:
     /// across this view's axis; true when it did.
     bool handOffCrossDrag(const QPointF &globalPos);
     PagerView *enclosingPager() const;
+    /// The nearest drag scroll view around this one that scrolls along the other axis.
+    DragScrollView *enclosingCrossScrollView() const;
+    /// A drag handed over from a view inside: moves on to @p globalPos.
+    void dragTo(const QPointF &globalPos);
 
     struct Placed {
         QPointer<QWidget> view;
@@ -131,6 +137,7 @@ private:
     qreal m_pressOffset = 0;
     bool m_axisDecided = true;
     QPointer<PagerView> m_handedTo;
+    QPointer<DragScrollView> m_handedToScroll;
     bool m_sizedByLayout = false;
     // A press on a control inside: the control, where it went down, and whether it became a drag.
     QPointer<QWidget> m_childPressed;

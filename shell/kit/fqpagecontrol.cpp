@@ -31,6 +31,18 @@ void FQPageControl::updateCurrentPageDisplay()
     layoutDots();
 }
 
+void FQPageControl::setPageIndicatorTintColor(const QColor &colour)
+{
+    m_normalColour = colour;
+    update();
+}
+
+void FQPageControl::setCurrentPageIndicatorTintColor(const QColor &colour)
+{
+    m_currentColour = colour;
+    update();
+}
+
 void FQPageControl::setImageNormal(const QPixmap &image)
 {
     m_imageNormal = image;
@@ -90,7 +102,7 @@ void FQPageControl::paintEvent(QPaintEvent *event)
             continue;
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(dot.current ? QColor(255, 255, 255) : QColor(255, 255, 255, 90));
+        p.setBrush(dot.current ? m_currentColour : m_normalColour);
         p.drawEllipse(dot.frame);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
@@ -30,6 +31,13 @@ public:
     void setCurrentPage(int page);
     void updateCurrentPageDisplay();
 
+    /// The colours of the ordinary dots: white, the other pages' translucent, by default
+    /// (for a control over a picture); a light background needs darker ones.
+    QColor pageIndicatorTintColor() const { return m_normalColour; }
+    void setPageIndicatorTintColor(const QColor &colour);
+    QColor currentPageIndicatorTintColor() const { return m_currentColour; }
+    void setCurrentPageIndicatorTintColor(const QColor &colour);
+
     QPixmap imageNormal() const { return m_imageNormal; }
     void setImageNormal(const QPixmap &image);
     QPixmap imageCurrent() const { return m_imageCurrent; }
@@ -55,6 +63,8 @@ private:
 
     int m_pages = 0;
     int m_current = 0;
+    QColor m_normalColour{255, 255, 255, 90};
+    QColor m_currentColour{255, 255, 255};
     QPixmap m_imageNormal;
     QPixmap m_imageCurrent;
     QList<Dot> m_dots;

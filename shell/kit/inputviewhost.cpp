@@ -53,13 +53,19 @@ void InputViewHost::endEditing()
     hide();
 }
 
+int InputViewHost::panelTop() const
+{
+    const QWidget *view = parentWidget();
+    return view ? view->height() - kToolbarHeight - kInputHeight : 0;
+}
+
 void InputViewHost::layoutInView()
 {
     QWidget *view = parentWidget();
     if (!view)
         return;
     const int w = view->width();
-    setGeometry(0, view->height() - kToolbarHeight - kInputHeight, w, kToolbarHeight + kInputHeight);
+    setGeometry(0, panelTop(), w, kToolbarHeight + kInputHeight);
     m_toolbar->setGeometry(0, 0, w, kToolbarHeight);
     m_done->setGeometry(w - 70, 0, 70, kToolbarHeight);
     if (m_inputView)

@@ -26,6 +26,8 @@ public:
     /// Editing ends: the panel goes.
     void endEditing();
     bool isEditing() const { return isVisible(); }
+    /// The panel's top edge in its view while it is up: a field edited should end above it.
+    int panelTop() const;
 
 Q_SIGNALS:
     void doneClicked();

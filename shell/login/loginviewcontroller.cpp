@@ -46,6 +46,10 @@ QLineEdit *inputField(const QString &placeholder, const QString &objectName, QWi
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setMinimumHeight(44);
+    // Only the member's tap gives a field the focus. Given it when the screen comes back (a
+    // closed form handing the focus on, the window activated), the small screen's form would
+    // rise for a keyboard nobody asked for.
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d8d8d8; border-radius: 4px; padding: 0 10px;"
                                         " font-size: 15px; background: white; }"));
     TextFieldLook::apply(field);

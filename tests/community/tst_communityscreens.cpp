@@ -1200,6 +1200,45 @@ private Q_SLOTS:
         QVERIFY(!alive);
     }
 
+    // Seen: the white title over the dimmed quiz row, whose 每日一题 ran into it. On its band
+    // the title looks the same whatever lies under it.
+    void quizTitleHidesWhatIsUnderIt_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 480") << QSize(320, 480);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+        QTest::newRow("414 x 736") << QSize(414, 736);
+    }
+    void quizTitleHidesWhatIsUnderIt()
+    {
+        QFETCH(QSize, screen);
+        CommunityFixture f;
+        QVERIFY(f.start(screen));
+        const QJsonObject quiz{{"info", QJsonObject{{"question", "每天走几步?"}, {"id", 3},
+                                                    {"options", QJsonArray{"一千", "五千"}}}}};
+        CommunityViewController *tab = openTab(f, feedPage(u"-1"_s, {11, 12}), quiz);
+        QVERIFY(tab);
+        QTRY_COMPARE(tab->questionPerDay(), 1);
+        f.reply(u"day_answer"_s, quiz);
+        QTest::mouseClick(tab->tableView()->cellForRow({0, 0}), Qt::LeftButton);
+        auto *view = f.window.findChild<QuestionView *>();
+        QVERIFY(view);
+        auto *table = view->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE(table->numberOfRows(0), 2);
+        QTest::qWait(600); // the backdrop's fade
+        grabForEyes(&f.window, u"quiz-over-the-feed-%1x%2"_s.arg(screen.width()).arg(screen.height()));
+        const QLabel *title = view->findChild<QLabel *>(u"showTop"_s);
+        QCOMPARE(title->text(), u"每日一题"_s);
+        // Below its rounded top corners.
+        const QRect band = QRect(title->mapTo(&f.window, QPoint(0, 0)), title->size()).adjusted(0, 5, 0, 0);
+        const QImage overFeed = f.window.grab(band).toImage();
+        tab->hide();
+        QCOMPARE(f.window.grab(band).toImage(), overFeed);
+        // The card goes on right under the band.
+        const QWidget *card = view->findChild<QWidget *>(u"showIView"_s);
+        QVERIFY(title->geometry().bottom() >= card->y());
+    }
+
     // The question and its options reached the labels and the measures whole.
     void quizTextsAreCut()
     {

@@ -1,6 +1,7 @@
 #include "competitions/chart/sevendaychartview.h"
 #include "platform/manualclock.h"
 #include "shell/client/replyvalue.h"
+#include "support/drawncolours.h"
 #include "support/testenv.h"
 
 #include <QTest>
@@ -144,6 +145,31 @@ private Q_SLOTS:
             QVERIFY(chart.rect().contains(chart.dateRect(i).toAlignedRect()));
         }
         QVERIFY(chart.width() >= width - 40);
+    }
+
+    void lowBarsStayAboveTheirDates_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("414") << 414;
+    }
+
+    void lowBarsStayAboveTheirDates()
+    {
+        QFETCH(int, width);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        SevenDayChartView chart(width);
+        // Bars of 0.04, 1, 2, 3, 4 and 5 points beside the week's tallest: each lower than or
+        // as low as the picture's rounded top.
+        chart.showRankDetail(reply(R"({"2026-12-08":10,"2026-12-09":250,"2026-12-10":500,"2026-12-11":750,)"
+                                   R"("2026-12-12":1000,"2026-12-13":1250,"2026-12-14":10000})"));
+        QCOMPARE(chart.barRect(1).height(), 1.0);
+        QCOMPARE(chart.barRect(4).height(), 4.0);
+        // Under the bars' line only the grey dates are drawn, never the teal of a bar.
+        const QRect dates(0, SevenDayChartView::kBaseline, chart.width(), chart.height() - SevenDayChartView::kBaseline);
+        QCOMPARE(DrawnColours::colouredPixels(&chart, dates), 0);
+        // The bars themselves are drawn.
+        QVERIFY(DrawnColours::colouredPixels(&chart, QRect(0, 0, chart.width(), SevenDayChartView::kBaseline)) > 0);
     }
 
     void fillColourMovesIntoARow()

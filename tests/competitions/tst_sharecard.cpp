@@ -6,6 +6,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
+#include "support/drawncolours.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -202,6 +203,26 @@ private Q_SLOTS:
         QTEST(fontOf("timeLabel"), "timeFont");
         const QWidget *line = card->findChild<QWidget *>(u"yellowLineView"_s);
         QTEST(card->findChild<QWidget *>(u"todayStepTextLabel"_s)->y() - (line->geometry().bottom() + 1), "captionGap");
+    }
+
+    void titleBarIsTeal_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        // The smallest screen's content starts under the bar, which is then the card's own.
+        QTest::newRow("320 × 480") << QSize(320, 480);
+        QTest::newRow("375 × 667") << QSize(375, 667);
+    }
+
+    void titleBarIsTeal()
+    {
+        QFETCH(QSize, screen);
+        ShareWeiXinViewController *card = open(model(), screen);
+        QCoreApplication::processEvents();
+        // As the window shows it: the white 返回 and 分享 stand on teal: nearly every pixel of the bar is coloured.
+        const QRect bar(0, 20, screen.width(), 44);
+        const int coloured = DrawnColours::colouredPixels(m_window.get(), bar.translated(card->mapTo(m_window.get(), QPoint())));
+        QVERIFY2(coloured > bar.width() * bar.height() * 9 / 10,
+                 qPrintable(u"%1 coloured of %2"_s.arg(coloured).arg(bar.width() * bar.height())));
     }
 
     void picture_data()

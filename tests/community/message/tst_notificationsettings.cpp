@@ -9,6 +9,7 @@
 #include "shell/kit/pickerwheels.h"
 #include "shell/services/pushhandler.h"
 #include "shell/services/pushsettings.h"
+#include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -207,6 +208,48 @@ private Q_SLOTS:
         // A tap on the screen ends editing too.
         QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(10, s->height() - 300));
         QVERIFY(!s->inputHost()->isEditing());
+    }
+
+    // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked.
+    void theEditedTimeStaysAboveTheWheels_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("end");
+        for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667)}) {
+            QTest::addRow("%dx%d begin", screen.width(), screen.height()) << screen << false;
+            QTest::addRow("%dx%d end", screen.width(), screen.height()) << screen << true;
+        }
+    }
+    void theEditedTimeStaysAboveTheWheels()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, end);
+        settings().setBool(PushSettings::quietSwitchKey(), true);
+        settings().setString(PushSettings::quietBeginKey(), QStringLiteral("22:00"));
+        settings().setString(PushSettings::quietEndKey(), QStringLiteral("07:00"));
+        auto *s = open(screen);
+        const auto onWindow = [this](const QWidget *w) { return QRect(w->mapTo(&m_f->window, QPoint(0, 0)), w->size()); };
+        auto *row = s->findChild<QWidget *>(end ? "endTimeRow" : "beginTimeRow");
+        const QRect atRest = onWindow(row);
+        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        QVERIFY(s->inputHost()->isEditing());
+        grabForEyes(&m_f->window, QStringLiteral("notification-settings-%1-%2x%3")
+                                      .arg(end ? "end" : "begin").arg(screen.width()).arg(screen.height()));
+        // The row, its caption and its time whole between the header and the wheels.
+        const int headerBottom = 20 + 44;
+        const int wheelsTop = onWindow(s->inputHost()).top();
+        for (const QWidget *shown : {row, static_cast<QWidget *>(row->findChild<QLabel *>()),
+                                     static_cast<QWidget *>(end ? s->endTime() : s->beginTime())}) {
+            const QRect r = onWindow(shown);
+            QVERIFY2(r.top() >= headerBottom && r.bottom() < wheelsTop,
+                     qPrintable(QStringLiteral("%1 at %2..%3, wheels at %4").arg(shown->objectName()).arg(r.top()).arg(r.bottom()).arg(wheelsTop)));
+            QVERIFY(!shown->visibleRegion().isEmpty());
+        }
+        // What needs no moving does not move; done, the rows are back where they were.
+        if (atRest.bottom() < wheelsTop)
+            QCOMPARE(onWindow(row), atRest);
+        QTest::mouseClick(s->inputHost()->doneButton(), Qt::LeftButton);
+        QCOMPARE(onWindow(row), atRest);
     }
 
     void aTimeWrittenByTheScreenChangesWhatThePushHandlerDecides()

@@ -9,6 +9,7 @@
 #include "platform/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
+#include "platform/ui/appfont.h"
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -29,7 +30,9 @@
 #include "support/testenv.h"
 #include "support/testservice.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QJsonObject>
 #include <QPainter>
 #include <QLabel>
@@ -405,6 +408,63 @@ private Q_SLOTS:
 
     // The two earlier days' pages are built when the member first pages toward them, not
     // before the first frame; nothing set on them is lost and later figures still reach them.
+    void todaysDateClearsTheCount_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("afterLayoutPass");
+        QTest::addColumn<QString>("count");
+        for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+            // Phone steps set the count in its own face; a layout pass at 414 points sets the wide one.
+            for (const bool afterLayoutPass : {false, true}) {
+                for (const char *count : {"0", "4646", "123456"}) {
+                    QTest::addRow("%dx%d %s %s", screen.width(), screen.height(),
+                                  afterLayoutPass ? "after a layout pass" : "while steps arrive", count)
+                        << screen << afterLayoutPass << QString::fromLatin1(count);
+                }
+            }
+        }
+    }
+
+    // The 50-point count touched the date under it at 414 points.
+    void todaysDateClearsTheCount()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, afterLayoutPass);
+        QFETCH(QString, count);
+        // In the app's faces, whose figures stand lower than the default face's.
+        const QFont before = QApplication::font();
+        AppFont::apply();
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        WalkingDayPage page(WalkingDayPage::Today);
+        page.setDateGoalAndMember(QStringLiteral("2026-12-14"), 8000, 42);
+        if (afterLayoutPass) {
+            page.setCountText(count);
+            page.layoutFor(screen, screen.height() - 70);
+        } else {
+            page.layoutFor(screen, screen.height() - 70);
+            page.setCountText(count);
+        }
+        QLabel *countLabel = page.stepsLabel();
+        QLabel *date = page.dateLabel();
+        QCOMPARE(countLabel->font().pointSize(), afterLayoutPass && screen.width() == 414
+                                                     ? WalkingDayPage::kWideCountPointSize
+                                                     : WalkingDayPage::kCountPointSize);
+        // Where each label draws its figures (ink), in the page, as a centred line draws them.
+        const auto ink = [&page](QLabel *label) {
+            const QFontMetrics metrics(label->font());
+            const QRect line = metrics.boundingRect(label->contentsRect(), int(label->alignment()), label->text());
+            const QRect figures = metrics.tightBoundingRect(label->text());
+            return figures.translated(label->mapTo(&page, QPoint(line.x(), line.y() + metrics.ascent())));
+        };
+        const QRect countInk = ink(countLabel);
+        const QRect dateInk = ink(date);
+        // Clear of the count's glow, which reaches 2 points out from its figures, by 3 more.
+        QVERIFY2(countInk.bottom() + 1 + 2 + 3 <= dateInk.top(),
+                 qPrintable(QStringLiteral("count ends at %1, date starts at %2").arg(countInk.bottom()).arg(dateInk.top())));
+        // The date stays on the dial, above the row of figures.
+        QVERIFY(date->y() + date->height() <= page.dataView()->y());
+    }
+
     void earlierDaysAreBuiltOnTheFirstDragTowardThem()
     {
         Config::instance().setValue(QStringLiteral("ui/screenSize"), QStringLiteral("375x667"));

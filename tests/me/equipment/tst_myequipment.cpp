@@ -18,6 +18,7 @@
 #include "shell/kit/fqpagecontrol.h"
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
+#include "support/drawncolours.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -516,6 +517,12 @@ private Q_SLOTS:
             scroll->setContentOffset(2 * 375);
             m_screen->scrollViewDidEndDecelerating(scroll);
             QCOMPARE(pages->currentPage(), 2);
+            // Seen: white dots on the white panel. The page's dot is teal, the others grey.
+            const auto dots = pages->dots();
+            QCOMPARE(dots.size(), 4);
+            QVERIFY(DrawnColours::colouredPixels(pages, dots.at(2).frame) > 0);
+            QCOMPARE(DrawnColours::colouredPixels(pages, dots.at(0).frame), 0);
+            QVERIFY(DrawnColours::darkestGrey(pages, dots.at(0).frame) < 0xf0);
             scroll->setContentOffset(1.5 * 375);
             m_screen->scrollViewDidEndDecelerating(scroll);
             QCOMPARE(pages->currentPage(), 2);
@@ -574,6 +581,32 @@ private Q_SLOTS:
         QCOMPARE(deviceType(), bound ? 3 : 1);
     }
 
+    // Seen: a cloud account unbound while scrolled down left the page there, empty, until a drag.
+    void unbindingWhileScrolledDownComesBackInRange_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 480") << QSize(320, 480);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+    }
+    void unbindingWhileScrolledDownComesBackInRange()
+    {
+        QFETCH(QSize, screen);
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("u"), QStringLiteral("xiaomi"))));
+        open(screen);
+        auto *scroll = child<DragScrollView>("equipmentScroll");
+        PhoneScreen::dragUp(child<QWidget>("zrtBandingButton"), 1000);
+        QVERIFY(scroll->contentOffset() > 0);
+        UtilDevice::removeDevicePlist();
+        NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDeviceDeleteSuccess"));
+        QVERIFY(!child<QWidget>("afterBindingVIew")->isVisible());
+        QTRY_COMPARE(scroll->contentLength(), qreal(scroll->viewportLength()));
+        QCOMPARE(scroll->contentOffset(), 0.0);
+        grabForEyes(&m_fixture->window, QStringLiteral("equipment-unbound-%1x%2").arg(screen.width()).arg(screen.height()));
+        auto *tile = child<QWidget>("zrtBandingButton");
+        const QRect onWindow(tile->mapTo(&m_fixture->window, QPoint(0, 0)), tile->size());
+        QVERIFY(QRect(QPoint(0, 64), screen).contains(onWindow));
+    }
+
     void cancelOnlyClosesTheAddDeviceDialog()
     {
         open();
@@ -621,6 +654,15 @@ private Q_SLOTS:
         QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
         auto *panel = child<QWidget>("afterBindingVIew");
         QVERIFY(panel->mapTo(&m_fixture->window, QPoint(0, panel->height())).y() <= screen.height());
+        // The same end reached by drags on the guide, which fills most of the smallest screen.
+        scroll->setContentOffset(150);
+        auto *page = child<DragScrollView>("scrollviewXiaomi")->findChild<QLabel *>(QStringLiteral("guidePage"));
+        for (int i = 0; i < 3; ++i)
+            PhoneScreen::drag(page, QPointF(page->width() / 2.0, 60), QPointF(0, -200));
+        QCOMPARE(scroll->contentOffset(), scroll->maximumOffset());
+        QCOMPARE(child<DragScrollView>("scrollviewXiaomi")->contentOffset(), 0.0);
+        auto *dots = child<QWidget>("pageControl");
+        QVERIFY(dots->mapTo(&m_fixture->window, QPoint(0, dots->height())).y() <= screen.height());
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-xiaomi-end-%1").arg(screen.width()));
         m_screen->bandingXiaomiSDKAction();
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-add-dialog-%1").arg(screen.width()));

@@ -152,17 +152,21 @@ private Q_SLOTS:
     }
 
     // The time opens in wheels on what the field shows, each turn writes the field as the
-    // form sends it, and the sent record carries that text. On a 568-point screen the
-    // raised form keeps the field above the wheels, which lie on the screen whole.
+    // form sends it, and the sent record carries that text. On a small screen the form rises
+    // just enough to keep the field above the wheels, which lie on the screen whole.
     void happenTimeWheels_data()
     {
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("320 x 568") << QSize(320, 568);
-        QTest::newRow("375 x 667") << QSize(375, 667);
+        QTest::addColumn<int>("raised");
+        // The field ends 64 + 338 points down; the wheels' toolbar starts 260 above the bottom.
+        QTest::newRow("320 x 480") << QSize(320, 480) << -(64 + 338 - (480 - 260));
+        QTest::newRow("320 x 568") << QSize(320, 568) << -(64 + 338 - (568 - 260));
+        QTest::newRow("375 x 667") << QSize(375, 667) << 0;
     }
     void happenTimeWheels()
     {
         QFETCH(QSize, screen);
+        QFETCH(int, raised);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 41), QTimeZone("Asia/Shanghai")));
         ScreenFixture f;
         QVERIFY(f.start());
@@ -190,7 +194,7 @@ private Q_SLOTS:
         picker->pickTime(QTime(8, 5));
         QCOMPARE(field->text(), u"2026-12-03 08:05"_s);
 
-        QTRY_COMPARE(form->formTop(), screen.height() <= 568 ? -150 : 0);
+        QTRY_COMPARE(form->formTop(), raised);
         const QRect hostOnWindow(host->mapTo(&f.window, QPoint(0, 0)), host->size());
         QVERIFY(QRect(QPoint(0, 0), screen).contains(hostOnWindow));
         const QRect pickerOnWindow(picker->mapTo(&f.window, QPoint(0, 0)), picker->size());
@@ -431,15 +435,17 @@ private Q_SLOTS:
     void smallScreenRaisesTheForm_data()
     {
         QTest::addColumn<int>("height");
-        QTest::addColumn<int>("raised");
-        QTest::newRow("480") << 480 << -200;
-        QTest::newRow("568") << 568 << -150;
-        QTest::newRow("667 never moves") << 667 << 0;
+        QTest::addColumn<int>("raised");     // for the keyboard
+        QTest::addColumn<int>("timeRaised"); // for the time's wheels
+        QTest::newRow("480") << 480 << -200 << -182;
+        QTest::newRow("568") << 568 << -150 << -94;
+        QTest::newRow("667 never moves") << 667 << 0 << 0;
     }
     void smallScreenRaisesTheForm()
     {
         QFETCH(int, height);
         QFETCH(int, raised);
+        QFETCH(int, timeRaised);
         ScreenFixture f;
         QVERIFY(f.start());
         FeedBackViewController *form = open(f, QSize(320, height));
@@ -448,7 +454,12 @@ private Q_SLOTS:
         form->tapHandle();
         QTRY_COMPARE(form->formTop(), 0);
         form->onHappenTimeClicked();
-        QTRY_COMPARE(form->formTop(), raised);
+        QTRY_COMPARE(form->formTop(), timeRaised);
+        // From the keyboard's height straight to the wheels': the last move wins.
+        form->onChangeTelephoneBtnClicked();
+        form->onHappenTimeClicked();
+        QTest::qWait(400);
+        QCOMPARE(form->formTop(), timeRaised);
     }
 
     void defaultKitDeliversLater()

@@ -1,6 +1,7 @@
 #include "platform/refresh/dragscrollview.h"
 #include "support/phonescreen.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -70,6 +71,29 @@ private Q_SLOTS:
         QCOMPARE(outer.contentOffset(), 0.0);
     }
 
+    // Seen on the equipment screen at 320 x 480: its sideways guide filled the screen, and a
+    // drag up on it moved nothing, so the page's end could not be reached.
+    void aSidewaysStripHandsUpAndDownDragsToItsPage()
+    {
+        DragScrollView page;
+        page.resize(320, 300);
+        page.setContentLength(900);
+        auto *strip = new DragScrollView(page.contentView(), Qt::Horizontal);
+        strip->setGeometry(0, 0, 320, 280);
+        strip->setPagingEnabled(true);
+        strip->setContentLength(4 * 320);
+        auto *text = new QLabel(QStringLiteral("第一步"));
+        strip->addContentSubview(text, QRect(0, 0, 320, 280));
+        PhoneScreen::drag(text, QPointF(160, 200), QPointF(3, -150));
+        QCOMPARE(page.contentOffset(), 150.0);
+        QCOMPARE(strip->contentOffset(), 0.0);
+        QVERIFY(!page.isDragging());
+        // Sideways it stays the strip's, which turns a page.
+        PhoneScreen::drag(text, QPointF(260, 100), QPointF(-200, 4));
+        QCOMPARE(strip->contentOffset(), 320.0);
+        QCOMPARE(page.contentOffset(), 150.0);
+    }
+
     // Content laid out by a layout is as long as the layout wants, never shorter than the view.
     void contentSizedByItsLayout()
     {
@@ -89,6 +113,17 @@ private Q_SLOTS:
         QTRY_COMPARE(view.contentLength(), 500.0);
         view.ensureWidgetVisible(layout->itemAt(9)->widget());
         QCOMPARE(view.contentOffset(), 200.0);
+
+        // Rows hidden while scrolled to the end: the content comes to rest in range at once,
+        // its end at the view's bottom, then at its top once it is no longer than the view.
+        for (int i = 8; i < 10; ++i)
+            layout->itemAt(i)->widget()->hide();
+        QTRY_COMPARE(view.contentLength(), 400.0);
+        QCOMPARE(view.contentOffset(), 100.0);
+        for (int i = 3; i < 8; ++i)
+            layout->itemAt(i)->widget()->hide();
+        QTRY_COMPARE(view.contentLength(), 300.0);
+        QCOMPARE(view.contentOffset(), 0.0);
     }
 };
 

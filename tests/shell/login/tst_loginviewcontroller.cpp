@@ -414,10 +414,42 @@ private Q_SLOTS:
         QVERIFY(f.open());
         QCOMPARE(f.login->findChild<QWidget *>(QStringLiteral("inputContentView"))->y(), inputTop);
         f.login->activateWindow();
-        f.field("nameField")->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(f.login->window()));
+        QTest::mouseClick(f.field("nameField"), Qt::LeftButton);
+        QVERIFY(f.field("nameField")->hasFocus());
         QTRY_COMPARE(f.login->y(), shiftWhileTyping);
         QTest::mouseClick(f.login, Qt::LeftButton, {}, QPoint(5, 200));
         QTRY_COMPARE(f.login->y(), 0);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
+    }
+
+    void noFieldTakesTheFocusUntilTapped()
+    {
+        // The smallest screen, where a field with the focus moves the whole form up.
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), QStringLiteral("320x480"));
+        LoginFixture f;
+        QVERIFY(f.open());
+        const auto untouched = [&] {
+            f.login->window()->activateWindow();
+            f.harness.settle();
+            static_cast<void>(QTest::qWaitForWindowActive(f.login->window()));
+            QTest::qWait(400); // longer than the form's slide
+            return !f.field("nameField")->hasFocus() && !f.field("passwordField")->hasFocus() && f.login->y() == 0;
+        };
+        QVERIFY(untouched());
+
+        // The organisation application, typed in and closed: its field's focus goes nowhere.
+        QTest::mouseClick(f.button("registerButton"), Qt::LeftButton);
+        f.harness.settle();
+        auto *form = qobject_cast<RegisterViewController *>(f.login->navigationController()->presentedViewController());
+        QVERIFY(form);
+        QLineEdit *formField = form->findChild<QLineEdit *>();
+        QTest::mouseClick(formField, Qt::LeftButton);
+        QVERIFY(formField->hasFocus());
+        form->goBack();
+        f.harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(untouched());
         Config::instance().setValue(QStringLiteral("ui/screenSize"), QString());
     }
 
