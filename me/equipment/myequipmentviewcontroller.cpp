@@ -245,6 +245,9 @@ void MyEquipmentViewController::buildBindArea(QWidget *content)
         cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         connect(cell, &QPushButton::clicked, this, tile.action);
         auto *cellLayout = new QVBoxLayout(cell);
+        // A button sizes itself by its own text, none here: the tile takes its picture's
+        // and title's room from its layout.
+        cellLayout->setSizeConstraint(QLayout::SetMinimumSize);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setSpacing(6);
         auto *button = new QPushButton(cell);

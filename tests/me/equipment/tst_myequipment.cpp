@@ -611,6 +611,15 @@ private Q_SLOTS:
             const QRect onWindow(widget->mapTo(&m_fixture->window, QPoint(0, 0)), widget->size());
             QVERIFY2(QRect(QPoint(0, 0), screen).contains(onWindow), name);
         }
+        // Each tile, the whole of which takes a tap, holds its picture over its whole title.
+        for (const char *name : {"zrtBandingButton", "xiaomiBandingButton", "misfitBandingButton", "jibuqiBandingButton"}) {
+            auto *tile = child<QWidget>(qPrintable(QLatin1String(name) + QStringLiteral("Tile")));
+            auto *picture = child<QWidget>(name);
+            auto *title = child<QLabel>(qPrintable(QLatin1String(name) + QStringLiteral("Title")));
+            QVERIFY2(tile && tile->rect().contains(picture->geometry()) && tile->rect().contains(title->geometry()), name);
+            QVERIFY2(picture->geometry().bottom() < title->y(), name);
+            QVERIFY2(title->height() >= title->sizeHint().height(), name);
+        }
         QCOMPARE(child<QWidget>("scrollviewXiaomi")->width(), screen.width());
         QCOMPARE(child<DragScrollView>("scrollviewXiaomi")->contentLength(), 4.0 * screen.width());
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-xiaomi-%1").arg(screen.width()));
