@@ -18,6 +18,7 @@
 #include "shell/kit/fqpagecontrol.h"
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
+#include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -590,6 +591,22 @@ private Q_SLOTS:
         m_screen->showAlertWithTitle(QStringLiteral("a"));
         QCOMPARE(alerts(), (QStringList{"a", "a"}));
         QCOMPARE(screenDialogs().first()->findChild<QWidget *>(QStringLiteral("equipmentDialogBox"))->size(), QSize(270, 114));
+    }
+
+    // A finger on a tile's title opens its one dialog, as on its picture, and a finger on
+    // the dialog's 取消 closes it.
+    void aTileOpensFromItsTitle()
+    {
+        open();
+        auto *title = child<QLabel>("misfitBandingButtonTitle");
+        fingerTap(&m_fixture->window, title->mapTo(&m_fixture->window, title->rect().center()));
+        QCOMPARE(windowDialogs().size(), 1);
+        QCOMPARE(m_screen->buttonType(), 2);
+        auto *cancel = windowDialogs().first()->findChild<QPushButton *>(QStringLiteral("equipmentDialogButton0"));
+        QVERIFY(cancel);
+        fingerTap(&m_fixture->window, cancel->mapTo(&m_fixture->window, cancel->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(windowDialogs().isEmpty());
     }
 
     void fitsEveryWidth_data()
