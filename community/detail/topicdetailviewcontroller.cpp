@@ -115,6 +115,10 @@ void TopicDetailViewController::buildViews()
     m_commentView->setStyleSheet(u"#commentView { background: white; }"_s);
     m_commentTextField = new QLineEdit(m_commentView);
     m_commentTextField->setObjectName(u"commentTextField"_s);
+    // The field the "说点什么..." button opens, framed as the button is, and with the inner
+    // margin every field has: its prompt, typed text and caret clear of the border.
+    m_commentTextField->setStyleSheet(
+        u"QLineEdit { border: 1px solid #dddddd; border-radius: 4px; padding: 0 8px; background: white; }"_s);
     TextFieldLook::apply(m_commentTextField);
     m_sendBtn = new QPushButton(u"发送"_s, m_commentView);
     m_sendBtn->setObjectName(u"sendBtn"_s);

@@ -25,6 +25,8 @@ ShownLabel *row(QWidget *parent, const char *name, const QString &text = {})
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(rowStyle(RuleRows::kRowFontSize));
+    // A caption in Chinese and its value in figures share the row's baseline.
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBaseline);
     return l;
 }
 

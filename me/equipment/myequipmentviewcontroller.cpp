@@ -238,8 +238,16 @@ void MyEquipmentViewController::buildBindArea(QWidget *content)
     };
     for (int i = 0; i < 4; ++i) {
         const Tile &tile = tiles[i];
-        auto *cell = new QWidget(area);
+        // The whole tile takes a tap, its picture and title alike: they let it through.
+        auto *cell = new QPushButton(area);
+        cell->setObjectName(QString::fromLatin1(tile.objectName) + QStringLiteral("Tile"));
+        cell->setFlat(true);
+        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        connect(cell, &QPushButton::clicked, this, tile.action);
         auto *cellLayout = new QVBoxLayout(cell);
+        // A button sizes itself by its own text, none here: the tile takes its picture's
+        // and title's room from its layout.
+        cellLayout->setSizeConstraint(QLayout::SetMinimumSize);
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setSpacing(6);
         auto *button = new QPushButton(cell);
@@ -254,6 +262,8 @@ void MyEquipmentViewController::buildBindArea(QWidget *content)
                                  QStringLiteral("#333333"));
         title->setText(QString::fromUtf8(tile.title));
         title->setAlignment(Qt::AlignCenter);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
         cellLayout->addWidget(button, 0, Qt::AlignHCenter);
         cellLayout->addWidget(title);
         grid->addWidget(cell, 1 + i / 2, i % 2);

@@ -15,6 +15,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kFontSize = 12;
+constexpr int kScoreTop = 6;
+constexpr int kScoreHeight = 22;
+// A line of the time's 12-point figures, 15 points as drawn, with a point to spare.
+constexpr int kTimeHeight = 16;
 
 QString awardText(const ScoreHistoryModel &model)
 {
@@ -76,8 +80,10 @@ void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model
     m_typeLabel->setGeometry(12, 12, width - 170, typeHeight);
     m_awardLabel->setGeometry(12, m_typeLabel->geometry().bottom() + 1 + 5, width - 170,
                               model.award.isEmpty() ? 0 : textHeight(awardText(model), width));
-    m_scoreLabel->setGeometry(width - 150, 8, 138, 22);
-    m_timeLabel->setGeometry(width - 150, 30, 138, 18);
+    // The points and their time share the room of the shortest row, a one-line entry's 45
+    // points: the time's line ends above the separator, never on it.
+    m_scoreLabel->setGeometry(width - 150, kScoreTop, 138, kScoreHeight);
+    m_timeLabel->setGeometry(width - 150, kScoreTop + kScoreHeight, 138, kTimeHeight);
     m_bottomImageView->setGeometry(0, height - 1, width, 1);
 }
 

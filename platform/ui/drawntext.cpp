@@ -3,6 +3,7 @@
 #include "colouremoji.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QTextLayout>
 
@@ -32,6 +33,26 @@ Layout layout(const QString &text, const QFont &font, qreal width, QTextOption::
         lines.endLayout();
     }
     return result;
+}
+
+FullLine fullLine(const QFont &font)
+{
+    // Cached by font: every label and field of a font asks, at each paint.
+    static QHash<QString, FullLine> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    const QString sample = QStringLiteral("Ag国\U0001F600");
+    QTextLayout lines(sample, font);
+    lines.setFormats(ColourEmoji::formats(sample));
+    lines.beginLayout();
+    const QTextLine line = lines.createLine();
+    lines.endLayout();
+    const FullLine full{line.ascent(), line.height()};
+    if (known.size() > 64)
+        known.clear();
+    known.insert(key, full);
+    return full;
 }
 
 int fittingPixelSize(const QString &text, const QFont &font, qreal width, int maxLines, qreal height, int largest,

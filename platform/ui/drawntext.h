@@ -27,6 +27,14 @@ struct Layout {
 Layout layout(const QString &text, const QFont &font, qreal width,
               QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere);
 
+/// A line holding every face the font draws with (the Latin face, the Chinese one and the
+/// colour emoji): where any text of @p font has its baseline when it is set as such a line.
+struct FullLine {
+    qreal ascent = 0;
+    qreal height = 0;
+};
+FullLine fullLine(const QFont &font);
+
 /// The largest pixel size from @p largest down to @p smallest at which @p text, drawn in
 /// @p font at that size, takes at most @p maxLines lines of @p width within @p height
 /// points; @p smallest when none does.

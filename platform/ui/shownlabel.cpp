@@ -1,6 +1,7 @@
 #include "shownlabel.h"
 
 #include "colouremoji.h"
+#include "drawntext.h"
 #include "outsidetext.h"
 
 #include <QFontMetricsF>
@@ -159,10 +160,17 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     const Lines lines = laidOut(shown, font(), room.width(), wordWrap(), align);
     qreal top = room.top();
-    if (align & Qt::AlignBottom)
+    if (align & Qt::AlignBottom) {
         top = room.bottom() + 1 - lines.size.height();
-    else if (align & Qt::AlignVCenter)
+    } else if (align & Qt::AlignVCenter) {
         top = room.top() + (room.height() - lines.size.height()) / 2;
+    } else if (const QTextLine first = lines.paragraphs.front()->lineAt(0); (align & Qt::AlignBaseline) && first.isValid()) {
+        // Centred as if the first line held every face, and on that line's baseline: a
+        // figure beside a Chinese caption sits on the caption's baseline, not 2 px above it.
+        const DrawnText::FullLine full = DrawnText::fullLine(font());
+        const qreal block = lines.size.height() - first.height() + full.height;
+        top = room.top() + (room.height() - block) / 2 + full.ascent - first.ascent();
+    }
     QStyleOption option;
     option.initFrom(this);
     QPainter painter(this);

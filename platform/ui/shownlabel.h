@@ -10,6 +10,12 @@
 /// The cut also holds when the text is set through a QLabel pointer: what is drawn and
 /// measured is always cut, so no text can freeze the screen by its size. Without a text
 /// it is a plain QLabel (a picture), so any label of the app can be one.
+///
+/// Texts side by side share a baseline whatever faces they are drawn in when their labels
+/// take Qt::AlignBaseline as their vertical alignment: the text is centred as with
+/// Qt::AlignVCenter, but its first line counts as tall as a line holding every face of the
+/// font, and the text sits on that line's baseline. Two such labels of one top, height and
+/// font size, a Chinese caption and a figure say, draw their first lines on one baseline.
 class ShownLabel : public QLabel
 {
     Q_OBJECT

@@ -26,6 +26,12 @@ const QString kRowLook = QStringLiteral("background: white; border: none; border
 // What a row shows at its right end, in the profile's value look.
 const QString kValueLook = QStringLiteral("font-size: 15px; color: #7A7383;");
 
+// The values end where a row that opens a screen starts its chevron, so that they stand
+// in one column whether their row opens something or not.
+constexpr int kValueRight = 345;
+constexpr int kChevronLeft = 350;
+
+/// A row that opens a screen: its title at the left, a chevron at the right end.
 QPushButton *row(QWidget *parent, const QString &name, const QString &title, int y)
 {
     auto *button = new QPushButton(title, parent);
@@ -33,6 +39,10 @@ QPushButton *row(QWidget *parent, const QString &name, const QString &title, int
     button->setGeometry(0, y, Autoresizing::kDesignSize.width(), 50);
     Autoresizing::stretch(button);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; %1 }").arg(kRowLook));
+    ShownLabel *chevron = AccountWidgets::label(button, name + QStringLiteral("Chevron"), QStringLiteral("›"),
+                                                QRect(kChevronLeft, 0, 15, 50), Autoresizing::FlexibleLeftMargin);
+    chevron->setStyleSheet(QStringLiteral("font-size: 20px; color: #bbbbbb; background: transparent; border: none;"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     return button;
 }
 
@@ -40,9 +50,10 @@ QPushButton *row(QWidget *parent, const QString &name, const QString &title, int
 
 AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *parent)
     : FQBaseViewController(parent)
-    , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(), QRect(120, 80, 235, 50), Autoresizing::FlexibleWidth))
+    , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(),
+                                           QRect(120, 80, kValueRight - 120, 50), Autoresizing::FlexibleWidth))
     , m_bundlingLabel(AccountWidgets::label(this, QStringLiteral("bundlingLabel"), QStringLiteral("已绑定"),
-                                            QRect(255, 130, 80, 50), Autoresizing::FlexibleLeftMargin))
+                                            QRect(kValueRight - 80, 130, 80, 50), Autoresizing::FlexibleLeftMargin))
 {
     setObjectName(QStringLiteral("AccountAndSecurityViewController"));
     setHidesBottomBarWhenPushed(true);
@@ -64,6 +75,8 @@ AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *pare
     QPushButton *password = row(this, QStringLiteral("resetPasswordBtn"), QStringLiteral("修改密码"), 180);
     m_accountLabel->raise();
     m_bundlingLabel->raise();
+    // The mark lies over the phone row: a tap on it opens the row.
+    m_bundlingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPushButton *logout = AccountWidgets::mainButton(this, QStringLiteral("loginOutBtn"), QStringLiteral("退出登录"), 300);
     AccountWidgets::setSelected(logout, true);
     connect(back, &QPushButton::clicked, this, &AccountAndSecurityViewController::backBtnClicked);

@@ -60,10 +60,12 @@ QPixmap circular(const QImage &image)
     return Images::circular(image, kAvatarSide);
 }
 
+/// A row's caption: a tap on it is a tap on its row, as on any text of a row.
 ShownLabel *rowTitle(QWidget *parent, const QString &text, int y)
 {
     auto *title = AccountWidgets::label(parent, QString(), text, QRect(20, y, 100, 50));
     title->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     return title;
 }
 
@@ -170,6 +172,9 @@ void PersonInfoViewController::buildForm(QWidget *content)
                                           QRect(255, 20, 100, 50), Autoresizing::FlexibleLeftMargin);
     m_headerLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setColour(m_headerLabel, kNormal);
+    // The avatar and its prompt lie over the row's button: a tap on either opens it.
+    m_headerView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_headerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(headerButton, &QPushButton::clicked, this, &PersonInfoViewController::changeHeaderView);
 
     int y = 90;

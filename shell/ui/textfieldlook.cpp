@@ -1,6 +1,7 @@
 #include "textfieldlook.h"
 
 #include "platform/ui/colouremoji.h"
+#include "platform/ui/drawntext.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -16,9 +17,17 @@
 
 namespace {
 
-// The prompt's line as the field draws it: the contents of its frame less its text
-// margins and the field's own two points each side, as tall as its font's line.
-QRect promptLine(const QLineEdit *field, const QString &prompt)
+// How far inside its contents a line edit starts its text, each side.
+constexpr int kLineMargin = 2;
+// While a field is empty its caret stands this far left of where typed text and the prompt
+// start, clear of the prompt's first character.
+constexpr int kCaretLead = 3;
+// How far inside its right edge a line edit ends its text (its margin and the cursor's room).
+constexpr int kRightInset = 4;
+const char *const kLookName = "textFieldLook";
+
+// The contents of @p field's frame, less @p margins: the room the field lays its line in.
+QRect contents(const QLineEdit *field, const QMargins &margins)
 {
     QStyleOptionFrame panel;
     panel.initFrom(field);
@@ -27,36 +36,31 @@ QRect promptLine(const QLineEdit *field, const QString &prompt)
     panel.midLineWidth = 0;
     panel.state |= QStyle::State_Sunken;
     panel.features = QStyleOptionFrame::None;
-    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &panel, field)
-                               .marginsRemoved(field->textMargins());
-    constexpr int kHorizontalMargin = 2;
-    constexpr int kVerticalMargin = 1;
-    const QFontMetrics metrics(field->font());
-    const int height = std::max(metrics.boundingRect(prompt).height(), metrics.height());
-    int top = contents.y() + (contents.height() - height + 1) / 2;
-    if (field->alignment() & Qt::AlignTop)
-        top = contents.y() + kVerticalMargin;
-    else if (field->alignment() & Qt::AlignBottom)
-        top = contents.bottom() + 1 - height - kVerticalMargin;
-    return QRect(contents.x() + kHorizontalMargin, top, contents.width() - 2 * kHorizontalMargin, height);
+    return field->style()->subElementRect(QStyle::SE_LineEditContents, &panel, field).marginsRemoved(margins);
 }
 
-// A style sheet that gives a field a text colour draws its prompt in a half-transparent
-// copy of that colour, each time it polishes the field; the field's prompt colour is put
-// back whenever its palette or style changes.
+// One look for every one-line field: its prompt, its typed text and its caret on one line.
 //
-// A prompt with emoji (a reply's "回复<name>:" to a member whose name has one) is drawn
-// here, in the colour face as the labels draw it: the field's own prompt is drawn with
-// the painter's one font, whose Latin face has grey outlines of the faces and hearts. The
-// field's prompt colour is then transparent. A prompt has no signal of its own, so which
-// one draws is settled as the field paints.
-class PlaceholderKeeper final : public QObject
+// A line edit centres its prompt as the prompt's faces stand, but puts typed text on the
+// first face's baseline: a Chinese prompt stood 4 points below the same text typed, and the
+// empty field's caret, as tall as the Latin face, rose 4-5 points above the prompt. So the
+// field's text margins put its baseline where a line holding every face, centred in the
+// field, has it, whatever the text; the prompt is drawn here on that baseline, where typed
+// text will start, and the empty field's caret stands a little to its left. The field's own
+// prompt colour is transparent.
+//
+// The prompt's grey holds whatever style sheet the field has, and its emoji are drawn in the
+// colour face, as the labels draw them. A prompt has no signal of its own, so the line is
+// settled again as the field paints.
+class FieldLook final : public QObject
 {
 public:
-    explicit PlaceholderKeeper(QLineEdit *field)
+    explicit FieldLook(QLineEdit *field)
         : QObject(field)
     {
+        setObjectName(QLatin1String(kLookName));
         field->installEventFilter(this);
+        connect(field, &QLineEdit::textChanged, this, [this, field] { keep(field); });
         keep(field);
     }
 
@@ -67,6 +71,8 @@ public:
         case QEvent::Polish:
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Resize:
             keep(field);
             break;
         case QEvent::InputMethod:
@@ -75,8 +81,8 @@ public:
             break;
         case QEvent::Paint:
             keep(field);
-            if (m_drawsPrompt && promptShown(field)) {
-                // The field first (its frame, cursor and transparent prompt), then the prompt.
+            if (promptShown(field)) {
+                // The field first (its frame, caret and transparent prompt), then the prompt.
                 static_cast<QObject *>(field)->event(event);
                 drawPrompt(field);
                 return true;
@@ -88,15 +94,23 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
+    /// Ends the field's text @p inset points further right, at its right edge.
+    void setRightInset(QLineEdit *field, int inset)
+    {
+        m_rightInset = inset;
+        keepLine(field);
+    }
+
 private:
     void keep(QLineEdit *field)
     {
-        const QString prompt = field->placeholderText();
-        if (prompt != m_prompt) {
-            m_prompt = prompt;
-            m_drawsPrompt = !ColourEmoji::emojiRuns(prompt).isEmpty();
-        }
-        const QColor colour = m_drawsPrompt ? QColor(Qt::transparent) : TextFieldLook::placeholderColour();
+        keepColour(field);
+        keepLine(field);
+    }
+
+    static void keepColour(QLineEdit *field)
+    {
+        const QColor colour(Qt::transparent);
         QPalette palette = field->palette();
         bool changed = false;
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -109,18 +123,60 @@ private:
             field->setPalette(palette);
     }
 
+    // The margins the field's owner gave it, without this look's own: the field's, when its
+    // owner has set them since.
+    QMargins ownMargins(const QLineEdit *field) const
+    {
+        return field->textMargins() == m_set ? m_own : field->textMargins();
+    }
+
+    // Where the field's line has its baseline: that of a line of every face centred in its room.
+    static int baseline(const QLineEdit *field, const QRect &room)
+    {
+        const DrawnText::FullLine full = DrawnText::fullLine(field->font());
+        return qRound(room.y() + (room.height() - full.height) / 2 + full.ascent);
+    }
+
+    void keepLine(QLineEdit *field)
+    {
+        const QMargins own = ownMargins(field);
+        const QRect room = contents(field, own);
+        const Qt::Alignment align = field->alignment();
+        QMargins added;
+        if (!(align & (Qt::AlignTop | Qt::AlignBottom))) {
+            // The field centres a box as tall as its text's extent or its font's line, and puts
+            // the text on the first face's ascent inside it.
+            const QFontMetrics metrics(field->font());
+            const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
+            const int height = std::max(metrics.boundingRect(text).height(), metrics.height());
+            const int top = room.y() + (room.height() - height + 1) / 2;
+            const int drop = baseline(field, room) - (top + metrics.ascent());
+            added.setTop(drop);
+            added.setBottom(-drop);
+        }
+        if (field->text().isEmpty() && !(align & (Qt::AlignRight | Qt::AlignHCenter)))
+            added.setLeft(-kCaretLead);
+        added.setRight(-m_rightInset);
+        m_own = own;
+        m_set = own + added;
+        if (field->textMargins() != m_set)
+            field->setTextMargins(m_set);
+    }
+
     // When the field shows its prompt: empty, nothing being composed, and not a centred
     // field with the focus.
     bool promptShown(const QLineEdit *field) const
     {
-        return !m_prompt.isEmpty() && field->text().isEmpty() && !m_composing
+        return !field->placeholderText().isEmpty() && field->text().isEmpty() && !m_composing
                && !((field->alignment() & Qt::AlignHCenter) && field->hasFocus());
     }
 
     void drawPrompt(QLineEdit *field) const
     {
-        const QRect line = promptLine(field, m_prompt);
-        const QString shown = QFontMetrics(field->font()).elidedText(m_prompt, Qt::ElideRight, line.width());
+        const QString prompt = field->placeholderText();
+        const QRect room = contents(field, ownMargins(field));
+        const QRect line = room.adjusted(kLineMargin, 0, -kLineMargin, 0);
+        const QString shown = QFontMetrics(field->font()).elidedText(prompt, Qt::ElideRight, line.width());
         QTextLayout layout(shown, field->font());
         QTextOption option(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
                                                    field->alignment() & Qt::AlignHorizontal_Mask));
@@ -134,66 +190,21 @@ private:
         layout.endLayout();
         if (!text.isValid())
             return;
+        qreal top = baseline(field, room) - text.ascent();
+        if (field->alignment() & Qt::AlignTop)
+            top = line.top() + 1;
+        else if (field->alignment() & Qt::AlignBottom)
+            top = line.bottom() - text.height();
         QPainter painter(field);
-        painter.setClipRect(QRect(line.left() - 2, 0, line.width() + 4, field->height()));
+        painter.setClipRect(QRect(line.left() - kLineMargin, 0, line.width() + 2 * kLineMargin, field->height()));
         painter.setPen(TextFieldLook::placeholderColour());
-        layout.draw(&painter, QPointF(line.left(), line.top() + (line.height() - text.height()) / 2));
+        layout.draw(&painter, QPointF(line.left(), top));
     }
 
-    QString m_prompt;
-    bool m_drawsPrompt = false;
+    QMargins m_own;
+    QMargins m_set;
+    int m_rightInset = 0;
     bool m_composing = false;
-};
-
-// How far inside its right edge a line edit ends its text (its margin and the cursor's room).
-constexpr int kRightInset = 4;
-
-class LabelAlignment final : public QObject
-{
-public:
-    explicit LabelAlignment(QLineEdit *field)
-        : QObject(field)
-    {
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::textChanged, this, [field] { keep(field); });
-        keep(field);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange)
-            keep(static_cast<QLineEdit *>(watched));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    /// The ascent and height of @p text's line as drawn in @p font.
-    static std::pair<qreal, qreal> drawnLine(const QString &text, const QFont &font)
-    {
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        return line.isValid() ? std::pair(line.ascent(), line.height()) : std::pair(qreal(0), qreal(0));
-    }
-
-    static void keep(QLineEdit *field)
-    {
-        const QFont font = field->font();
-        const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
-        const auto [ascent, height] = drawnLine(text, font);
-        const auto [hanAscent, hanHeight] = drawnLine(QStringLiteral("国"), font);
-        // The line as drawn stands higher than the first face's ascent says by this much;
-        // moving the text down as far puts it where a label centres the same line.
-        const int asLabel = std::max(0, int(std::ceil(ascent)) - QFontMetrics(font).ascent());
-        // A label centres a line of figures higher than a Chinese one; the field's text
-        // takes the baseline of the Chinese titles beside it, whatever it holds.
-        const int toTitles = text.isEmpty() ? 0 : qRound((height - hanHeight) / 2 + (hanAscent - ascent));
-        const int drop = asLabel + toTitles;
-        const QMargins margins(0, drop, -kRightInset, -drop);
-        if (field->textMargins() != margins)
-            field->setTextMargins(margins);
-    }
 };
 
 } // namespace
@@ -207,13 +218,16 @@ QColor placeholderColour()
 
 void apply(QLineEdit *field)
 {
-    new PlaceholderKeeper(field);
+    new FieldLook(field);
     ColourEmoji::keepInField(field);
 }
 
 void alignLikeLabels(QLineEdit *field)
 {
-    new LabelAlignment(field);
+    auto *look = static_cast<FieldLook *>(field->findChild<QObject *>(QLatin1String(kLookName), Qt::FindDirectChildrenOnly));
+    if (!look)
+        look = new FieldLook(field);
+    look->setRightInset(field, kRightInset);
 }
 
 } // namespace TextFieldLook

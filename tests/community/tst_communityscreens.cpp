@@ -30,6 +30,7 @@
 #include "steps/device/utildevice.h"
 #include "support/cameraphoto.h"
 #include "support/drawncolours.h"
+#include "support/fieldlook.h"
 #include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
@@ -897,6 +898,13 @@ private Q_SLOTS:
         QCOMPARE(field->placeholderText(), u"请输入评论（不超过140字）"_s);
         QCOMPARE(DrawnColours::colouredPixels(field, inside), 0);
         QVERIFY(DrawnColours::darkestGrey(field, inside) < 255);
+
+        // Seen: the prompt and typed text started 2 px inside the border and the caret covered
+        // the first character. The comment field has the look of every other field.
+        const QStringList faults = FieldLook::faults(field, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+        field->setFocus();
+        grabForEyes(&f.window, u"comment-field-look-320"_s);
     }
 
     void aFeedOfHugePhotosDecodesThemAtTheRowsSize()

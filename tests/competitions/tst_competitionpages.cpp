@@ -8,6 +8,8 @@
 #include "competitions/unshown/pickers.h"
 #include "competitions/unshown/zrtmapview.h"
 #include "platform/manualclock.h"
+#include "platform/ui/appfont.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/applifecycle.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
@@ -23,7 +25,9 @@
 #include "support/testconfig.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +59,24 @@ public:
 };
 
 const QString kLongText = QString(3000, QChar(u'长'));
+
+/// The lowest row of @p image, from column @p fromX on, that has ink: for figures, dots and
+/// dashes, where their baseline is.
+int inkBottom(const QImage &image, int fromX = 0)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = fromX; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                return y;
+    return -1;
+}
+
+/// The app's faces for the length of a test, as the app sets them.
+struct AppFaces {
+    QFont before = QApplication::font();
+    AppFaces() { AppFont::apply(); }
+    ~AppFaces() { QApplication::setFont(before); }
+};
 
 } // namespace
 
@@ -287,6 +309,42 @@ private Q_SLOTS:
         QCOMPARE(desHeight(page), screen.height() - 130 - bannerBottom - 50);
         QCOMPARE(child(page, "contentBgView")->width(), screen.width());
         grabForEyes(m_window.get(), QStringLiteral("nobegin-long-%1").arg(screen.width()));
+    }
+
+    // Seen: the dates, 8000 and 20000 sat 2-4 px above their Chinese captions (竞赛时间：,
+    // 每日目标：, 每日上限：). Each value stands on its caption's baseline, where it would
+    // stand were the two one line of text, on the not-begun page and in the rule popup.
+    void valuesStandOnTheirCaptionsBaseline()
+    {
+        AppFaces faces;
+        const auto check = [](QWidget *panel) {
+            const std::pair<const char *, const char *> rows[] = {
+                {"timeTextLabel", "timeLabel"}, {"dayGoalTextLabel", "goalLabel"}, {"limitToastLabel", "limitLabel"}};
+            for (const auto &[captionName, valueName] : rows) {
+                auto *caption = child<QLabel>(panel, captionName);
+                auto *value = child<QLabel>(panel, valueName);
+                QVERIFY2(caption->isVisible() && value->isVisible(), valueName);
+                QCOMPARE(value->y(), caption->y());
+                // The caption and the value as one line, in the same font, top and height.
+                ShownLabel line(caption->text() + value->text());
+                line.setFont(value->font());
+                line.setAlignment(caption->alignment());
+                line.resize(caption->width() + value->width(), caption->height());
+                const int valueStart = QFontMetrics(value->font()).horizontalAdvance(caption->text()) + 2;
+                const int asOneLine = inkBottom(line.grab().toImage(), valueStart);
+                QVERIFY(asOneLine > 0);
+                QCOMPARE(inkBottom(value->grab().toImage()), asOneLine);
+            }
+        };
+        auto *page = openPage(match(1, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        check(page);
+        if (QTest::currentTestFailed())
+            return;
+        m_host->show();
+        auto *popup = ruleRemindView::showRemindContentWithModel(rules(), 12, 85, false, m_host.get(), 4);
+        check(popup);
+        ruleRemindView::dismissRemindView();
     }
 
     void popupByCode_data()

@@ -11,15 +11,21 @@
 /// strokes of grey text on white is the text's own grey, wherever the glyphs fall.
 namespace DrawnColours {
 
+/// The darkest grey value (0 to 255) in @p area of @p image.
+inline int darkestIn(const QImage &image, const QRect &area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
 /// The darkest grey value (0 to 255) drawn in @p area of @p widget (its whole rect when null).
 inline int darkestGrey(QWidget *widget, QRect area = {})
 {
     const QImage image = widget->grab(area.isNull() ? widget->rect() : area).toImage();
-    int darkest = 255;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            darkest = std::min(darkest, qGray(image.pixel(x, y)));
-    return darkest;
+    return darkestIn(image, image.rect());
 }
 
 /// The pixels of @p widget (in @p area, its whole rect when null) that are clearly not grey

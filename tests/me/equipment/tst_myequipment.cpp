@@ -19,6 +19,7 @@
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
 #include "support/drawncolours.h"
+#include "support/fingerdrag.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -625,6 +626,22 @@ private Q_SLOTS:
         QCOMPARE(screenDialogs().first()->findChild<QWidget *>(QStringLiteral("equipmentDialogBox"))->size(), QSize(270, 114));
     }
 
+    // A finger on a tile's title opens its one dialog, as on its picture, and a finger on
+    // the dialog's 取消 closes it.
+    void aTileOpensFromItsTitle()
+    {
+        open();
+        auto *title = child<QLabel>("misfitBandingButtonTitle");
+        fingerTap(&m_fixture->window, title->mapTo(&m_fixture->window, title->rect().center()));
+        QCOMPARE(windowDialogs().size(), 1);
+        QCOMPARE(m_screen->buttonType(), 2);
+        auto *cancel = windowDialogs().first()->findChild<QPushButton *>(QStringLiteral("equipmentDialogButton0"));
+        QVERIFY(cancel);
+        fingerTap(&m_fixture->window, cancel->mapTo(&m_fixture->window, cancel->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(windowDialogs().isEmpty());
+    }
+
     void fitsEveryWidth_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -643,6 +660,15 @@ private Q_SLOTS:
             QVERIFY2(widget && widget->isVisible(), name);
             const QRect onWindow(widget->mapTo(&m_fixture->window, QPoint(0, 0)), widget->size());
             QVERIFY2(QRect(QPoint(0, 0), screen).contains(onWindow), name);
+        }
+        // Each tile, the whole of which takes a tap, holds its picture over its whole title.
+        for (const char *name : {"zrtBandingButton", "xiaomiBandingButton", "misfitBandingButton", "jibuqiBandingButton"}) {
+            auto *tile = child<QWidget>(qPrintable(QLatin1String(name) + QStringLiteral("Tile")));
+            auto *picture = child<QWidget>(name);
+            auto *title = child<QLabel>(qPrintable(QLatin1String(name) + QStringLiteral("Title")));
+            QVERIFY2(tile && tile->rect().contains(picture->geometry()) && tile->rect().contains(title->geometry()), name);
+            QVERIFY2(picture->geometry().bottom() < title->y(), name);
+            QVERIFY2(title->height() >= title->sizeHint().height(), name);
         }
         QCOMPARE(child<QWidget>("scrollviewXiaomi")->width(), screen.width());
         QCOMPARE(child<DragScrollView>("scrollviewXiaomi")->contentLength(), 4.0 * screen.width());

@@ -9,6 +9,7 @@
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/drawntext.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 
@@ -123,6 +124,52 @@ private Q_SLOTS:
         const int expected = descHeight + 28
                              + (award.isEmpty() ? 0 : qCeil(Util::getHeightWithText(awardLabel->text(), 12, 150)));
         QCOMPARE(screen->tableView()->rectForRow({0, 0}).height(), expected);
+    }
+
+    // Seen: in every one-line entry the time hung past the bottom of its 45-point row onto
+    // the separator. Every text of a row, a one-line entry's or a prize's, is drawn inside
+    // the row above its separator, each line within its label, at each width and time form.
+    void historyRowTextsStayAboveTheSeparator_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("recordTime");
+        QTest::addColumn<QString>("award");
+        for (int width : {320, 375, 414}) {
+            QTest::addRow("%d today", width) << width << qint64(1797206700) << QString();   // HH:mm
+            QTest::addRow("%d this year", width) << width << qint64(1796000000) << QString(); // MM-dd
+            QTest::addRow("%d last year", width) << width << qint64(1760000000) << QString(); // yyyy-MM-dd
+            QTest::addRow("%d with a prize", width) << width << qint64(1797206700) << u"水杯"_qs;
+        }
+    }
+    void historyRowTextsStayAboveTheSeparator()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, recordTime);
+        QFETCH(QString, award);
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(width, 667)));
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
+        const QByteArray page = QJsonDocument(QJsonObject{
+            {"rule", 0},
+            {"info", QJsonObject{{"next", "-1"},
+                                 {"list", QJsonArray{QJsonObject{{"id", 1}, {"record_time", recordTime}, {"score", 20},
+                                                                 {"desc", "步数奖励"}, {"award", award}}}}}}}).toJson();
+        auto *screen = openList(f, QStringLiteral("score_record"), page, new ScoreHistoryViewController);
+        QVERIFY(screen);
+        auto *cell = qobject_cast<ScoreHistoryTableViewCell *>(screen->tableView()->cellForRow({0, 0}));
+        QVERIFY(cell);
+        const int separator = cell->findChild<QWidget *>(QStringLiteral("bottomImageView"))->y();
+        QCOMPARE(separator, cell->height() - 1);
+        for (QLabel *label : cell->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QString name = label->objectName();
+            QVERIFY2(label->y() >= 0 && label->geometry().bottom() < separator, qPrintable(name));
+            const DrawnText::Layout drawn = DrawnText::layout(label->text(), label->font(), label->width());
+            QVERIFY2(drawn.height <= label->height(),
+                     qPrintable(u"%1: %2 drawn in %3"_qs.arg(name).arg(drawn.height).arg(label->height())));
+        }
+        grabForEyes(&f.window, u"points-history-%1"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     }
 
     void historyPaging()

@@ -27,11 +27,13 @@
 #include "shell/client/replyvalue.h"
 #include "shell/foundation/bundleextensions.h"
 #include "shell/models/userinfo.h"
+#include "shell/services/pushsettings.h"
 #include "shell/tabbar/gwtabbar.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
+#include "support/rowtaps.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
@@ -622,6 +624,67 @@ private Q_SLOTS:
         auto *page = qobject_cast<PersonalNoveltyViewController *>(root->topViewController());
         QVERIFY(page);
         QCOMPARE(page->userID(), 42);
+    }
+
+    // Seen: the profile editor's avatar row opened only between its texts. A finger on any
+    // text of a row of the Me tab, and of each form and menu it opens, opens that row:
+    // captions, values, pictures, marks and chevrons alike.
+    void everyRowOpensWhereverItIsTapped_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320 x 480") << QSize(320, 480);
+        QTest::newRow("375 x 667") << QSize(375, 667);
+        QTest::newRow("414 x 736") << QSize(414, 736);
+    }
+    void everyRowOpensWhereverItIsTapped()
+    {
+        QFETCH(QSize, screen);
+        MeFixture f;
+        QVERIFY(f.startSignedIn(screen));
+        auto signedIn = member();
+        signedIn->setTelePhone(u"13812345678"_s); // the phone row shows its 已绑定
+        signedIn->setBirthDay(u"0000-00-00"_s); // the birthday row shows its 去设置
+        AppDelegate::instance().setUserInfo(signedIn);
+        Settings::standard().setBool(PushSettings::quietSwitchKey(), true); // the quiet hours' rows show
+        f.showMe();
+        NavigationController *nav = f.me()->navigationController();
+
+        const auto sweepOf = [&](QWidget *shown, const QStringList &expected) {
+            const RowTaps::Sweep taps = RowTaps::sweep(shown);
+            QVERIFY2(taps.missed.isEmpty(), qPrintable(taps.missed.join(u", "_s)));
+            for (const QString &text : expected)
+                QVERIFY2(taps.reached.contains(text), qPrintable(text + u" not tapped; tapped: "_s + taps.reached.join(u", "_s)));
+        };
+        sweepOf(f.me(), {u"personInfoBtn: 个人资料"_s, u"myEquipmentBtn: 我的设备"_s, u"myEquipmentBtn: ›"_s,
+                         u"prizeBtn: 积分抽奖"_s});
+        if (QTest::currentTestFailed())
+            return;
+
+        const QList<QPair<const char *, QStringList>> screens{
+            {"personInfoBtn",
+             {u"headerButton: 头像"_s, u"headerButton: 设置头像"_s, u"sexButton: 性别"_s, u"sexButton: 女"_s,
+              u"birthdayButton: 生日"_s, u"birthdayButton: 去设置"_s, u"addressButton: 所在地"_s}},
+            {"accountAndSecurityBtn",
+             {u"bundingPhoneBtn: 已绑定"_s, u"bundingPhoneBtn: ›"_s, u"resetPasswordBtn: ›"_s}},
+            {"notificationBtn", {u"beginTimeButton: 开始时间"_s, u"endTimeButton: 结束时间"_s}},
+            {"myEquipmentBtn", {u"xiaomiBandingButtonTile: 小米运动"_s, u"misfitBandingButtonTile: Misfit"_s}},
+            {"aboutBtn", {}},
+        };
+        for (const auto &[name, expected] : screens) {
+            // The member opens each screen with a finger on its row's title.
+            auto *row = f.child<QPushButton>(name);
+            f.child<DragScrollView>("scrollView")->ensureWidgetVisible(row);
+            auto *title = row->findChild<QLabel *>(u"titleLabel"_s);
+            fingerTap(&f.window, title->mapTo(&f.window, RowTaps::textCentre(title)));
+            ViewController *opened = nav->topViewController();
+            QVERIFY2(opened != f.me(), name);
+            QCoreApplication::processEvents();
+            sweepOf(opened, expected);
+            if (QTest::currentTestFailed())
+                return;
+            grabForEyes(&f.window, u"rows-%1-%2x%3"_s.arg(QLatin1String(name)).arg(screen.width()).arg(screen.height()));
+            nav->popToRootViewController(false);
+        }
     }
 
     // A drag anywhere on the menu, its rows included, moves it; at its end the last row

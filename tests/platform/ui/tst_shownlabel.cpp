@@ -135,6 +135,43 @@ private Q_SLOTS:
         QVERIFY(label.sizeHint().width() >= QFontMetrics(emoji).horizontalAdvance(u"😀"_s) - 1);
     }
 
+    // Seen: figures beside a Chinese caption sat 2-4 px above it. Labels side by side that
+    // take the baseline alignment draw figures where they stand after a caption or an emoji
+    // in one line: on one baseline, whatever the faces, at any size and height.
+    void sideBySideTextsShareABaseline_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<int>("height");
+        for (const QString &before : {u"每日目标："_s, u"😀"_s, u"Ag"_s})
+            for (const auto &[size, height] : {std::pair(13, 18), std::pair(15, 50), std::pair(12, 14)})
+                QTest::addRow("%s %dpx in %d", qPrintable(before), size, height) << before << size << height;
+    }
+    void sideBySideTextsShareABaseline()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, pixelSize);
+        QFETCH(int, height);
+        const auto figuresBottom = [&](const QString &text, int fromX) {
+            ShownLabel label(text);
+            label.setStyleSheet(u"color: black; background: white; font-size: %1px;"_s.arg(pixelSize));
+            label.setAlignment(Qt::AlignLeft | Qt::AlignBaseline);
+            label.resize(300, height);
+            const QImage image = label.grab().toImage();
+            for (int y = image.height() - 1; y >= 0; --y)
+                for (int x = fromX; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 160)
+                        return y;
+            return -1;
+        };
+        QFont font;
+        font.setPixelSize(pixelSize);
+        const int figuresStart = QFontMetrics(font).horizontalAdvance(before) + 2;
+        const int alone = figuresBottom(u"8000"_s, 0);
+        QVERIFY(alone > 0);
+        QCOMPARE(alone, figuresBottom(before + u"8000"_s, figuresStart));
+    }
+
     void aFieldDrawsEmojiInColour()
     {
         QLineEdit field;

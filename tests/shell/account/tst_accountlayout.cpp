@@ -13,6 +13,8 @@
 #include "shell/account/setnewpsdviewcontroller.h"
 #include "shell/login/loginviewcontroller.h"
 #include "shell/ui/textfieldlook.h"
+#include "support/drawncolours.h"
+#include "support/fieldlook.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
@@ -187,6 +189,13 @@ private Q_SLOTS:
         signInWalker(QStringLiteral("13812345678"));
         const QColor grey = TextFieldLook::placeholderColour();
         QCOMPARE(grey, QColor(Qt::lightGray));
+        // The darkest grey a field draws, on white as its form shows it (some are see-through).
+        const auto promptGrey = [](QLineEdit *field) {
+            QImage image(field->size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            field->render(&image);
+            return DrawnColours::darkestIn(image, field->rect().adjusted(2, 2, -2, -2));
+        };
         // The organisation form's plain fields, and the profile editor's, whose typed text has a colour.
         for (ViewController *screen : {static_cast<ViewController *>(new RegisterViewController),
                                        static_cast<ViewController *>(new PersonInfoViewController)}) {
@@ -194,18 +203,59 @@ private Q_SLOTS:
             const QList<QLineEdit *> fields = screen->findChildren<QLineEdit *>();
             QVERIFY(!fields.isEmpty());
             for (QLineEdit *field : fields) {
-                if (field->width() <= 1)
+                if (field->width() <= 1 || !field->isVisibleTo(screen))
                     continue; // a hidden anchor for a picker, never shown
                 field->ensurePolished();
                 const QString name = field->objectName();
-                QVERIFY2(field->palette().color(QPalette::Active, QPalette::PlaceholderText) == grey, qPrintable(name));
+                // A field without a prompt of its own is given one: its typed text's colour
+                // must not reach a prompt either. The prompt is read as drawn.
+                field->clear();
+                field->clearFocus(); // the caret is no prompt
+                if (field->placeholderText().isEmpty())
+                    field->setPlaceholderText(QStringLiteral("提示"));
+                QVERIFY2(promptGrey(field) == qGray(grey.rgb()), qPrintable(name));
                 const int size = field->font().pixelSize();
                 field->setFocus();
                 field->style()->unpolish(field);
                 field->style()->polish(field);
-                QVERIFY2(field->palette().color(QPalette::Active, QPalette::PlaceholderText) == grey, qPrintable(name));
+                field->clearFocus(); // the caret is no prompt
+                QVERIFY2(promptGrey(field) == qGray(grey.rgb()), qPrintable(name));
                 QVERIFY2(field->font().pixelSize() == size, qPrintable(name));
             }
+        }
+    }
+
+    // Seen on the account forms: the caret touched the prompt's first character and stood
+    // 4-5 px above it, and in 机构申请 typed text stood 4 px above where the prompt had.
+    // Every field of the forms has one look: its prompt inside its margin, the empty field's
+    // caret just left of the prompt and on its line, and typed text where the prompt stood.
+    void everyFieldHasOneLook_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("screenSize");
+        for (const QString &size : {QStringLiteral("320x480"), QStringLiteral("375x667")})
+            for (int i = 0; i < accountScreens().size(); ++i)
+                QTest::addRow("%s %s", qPrintable(accountScreens().at(i).first), qPrintable(size)) << i << size;
+    }
+    void everyFieldHasOneLook()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, screenSize);
+        Config::instance().setValue(QStringLiteral("ui/screenSize"), screenSize);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signInWalker(QStringLiteral("13812345678"));
+        ViewController *vc = accountScreens().at(screen).second();
+        f.open(vc);
+        for (QLineEdit *field : vc->findChildren<QLineEdit *>()) {
+            if (!field->isVisibleTo(vc) || !field->isEnabled() || field->isReadOnly() || field->placeholderText().isEmpty())
+                continue;
+            const QStringList faults = FieldLook::faults(field, field->echoMode() == QLineEdit::Normal);
+            QVERIFY2(faults.isEmpty(), qPrintable(field->objectName() + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+        }
+        if (screen == 1) { // the organisation application, whose fields the member met first
+            f.child<QLineEdit>("govermentname")->setFocus();
+            grabForEyes(&f.window, QStringLiteral("field-look-register-%1").arg(screenSize));
         }
     }
 
@@ -230,10 +280,7 @@ private Q_SLOTS:
         address->ensurePolished();
         const QPalette palette = address->palette();
         const QColor locked = palette.color(QPalette::Disabled, QPalette::Text);
-        const QColor prompt = palette.color(QPalette::Active, QPalette::PlaceholderText);
-        // A prompt may be drawn see-through: what shows is its blend with the field's ground.
-        const qreal alpha = prompt.alphaF();
-        const qreal promptSeen = alpha * prompt.lightness() + (1 - alpha) * palette.color(QPalette::Active, QPalette::Base).lightness();
+        const qreal promptSeen = TextFieldLook::placeholderColour().lightness();
         QVERIFY2(locked.lightness() < 110, qPrintable(locked.name()));
         QVERIFY2(promptSeen - locked.lightness() > 40, qPrintable(QString::number(promptSeen) + locked.name()));
     }

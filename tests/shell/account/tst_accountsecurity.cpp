@@ -90,6 +90,45 @@ private Q_SLOTS:
         grabForEyes(&f.window, QStringLiteral("account-security"));
     }
 
+    // Seen: 绑定手机 and 修改密码 opened screens but showed no chevron, and 已绑定 ended 20
+    // points left of the account's value above it. The rows that open a screen end in a
+    // chevron, and the values stand in one column just left of it, at every width.
+    void openingRowsShowAChevronAndValuesEndInOneColumn_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320") << QSize(320, 480);
+        QTest::newRow("375") << QSize(375, 667);
+        QTest::newRow("414") << QSize(414, 736);
+    }
+    void openingRowsShowAChevronAndValuesEndInOneColumn()
+    {
+        QFETCH(QSize, screen);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        f.window.setScreenSize(screen);
+        signIn(1);
+        f.open(new AccountAndSecurityViewController);
+        QLabel *chevron = nullptr;
+        for (const char *name : {"bundingPhoneBtn", "resetPasswordBtn"}) {
+            auto *row = f.child<QPushButton>(name);
+            chevron = row->findChild<QLabel *>();
+            QVERIFY2(chevron && chevron->isVisible() && chevron->text() == QStringLiteral("›"), name);
+            const QRect onRow = chevron->geometry();
+            QVERIFY2(row->rect().contains(onRow), name);
+            QVERIFY2(onRow.right() >= row->width() - 25, name); // at the row's right end
+        }
+        // Both values are right-aligned: each text ends at its frame's right end.
+        auto *account = f.child<QLabel>("accountLabel");
+        auto *bound = f.child<QLabel>("bundlingLabel");
+        QVERIFY(bound->isVisible());
+        QCOMPARE(account->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(bound->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        const auto rightEnd = [&f](QWidget *w) { return w->mapTo(&f.window, QPoint(w->width(), 0)).x(); };
+        QCOMPARE(rightEnd(bound), rightEnd(account));
+        QVERIFY(rightEnd(bound) <= chevron->mapTo(&f.window, QPoint(0, 0)).x());
+        grabForEyes(&f.window, QStringLiteral("account-security-%1").arg(screen.width()));
+    }
+
     void refusedLogoutChangesNothing()
     {
         ScreenFixture f;

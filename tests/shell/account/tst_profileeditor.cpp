@@ -20,6 +20,7 @@
 #include "support/fingerdrag.h"
 #include "support/cameraphoto.h"
 #include "support/phonescreen.h"
+#include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 
@@ -386,6 +387,52 @@ private Q_SLOTS:
             QVERIFY(unit->x() > edit->geometry().right());
         }
         QCOMPARE(edit->text(), text);
+    }
+
+    // Seen: a tap on "头像", on "设置头像" or on the 生日 caption did nothing (at 320 the
+    // prompt covered the middle of the row). A finger on a row's caption or value opens it.
+    void aRowOpensFromItsTexts_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("text"); // a caption's text or a value's name
+        QTest::addColumn<QString>("opens");
+        for (const QSize size : {QSize(320, 480), QSize(375, 667)}) {
+            const auto row = [&](const QString &text, const QString &opens) {
+                QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(text)) << size << text << opens;
+            };
+            row(u"头像"_s, u"avatar sheet"_s);
+            row(u"设置头像"_s, u"avatar sheet"_s);
+            row(u"性别"_s, u"sex chooser"_s);
+            row(u"生日"_s, u"date picker"_s);
+            row(u"birthdayLabel"_s, u"date picker"_s); // its 去设置
+            row(u"所在地"_s, u"address picker"_s);
+            row(u"addressLabel"_s, u"address picker"_s); // 北京市 北京市
+        }
+    }
+    void aRowOpensFromItsTexts()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, text);
+        QFETCH(QString, opens);
+        m_f->window.setScreenSize(screen);
+        openEditor(member());
+        // A caption by its text, a value by its name.
+        QLabel *label = m_screen->findChild<QLabel *>(text);
+        for (QLabel *l : m_screen->findChildren<QLabel *>())
+            if (!label && l->isVisible() && l->text() == text)
+                label = l;
+        QVERIFY2(label, qPrintable(text));
+        m_screen->findChild<DragScrollView *>()->ensureWidgetVisible(label);
+        fingerTap(&m_f->window, label->mapTo(&m_f->window, RowTaps::textCentre(label)));
+        QCoreApplication::processEvents();
+        if (opens == u"avatar sheet"_s)
+            QVERIFY(m_f->window.findChild<ActionSheet *>());
+        else if (opens == u"sex chooser"_s)
+            QVERIFY(m_screen->sexChooser() && m_screen->sexChooser()->isVisible());
+        else if (opens == u"date picker"_s)
+            QVERIFY(m_screen->datePicker() && m_screen->datePicker()->isVisible());
+        else
+            QVERIFY(m_screen->addressPicker() && m_screen->addressPicker()->isVisible());
     }
 
     void sexChooserStartsFromTheRecord()
