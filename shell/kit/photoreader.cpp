@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <unistd.h>
 
@@ -23,15 +24,17 @@ namespace {
 class PictureFile final : public QFile
 {
 public:
-    PictureFile(const QString &path, const std::atomic_bool &wanted)
+    /// @p maxScans: the scans a JPEG may begin before its reads fail.
+    PictureFile(const QString &path, const std::atomic_bool &wanted, int maxScans = kMaxScans)
         : QFile(path)
         , m_wanted(wanted)
+        , m_maxScans(maxScans)
     {
     }
 
     /// Whether the file was cut off for holding too many scans: what was decoded of it is
     /// no picture of it.
-    bool tooManyScans() const { return m_scans.count() > kMaxScans; }
+    bool tooManyScans() const { return m_scans.count() > m_maxScans; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -70,6 +73,7 @@ private:
     }
 
     const std::atomic_bool &m_wanted;
+    const int m_maxScans;
     JpegScans m_scans;
     qint64 m_counted = 0; // bytes fed to m_scans, from the file's start
 };
@@ -129,6 +133,14 @@ QSize boundedSize(const QSize &declared, const QByteArray &format)
     }
     const double scale = std::sqrt(double(ImageLoader::kMaxPixels) / double(pixels));
     return QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale)));
+}
+
+bool isPicture(const QString &path, const std::atomic_bool &wanted)
+{
+    // The header ends before the first scan, but a read brings more: scans are what a
+    // decode is refused for, never the header of a picture whose cell says it is there.
+    PictureFile file(path, wanted, std::numeric_limits<int>::max());
+    return file.open(QIODevice::ReadOnly) && takes(QImageReader(&file).size());
 }
 
 QImage photo(const QString &path, const std::atomic_bool &wanted)

@@ -31,6 +31,9 @@ bool takes(const QSize &declared);
 /// for the largest step that is itself within the bound.
 QSize boundedSize(const QSize &declared, const QByteArray &format);
 
+/// Whether the file at @p path is a picture a picker takes, by its header alone.
+bool isPicture(const QString &path, const std::atomic_bool &wanted);
+
 /// The photo at @p path, upright, scaled down to boundedSize().
 QImage photo(const QString &path, const std::atomic_bool &wanted);
 

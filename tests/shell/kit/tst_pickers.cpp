@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -119,6 +120,18 @@ private:
     qint64 m_sent = 0;
     int m_fds[2]{-1, -1};
 };
+
+/// A folder with @p files in it, named and made newest first.
+void writeNewestFirst(const QTemporaryDir &folder, const QList<QPair<QString, QByteArray>> &files)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(folder.filePath(files.at(i).first));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(files.at(i).second) == files.at(i).second.size());
+        QVERIFY(file.flush()); // a write at the close would make the file new again
+        QVERIFY(file.setFileTime(now.addSecs(-i), QFileDevice::FileModificationTime));
+    }
+}
 
 QRgb iconColour(const QPushButton *cell)
 {
@@ -645,6 +658,7 @@ private Q_SLOTS:
         auto *album = window.findChild<AlbumPicker *>();
         QVERIFY(album && album->isVisibleTo(&window));
         QCOMPARE(album->geometry(), window.rect());
+        QTRY_COMPARE(loader.loader.pendingCount(), 0); // every header known
         QStringList names;
         for (const QString &path : album->paths())
             names << QFileInfo(path).fileName();
@@ -685,19 +699,17 @@ private Q_SLOTS:
         window.resize(375, 667);
 
         auto album = std::make_unique<AlbumPicker>(&window, folder.path());
-        QCOMPARE(album->paths().size(), kPictures);
+        QCOMPARE(scoped.loader.pendingCount(), kPictures); // their headers
+        QTRY_COMPARE(album->paths().size(), kPictures);
         QCOMPARE(QFileInfo(album->paths().first()).fileName(), QStringLiteral("p5.png")); // newest first
-        for (int i = 0; i < kPictures; ++i) {
+        for (int i = 0; i < kPictures; ++i)
             QVERIFY(!album->cell(i)->geometry().isEmpty());
-            QVERIFY(album->cell(i)->icon().isNull());
-        }
-        QCOMPARE(scoped.loader.pendingCount(), kPictures);
         for (int i = 0; i < kPictures; ++i)
             QTRY_COMPARE_WITH_TIMEOUT(iconColour(album->cell(i)), colours.value(album->paths().at(i)), 30000);
         QCOMPARE(scoped.loader.pendingCount(), 0);
 
         album = std::make_unique<AlbumPicker>(&window, folder.path());
-        QTRY_VERIFY_WITH_TIMEOUT(!album->cell(0)->icon().isNull(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(album->cell(0) && !album->cell(0)->icon().isNull(), 30000);
         QVERIFY(scoped.loader.pendingCount() > 0);
         album.reset();
         QCOMPARE(scoped.loader.pendingCount(), 0);
@@ -705,12 +717,59 @@ private Q_SLOTS:
 
         // A choice ends the work too: the picture chosen is read next, on its own.
         album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QTRY_VERIFY(album->cell(2));
         QTest::mouseClick(album->cell(2), Qt::LeftButton);
         QCOMPARE(scoped.loader.pendingCount(), 0);
         album.reset();
         // What was running ends; its pictures, sent to the main thread, find no taker.
         QVERIFY(scoped.loader.waitForDecodes(30s));
         QCoreApplication::processEvents();
+    }
+
+    // The album opens reading no file on the UI thread (a folder of pictures with megabytes
+    // before their size froze it for seconds): the loader's threads read the headers, only
+    // as many as the grid has room for, and the cells come in the folder's order as they
+    // are known. A file that is no picture gets none; a JPEG of more scans than a picker
+    // takes gets a cell from its header, and no thumbnail.
+    void albumReadsTheHeadersOnTheLoadersThreads()
+    {
+        const QColor sky(0x3d, 0x8e, 0xd8);
+        QTemporaryDir folder;
+        QList<QPair<QString, QByteArray>> files{
+            {u"scans.jpg"_s, TestPictures::withScans(TestPictures::progressiveJpeg(QSize(64, 48), sky), PhotoReader::kMaxScans + 1)},
+            {u"progressive.jpg"_s, TestPictures::withScans(TestPictures::progressiveJpeg(QSize(64, 48), sky), PhotoReader::kMaxScans)},
+            {u"broken.jpg"_s, QByteArray("\xff\xd8 not a picture")},
+        };
+        const QByteArray small = TestPictures::flatPng(QSize(8, 8), sky);
+        for (int i = 0; i < AlbumPicker::kMaxShown + 10; ++i)
+            files.append({u"p%1.png"_s.arg(i), small});
+        writeNewestFirst(folder, files);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList expected;
+        for (const auto &file : std::as_const(files)) {
+            if (file.first != u"broken.jpg"_s && expected.size() < AlbumPicker::kMaxShown)
+                expected << folder.filePath(file.first);
+        }
+
+        ScopedLoader scoped;
+        QWidget window;
+        window.resize(375, 667);
+        AlbumPicker album(&window, folder.path());
+        QVERIFY(album.paths().isEmpty());
+        QVERIFY(!album.findChild<QLabel *>(u"emptyLabel"_s)->isVisibleTo(&album));
+        QCOMPARE(scoped.loader.pendingCount(), AlbumPicker::kMaxShown);
+        QTRY_COMPARE(album.paths().size(), AlbumPicker::kMaxShown);
+        QCOMPARE(album.paths(), expected);
+        QTRY_COMPARE(scoped.loader.pendingCount(), 0);
+        QVERIFY(album.cell(0)->icon().isNull());
+        const QColor progressive(iconColour(album.cell(1)));
+        QVERIFY2(std::abs(progressive.red() - sky.red()) <= 3 && std::abs(progressive.green() - sky.green()) <= 3
+                     && std::abs(progressive.blue() - sky.blue()) <= 3,
+                 qPrintable(progressive.name()));
+        QCOMPARE(iconColour(album.cell(2)), sky.rgb());
+        for (int i = 0; i < AlbumPicker::kMaxShown; ++i)
+            QVERIFY(album.cell(i)->isVisibleTo(&album) && !album.cell(i)->geometry().isEmpty());
     }
 
     void areaListComparesCodesAsIntegers()
