@@ -1,7 +1,8 @@
 // The album picker over a pictures folder of 120 huge photos (8000 x 8000 PNGs of about
-// 190 KB, as a camera folder can hold): from opening it to its first frame, which shows
-// the grid with grey cells while the thumbnails are made on the image loader's decode
-// threads; and from opening it to its first thumbnail shown. The photos are made once
+// 190 KB, as a camera folder can hold): from opening it to its first frame, which reads
+// no file (the headers are read on the image loader's decode threads); from opening it
+// to its whole grid of grey cells, every header read; and from opening it to its first
+// thumbnail shown. The photos are made once
 // per run, in a temporary folder, without drawing them. Part of bench_shellui, whose main
 // runs them.
 #include "shell/kit/albumpicker.h"
@@ -84,8 +85,8 @@ void albumFirstFrame(benchmark::State &state)
         const QPixmap frame = album->grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
-        if (album->paths().size() != kPictures || !album->cell(0)->icon().isNull()) {
-            state.SkipWithError("the grid is not all there, or not waiting for its thumbnails");
+        if (album->paths().size() == kPictures) {
+            state.SkipWithError("the headers were read before the first frame");
             break;
         }
         if (!screen.close(album, state))
@@ -95,6 +96,28 @@ void albumFirstFrame(benchmark::State &state)
 }
 BENCHMARK(albumFirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// From opening the album to its grid of grey cells, every header read on the decode
+// threads, before any thumbnail.
+void albumWholeGrid(benchmark::State &state)
+{
+    AlbumScreen screen;
+    for (auto _ : state) {
+        auto album = screen.open();
+        // Each header read comes as an event: wait for events, never spin.
+        while (album->paths().size() < kPictures && screen.loader.pendingCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        if (album->paths().size() != kPictures) {
+            state.SkipWithError("the grid is not all there");
+            break;
+        }
+        if (!screen.close(album, state))
+            break;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(albumWholeGrid)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // From opening the album to its first thumbnail shown: one 8000 x 8000 PNG read on a
 // decode thread, row by row into a small picture; the grid fills at about this pace a thread.
 void albumFirstThumbnail(benchmark::State &state)
@@ -102,12 +125,12 @@ void albumFirstThumbnail(benchmark::State &state)
     AlbumScreen screen;
     for (auto _ : state) {
         auto album = screen.open();
-        QPushButton *first = album->cell(0);
-        // Each thumbnail made comes as an event: wait for events, never spin.
-        while (first && first->icon().isNull() && screen.loader.pendingCount() > 0)
+        // Each header read and thumbnail made comes as an event: wait for events, never spin.
+        const auto first = [&] { return album->cell(0); };
+        while ((!first() || first()->icon().isNull()) && screen.loader.pendingCount() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
-        if (!first || first->icon().isNull()) {
+        if (!first() || first()->icon().isNull()) {
             state.SkipWithError("the first thumbnail was not made");
             break;
         }

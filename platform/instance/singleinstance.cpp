@@ -37,6 +37,11 @@ constexpr int kAbsentAttempts = 20;
 // is not one, and each one kept would hold a descriptor for the life of the app.
 constexpr std::chrono::seconds kPeerLifetime{3};
 
+// Connections refused from another account are logged at most once an interval: one
+// that connects in a loop would otherwise write a line per connection, hundreds of
+// thousands a minute. The first is logged at once, the rest as a count at the interval's end.
+constexpr std::chrono::seconds kRefusalLogInterval{60};
+
 // The longest name an abstract socket is given, and the whole of its lock file read.
 constexpr int kMaxAbstractName = 64;
 // Names for abstract sockets taken before giving up the hand-over: a taken name is
@@ -303,7 +308,7 @@ void SingleInstance::accept()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         // The socket is owner-only; this holds where it is not (a name given in a shared folder).
         if (!peerIsThisUser(socket->socketDescriptor())) {
-            qWarning("single instance: refused a connection from another user");
+            refused();
             socket->abort();
             socket->deleteLater();
             continue;
@@ -317,6 +322,31 @@ void SingleInstance::accept()
         Timer::singleShot(kPeerLifetime, socket, [socket] { socket->abort(); });
         readFrom(socket);
     }
+}
+
+void SingleInstance::refused()
+{
+    if (m_refusalLog) {
+        ++m_refusedUnlogged;
+        return;
+    }
+    qWarning("single instance: refused a connection from another user");
+    m_refusalLog = new Timer(this);
+    connect(m_refusalLog, &Timer::timeout, this, &SingleInstance::logRefusals);
+    m_refusalLog->start(kRefusalLogInterval, true);
+}
+
+void SingleInstance::logRefusals()
+{
+    // A quiet interval ends the count: the next refusal is logged at once again.
+    if (m_refusedUnlogged == 0) {
+        m_refusalLog->deleteLater();
+        m_refusalLog = nullptr;
+        return;
+    }
+    qWarning("single instance: refused %lld more connections from another user in the last %lld s",
+             static_cast<long long>(m_refusedUnlogged), static_cast<long long>(kRefusalLogInterval.count()));
+    m_refusedUnlogged = 0;
 }
 
 void SingleInstance::readFrom(QLocalSocket *socket)

@@ -7,6 +7,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class Timer;
 
 /// One running app per user and data folder: a second start hands its URLs to
 /// the first over a local socket (owner-only) and ends; the first reports each
@@ -20,7 +21,8 @@ class QLocalSocket;
 /// file (a long data folder), the socket is an abstract one under a fresh random name that
 /// the running instance writes into its lock file. The wire form is one URL per line in UTF-8. A connection may send at most
 /// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
-/// and the connection closed.
+/// and the connection closed. Connections refused from another account are logged at a
+/// bounded rate: the first at once, the others as a count a minute.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,10 @@ private:
     /// Busy when the holder did not take the connection; nothing when nobody holds the name.
     std::optional<Claim> handOver(const QStringList &urls) const;
     void readFrom(QLocalSocket *socket);
+    /// Logs a connection refused from another account, or counts it while a line was
+    /// written less than an interval ago.
+    void refused();
+    void logRefusals();
     QString socketPath() const;
     /// Whether the socket is an abstract one: its file's path would be too long.
     bool isAbstract() const;
@@ -73,4 +79,7 @@ private:
     QString m_name;
     QLocalServer *m_server = nullptr;
     int m_lockFd = -1;
+    // Running from a refusal logged until a quiet interval.
+    Timer *m_refusalLog = nullptr;
+    qint64 m_refusedUnlogged = 0;
 };

@@ -261,7 +261,19 @@ void ImageLoader::cancel(QObject *target)
 
 void ImageLoader::run(QObject *target, Job job, Completion done)
 {
-    if (!target || !job)
+    if (!job)
+        return;
+    runTask(
+        target, [job = std::move(job)](const std::atomic_bool &wanted) { return QVariant::fromValue(job(wanted)); },
+        [done = std::move(done)](const QVariant &result) {
+            if (done)
+                done(result.value<QImage>());
+        });
+}
+
+void ImageLoader::runTask(QObject *target, Task task, TaskDone done)
+{
+    if (!target || !task)
         return;
     cancel(target);
     const quint64 ticket = ++m_nextTicket;
@@ -269,28 +281,28 @@ void ImageLoader::run(QObject *target, Job job, Completion done)
     m_tickets.insert(target, {ticket, QUrl(), wanted, std::move(done)});
     connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
     // The target is only a key here, never touched off the main thread.
-    m_pool.start([this, target, ticket, wanted, job = std::move(job)] {
+    m_pool.start([this, target, ticket, wanted, task = std::move(task)] {
         if (!*wanted)
             return;
-        const QImage image = job(*wanted);
+        const QVariant result = task(*wanted);
         if (!*wanted)
             return;
         // The loader outlives this run: its pool, destroyed first, waits for it.
-        QMetaObject::invokeMethod(this, [this, target, ticket, image] { jobDone(target, ticket, image); },
+        QMetaObject::invokeMethod(this, [this, target, ticket, result] { jobDone(target, ticket, result); },
                                   Qt::QueuedConnection);
     });
 }
 
-void ImageLoader::jobDone(QObject *target, quint64 ticket, const QImage &image)
+void ImageLoader::jobDone(QObject *target, quint64 ticket, const QVariant &result)
 {
     // A target gone or set again meanwhile holds no ticket, or a newer one.
     const auto found = m_tickets.constFind(target);
     if (found == m_tickets.cend() || found->id != ticket)
         return;
-    const Completion done = found->done;
+    const TaskDone done = found->done;
     m_tickets.erase(found);
     if (done)
-        done(image);
+        done(result);
 }
 
 int ImageLoader::pendingCount() const

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QThreadPool>
 #include <QUrl>
+#include <QVariant>
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +109,11 @@ public:
     /// main thread, unless the target is gone, asked for something else or was cancelled
     /// meanwhile; a job not begun by then never begins, one running is told to stop.
     void run(QObject *target, Job job, Completion done);
+    /// Work on a file at hand whose result is no picture (a picture's header): as run(),
+    /// with the same turn, target and late-result rules.
+    using Task = std::function<QVariant(const std::atomic_bool &wanted)>;
+    using TaskDone = std::function<void(const QVariant &result)>;
+    void runTask(QObject *target, Task task, TaskDone done);
 
     /// The decoded picture of @p address for @p shown in memory, or a null image.
     QImage cachedImage(const QString &address, const QSize &shown) const;
@@ -145,7 +151,7 @@ private:
         QUrl url;
         // A job's (no address): cleared when nobody waits for it any more.
         std::shared_ptr<std::atomic_bool> wanted;
-        Completion done; // a job's, kept on the main thread
+        TaskDone done; // a job's, kept on the main thread
     };
 
     QSize boxFor(const QSize &shown) const;
@@ -160,7 +166,7 @@ private:
     // Hands @p image to the waiters of @p url for @p box (all of them when @p box is
     // nullptr) and forgets the download once nobody waits and nothing decodes.
     void deliver(const QUrl &url, const QSize *box, const QImage &image);
-    void jobDone(QObject *target, quint64 ticket, const QImage &image);
+    void jobDone(QObject *target, quint64 ticket, const QVariant &result);
 
     HttpAccessManager *m_network;
     QCache<QString, QImage> m_memory;

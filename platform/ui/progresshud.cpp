@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 namespace {
@@ -72,10 +73,34 @@ ProgressHUD *ProgressHUD::HUDForView(QWidget *view)
 void ProgressHUD::setLabelText(const QString &text)
 {
     m_label->setText(text);
-    m_label->setVisible(!text.isEmpty());
-    const QRect box = boxRect();
-    m_label->setGeometry(box.x() + 4, box.bottom() - 30, box.width() - 8, 24);
+    m_label->setVisible(!text.isEmpty() && !m_cancel);
+    layoutBox();
     update();
+}
+
+void ProgressHUD::setCancelButtonText(const QString &text)
+{
+    if (!m_cancel) {
+        m_cancel = new QPushButton(this);
+        m_cancel->setObjectName(QStringLiteral("progressHUDCancel"));
+        m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; border: none;"
+                                               " border-top: 1px solid rgba(255, 255, 255, 60); background: transparent; }"));
+        connect(m_cancel, &QPushButton::clicked, this, &ProgressHUD::cancelRequested);
+    }
+    m_cancel->setText(text);
+    m_label->hide(); // the button takes the label's place
+    layoutBox();
+    update();
+}
+
+void ProgressHUD::layoutBox()
+{
+    // The label, or the cancel button, takes the box's lower part; the spinner moves up.
+    const QRect box = boxRect();
+    const QRect lower(box.x() + 4, box.bottom() - 30, box.width() - 8, 24);
+    m_label->setGeometry(lower);
+    if (m_cancel)
+        m_cancel->setGeometry(box.x(), box.bottom() - 36, box.width(), 36);
 }
 
 QString ProgressHUD::labelText() const
@@ -118,7 +143,8 @@ void ProgressHUD::paintEvent(QPaintEvent *event)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 200));
     p.drawRoundedRect(box, 10, 10);
-    const QPoint centre(box.center().x(), box.top() + (m_label->isVisible() ? 38 : box.height() / 2));
+    const bool lowerTaken = !m_label->isHidden() || m_cancel;
+    const QPoint centre(box.center().x(), box.top() + (lowerTaken ? 38 : box.height() / 2));
     const QRect ring(centre.x() - kSpinnerRadius, centre.y() - kSpinnerRadius, 2 * kSpinnerRadius, 2 * kSpinnerRadius);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 70), 4));
@@ -131,7 +157,7 @@ bool ProgressHUD::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
-        setLabelText(m_label->text());
+        layoutBox();
     }
     return QWidget::eventFilter(watched, event);
 }

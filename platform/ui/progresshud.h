@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QVariantAnimation;
 
 /// A progress overlay: a spinner (and an optional line of text) in a dark box
@@ -26,6 +27,12 @@ public:
     void setLabelText(const QString &text);
     QString labelText() const;
     void setDimBackground(bool dim);
+    /// Puts a button of @p text in the box, under the spinner and in the label's place, that
+    /// emits cancelRequested():
+    /// the member's way out of work that may take long, since the overlay takes every other
+    /// touch. The overlay stays until its owner hides it.
+    void setCancelButtonText(const QString &text);
+    QPushButton *cancelButton() const { return m_cancel; }
     /// When set (the default), the overlay deletes itself once hidden.
     void setRemoveFromSuperViewOnHide(bool remove) { m_removeOnHide = remove; }
 
@@ -35,6 +42,8 @@ public:
 Q_SIGNALS:
     /// The overlay has been hidden (by hideAnimated or hideHUDForView).
     void wasHidden(ProgressHUD *hud);
+    /// The cancel button was tapped.
+    void cancelRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,8 +51,10 @@ protected:
 
 private:
     QRect boxRect() const;
+    void layoutBox();
 
     QLabel *m_label = nullptr;
+    QPushButton *m_cancel = nullptr;
     QVariantAnimation *m_spin = nullptr;
     qreal m_angle = 0;
     bool m_dim = false;

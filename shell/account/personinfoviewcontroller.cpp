@@ -308,7 +308,9 @@ void PersonInfoViewController::initUserInfo()
     if (!member)
         return;
     initHeaderView();
-    m_nicknameField->setText(OutsideText::shortened(member->nickName()));
+    m_storedNickname = member->nickName();
+    m_shownNickname = OutsideText::shortened(m_storedNickname);
+    m_nicknameField->setText(m_shownNickname);
     m_name->setText(member->name());
     m_company->setText(member->companyName());
     m_department->setText(member->groupName());
@@ -595,7 +597,10 @@ void PersonInfoViewController::goBack()
 ProfileForm::Values PersonInfoViewController::formValues() const
 {
     ProfileForm::Values values;
-    values.nickname = m_nicknameField->text();
+    // A long name, or one stacking marks, is shown cut: left as shown it is still the
+    // member's own name, which the leave check compares and the save sends back whole.
+    const QString typed = m_nicknameField->text();
+    values.nickname = typed == m_shownNickname ? m_storedNickname : typed;
     values.isrname = m_isrname->isChecked();
     values.sexText = m_sexField->text();
     values.heightText = m_heightField->text();
@@ -617,8 +622,8 @@ void PersonInfoViewController::onSaveInfo()
     AccountWidgets::endEditing(this);
     if (m_saving)
         return;
-    const QString notice = ProfileForm::saveCheck(m_nicknameField->text(), m_sexField->text(), m_weightField->text(),
-                                                  m_heightField->text());
+    const ProfileForm::Values values = formValues();
+    const QString notice = ProfileForm::saveCheck(values.nickname, values.sexText, values.weightText, values.heightText);
     if (!notice.isEmpty()) {
         showToast(notice);
         return;
@@ -645,7 +650,7 @@ void PersonInfoViewController::onSaveInfo()
         m_saveButton->setEnabled(true);
     };
     APIClient::sharedClient()->postMultipart(
-        QString(), ProfileForm::saveFields(member->userId(), member->vcode(), formValues()), files,
+        QString(), ProfileForm::saveFields(member->userId(), member->vcode(), values), files,
         [this, done](const ReplyValue &reply) {
             done();
             saveReplied(reply);

@@ -103,6 +103,9 @@ private:
     QPushButton *m_man = nullptr;
     QPushButton *m_women = nullptr;
 
+    // The member's nickname as stored, and as the field showed it (cut when long).
+    QString m_storedNickname;
+    QString m_shownNickname;
     RegionChoice m_region;
     QString m_birthday;
     QImage m_avatar;

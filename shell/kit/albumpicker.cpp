@@ -7,7 +7,6 @@
 #include "platform/ui/shownlabel.h"
 
 #include <QDir>
-#include <QImageReader>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -63,33 +62,15 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: #999999; font-size: 15px;"));
 
-    // The grid is shown at once, each cell grey until its thumbnail comes from the
-    // loader's decode threads: a folder of huge photos takes seconds to decode.
+    // Listing the folder reads no file; the headers are read on the loader's threads, where
+    // a camera folder's files (some with megabytes before their picture's size) take as
+    // long as they take.
     const QDir dir(folder.isNull() ? picturesFolder() : folder);
     const QFileInfoList files = dir.entryInfoList(pictureFilters(), QDir::Files | QDir::Readable, QDir::Time);
-    for (const QFileInfo &file : files) {
-        if (m_paths.size() >= kMaxShown)
-            break;
-        const QString path = file.absoluteFilePath();
-        // Only the header is read here, so a file that is no picture, or one too large,
-        // never gets a cell.
-        if (!PhotoReader::takes(QImageReader(path).size()))
-            continue;
-        auto *cell = new QPushButton(m_grid->contentView());
-        cell->setObjectName(QStringLiteral("albumCell"));
-        connect(cell, &QPushButton::clicked, this, [this, path] {
-            stopLoading();
-            Q_EMIT chosen(path);
-        });
-        QPointer<QPushButton> shown(cell);
-        m_loader->run(cell, [path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); }, [shown](const QImage &image) {
-            if (shown && !image.isNull())
-                shown->setIcon(QIcon(QPixmap::fromImage(image)));
-        });
-        m_paths << path;
-        m_cells << cell;
-    }
-    m_empty->setVisible(m_paths.isEmpty());
+    for (const QFileInfo &file : files)
+        m_files << file.absoluteFilePath();
+    askHeaders();
+    m_empty->setVisible(m_files.isEmpty());
     if (window)
         setGeometry(window->rect());
     layoutViews();
@@ -100,14 +81,76 @@ AlbumPicker::~AlbumPicker()
     stopLoading();
 }
 
+void AlbumPicker::askHeaders()
+{
+    while (!m_stopped && m_nextFile < m_files.size() && m_cells.size() + m_asked.size() < kMaxShown) {
+        const QString path = m_files.at(m_nextFile++);
+        auto *cell = new QPushButton(m_grid->contentView());
+        cell->setObjectName(QStringLiteral("albumCell"));
+        cell->hide();
+        connect(cell, &QPushButton::clicked, this, [this, path] {
+            stopLoading();
+            Q_EMIT chosen(path);
+        });
+        m_asked.append({path, cell});
+        // Only the header: a file that is no picture, or one too large, never gets a cell.
+        // The cell is the key: it goes with the picker, which takes the answer with it.
+        m_loader->runTask(
+            cell, [path](const std::atomic_bool &wanted) { return QVariant(PhotoReader::isPicture(path, wanted)); },
+            [this, cell](const QVariant &picture) { headerRead(cell, picture.toBool()); });
+    }
+}
+
+void AlbumPicker::headerRead(QPushButton *cell, bool picture)
+{
+    for (Candidate &candidate : m_asked) {
+        if (candidate.cell == cell)
+            candidate.header = picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
+    }
+    showKnownCells();
+}
+
+void AlbumPicker::showKnownCells()
+{
+    bool added = false;
+    while (!m_asked.isEmpty() && m_asked.first().header != Candidate::Header::Asked) {
+        const Candidate known = m_asked.takeFirst();
+        if (known.header == Candidate::Header::NoPicture) {
+            delete known.cell;
+            continue;
+        }
+        m_paths << known.path;
+        m_cells << known.cell;
+        known.cell->show();
+        added = true;
+        QPointer<QPushButton> shown(known.cell);
+        m_loader->run(
+            known.cell,
+            [path = known.path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); },
+            [shown](const QImage &image) {
+                if (shown && !image.isNull())
+                    shown->setIcon(QIcon(QPixmap::fromImage(image)));
+            });
+    }
+    // Files refused make room for the next ones.
+    askHeaders();
+    m_empty->setVisible(m_cells.isEmpty() && m_asked.isEmpty());
+    if (added)
+        layoutGrid();
+}
+
 void AlbumPicker::stopLoading()
 {
-    // Thumbnails not begun never begin, those under way stop at their next read, and none
-    // lands on a cell afterwards: the picture chosen is read next, with every core free.
-    if (m_loader) {
-        for (QPushButton *cell : std::as_const(m_cells))
-            m_loader->cancel(cell);
-    }
+    // Headers and thumbnails not begun never begin, those under way stop at their next
+    // read, and none lands on the picker afterwards: the picture chosen is read next, with
+    // every core free.
+    m_stopped = true;
+    if (!m_loader)
+        return;
+    for (QPushButton *cell : std::as_const(m_cells))
+        m_loader->cancel(cell);
+    for (const Candidate &candidate : std::as_const(m_asked))
+        m_loader->cancel(candidate.cell);
 }
 
 QString AlbumPicker::picturesFolder()

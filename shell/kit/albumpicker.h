@@ -12,8 +12,11 @@ class QPushButton;
 /// The member's photo album inside the app's window, as a phone shows it: the pictures of
 /// a folder (the member's pictures folder by default), newest first, as a grid of square
 /// thumbnails under a title bar with a cancel button. A tap on a thumbnail chooses it.
-/// The grid shows at once; each thumbnail fills in when the image loader's decode threads
-/// have made it; a choice, a cancel or closing the picker stops what is left.
+/// The picker opens at once, reading no file: the image loader's decode threads read each
+/// file's header, and a picture's grey cell joins the grid as soon as the headers of the
+/// files before it are known (the order never changes under the member's finger), then
+/// fills in when its thumbnail is made. Headers are read only until the grid is full; a
+/// choice, a cancel or closing the picker stops what is left.
 class AlbumPicker final : public QWidget
 {
     Q_OBJECT
@@ -31,7 +34,7 @@ public:
 
     /// The member's pictures folder.
     static QString picturesFolder();
-    /// The pictures shown, newest first.
+    /// The pictures shown so far, newest first.
     QStringList paths() const { return m_paths; }
     /// The cell of the picture at @p index: no icon until its thumbnail is made.
     QPushButton *cell(int index) const;
@@ -44,11 +47,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Ends the thumbnails' work: on a choice, a cancel, or when the picker goes.
+    /// A file whose header is being read, with the cell it gets if it is a picture.
+    struct Candidate {
+        QString path;
+        QPushButton *cell;
+        enum class Header { Asked, Picture, NoPicture } header = Header::Asked;
+    };
+
+    // Asks the headers of the next files, as many as the grid still has room for.
+    void askHeaders();
+    void headerRead(QPushButton *cell, bool picture);
+    // Moves the files whose headers, and those of every file before them, are known to
+    // the grid (the pictures) or out (the rest).
+    void showKnownCells();
+    // Ends the loader's work: on a choice, a cancel, or when the picker goes.
     void stopLoading();
     void layoutViews();
     void layoutGrid();
 
+    QStringList m_files; // the folder's picture files, newest first
+    qsizetype m_nextFile = 0;
+    QList<Candidate> m_asked; // in the folder's order
+    bool m_stopped = false;
     QStringList m_paths;
     QList<QPushButton *> m_cells;
     DragScrollView *m_grid;

@@ -81,11 +81,26 @@ void ImagePicker::fileChosen(const QString &path)
         return;
     }
     // A camera's photo takes a second or more to decode: never on the main thread. The
-    // overlay takes the view's touches meanwhile; leaving the screen drops the read.
+    // overlay takes the view's touches meanwhile, all but its own cancel: the member can
+    // always walk away from a read, which then stops, as it does when the screen goes.
     m_progress = m_view ? ProgressHUD::showHUDAddedTo(m_view, true) : nullptr;
+    if (m_progress) {
+        m_progress->setCancelButtonText(QStringLiteral("取消"));
+        connect(m_progress.data(), &ProgressHUD::cancelRequested, this, &ImagePicker::readCancelled);
+    }
     ImageLoader::shared().run(
         this, [path](const std::atomic_bool &wanted) { return PhotoReader::photo(path, wanted); },
         [this](const QImage &image) { photoRead(image); });
+}
+
+void ImagePicker::readCancelled()
+{
+    ImageLoader::shared().cancel(this);
+    if (m_progress)
+        m_progress->hideAnimated(false);
+    if (m_handlers.cancelled)
+        m_handlers.cancelled();
+    finish();
 }
 
 void ImagePicker::photoRead(const QImage &image)

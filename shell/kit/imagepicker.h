@@ -17,8 +17,9 @@ class QWidget;
 ///
 /// The file chosen is read on the image loader's decode threads, scaled down to the most
 /// any decode of the app may allocate (PhotoReader::photo), while a progress overlay covers
-/// the view; the picture comes back on the main thread. A view gone meanwhile takes the
-/// picker with it: the read stops and no callback is made.
+/// the view; the picture comes back on the main thread. The overlay's 取消 stops the read
+/// and reports a cancel; a view gone meanwhile takes the picker with it: the read stops
+/// and no callback is made.
 class ImagePicker final : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     ImagePicker(QWidget *view, Handlers handlers);
     void fileChosen(const QString &path);
     void photoRead(const QImage &image);
+    void readCancelled();
     void finish();
 
     QPointer<QWidget> m_view;

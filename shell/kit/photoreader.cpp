@@ -1,5 +1,7 @@
 #include "photoreader.h"
 
+#include "jpegscans.h"
+
 #include "platform/ui/imageloader.h"
 
 #include <QFile>
@@ -8,30 +10,72 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+
+#include <unistd.h>
 
 namespace PhotoReader {
 
 namespace {
 
-/// A picture file whose reads fail once nobody wants its picture: a decode under way
-/// (an 8000 x 8000 PNG takes most of a second) then ends at its next read.
-class StoppableFile final : public QFile
+/// A picture file whose reads fail once nobody wants its picture, or once a JPEG has
+/// begun more scans than a picker takes: a decode under way (an 8000 x 8000 PNG takes
+/// most of a second) then ends at its next read.
+class PictureFile final : public QFile
 {
 public:
-    StoppableFile(const QString &path, const std::atomic_bool &wanted)
+    /// @p maxScans: the scans a JPEG may begin before its reads fail.
+    PictureFile(const QString &path, const std::atomic_bool &wanted, int maxScans = kMaxScans)
         : QFile(path)
         , m_wanted(wanted)
+        , m_maxScans(maxScans)
     {
     }
+
+    /// Whether the file was cut off for holding too many scans: what was decoded of it is
+    /// no picture of it.
+    bool tooManyScans() const { return m_scans.count() > m_maxScans; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        return m_wanted ? QFile::readData(data, maxSize) : -1;
+        if (!m_wanted || tooManyScans())
+            return -1;
+        // A reader goes back over bytes it has had (the format's peek, the header read
+        // again): only bytes past those counted already are counted, in the file's order.
+        const qint64 at = isSequential() ? m_counted : qint64(::lseek(handle(), 0, SEEK_CUR));
+        const qint64 read = QFile::readData(data, maxSize);
+        if (read <= 0)
+            return read;
+        if (at < 0 || !countUpTo(at))
+            return -1;
+        if (at + read > m_counted) {
+            m_scans.feed(data + (m_counted - at), at + read - m_counted);
+            m_counted = at + read;
+        }
+        return tooManyScans() ? -1 : read;
     }
 
 private:
+    /// Counts the bytes before @p offset that no read has brought yet: no reader skips
+    /// ahead, but if one did its bytes would still be counted.
+    bool countUpTo(qint64 offset)
+    {
+        char chunk[16 * 1024];
+        while (m_counted < offset) {
+            const ssize_t got = ::pread(handle(), chunk, size_t(std::min<qint64>(sizeof chunk, offset - m_counted)), m_counted);
+            if (got <= 0)
+                return false;
+            m_scans.feed(chunk, got);
+            m_counted += got;
+        }
+        return true;
+    }
+
     const std::atomic_bool &m_wanted;
+    const int m_maxScans;
+    JpegScans m_scans;
+    qint64 m_counted = 0; // bytes fed to m_scans, from the file's start
 };
 
 qint64 pixelsOf(const QSize &size)
@@ -50,7 +94,7 @@ QSize jpegStep(const QSize &declared, int eighths)
 QImage read(const QString &path, const std::atomic_bool &wanted,
             const std::function<QSize(const QSize &declared, const QByteArray &format)> &scaled)
 {
-    StoppableFile file(path, wanted);
+    PictureFile file(path, wanted);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&file);
@@ -61,7 +105,9 @@ QImage read(const QString &path, const std::atomic_bool &wanted,
     const QSize size = scaled(declared, reader.format());
     if (size != declared)
         reader.setScaledSize(size);
-    return reader.read();
+    QImage image = reader.read();
+    // Cut off mid-decode, the reader still gives what it had: it is not the picture.
+    return file.tooManyScans() || !wanted ? QImage() : image;
 }
 
 } // namespace
@@ -87,6 +133,14 @@ QSize boundedSize(const QSize &declared, const QByteArray &format)
     }
     const double scale = std::sqrt(double(ImageLoader::kMaxPixels) / double(pixels));
     return QSize(std::max(1, int(declared.width() * scale)), std::max(1, int(declared.height() * scale)));
+}
+
+bool isPicture(const QString &path, const std::atomic_bool &wanted)
+{
+    // The header ends before the first scan, but a read brings more: scans are what a
+    // decode is refused for, never the header of a picture whose cell says it is there.
+    PictureFile file(path, wanted, std::numeric_limits<int>::max());
+    return file.open(QIODevice::ReadOnly) && takes(QImageReader(&file).size());
 }
 
 QImage photo(const QString &path, const std::atomic_bool &wanted)

@@ -10,11 +10,16 @@
 /// photo chosen. No read allocates more than the image loader lets any decode allocate
 /// (ImageLoader::kMaxPixels, the process-wide allocation limit), whatever a camera made;
 /// each stops at its next read once @p wanted turns false, and gives a null image then,
-/// as it does for a file that is no picture or declares more than a picker takes.
+/// as it does for a file that is no picture, declares more than a picker takes or holds
+/// more scans than it takes.
 namespace PhotoReader {
 
 /// A file declaring more pixels than this is refused before it is decoded.
 constexpr qint64 kMaxPixels = 8192LL * 8192;
+/// A JPEG of more scans than this is refused as its decode reaches the next one. Each
+/// scan costs a walk over every block of the picture, about 20 ms at the most pixels a
+/// picker takes; a progressive file as encoders make it has about ten scans.
+constexpr int kMaxScans = 100;
 
 /// Whether a picture of @p declared size is one a picker takes.
 bool takes(const QSize &declared);
@@ -25,6 +30,9 @@ bool takes(const QSize &declared);
 /// (the smallest step that covers the size asked) before any scaling, so it is asked
 /// for the largest step that is itself within the bound.
 QSize boundedSize(const QSize &declared, const QByteArray &format);
+
+/// Whether the file at @p path is a picture a picker takes, by its header alone.
+bool isPicture(const QString &path, const std::atomic_bool &wanted);
 
 /// The photo at @p path, upright, scaled down to boundedSize().
 QImage photo(const QString &path, const std::atomic_bool &wanted);

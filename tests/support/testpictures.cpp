@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QMutex>
 #include <QtEndian>
 
@@ -174,6 +175,52 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
     QByteArray marked = jpeg.left(2); // the start of image
     appendSegment(marked, 0xe1, exif);
     return marked + jpeg.mid(2);
+}
+
+QByteArray progressiveJpeg(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(95);
+    writer.write(image);
+    return jpeg;
+}
+
+QByteArray withScans(const QByteArray &progressive, int scans)
+{
+    // Each scan: its start-of-scan segment, then coded data up to the next marker other
+    // than a restart (a 0xff in coded data is followed by a zero).
+    const auto *bytes = reinterpret_cast<const unsigned char *>(progressive.constData());
+    const qsizetype size = progressive.size();
+    QList<QPair<qsizetype, qsizetype>> found; // start, end
+    qsizetype at = 2;
+    while (at + 4 <= size && bytes[at] == 0xff && bytes[at + 1] != 0xd9) {
+        const qsizetype segmentEnd = at + 2 + ((bytes[at + 2] << 8) | bytes[at + 3]);
+        if (bytes[at + 1] != 0xda) {
+            at = segmentEnd;
+            continue;
+        }
+        qsizetype end = segmentEnd;
+        while (end + 1 < size && !(bytes[end] == 0xff && bytes[end + 1] != 0 && (bytes[end + 1] < 0xd0 || bytes[end + 1] > 0xd7)))
+            ++end;
+        found.append({at, end});
+        at = end;
+    }
+    if (found.isEmpty() || scans < found.size())
+        return {};
+    // The first scan (the DC coefficients, coarse) again and again right after itself:
+    // each repeat decodes to the same values, so the picture stays as it was.
+    const QByteArray first = progressive.mid(found.first().first, found.first().second - found.first().first);
+    QByteArray repeated;
+    repeated.reserve(first.size() * (scans - found.size()));
+    for (qsizetype i = found.size(); i < scans; ++i)
+        repeated += first;
+    return progressive.left(found.first().second) + repeated + progressive.mid(found.first().second);
 }
 
 QByteArray flatPng(const QSize &size, const QColor &colour)

@@ -22,6 +22,15 @@ QByteArray flatPng(const QSize &size, const QColor &colour);
 /// block holds its colour alone, and every block after the first repeats the one before.
 QByteArray flatJpeg(const QSize &size, const QColor &colour);
 
+/// A progressive JPEG of @p size pixels in one colour, as an encoder writes one by
+/// default: about ten scans. Drawn and encoded, so keep it small.
+QByteArray progressiveJpeg(const QSize &size, const QColor &colour);
+
+/// @p progressive with its first scan repeated until it has @p scans scans, as a hostile
+/// file is made by hand (any number of scans is valid); the picture it shows is the same.
+/// Empty when @p progressive has more scans already.
+QByteArray withScans(const QByteArray &progressive, int scans);
+
 /// @p jpeg with an Exif orientation of @p orientation, as a phone held upright marks its
 /// photo (6: turned a quarter clockwise to be seen).
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);

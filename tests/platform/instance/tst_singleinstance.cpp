@@ -227,6 +227,60 @@ private Q_SLOTS:
         QVERIFY(!squatter.received().contains("zrt605768292"));
     }
 
+    // Another account connecting in a loop is refused each time, yet logged at a bounded
+    // rate: the first refusal at once, the rest as one count at the end of the minute, and
+    // after a quiet minute the next one at once again.
+    void refusalsAreLoggedAtABoundedRate()
+    {
+        using namespace std::chrono_literals;
+        if (!OtherUser::available())
+            QSKIP(OtherUser::kNeedsRoot);
+        ScopedManualClock clock;
+        const auto shared = sharedFolder();
+        const QString name = shared->filePath(QStringLiteral("korvane-loop"));
+        SingleInstance first(name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        QVERIFY(QFile::setPermissions(name, QFile::Permissions(0x7777)));
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+            if (line.startsWith(QLatin1String("single instance:")))
+                logged << line;
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        // Connections are taken in the order they come: once the member's own has been
+        // read, every refusal before it has been counted.
+        const auto connectInALoop = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                QVERIFY(OtherUser::send(name, "zrt605768292://open?token=theirs\n"));
+                QCoreApplication::processEvents();
+            }
+            const qsizetype before = received.size();
+            QLocalSocket own;
+            own.connectToServer(name);
+            QTRY_COMPARE(own.state(), QLocalSocket::ConnectedState);
+            own.write("zrt605768292://mine\n");
+            own.disconnectFromServer();
+            QTRY_COMPARE(received.size(), before + 1);
+        };
+        const QString refusal = QStringLiteral("single instance: refused a connection from another user");
+
+        connectInALoop(40);
+        QCOMPARE(logged, QStringList{refusal});
+        clock->advance(50s);
+        connectInALoop(10);
+        QCOMPARE(logged.size(), 1);
+        clock->advance(10s);
+        QCOMPARE(logged, (QStringList{refusal, QStringLiteral("single instance: refused 49 more connections from another user in the last 60 s")}));
+        clock->advance(60s); // a minute without one
+        QCOMPARE(logged.size(), 2);
+        connectInALoop(1);
+        QCOMPARE(logged.size(), 3);
+        QCOMPARE(logged.last(), refusal);
+        QCOMPARE(received.size(), 3);
+    }
+
     void staleSocketIsTakenOver()
     {
         const QString name = testName("stale");

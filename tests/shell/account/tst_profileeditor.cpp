@@ -256,6 +256,57 @@ private Q_SLOTS:
         QCOMPARE(m_f->child<QLineEdit>("nicknameField")->text(), QStringLiteral("abcdefghijklmnop"));
     }
 
+    // A nickname longer than a shown text's bound, or one stacking more marks than are
+    // shown, is cut in the field. Left as shown it is still the member's own: leaving asks
+    // nothing, and a save sends the name back whole; what the member types is theirs.
+    void aCutNicknameLeftAsShownIsTheMembersOwn_data()
+    {
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("typed"); // empty: the field is left alone
+        const QString stacked = u"a"_s + QString(12, QChar(0x0301)) + u"b"_s; // 14 units, 12 marks on the "a"
+        QTest::newRow("longer than the bound, left") << QString(OutsideText::kMaxLength + 100, u'w') << QString();
+        QTest::newRow("stacked marks, left") << stacked << QString();
+        QTest::newRow("stacked marks, typed over") << stacked << u"runner"_s;
+    }
+    void aCutNicknameLeftAsShownIsTheMembersOwn()
+    {
+        QFETCH(QString, nickname);
+        QFETCH(QString, typed);
+        ScopedManualClock clock;
+        m_f->service.setReply(QStringLiteral("update_userInfo"), Reply::json({{"info", memberInfo()}, {"rule", 0}, {"msg", ""}}));
+        auto m = member();
+        m->setNickName(nickname);
+        openEditor(m);
+        auto *field = m_f->child<QLineEdit>("nicknameField");
+        QCOMPARE(field->text(), OutsideText::shortened(nickname));
+        QVERIFY(field->text() != nickname);
+        if (!typed.isEmpty())
+            m_f->type("nicknameField", typed);
+
+        m_screen->goBack();
+        auto *alert = m_f->window.findChild<AlertView *>("leaveConfirmation");
+        QCOMPARE(bool(alert), !typed.isEmpty());
+        if (alert)
+            alert->dismissWithClickedButtonIndex(0);
+        else
+            QTRY_VERIFY(!m_screen);
+
+        // The same member saves from a new editor, the name as shown or as typed.
+        openEditor(m);
+        if (!typed.isEmpty())
+            m_f->type("nicknameField", typed);
+        m_f->click("saveButton");
+        const QString sent = typed.isEmpty() ? nickname : typed;
+        if (sent.size() > 16) {
+            // Too long to save, as the member's name is: nothing goes out.
+            QTRY_COMPARE(m_f->toast(), u"昵称只允许2-16个字符"_s);
+            QVERIFY(m_f->service.requestsFor("update_userInfo").isEmpty());
+            return;
+        }
+        QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
+        QCOMPARE(m_f->service.requestsFor("update_userInfo").first().field("nickname"), sent);
+    }
+
     void addressPickerRules()
     {
         openEditor(member());

@@ -9,6 +9,8 @@
 #include "shell/kit/fqpickerview.h"
 #include "shell/kit/fqpopoverview.h"
 #include "shell/kit/imagepicker.h"
+#include "shell/kit/jpegscans.h"
+#include "shell/kit/photoreader.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "support/cameraphoto.h"
@@ -22,11 +24,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -63,6 +71,67 @@ struct ScopedLoader {
     ~ScopedLoader() { ImageLoader::setShared(nullptr); }
     Q_DISABLE_COPY_MOVE(ScopedLoader)
 };
+
+/// A photo handed to the reader a piece at a time through a pipe, whose path the picker is
+/// given: what the reader has taken of it, and that it stopped taking, can be seen.
+class PipedPhoto
+{
+public:
+    explicit PipedPhoto(const QByteArray &file)
+        : m_file(file)
+    {
+        if (::pipe2(m_fds, O_CLOEXEC) == 0)
+            ::fcntl(m_fds[1], F_SETFL, O_NONBLOCK);
+        path = QStringLiteral("/proc/self/fd/%1").arg(m_fds[0]);
+    }
+    ~PipedPhoto()
+    {
+        for (const int fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(PipedPhoto)
+
+    /// Puts up to @p bytes more of the file in the pipe, as many as it holds; how many went.
+    qint64 feed(qint64 bytes)
+    {
+        const ssize_t sent = ::write(m_fds[1], m_file.constData() + m_sent, size_t(std::min(bytes, m_file.size() - m_sent)));
+        m_sent += std::max<ssize_t>(sent, 0);
+        return sent;
+    }
+    /// Ends the file where it is: a reader still reading sees its end.
+    void end()
+    {
+        ::close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+    /// Bytes in the pipe that the reader has not taken.
+    int unread() const
+    {
+        int bytes = -1;
+        return ::ioctl(m_fds[0], FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+
+    QString path;
+
+private:
+    QByteArray m_file;
+    qint64 m_sent = 0;
+    int m_fds[2]{-1, -1};
+};
+
+/// A folder with @p files in it, named and made newest first.
+void writeNewestFirst(const QTemporaryDir &folder, const QList<QPair<QString, QByteArray>> &files)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QFile file(folder.filePath(files.at(i).first));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(files.at(i).second) == files.at(i).second.size());
+        QVERIFY(file.flush()); // a write at the close would make the file new again
+        QVERIFY(file.setFileTime(now.addSecs(-i), QFileDevice::FileModificationTime));
+    }
+}
 
 QRgb iconColour(const QPushButton *cell)
 {
@@ -417,6 +486,15 @@ private Q_SLOTS:
         // 8000 x 6000 times sqrt(4096^2 / 48e6)
         QTest::newRow("48 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 6000), sky) << QSize(4729, 3547);
         QTest::newRow("64 MP PNG, to the bound") << TestPictures::flatPng(QSize(8000, 8000), sky) << QSize(4096, 4096);
+        // An encoder's progressive file has about ten scans; each costs a walk over every
+        // block, so past a bound a file is refused, however small it is on disk.
+        const QByteArray progressive = TestPictures::progressiveJpeg(QSize(640, 480), sky);
+        QTest::newRow("progressive JPEG, as it is") << progressive << QSize(640, 480);
+        QTest::newRow("progressive JPEG of the most scans taken")
+            << TestPictures::withScans(progressive, PhotoReader::kMaxScans) << QSize(640, 480);
+        QTest::newRow("progressive JPEG of one scan more") << TestPictures::withScans(progressive, PhotoReader::kMaxScans + 1) << QSize();
+        QTest::newRow("a scan repeated 20,000 times")
+            << TestPictures::withScans(TestPictures::progressiveJpeg(QSize(64, 48), sky), 20000) << QSize();
         QTest::newRow("more than a picker takes") << TestPictures::flatJpeg(QSize(9000, 8000), sky) << QSize();
         QTest::newRow("no picture") << QByteArray("\xff\xd8 not a picture") << QSize();
     }
@@ -454,27 +532,89 @@ private Q_SLOTS:
                  qPrintable(middle.name()));
     }
 
-    // A screen left while its photo is read takes the picker with it: the read stops, and
-    // no picture or refusal reaches the screen's callbacks afterwards.
+    // Scans are counted as a file's bytes go by, in reads of any size: only the file's own,
+    // never the markers inside a segment's data (a camera's Exif thumbnail is a whole JPEG)
+    // nor what follows the end of the picture.
+    void jpegScansCountTheFilesOwnScans_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("scans");
+        const QColor sky(0x3d, 0x8e, 0xd8);
+        const QByteArray progressive = TestPictures::progressiveJpeg(QSize(64, 48), sky);
+        QByteArray withThumbnail = TestPictures::flatJpeg(QSize(640, 480), sky);
+        const QByteArray exif = "Exif\0\0"_ba + TestPictures::withScans(progressive, 50);
+        withThumbnail.insert(2, "\xff\xe1"_ba + char(quint16(exif.size() + 2) >> 8) + char((exif.size() + 2) & 0xff) + exif);
+        QTest::newRow("an encoder's progressive file") << progressive << 10;
+        QTest::newRow("one scan repeated") << TestPictures::withScans(progressive, 250) << 250;
+        QTest::newRow("a progressive thumbnail in a baseline photo's Exif") << withThumbnail << 1;
+        QTest::newRow("another picture after the end") << progressive + TestPictures::withScans(progressive, 50) << 10;
+        QTest::newRow("no JPEG") << TestPictures::flatPng(QSize(64, 48), sky) << 0;
+    }
+    void jpegScansCountTheFilesOwnScans()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, scans);
+        for (const qsizetype piece : {file.size(), qsizetype(4096), qsizetype(1)}) {
+            JpegScans counted;
+            for (qsizetype at = 0; at < file.size(); at += piece)
+                counted.feed(file.constData() + at, std::min(piece, file.size() - at));
+            QCOMPARE(counted.count(), scans);
+        }
+    }
+
+    // The member can always walk away from a photo being read: the overlay over the screen
+    // takes every touch but its own 取消, and a screen left takes the picker with it. Either
+    // way the read stops at once: the photo comes through a pipe, and what the reader leaves
+    // in it shows it took no more. No picture or refusal reaches the screen afterwards; a
+    // cancel is reported as one.
+    void imagePickerDropsThePhotoOfAScreenGone_data()
+    {
+        QTest::addColumn<bool>("cancelTapped"); // else the screen goes
+        QTest::newRow("the screen goes") << false;
+        QTest::newRow("the overlay's cancel") << true;
+    }
     void imagePickerDropsThePhotoOfAScreenGone()
     {
-        const CameraPhoto chosen;
+        QFETCH(bool, cancelTapped);
+        PipedPhoto photo(TestPictures::flatJpeg(QSize(8000, 6000), CameraPhoto::kColour));
+        ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(photo.path); });
+        const auto restore = qScopeGuard([] { ImagePicker::setFileChooser(nullptr); });
         ScopedLoader loader;
         QWidget window;
         window.resize(375, 667);
         auto *view = new QWidget(&window);
         view->resize(window.size());
-        int calls = 0;
+        int results = 0;
+        int cancels = 0;
         QPointer<ImagePicker> picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, view,
-                                                            {[&](const QImage &) { ++calls; }, [&] { ++calls; }, [&] { ++calls; }});
+                                                            {[&](const QImage &) { ++results; }, [&] { ++cancels; }, [&] { ++results; }});
         QVERIFY(picker);
         QCOMPARE(loader.loader.pendingCount(), 1);
-        delete view;
-        QVERIFY(!picker);
+        QPointer<ProgressHUD> overlay = picker->progressView();
+        QVERIFY(overlay && overlay->cancelButton());
+        QCOMPARE(overlay->cancelButton()->text(), u"取消"_s);
+        QVERIFY(photo.feed(16 * 1024) > 0);
+        QTRY_COMPARE(photo.unread(), 0); // the read is under way
+
+        if (cancelTapped) {
+            QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
+            QCOMPARE(cancels, 1);
+            QVERIFY(!overlay || overlay->isHidden());
+        } else {
+            delete view;
+        }
         QCOMPARE(loader.loader.pendingCount(), 0);
+        // More of the photo than one read takes, then its end: a reader that kept reading
+        // would take it all.
+        QVERIFY(photo.feed(1 << 20) > 32 * 1024);
+        photo.end();
         QVERIFY(loader.loader.waitForDecodes(30s));
+        QVERIFY2(photo.unread() > 16 * 1024, qPrintable(QString::number(photo.unread())));
         QCoreApplication::processEvents();
-        QCOMPARE(calls, 0);
+        QTRY_VERIFY(!picker);
+        QVERIFY(!overlay);
+        QCOMPARE(results, 0);
+        QCOMPARE(cancels, cancelTapped ? 1 : 0);
         QVERIFY(!window.findChild<SquareCropView *>());
     }
 
@@ -518,6 +658,7 @@ private Q_SLOTS:
         auto *album = window.findChild<AlbumPicker *>();
         QVERIFY(album && album->isVisibleTo(&window));
         QCOMPARE(album->geometry(), window.rect());
+        QTRY_COMPARE(loader.loader.pendingCount(), 0); // every header known
         QStringList names;
         for (const QString &path : album->paths())
             names << QFileInfo(path).fileName();
@@ -558,19 +699,17 @@ private Q_SLOTS:
         window.resize(375, 667);
 
         auto album = std::make_unique<AlbumPicker>(&window, folder.path());
-        QCOMPARE(album->paths().size(), kPictures);
+        QCOMPARE(scoped.loader.pendingCount(), kPictures); // their headers
+        QTRY_COMPARE(album->paths().size(), kPictures);
         QCOMPARE(QFileInfo(album->paths().first()).fileName(), QStringLiteral("p5.png")); // newest first
-        for (int i = 0; i < kPictures; ++i) {
+        for (int i = 0; i < kPictures; ++i)
             QVERIFY(!album->cell(i)->geometry().isEmpty());
-            QVERIFY(album->cell(i)->icon().isNull());
-        }
-        QCOMPARE(scoped.loader.pendingCount(), kPictures);
         for (int i = 0; i < kPictures; ++i)
             QTRY_COMPARE_WITH_TIMEOUT(iconColour(album->cell(i)), colours.value(album->paths().at(i)), 30000);
         QCOMPARE(scoped.loader.pendingCount(), 0);
 
         album = std::make_unique<AlbumPicker>(&window, folder.path());
-        QTRY_VERIFY_WITH_TIMEOUT(!album->cell(0)->icon().isNull(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(album->cell(0) && !album->cell(0)->icon().isNull(), 30000);
         QVERIFY(scoped.loader.pendingCount() > 0);
         album.reset();
         QCOMPARE(scoped.loader.pendingCount(), 0);
@@ -578,12 +717,59 @@ private Q_SLOTS:
 
         // A choice ends the work too: the picture chosen is read next, on its own.
         album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QTRY_VERIFY(album->cell(2));
         QTest::mouseClick(album->cell(2), Qt::LeftButton);
         QCOMPARE(scoped.loader.pendingCount(), 0);
         album.reset();
         // What was running ends; its pictures, sent to the main thread, find no taker.
         QVERIFY(scoped.loader.waitForDecodes(30s));
         QCoreApplication::processEvents();
+    }
+
+    // The album opens reading no file on the UI thread (a folder of pictures with megabytes
+    // before their size froze it for seconds): the loader's threads read the headers, only
+    // as many as the grid has room for, and the cells come in the folder's order as they
+    // are known. A file that is no picture gets none; a JPEG of more scans than a picker
+    // takes gets a cell from its header, and no thumbnail.
+    void albumReadsTheHeadersOnTheLoadersThreads()
+    {
+        const QColor sky(0x3d, 0x8e, 0xd8);
+        QTemporaryDir folder;
+        QList<QPair<QString, QByteArray>> files{
+            {u"scans.jpg"_s, TestPictures::withScans(TestPictures::progressiveJpeg(QSize(64, 48), sky), PhotoReader::kMaxScans + 1)},
+            {u"progressive.jpg"_s, TestPictures::withScans(TestPictures::progressiveJpeg(QSize(64, 48), sky), PhotoReader::kMaxScans)},
+            {u"broken.jpg"_s, QByteArray("\xff\xd8 not a picture")},
+        };
+        const QByteArray small = TestPictures::flatPng(QSize(8, 8), sky);
+        for (int i = 0; i < AlbumPicker::kMaxShown + 10; ++i)
+            files.append({u"p%1.png"_s.arg(i), small});
+        writeNewestFirst(folder, files);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList expected;
+        for (const auto &file : std::as_const(files)) {
+            if (file.first != u"broken.jpg"_s && expected.size() < AlbumPicker::kMaxShown)
+                expected << folder.filePath(file.first);
+        }
+
+        ScopedLoader scoped;
+        QWidget window;
+        window.resize(375, 667);
+        AlbumPicker album(&window, folder.path());
+        QVERIFY(album.paths().isEmpty());
+        QVERIFY(!album.findChild<QLabel *>(u"emptyLabel"_s)->isVisibleTo(&album));
+        QCOMPARE(scoped.loader.pendingCount(), AlbumPicker::kMaxShown);
+        QTRY_COMPARE(album.paths().size(), AlbumPicker::kMaxShown);
+        QCOMPARE(album.paths(), expected);
+        QTRY_COMPARE(scoped.loader.pendingCount(), 0);
+        QVERIFY(album.cell(0)->icon().isNull());
+        const QColor progressive(iconColour(album.cell(1)));
+        QVERIFY2(std::abs(progressive.red() - sky.red()) <= 3 && std::abs(progressive.green() - sky.green()) <= 3
+                     && std::abs(progressive.blue() - sky.blue()) <= 3,
+                 qPrintable(progressive.name()));
+        QCOMPARE(iconColour(album.cell(2)), sky.rgb());
+        for (int i = 0; i < AlbumPicker::kMaxShown; ++i)
+            QVERIFY(album.cell(i)->isVisibleTo(&album) && !album.cell(i)->geometry().isEmpty());
     }
 
     void areaListComparesCodesAsIntegers()
