@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
+#include "connectionpool.h"
+
 #include <QNetworkAccessManager>
 
 #include <chrono>
-
-class QAbstractSocket;
-class HttpExchange;
-class Timer;
 
 /// The app's one way to the network: http and https requests go over HTTP/1.1 connections
 /// of its own, on the main thread, with the usual QNetworkReply in the caller's hands.
@@ -44,9 +40,9 @@ public:
     /// connection is closed: about sixty times a real service's head.
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
     /// Connections open at once to one host and port; further requests wait their turn.
-    static constexpr int kConnectionsPerHost = 6;
+    static constexpr int kConnectionsPerHost = ConnectionPool::kConnectionsPerHost;
     /// A connection kept for reuse is closed after this long unused.
-    static constexpr std::chrono::seconds kKeptConnectionTime{30};
+    static constexpr std::chrono::seconds kKeptConnectionTime = ConnectionPool::kKeptConnectionTime;
 
     explicit HttpAccessManager(QObject *parent = nullptr);
     ~HttpAccessManager() override;
@@ -60,41 +56,7 @@ protected:
 
 private:
     friend class HttpExchange;
-    friend class SocketInUse;
-    struct Kept {
-        QAbstractSocket *socket;
-        Timer *timer;
-        qint64 since; // Clock milliseconds when it came back unused
-    };
-    // The pool of one host and port. Each open connection is in exactly one of busy (handed
-    // to an exchange, until it gives it back) and kept (idle, newest last), and never more
-    // than kConnectionsPerHost are open; a kept connection makes room for a new one when a
-    // request waits. A host with nothing open and nobody waiting is forgotten.
-    struct Host {
-        QList<QAbstractSocket *> busy;
-        QList<Kept> kept;
-        QList<HttpExchange *> waiting;
-    };
+    ConnectionPool &pool() { return *m_pool; }
 
-    /// Gives @p exchange a connection now, or when one is free.
-    void acquire(HttpExchange *exchange);
-    /// Takes back a connection @p exchange used; kept for the next request when @p reusable.
-    void release(const QString &key, QAbstractSocket *socket, bool reusable);
-    /// Forgets @p exchange if it waits for a connection.
-    void withdraw(HttpExchange *exchange);
-    void connectNext(const QString &key);
-    void dropKept(const QString &key, QAbstractSocket *socket);
-    /// Closes @p socket for good, once no signal of it is being handled.
-    void discard(QAbstractSocket *socket);
-    /// Opens what waiting requests need, and forgets the host once nothing is left of it.
-    void settle(const QString &key);
-    void checkPool(const Host &host) const;
-
-    QHash<QString, Host> m_hosts;
-    // Connections whose signal is being handled now, innermost last: the manager may be
-    // deleted from inside one, and the socket then must outlive the handler.
-    QList<QAbstractSocket *> m_inUse;
-    // One buffer that every reply reads its connection into.
-    QByteArray m_readBuffer;
-    bool m_closing = false;
+    ConnectionPool *m_pool;
 };
