@@ -12,12 +12,15 @@
 
 namespace {
 
-// Whether a connection can carry another request now: open, and nothing on it, in its own
-// buffer or the kernel's, that no request asked for. The service's close counts too: it may
-// have come while the main thread was busy, and the socket then still says connected.
+// Whether a connection can carry another request now: open, no error ever reported, and
+// nothing on it, in its own buffer or the kernel's, that no request asked for. The service's
+// close counts too: it may have come while the main thread was busy, and the socket then
+// still says connected. A TLS service's close_notify is an error that leaves the socket
+// connected and the descriptor silent until its FIN follows.
 bool isUsable(QAbstractSocket *socket)
 {
-    return socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0
+    return socket->state() == QAbstractSocket::ConnectedState && socket->error() == QAbstractSocket::UnknownSocketError
+        && socket->bytesAvailable() == 0
         && ConnectionReuse::peek(socket->socketDescriptor()) == ConnectionReuse::Peer::Silent;
 }
 
@@ -82,7 +85,7 @@ void ConnectionPool::acquire(Client *client)
     // ones to those that may.
     while (!host.kept.isEmpty()
            && ConnectionReuse::mayCarry(std::chrono::milliseconds(now - host.kept.constLast().since),
-                                        client->idempotent())) {
+                                        window(key, host.kept.constLast().socket), client->idempotent())) {
         const Kept kept = host.kept.takeLast();
         kept.socket->disconnect(this);
         delete kept.timer;
@@ -120,10 +123,16 @@ void ConnectionPool::connectNext(const QString &key)
     client->useConnection(socket);
 }
 
-void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool reusable)
+void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool reusable, const Learnt &learnt)
 {
     if (!socket)
         return;
+    if (learnt.statedIdle && !m_closing)
+        m_reuse.stated(key, *learnt.statedIdle);
+    if (learnt.roundTrip) {
+        const auto known = m_roundTrips.constFind(socket);
+        m_roundTrips.insert(socket, known == m_roundTrips.cend() ? *learnt.roundTrip : std::min(*known, *learnt.roundTrip));
+    }
     const auto found = m_closing ? m_hosts.end() : m_hosts.find(key);
     if (found == m_hosts.end() || !found->busy.removeOne(socket)) {
         Q_ASSERT(m_closing);
@@ -140,9 +149,10 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
         auto *timer = new Timer(socket);
         host.kept.append({socket, timer, Clock::current()->nowMSecsSinceEpoch()});
         checkPool(host);
-        // A kept connection that hears anything, or ends, is of no further use.
-        connect(socket, &QAbstractSocket::readyRead, this, [this, key, socket] { dropKept(key, socket); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this, key, socket] { dropKept(key, socket); });
+        // A kept connection that hears anything, reports any error, or ends, is of no further use.
+        connect(socket, &QAbstractSocket::readyRead, this, [this, key, socket] { closedWhileKept(key, socket); });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, key, socket] { closedWhileKept(key, socket); });
+        connect(socket, &QAbstractSocket::disconnected, this, [this, key, socket] { closedWhileKept(key, socket); });
         connect(timer, &Timer::timeout, this, [this, key, socket] { dropKept(key, socket); });
         timer->start(kKeptConnectionTime, false);
         return;
@@ -166,6 +176,25 @@ void ConnectionPool::dropKept(const QString &key, QAbstractSocket *socket)
     settle(key);
 }
 
+void ConnectionPool::closedWhileKept(const QString &key, QAbstractSocket *socket)
+{
+    const auto found = m_hosts.constFind(key);
+    if (found == m_hosts.cend())
+        return;
+    for (const Kept &kept : found->kept) {
+        if (kept.socket == socket) {
+            m_reuse.seenClosing(key, std::chrono::milliseconds(Clock::current()->nowMSecsSinceEpoch() - kept.since));
+            break;
+        }
+    }
+    dropKept(key, socket);
+}
+
+std::chrono::milliseconds ConnectionPool::window(const QString &key, QAbstractSocket *socket) const
+{
+    return m_reuse.window(key, m_roundTrips.value(socket, std::chrono::milliseconds(0)));
+}
+
 void ConnectionPool::withdraw(Client *client)
 {
     const QString key = client->poolKey();
@@ -176,6 +205,7 @@ void ConnectionPool::withdraw(Client *client)
 
 void ConnectionPool::discard(QAbstractSocket *socket)
 {
+    m_roundTrips.remove(socket);
     socket->disconnect();
     socket->abort();
     if (!m_closing) {

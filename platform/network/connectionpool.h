@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connectionreuse.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QAbstractSocket;
 class Timer;
@@ -19,6 +22,11 @@ class Timer;
 /// back) and kept (idle, newest last), and never more than kConnectionsPerHost are open; a
 /// kept connection makes room for a new one when a request waits. A host with nothing open
 /// and nobody waiting is forgotten. Every connection is a child of the pool.
+///
+/// What each service states of its idle connections, and does with them, is remembered
+/// (ConnectionReuse) beyond its connections: a request that must never be sent twice takes
+/// a kept connection only inside the window that gives. A kept connection that hears
+/// anything, reports any error or ends is closed, and never carries a request again.
 class ConnectionPool final : public QObject
 {
     Q_DISABLE_COPY_MOVE(ConnectionPool)
@@ -63,8 +71,17 @@ public:
 
     /// Gives @p client a connection now, or when one is free.
     void acquire(Client *client);
-    /// Takes back a connection a client used; kept for the next request when @p reusable.
-    void release(const QString &key, QAbstractSocket *socket, bool reusable);
+    /// What a client learnt of its connection and its service while it held it.
+    struct Learnt {
+        /// From the request's last byte to the reply's first: at least a round trip.
+        std::optional<std::chrono::milliseconds> roundTrip;
+        /// The idle time the service stated in its reply's "Keep-Alive" field.
+        std::optional<std::chrono::milliseconds> statedIdle;
+    };
+
+    /// Takes back a connection a client used; kept for the next request when @p reusable
+    /// and it has reported no error.
+    void release(const QString &key, QAbstractSocket *socket, bool reusable, const Learnt &learnt = {});
     /// Forgets @p client if it waits for a connection.
     void withdraw(Client *client);
 
@@ -94,6 +111,11 @@ private:
 
     void connectNext(const QString &key);
     void dropKept(const QString &key, QAbstractSocket *socket);
+    /// A kept connection heard from its service, or ended: the service closes such ones.
+    void closedWhileKept(const QString &key, QAbstractSocket *socket);
+    /// How long a kept @p socket to @p key may be idle and still carry a request that must
+    /// never be sent twice.
+    std::chrono::milliseconds window(const QString &key, QAbstractSocket *socket) const;
     /// Closes @p socket for good, once no signal of it is being handled.
     void discard(QAbstractSocket *socket);
     /// Opens what waiting requests need, and forgets the host once nothing is left of it.
@@ -101,6 +123,9 @@ private:
     void checkPool(const Host &host) const;
 
     QHash<QString, Host> m_hosts;
+    ConnectionReuse m_reuse;
+    // The shortest round trip measured on each open connection.
+    QHash<QAbstractSocket *, std::chrono::milliseconds> m_roundTrips;
     // Connections whose signal is being handled now, innermost last.
     QList<QAbstractSocket *> m_inUse;
     QByteArray m_readBuffer;

@@ -1,5 +1,6 @@
 #include "httpexchange.h"
 
+#include "connectionreuse.h"
 #include "contentdecoder.h"
 #include "httpaccess.h"
 #include "httpcache.h"
@@ -232,6 +233,9 @@ void HttpExchange::beginAttempt()
     m_taken = 0;
     m_uploaded = 0;
     m_keepAlive = false;
+    m_sentAt = -1;
+    m_roundTrip.reset();
+    m_statedIdle.reset();
     m_parser.reset(m_method);
     // No time runs while the exchange waits: it starts again with the next connection.
     m_ackTimer->stop();
@@ -367,6 +371,8 @@ void HttpExchange::written(qint64 bytes)
     m_taken += bytes;
     restartTransferTimer();
     writeMore();
+    if (m_sentAt < 0 && m_taken >= m_headOut + m_body.size())
+        m_sentAt = Clock::current()->nowMSecsSinceEpoch();
     QPointer<HttpExchange> self(this);
     if (!m_requestSent && m_taken >= m_headOut) {
         m_requestSent = true;
@@ -411,6 +417,8 @@ void HttpExchange::readReply()
         if (!self || m_done || !m_socket)
             return;
         const QByteArray data = readChunk();
+        if (!m_replyStarted && m_sentAt >= 0)
+            m_roundTrip = std::chrono::milliseconds(Clock::current()->nowMSecsSinceEpoch() - m_sentAt);
         m_replyStarted = true;
         restartTransferTimer();
         consume(data);
@@ -462,6 +470,7 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
     const auto value = [&head](const char *name) { return head.value(name); };
     const QByteArray connection = value("Connection").toLower();
     m_keepAlive = head.version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    m_statedIdle = ConnectionReuse::statedIdle(value("Keep-Alive"));
 
     if (m_manager->cookieJar()
         && m_request.attribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Automatic).toInt()
@@ -531,7 +540,7 @@ bool HttpExchange::followRedirect(int status, const QByteArray &location)
     const bool reusable = m_keepAlive && !m_parser.hasBytesLeft()
         && m_parser.head().framing == Framing::None && uploadDone();
     if (m_socket)
-        m_manager->pool().release(m_key, detach(), reusable);
+        m_manager->pool().release(m_key, detach(), reusable, learnt());
     if (status == 303 || ((status == 301 || status == 302) && m_method == "POST")) {
         if (m_method != "HEAD")
             m_method = "GET";
@@ -647,7 +656,7 @@ void HttpExchange::complete()
         const bool reusable = m_keepAlive && !m_parser.hasBytesLeft()
             && m_parser.head().framing != Framing::Close && uploadDone();
         if (m_manager)
-            m_manager->pool().release(m_key, detach(), reusable);
+            m_manager->pool().release(m_key, detach(), reusable, learnt());
         else
             detach()->abort();
     }

@@ -61,6 +61,7 @@ private:
     // Ending a reply ends its own connection, nothing else, and it waits for none any more.
     void letGo();
     QAbstractSocket *detach();
+    ConnectionPool::Learnt learnt() const { return {m_roundTrip, m_statedIdle}; }
     void restartTransferTimer();
     QByteArray requestHead() const;
 
@@ -149,6 +150,9 @@ private:
     qint64 m_uploaded = 0;
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
+    qint64 m_sentAt = -1; // Clock milliseconds when the connection had taken the whole request
+    std::optional<std::chrono::milliseconds> m_roundTrip;
+    std::optional<std::chrono::milliseconds> m_statedIdle;
     qint64 m_total = -1;
     qint64 m_received = 0;
     QByteArray m_buffer;
