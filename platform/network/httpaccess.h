@@ -18,17 +18,20 @@
 /// the caller's (a silent service is the caller's timeout, not a fault of the head).
 ///
 /// A connection is kept for the next request to the same host and port when the reply
-/// allows it, and used again once its descriptor shows the service has not closed it
-/// (ConnectionReuse); a request that is not idempotent is never sent twice, and takes only
-/// a kept connection used a moment ago; an idempotent one is sent once more only when a
-/// kept connection turns out closed before any reply. A request's transfer timeout runs
+/// allows it (ConnectionPool), and used again once its descriptor shows the service has not
+/// closed it and it has reported no error (ConnectionReuse); a request that is not
+/// idempotent is never sent twice, and takes a kept connection only inside the idle time
+/// the service states or was seen keeping, less the round trip and a margin; an idempotent
+/// one is sent once more only when a kept connection turns out closed before any reply. A request's transfer timeout runs
 /// from when it has a connection (socketStartedConnecting, requestSent), not while it waits.
 /// Redirects follow the request's (or the manager's) policy. The manager's cache (GET only)
 /// is used as HTTP caching says (HttpCache: a fresh entry is served, a stale one asked after
-/// with its validators, a redirect remembered), and its cookie jar is a BoundedCookieJar.
+/// with its validators, a redirect remembered, a body written as it arrives, an address's
+/// entry dropped by a request that changes it), and its cookie jar is a BoundedCookieJar.
 /// Requests go through the proxy the manager or the system names for their scheme
 /// (ProxyRoute: http in the forward form, https through CONNECT), ask for gzip or deflate
-/// bodies, which the caller reads decoded (ContentDecoder), and name the member's language.
+/// bodies, which the caller reads decoded (ContentDecoder; a body that inflates more than a
+/// hundredfold past 4 MiB fails as a bomb), and name the member's language.
 /// A reply's head is read by HttpReplyParser: 64 KiB and 256 header lines at most. Other
 /// schemes (file, data, qrc) go to Qt's own handlers.
 class HttpAccessManager final : public QNetworkAccessManager

@@ -24,6 +24,11 @@
 
 namespace {
 
+// A decoded body past this size that is more than kMaxInflation times the compressed bytes
+// it came from is a bomb: a real reply of JSON or a page inflates a tenth of that.
+constexpr qint64 kInflationFloor = 4 * 1024 * 1024;
+constexpr qint64 kMaxInflation = 100;
+
 // What one read from a connection takes at most: with the socket's own buffer of the same
 // size, a head past the bound is seen before much more than the bound is in memory.
 constexpr qint64 kReadChunk = 64 * 1024;
@@ -32,6 +37,12 @@ constexpr qint64 kWriteAhead = 256 * 1024;
 // How often a body handed to the kernel is looked at for what the service has taken.
 constexpr std::chrono::milliseconds kAckPoll{500};
 static_assert(HttpAccessManager::kMaxHeadBytes == HttpReplyParser::kMaxHeadBytes);
+
+// Methods that change what an address names: its stored reply no longer holds.
+bool isUnsafe(const QByteArray &method)
+{
+    return method != "GET" && method != "HEAD" && method != "OPTIONS" && method != "TRACE";
+}
 
 bool isIdempotent(const QByteArray &method)
 {
@@ -214,6 +225,7 @@ void HttpExchange::start()
         fail(ProtocolUnknownError, QStringLiteral("Invalid URL"));
         return;
     }
+    dropStored();
     if (loadFromCache())
         return;
     if (!chooseRoute())
@@ -245,6 +257,7 @@ void HttpExchange::beginAttempt()
 
 void HttpExchange::letGo()
 {
+    cancelStoring();
     if (m_manager) {
         m_manager->pool().withdraw(this);
         if (m_socket)
@@ -335,6 +348,7 @@ void HttpExchange::startDecoding(const QByteArray &encoding)
     m_decoder = asked && m_parser.head().framing != Framing::None ? ContentDecoder::forEncoding(encoding) : nullptr;
     if (!m_decoder)
         return;
+    m_decoder->setInflationBound(kInflationFloor, kMaxInflation);
     setRawHeader("Content-Length", QByteArray());
     m_total = -1;
 }
@@ -484,8 +498,14 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
     if (head.framing == Framing::Close)
         m_keepAlive = false;
 
-    if (m_keepForCache && status >= 300 && status < 400)
-        saveToCache(status, {}, head.headers, {});
+    if (m_keepForCache && status >= 300 && status < 400) {
+        if (QIODevice *device = prepareStored(status, {}, head.headers))
+            m_manager->cache()->insert(device);
+    }
+    // The service took the change: what was stored of the address is gone (even if a GET
+    // under way stored it again meanwhile).
+    if (status < 400)
+        dropStored();
     if (followRedirect(status, value("Location")))
         return false;
     if (status == 304 && m_stored && takeNotModified(head.headers))
@@ -498,6 +518,15 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
     for (const auto &[name, v] : head.headers)
         setRawHeader(name, v);
     startDecoding(value("Content-Encoding"));
+    if (m_keepForCache && status == 200) {
+        QList<RawHeaderPair> headers = rawHeaderPairs();
+        // The body goes to the cache decoded, as the reader gets it: it is stored as what it is.
+        if (m_decoder)
+            headers.removeIf([](const RawHeaderPair &h) {
+                return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
+            });
+        m_storing = prepareStored(status, head.reason, headers);
+    }
     m_phase = Phase::Body;
     QPointer<HttpExchange> self(this);
     Q_EMIT metaDataChanged();
@@ -589,8 +618,8 @@ void HttpExchange::hand(const QByteArray &data)
     if (data.isEmpty())
         return;
     m_buffer.append(data);
-    if (m_keepForCache)
-        m_cacheCopy.append(data);
+    if (m_storing)
+        m_storing->write(data);
     m_received += data.size();
     QPointer<HttpExchange> self(this);
     Q_EMIT downloadProgress(m_received, m_total);
@@ -660,18 +689,9 @@ void HttpExchange::complete()
         else
             detach()->abort();
     }
+    if (QIODevice *device = std::exchange(m_storing, nullptr); device && m_manager && m_manager->cache())
+        m_manager->cache()->insert(device);
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_keepForCache && status == 200) {
-        QList<RawHeaderPair> headers = rawHeaderPairs();
-        // The copy kept is the decoded body: it is stored as what it now is.
-        if (m_decoder)
-            headers.removeIf([](const RawHeaderPair &h) {
-                return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
-            });
-        saveToCache(status, attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), headers,
-                    m_cacheCopy);
-    }
-    m_cacheCopy.clear();
     const NetworkError error = errorForStatus(status);
     if (error != NoError)
         setError(error, QStringLiteral("HTTP status %1").arg(status));
@@ -683,7 +703,6 @@ void HttpExchange::fail(NetworkError error, const QString &text)
     if (!end())
         return;
     letGo();
-    m_cacheCopy.clear();
     setError(error, text);
     finish(error);
 }
@@ -784,18 +803,29 @@ bool HttpExchange::serveStored(const QNetworkCacheMetaData &meta)
     return true;
 }
 
-void HttpExchange::saveToCache(int status, const QByteArray &reason, const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
+QIODevice *HttpExchange::prepareStored(int status, const QByteArray &reason,
+                                       const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QAbstractNetworkCache *cache = m_manager->cache();
     const std::optional<QNetworkCacheMetaData> meta
         = cache ? HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now())
                 : std::nullopt;
-    if (!meta)
-        return;
-    if (QIODevice *device = cache->prepare(*meta)) {
-        device->write(body);
-        cache->insert(device);
-    }
+    return meta ? cache->prepare(*meta) : nullptr;
+}
+
+void HttpExchange::dropStored()
+{
+    QAbstractNetworkCache *cache = m_manager ? m_manager->cache() : nullptr;
+    if (cache && isUnsafe(m_method))
+        cache->remove(url());
+}
+
+void HttpExchange::cancelStoring()
+{
+    QPointer<QIODevice> device = std::exchange(m_storing, nullptr);
+    // Removing an address the cache is being given an entry for cancels that entry.
+    if (device && m_manager && m_manager->cache())
+        m_manager->cache()->remove(url());
 }
 
 bool HttpExchange::idempotent() const

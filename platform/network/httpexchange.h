@@ -122,8 +122,13 @@ private:
 
     // Serves a stored reply, or follows a stored redirect; false when its body is gone.
     bool serveStored(const QNetworkCacheMetaData &meta);
-    void saveToCache(int status, const QByteArray &reason, const QList<QPair<QByteArray, QByteArray>> &headers,
-                     const QByteArray &body);
+    // A new cache entry for the reply of this head, to write its body into as it comes; none
+    // when it must not be stored.
+    QIODevice *prepareStored(int status, const QByteArray &reason, const QList<QPair<QByteArray, QByteArray>> &headers);
+    // A request that changes what its address names drops the address's stored reply.
+    void dropStored();
+    // Drops the entry being written, of a reply that will not end whole.
+    void cancelStoring();
 
     QPointer<HttpAccessManager> m_manager;
     ProxyRoute m_route;
@@ -158,7 +163,7 @@ private:
     QByteArray m_buffer;
     qint64 m_readPosition = 0;
     bool m_keepForCache = false;
-    QByteArray m_cacheCopy;
+    QPointer<QIODevice> m_storing; // the cache's entry being written
     // The stored reply being asked after, and the validator fields added to ask.
     std::optional<QNetworkCacheMetaData> m_stored;
     QByteArrayList m_validators;
