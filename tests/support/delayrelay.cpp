@@ -29,10 +29,8 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &Lane::deliver);
         connect(from, &QTcpSocket::readyRead, this, [this] { queue(m_from->readAll(), m_delay, false); });
-        connect(from, &QTcpSocket::disconnected, this, [this] {
-            queue(m_from->readAll(), m_delay, false);
-            queue({}, m_delay + m_closeLag, true);
-        });
+        // Every byte came with a readyRead before the close.
+        connect(from, &QTcpSocket::disconnected, this, [this] { queue({}, m_delay + m_closeLag, true); });
     }
 
 private:
