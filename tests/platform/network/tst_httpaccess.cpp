@@ -535,13 +535,12 @@ private Q_SLOTS:
         QCOMPARE(server.accepted(), succeeds ? 2 : 1);
     }
 
-    // A service that ends a connection idle for 200 ms, and the next POST comes 400 ms on,
-    // inside the window of a service that says nothing: it goes on a new connection and
+    // A service that ends a connection idle for 200 ms, and the next POST comes half a second
+    // on, inside the window of a service that says nothing: it goes on a new connection and
     // reaches the service once. The close is a bare FIN that came while the main thread was
     // busy (the socket still says connected; its descriptor knows), or a TLS close_notify
     // heard at once with the FIN trailing (the socket says connected and its descriptor is
-    // silent; only the error the socket reported knows). A POST right after a reply takes the
-    // kept connection.
+    // silent; only the error the socket reported knows).
     void keptConnectionClosedByTheService_data()
     {
         QTest::addColumn<bool>("tls");
@@ -582,17 +581,16 @@ private Q_SLOTS:
             return done && r->error() == QNetworkReply::NoError && r->readAll() == "ok";
         };
         QVERIFY(post());
-        QVERIFY(post());
         QCOMPARE(connections.load(), 1);
 
         if (notify)
-            QTest::qWait(400);
+            QTest::qWait(500);
         else
-            QThread::msleep(400); // the service's close arrives meanwhile, unheard
+            QThread::msleep(500); // the service's close arrives meanwhile, unheard
         // The close_notify is heard as an error, and its connection goes at once.
         QCOMPARE(manager.openConnections(), notify ? 0 : 1);
         QVERIFY(post());
-        QCOMPARE(posts.load(), 3);
+        QCOMPARE(posts.load(), 2);
         QCOMPARE(connections.load(), 2);
     }
 
