@@ -3,9 +3,12 @@
 // parallel downloads beside Qt's own HTTP reader (the service on a thread of its own, so that
 // neither client shares its thread), and how often a POST fails after the service closed its
 // idle connection while the main thread was busy; and what a head of many short lines costs.
+// And POSTs spaced as a member sends them, through a phone's round trip: the connections
+// each client opens, the time a POST takes, and the POSTs lost to the service's idle close.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/network/httpaccess.h"
+#include "support/delayrelay.h"
 #include "support/loopbackserver.h"
 #include "support/loopbackthread.h"
 #include "support/testtls.h"
@@ -14,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QThread>
@@ -260,6 +264,81 @@ void BM_PostAfterServiceClose(benchmark::State &state)
     state.counters["seen_by_service"] = seen.load();
 }
 
+struct SpacedPosts {
+    int sent = 0;
+    int failed = 0;
+    int connections = 0;
+    double seconds = 0; // all POSTs together
+};
+// By service (the benchmark's second argument), then client (true: the app's).
+QMap<int, QMap<bool, SpacedPosts>> &spacedPosts()
+{
+    static QMap<int, QMap<bool, SpacedPosts>> all;
+    return all;
+}
+
+const char *const kSpacedServices[] = {
+    "states timeout=5, keeps 5 s; 12 POSTs 2 s apart",
+    "says nothing, keeps 5 s;     12 POSTs 2 s apart",
+    "says nothing, keeps 1 s;     19 POSTs 0.8-1.0 s apart",
+};
+
+// A member's likes, comments and messages: POSTs some time apart, over TLS through a relay
+// that makes the round trip a phone's 200 ms, to a service that ends connections idle for
+// its own time with a bare FIN. The relay takes TCP's own handshake at once, so a new
+// connection costs the TLS handshake's round trip only (a real one costs one more).
+// Arguments: the client (1: the app's, 0: Qt's), then the service, as kSpacedServices says.
+// Counters: connections opened, POSTs failed, the mean time of a POST. The smoke run sends
+// two POSTs, a twentieth of the time apart, 20 ms away.
+void BM_SpacedPosts(benchmark::State &state)
+{
+    const bool own = state.range(0) == 1;
+    const int service = int(state.range(1));
+    const bool smoke = benchsmoke::enabled();
+    const double scale = smoke ? 0.05 : 1.0;
+    const bool states = service == 0;
+    const auto keeps = std::chrono::milliseconds(qint64((service == 2 ? 1000 : 5000) * scale));
+    const int count = smoke ? 2 : service == 2 ? 19 : 12;
+    TestTls::instance().trust();
+    LoopbackThread server(
+        [states](QTcpSocket *socket, const QByteArray &, int) {
+            const QByteArray body = R"({"code":1})";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                          + QByteArray(states ? "Keep-Alive: timeout=5\r\n" : "") + "Content-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        },
+        [keeps](LoopbackServer &s) {
+            s.closeWhenIdle(keeps);
+            s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
+        });
+    const DelayRelay relay(server.url(QString()), smoke ? 20ms : 200ms);
+    const auto access = manager(own);
+    QRandomGenerator spacing(52);
+    SpacedPosts &posts = spacedPosts()[service][own];
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                const int gap = service == 2 ? 800 + int(spacing.bounded(201)) : 2000;
+                spin(std::chrono::milliseconds(qint64(gap * scale)));
+            }
+            QNetworkRequest request(relay.url(QStringLiteral("/comment")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+            QElapsedTimer elapsed;
+            elapsed.start();
+            std::unique_ptr<QNetworkReply> reply(access->post(request, QByteArray("id=1&text=ok")));
+            waitFor(reply.get());
+            posts.seconds += double(elapsed.nsecsElapsed()) / 1e9;
+            ++posts.sent;
+            if (reply->error() != QNetworkReply::NoError)
+                ++posts.failed;
+        }
+    }
+    posts.connections += relay.accepted();
+    state.counters["connections"] = relay.accepted();
+    state.counters["failed"] = posts.failed;
+    state.counters["ms_per_post"] = posts.sent > 0 ? 1000 * posts.seconds / posts.sent : 0;
+}
+
 // A 63 KiB head of as many distinct names as the argument (the rest of it one long line),
 // read on the main thread: one of thousands of lines is refused, one of a few hundred taken.
 void BM_ManyHeaderLines(benchmark::State &state)
@@ -302,6 +381,16 @@ void printRatios()
         if (own > 0 && qt > 0)
             std::printf("  %-30s %.2f  (%.3f s / %.3f s)\n", qPrintable(it.key()), own / qt, own, qt);
     }
+    std::printf("POSTs spaced as a member sends them, over TLS 200 ms away (connections, failed of sent, mean time):\n");
+    for (auto it = spacedPosts().cbegin(); it != spacedPosts().cend(); ++it) {
+        for (const bool own : {true, false}) {
+            const SpacedPosts posts = it.value().value(own);
+            if (posts.sent > 0)
+                std::printf("  %-22s %s: %2d connections, %d of %d failed, %.0f ms a POST\n",
+                            own ? "the app's connections" : "Qt's own reader", kSpacedServices[it.key()],
+                            posts.connections, posts.failed, posts.sent, 1000 * posts.seconds / posts.sent);
+        }
+    }
     std::printf("POSTs after the service closed its idle connection (failed of sent):\n");
     for (const bool tls : {false, true}) {
         for (const bool own : {true, false}) {
@@ -321,6 +410,11 @@ BENCHMARK(BM_Download)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_SmallRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParallelDownloads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 // Six times each, as the issue counted; once in the smoke run.
+BENCHMARK(BM_SpacedPosts)
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_PostAfterServiceClose)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(benchsmoke::enabled() ? 1 : 6);
 
 int main(int argc, char **argv)

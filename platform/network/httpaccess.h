@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
+#include "connectionpool.h"
+
 #include <QNetworkAccessManager>
 
 #include <chrono>
-
-class QAbstractSocket;
-class HttpExchange;
-class Timer;
 
 /// The app's one way to the network: http and https requests go over HTTP/1.1 connections
 /// of its own, on the main thread, with the usual QNetworkReply in the caller's hands.
@@ -22,17 +18,20 @@ class Timer;
 /// the caller's (a silent service is the caller's timeout, not a fault of the head).
 ///
 /// A connection is kept for the next request to the same host and port when the reply
-/// allows it, and used again once its descriptor shows the service has not closed it
-/// (ConnectionReuse); a request that is not idempotent is never sent twice, and takes only
-/// a kept connection used a moment ago; an idempotent one is sent once more only when a
-/// kept connection turns out closed before any reply. A request's transfer timeout runs
+/// allows it (ConnectionPool), and used again once its descriptor shows the service has not
+/// closed it and it has reported no error (ConnectionReuse); a request that is not
+/// idempotent is never sent twice, and takes a kept connection only inside the idle time
+/// the service states or was seen keeping, less the round trip and a margin; an idempotent
+/// one is sent once more only when a kept connection turns out closed before any reply. A request's transfer timeout runs
 /// from when it has a connection (socketStartedConnecting, requestSent), not while it waits.
 /// Redirects follow the request's (or the manager's) policy. The manager's cache (GET only)
 /// is used as HTTP caching says (HttpCache: a fresh entry is served, a stale one asked after
-/// with its validators, a redirect remembered), and its cookie jar is a BoundedCookieJar.
+/// with its validators, a redirect remembered, a body written as it arrives, an address's
+/// entry dropped by a request that changes it), and its cookie jar is a BoundedCookieJar.
 /// Requests go through the proxy the manager or the system names for their scheme
 /// (ProxyRoute: http in the forward form, https through CONNECT), ask for gzip or deflate
-/// bodies, which the caller reads decoded (ContentDecoder), and name the member's language.
+/// bodies, which the caller reads decoded (ContentDecoder; a body that inflates more than a
+/// hundredfold past 4 MiB fails as a bomb), and name the member's language.
 /// A reply's head is read by HttpReplyParser: 64 KiB and 256 header lines at most. Other
 /// schemes (file, data, qrc) go to Qt's own handlers.
 class HttpAccessManager final : public QNetworkAccessManager
@@ -44,9 +43,9 @@ public:
     /// connection is closed: about sixty times a real service's head.
     static constexpr qint64 kMaxHeadBytes = 64 * 1024;
     /// Connections open at once to one host and port; further requests wait their turn.
-    static constexpr int kConnectionsPerHost = 6;
+    static constexpr int kConnectionsPerHost = ConnectionPool::kConnectionsPerHost;
     /// A connection kept for reuse is closed after this long unused.
-    static constexpr std::chrono::seconds kKeptConnectionTime{30};
+    static constexpr std::chrono::seconds kKeptConnectionTime = ConnectionPool::kKeptConnectionTime;
 
     explicit HttpAccessManager(QObject *parent = nullptr);
     ~HttpAccessManager() override;
@@ -60,41 +59,7 @@ protected:
 
 private:
     friend class HttpExchange;
-    friend class SocketInUse;
-    struct Kept {
-        QAbstractSocket *socket;
-        Timer *timer;
-        qint64 since; // Clock milliseconds when it came back unused
-    };
-    // The pool of one host and port. Each open connection is in exactly one of busy (handed
-    // to an exchange, until it gives it back) and kept (idle, newest last), and never more
-    // than kConnectionsPerHost are open; a kept connection makes room for a new one when a
-    // request waits. A host with nothing open and nobody waiting is forgotten.
-    struct Host {
-        QList<QAbstractSocket *> busy;
-        QList<Kept> kept;
-        QList<HttpExchange *> waiting;
-    };
+    ConnectionPool &pool() { return *m_pool; }
 
-    /// Gives @p exchange a connection now, or when one is free.
-    void acquire(HttpExchange *exchange);
-    /// Takes back a connection @p exchange used; kept for the next request when @p reusable.
-    void release(const QString &key, QAbstractSocket *socket, bool reusable);
-    /// Forgets @p exchange if it waits for a connection.
-    void withdraw(HttpExchange *exchange);
-    void connectNext(const QString &key);
-    void dropKept(const QString &key, QAbstractSocket *socket);
-    /// Closes @p socket for good, once no signal of it is being handled.
-    void discard(QAbstractSocket *socket);
-    /// Opens what waiting requests need, and forgets the host once nothing is left of it.
-    void settle(const QString &key);
-    void checkPool(const Host &host) const;
-
-    QHash<QString, Host> m_hosts;
-    // Connections whose signal is being handled now, innermost last: the manager may be
-    // deleted from inside one, and the socket then must outlive the handler.
-    QList<QAbstractSocket *> m_inUse;
-    // One buffer that every reply reads its connection into.
-    QByteArray m_readBuffer;
-    bool m_closing = false;
+    ConnectionPool *m_pool;
 };

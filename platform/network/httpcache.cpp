@@ -240,7 +240,8 @@ QNetworkCacheMetaData merge(const QNetworkCacheMetaData &stored, const QNetworkR
             || header.first.compare("Age", Qt::CaseInsensitive) == 0;
     });
     for (const auto &header : headers) {
-        if (!isStoredField(header.first))
+        // The stored body may have been decoded as it came: its head says what it is now.
+        if (!isStoredField(header.first) || header.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0)
             continue;
         merged.removeIf([&header](const auto &old) { return old.first.compare(header.first, Qt::CaseInsensitive) == 0; });
         merged.append(header);

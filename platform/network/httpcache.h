@@ -63,8 +63,8 @@ std::optional<QNetworkCacheMetaData> toStore(const QNetworkRequest &request, con
                                              const QDateTime &now);
 
 /// The stored reply @p stored brought up to date by a "304 Not Modified" with @p headers that
-/// arrived at @p now: its header fields replace the stored ones (not the body's length or
-/// framing), and its freshness is counted again.
+/// arrived at @p now: its header fields replace the stored ones (not the body's length,
+/// framing or encoding: a body stored decoded stays so), and its freshness is counted again.
 QNetworkCacheMetaData merge(const QNetworkCacheMetaData &stored, const QNetworkRequest &request,
                             const Headers &headers, const QDateTime &now);
 

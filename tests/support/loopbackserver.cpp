@@ -109,9 +109,9 @@ void LoopbackServer::serve(QTcpSocket *socket)
     if (m_idleClose.count() > 0) {
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, [socket] {
-            // abort(): a TLS connection would say close_notify first.
-            if (qobject_cast<QSslSocket *>(socket))
+        connect(idle, &QTimer::timeout, socket, [socket, bare = m_tlsClose == TlsClose::Bare] {
+            // abort(): a TLS connection closed the usual way says close_notify first.
+            if (bare && qobject_cast<QSslSocket *>(socket))
                 socket->abort();
             else
                 socket->disconnectFromHost();

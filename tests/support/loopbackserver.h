@@ -42,10 +42,16 @@ public:
     /// @p onRead is told the body bytes taken so far after each read.
     void readSlowly(qint64 bytes, std::chrono::milliseconds interval, std::function<void(qint64)> onRead = {});
 
-    /// Ends a connection with a bare FIN once it has been idle, nothing read nor left to
-    /// write, for @p idle: what many services and load balancers do (over TLS too, without
-    /// a close_notify first).
-    void closeWhenIdle(std::chrono::milliseconds idle) { m_idleClose = idle; }
+    /// How a TLS connection is ended when idle: a bare FIN, as many services and load
+    /// balancers do, or a close_notify first.
+    enum class TlsClose { Bare, Notify };
+    /// Ends a connection once it has been idle, nothing read nor left to write, for @p idle:
+    /// with a bare FIN, over TLS too unless @p tlsClose says a close_notify goes first.
+    void closeWhenIdle(std::chrono::milliseconds idle, TlsClose tlsClose = TlsClose::Bare)
+    {
+        m_idleClose = idle;
+        m_tlsClose = tlsClose;
+    }
     /// Speaks TLS on the connections it accepts from now on, showing @p certificate; url()
     /// then gives https addresses.
     void useTls(const TestCertificate &certificate) { m_tls = certificate; }
@@ -74,6 +80,7 @@ private:
     qint64 m_slowBytes = 0;
     std::chrono::milliseconds m_slowInterval{0};
     std::chrono::milliseconds m_idleClose{0};
+    TlsClose m_tlsClose = TlsClose::Bare;
     std::function<void(qint64)> m_onRead;
     std::optional<TestCertificate> m_tls;
 };

@@ -13,8 +13,10 @@ using Peer = ConnectionReuse::Peer;
 Q_DECLARE_METATYPE(ConnectionReuse::Peer)
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
 
+
 /// Whether a kept connection may carry the next request: what its descriptor holds, and how
-/// fresh it must be for a request that is never sent twice.
+/// fresh it must be for a request that is never sent twice, from what the service states
+/// and does.
 class TestConnectionReuse : public QObject
 {
     Q_OBJECT
@@ -69,13 +71,12 @@ private Q_SLOTS:
         QTest::addColumn<std::chrono::milliseconds>("idle");
         QTest::addColumn<bool>("idempotent");
         QTest::addColumn<bool>("carries");
+        const std::chrono::milliseconds window = 4s;
         QTest::newRow("GET, just used") << 0ms << true << true;
         QTest::newRow("GET, idle long") << std::chrono::milliseconds(29s) << true << true;
         QTest::newRow("POST, just used") << 0ms << false << true;
-        QTest::newRow("POST, a moment before the bound") << ConnectionReuse::kFreshForOnce - 1ms << false << true;
-        QTest::newRow("POST, at the bound") << ConnectionReuse::kFreshForOnce << false << false;
-        // The sequence: 1.7 s waiting, then 0.6 s with the main thread busy.
-        QTest::newRow("POST, idle 2.3 s") << 2300ms << false << false;
+        QTest::newRow("POST, a moment inside its window") << window - 1ms << false << true;
+        QTest::newRow("POST, at the window's end") << window << false << false;
         QTest::newRow("GET, clock set back") << -5ms << true << false;
     }
 
@@ -84,7 +85,72 @@ private Q_SLOTS:
         QFETCH(std::chrono::milliseconds, idle);
         QFETCH(bool, idempotent);
         QFETCH(bool, carries);
-        QCOMPARE(ConnectionReuse::mayCarry(idle, idempotent), carries);
+        QCOMPARE(ConnectionReuse::mayCarry(idle, 4s, idempotent), carries);
+    }
+
+    void statedIdle_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<qint64>("seconds"); // -1: states none
+        QTest::newRow("timeout and max") << QByteArray("timeout=5, max=1000") << qint64(5);
+        QTest::newRow("max first, spaces, capitals") << QByteArray("max=99 , Timeout = 15") << qint64(15);
+        QTest::newRow("none") << QByteArray() << qint64(-1);
+        QTest::newRow("max only") << QByteArray("max=100") << qint64(-1);
+        QTest::newRow("not a number") << QByteArray("timeout=soon") << qint64(-1);
+        QTest::newRow("below zero") << QByteArray("timeout=-3") << qint64(-1);
+        QTest::newRow("zero") << QByteArray("timeout=0") << qint64(0);
+    }
+
+    void statedIdle()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(qint64, seconds);
+        const auto idle = ConnectionReuse::statedIdle(field);
+        QCOMPARE(idle.has_value(), seconds >= 0);
+        if (idle)
+            QCOMPARE(*idle, std::chrono::milliseconds(std::chrono::seconds(seconds)));
+    }
+
+    // The window of a request that must never be sent twice: what the service states, else
+    // what it was seen doing, else a second; less the round trip and the margin.
+    void window_data()
+    {
+        QTest::addColumn<qint64>("stated");     // ms, -1: nothing stated
+        QTest::addColumn<QList<qint64>>("seen"); // ms idle at each close seen
+        QTest::addColumn<qint64>("roundTrip");  // ms
+        QTest::addColumn<qint64>("window");     // ms
+        const qint64 margin = ConnectionReuse::kMargin.count();
+        const qint64 assumed = ConnectionReuse::kAssumedIdle.count();
+        QTest::newRow("nothing known, on loopback") << qint64(-1) << QList<qint64>() << qint64(0) << assumed - margin;
+        // The second a service was assumed to keep its connections, behind a phone's round trip.
+        QTest::newRow("nothing known, 200 ms away")
+            << qint64(-1) << QList<qint64>() << qint64(200) << assumed - 200 - margin;
+        QTest::newRow("states 5 s") << qint64(5000) << QList<qint64>() << qint64(200) << 5000 - 200 - margin;
+        QTest::newRow("seen closing at 5 s, then at 4 s")
+            << qint64(-1) << QList<qint64>{5000, 4000, 4500} << qint64(0) << 4000 - margin;
+        // A balancer in front of a service that states more closes sooner.
+        QTest::newRow("states 15 s, seen closing at 5 s")
+            << qint64(15000) << QList<qint64>{5000} << qint64(100) << 5000 - 100 - margin;
+        QTest::newRow("states 0: none") << qint64(0) << QList<qint64>() << qint64(0) << -margin;
+    }
+
+    void window()
+    {
+        QFETCH(qint64, stated);
+        QFETCH(QList<qint64>, seen);
+        QFETCH(qint64, roundTrip);
+        QFETCH(qint64, window);
+        const QString service = QStringLiteral("https://api.example.invalid:443");
+        const QString other = QStringLiteral("http://pictures.example.invalid:80");
+        ConnectionReuse reuse;
+        reuse.seenClosing(other, 100ms);
+        if (stated >= 0)
+            reuse.stated(service, std::chrono::milliseconds(stated));
+        for (const qint64 idle : seen)
+            reuse.seenClosing(service, std::chrono::milliseconds(idle));
+        QCOMPARE(reuse.window(service, std::chrono::milliseconds(roundTrip)).count(), window);
+        // What one service does says nothing of another.
+        QCOMPARE(reuse.window(other, 0ms), 100ms - ConnectionReuse::kMargin);
     }
 };
 

@@ -120,6 +120,35 @@ private Q_SLOTS:
         QVERIFY(decoder->isWhole());
     }
 
+    // A gzip body may hold several members one after another, each with its own header and
+    // check: the body is all of them, wherever the pieces split them.
+    void gzipMembers_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<qsizetype>("piece");
+        for (const qsizetype piece : {qsizetype(1), qsizetype(5), qsizetype(1 << 20)}) {
+            QTest::addRow("two, pieces of %lld", qlonglong(piece)) << 2 << piece;
+            QTest::addRow("three, pieces of %lld", qlonglong(piece)) << 3 << piece;
+        }
+    }
+
+    void gzipMembers()
+    {
+        QFETCH(int, members);
+        QFETCH(qsizetype, piece);
+        QByteArray plain;
+        QByteArray body;
+        for (int i = 0; i < members; ++i) {
+            const QByteArray part = sampleJson().left(2000 * (i + 1)) + QByteArray::number(i);
+            plain += part;
+            body += compressed(part, Wrap::Gzip);
+        }
+        const auto decoder = ContentDecoder::forEncoding("gzip");
+        QCOMPARE(decodeAll(*decoder, body, piece), plain);
+        QVERIFY2(!decoder->failed(), qPrintable(decoder->errorString()));
+        QVERIFY(decoder->isWhole());
+    }
+
     void corrupt_data()
     {
         QTest::addColumn<QByteArray>("encoding");
@@ -139,6 +168,10 @@ private Q_SLOTS:
         QTest::newRow("a byte changed") << QByteArray("gzip") << flipped << true << false;
         QTest::newRow("check sum wrong") << QByteArray("gzip") << badCheck << true << false;
         QTest::newRow("bytes after the end") << QByteArray("gzip") << gzip + "junk" << true << true;
+        QTest::newRow("a second member cut short")
+            << QByteArray("gzip") << gzip + gzip.left(gzip.size() / 2) << false << false;
+        QTest::newRow("deflate, bytes after the end")
+            << QByteArray("deflate") << compressed(json, Wrap::Zlib) + compressed(json, Wrap::Zlib) << true << true;
         QTest::newRow("cut short") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << false << false;
         QTest::newRow("one byte of deflate") << QByteArray("deflate") << QByteArray("x") << false << false;
     }

@@ -2,12 +2,14 @@
 #include "platform/network/httpaccess.h"
 #include "platform/network/httpreplyparser.h"
 
+#include "support/delayrelay.h"
 #include "support/loopbackserver.h"
 #include "support/loopbackthread.h"
 #include "support/testtls.h"
 
 #include <QNetworkCookie>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -532,56 +535,142 @@ private Q_SLOTS:
         QCOMPARE(server.accepted(), succeeds ? 2 : 1);
     }
 
-    // A service that ends connections idle for 2 s with a bare FIN, as many do, and its FIN
-    // comes while the main thread is busy: the socket still says connected, yet the next POST
-    // goes on a new connection and reaches the service once. A POST right after a reply, and
-    // a GET after a longer pause, still take the kept connection. Over TLS the close comes
-    // without a close_notify, as it often does.
+    // A service that ends a connection idle for 200 ms, and the next POST comes half a second
+    // on, inside the window of a service that says nothing: it goes on a new connection and
+    // reaches the service once. The close is a bare FIN that came while the main thread was
+    // busy (the socket still says connected; its descriptor knows), or a TLS close_notify
+    // heard at once with the FIN trailing (the socket says connected and its descriptor is
+    // silent; only the error the socket reported knows).
     void keptConnectionClosedByTheService_data()
     {
         QTest::addColumn<bool>("tls");
-        QTest::newRow("plain") << false;
-        QTest::newRow("TLS") << true;
+        QTest::addColumn<bool>("notify"); // a close_notify first, the FIN two seconds later
+        QTest::newRow("plain, FIN unheard") << false << false;
+        QTest::newRow("TLS, FIN unheard") << true << false;
+        QTest::newRow("TLS, close_notify heard, FIN trailing") << true << true;
     }
 
     void keptConnectionClosedByTheService()
     {
         QFETCH(bool, tls);
+        QFETCH(bool, notify);
         if (tls)
             TestTls::instance().trust();
         std::atomic<int> posts{0};
         std::atomic<int> connections{0};
         LoopbackThread server(
-            [&](QTcpSocket *socket, const QByteArray &head, int connection) {
+            [&](QTcpSocket *socket, const QByteArray &, int connection) {
                 connections = connection;
-                if (head.startsWith("POST"))
-                    ++posts;
+                ++posts;
                 socket->write(LoopbackServer::reply("ok"));
             },
-            [tls](LoopbackServer &s) {
-                s.closeWhenIdle(2s);
+            [tls, notify](LoopbackServer &s) {
+                s.closeWhenIdle(200ms, notify ? LoopbackServer::TlsClose::Notify : LoopbackServer::TlsClose::Bare);
                 if (tls)
                     s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
             });
+        std::optional<DelayRelay> relay;
+        if (notify)
+            relay.emplace(server.url(QString()), 0ms, 2s);
+        const QUrl url = relay ? relay->url(QStringLiteral("/p")) : server.url(QStringLiteral("/p"));
         HttpAccessManager manager;
-        const auto send = [&](const QByteArray &method) {
-            std::unique_ptr<QNetworkReply> r(manager.sendCustomRequest(
-                QNetworkRequest(server.url(QStringLiteral("/p"))), method, method == "POST" ? "x=1" : ""));
+        const auto post = [&] {
+            std::unique_ptr<QNetworkReply> r(manager.post(QNetworkRequest(url), QByteArray("x=1")));
             QSignalSpy finished(r.get(), &QNetworkReply::finished);
-            return finished.wait(5000) && r->error() == QNetworkReply::NoError && r->readAll() == "ok";
+            const bool done = finished.wait(5000);
+            return done && r->error() == QNetworkReply::NoError && r->readAll() == "ok";
         };
-        QVERIFY(send("POST"));
-        QVERIFY(send("POST"));
-        QCOMPARE(connections.load(), 1);
-        QTest::qWait(1200);
-        QVERIFY(send("GET"));
+        QVERIFY(post());
         QCOMPARE(connections.load(), 1);
 
-        QTest::qWait(1700);
-        QThread::msleep(600); // the service's close arrives meanwhile, unheard
-        QVERIFY(send("POST"));
-        QCOMPARE(posts.load(), 3);
+        if (notify)
+            QTest::qWait(500);
+        else
+            QThread::msleep(500); // the service's close arrives meanwhile, unheard
+        // The close_notify is heard as an error, and its connection goes at once.
+        QCOMPARE(manager.openConnections(), notify ? 0 : 1);
+        QVERIFY(post());
+        QCOMPARE(posts.load(), 2);
         QCOMPARE(connections.load(), 2);
+    }
+
+    // How long a kept connection may carry a POST, in virtual time: the idle time the service
+    // states, or the shortest after which it was seen closing one, or a second while nothing
+    // is known; each less the connection's round trip and a margin. A GET takes any kept
+    // connection still open. Steps: "post N" and "get N" send one and expect N connections
+    // opened in all; "wait MS" moves the clock; "close" has the service close its idle
+    // connections, heard at once; "slow MS" is a POST whose reply comes MS after it was sent.
+    void postWindow_data()
+    {
+        QTest::addColumn<QByteArray>("keepAlive"); // the service's "Keep-Alive" field, if any
+        QTest::addColumn<QStringList>("steps");
+        const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(',')); };
+        QTest::newRow("states 5 s") << QByteArray("timeout=5, max=100")
+                                    << steps("post 1,wait 3000,post 1,wait 4700,post 1,wait 4800,post 2");
+        QTest::newRow("states nothing") << QByteArray()
+                                        << steps("post 1,wait 700,post 1,wait 800,post 2,wait 5000,get 2");
+        QTest::newRow("seen closing after 3 s")
+            << QByteArray() << steps("get 1,wait 3000,close,post 2,wait 2700,post 2,wait 2800,post 3");
+        // A balancer in front of the service closes sooner than the service says.
+        QTest::newRow("states 15 s, seen closing after 2 s")
+            << QByteArray("timeout=15") << steps("post 1,wait 2000,close,post 2,wait 1700,post 2,wait 1800,post 3");
+        // Two fifths of a second to the service and back leave a second's window a third of it.
+        QTest::newRow("far away") << QByteArray() << steps("slow 400,wait 400,post 2");
+    }
+
+    void postWindow()
+    {
+        QFETCH(QByteArray, keepAlive);
+        QFETCH(QStringList, steps);
+        ScopedManualClock clock;
+        const QByteArray answer = "HTTP/1.1 200 OK\r\n" + (keepAlive.isEmpty() ? QByteArray() : "Keep-Alive: " + keepAlive + "\r\n")
+            + "Content-Length: 2\r\n\r\nok";
+        QList<QPointer<QTcpSocket>> open;
+        QPointer<QTcpSocket> held;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &head, int) {
+            if (!open.contains(socket))
+                open.append(socket);
+            if (LoopbackServer::path(head) == "/slow")
+                held = socket;
+            else
+                socket->write(answer);
+        });
+        HttpAccessManager manager;
+        int sent = 0;
+        for (const QString &step : std::as_const(steps)) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const QString what = words.at(0);
+            const int figure = words.value(1).toInt();
+            if (what == QLatin1String("wait")) {
+                clock->advance(std::chrono::milliseconds(figure));
+                continue;
+            }
+            if (what == QLatin1String("close")) {
+                for (QTcpSocket *socket : std::as_const(open))
+                    if (socket)
+                        socket->disconnectFromHost();
+                QTRY_COMPARE(manager.openConnections(), 0);
+                continue;
+            }
+            const bool slow = what == QLatin1String("slow");
+            QNetworkRequest request(server.url(slow ? QStringLiteral("/slow") : QStringLiteral("/p")));
+            std::unique_ptr<QNetworkReply> r(what == QLatin1String("get") ? manager.get(request)
+                                                                          : manager.post(request, QByteArray("x=1")));
+            ++sent;
+            if (slow) {
+                QTRY_VERIFY(held);
+                clock->advance(std::chrono::milliseconds(figure));
+                held->write(answer);
+            }
+            QSignalSpy finished(r.get(), &QNetworkReply::finished);
+            QVERIFY2(r->isFinished() || finished.wait(5000), qPrintable(step));
+            QCOMPARE(r->error(), QNetworkReply::NoError);
+            QCOMPARE(r->readAll(), QByteArray("ok"));
+            if (!slow)
+                QVERIFY2(server.accepted() == figure,
+                         qPrintable(step + QStringLiteral(": %1 connections").arg(server.accepted())));
+        }
+        QCOMPARE(server.heads().size(), sent);
     }
 
     // The manager deleted from inside one of its replies' signals: the reply goes with it, and

@@ -2,11 +2,13 @@
 #include "platform/network/httpaccess.h"
 #include "platform/network/httpcache.h"
 
+#include "support/compression.h"
 #include "support/loopbackserver.h"
 
 #include <QLocale>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -65,6 +67,26 @@ QByteArray field(const QByteArray &head, const QByteArray &name)
             return line.mid(name.size() + 1).trimmed();
     return {};
 }
+
+// A disk cache that shows what it is given while a reply still arrives.
+class WatchedCache final : public QNetworkDiskCache
+{
+public:
+    using QNetworkDiskCache::QNetworkDiskCache;
+
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override
+    {
+        QIODevice *device = QNetworkDiskCache::prepare(metaData);
+        m_preparing = device;
+        return device;
+    }
+
+    /// Bytes written to the entry being made, -1 when none is.
+    qint64 written() const { return m_preparing ? m_preparing->pos() : -1; }
+
+private:
+    QPointer<QIODevice> m_preparing;
+};
 
 } // namespace
 
@@ -309,7 +331,8 @@ private Q_SLOTS:
         QCOMPARE(found.validators, headersOf(validators));
     }
 
-    // A 304's fields replace the stored ones, except the body's length; its freshness counts anew.
+    // A 304's fields replace the stored ones, except the body's length and encoding (the body
+    // may be stored decoded); its freshness counts anew.
     void notModifiedMerges()
     {
         const QDateTime then = ManualClock().now();
@@ -319,7 +342,8 @@ private Q_SLOTS:
             then);
         const QDateTime later = then.addSecs(3600);
         const QNetworkCacheMetaData merged = HttpCache::merge(
-            stored, request(), headersOf("Cache-Control: max-age=120\nETag: \"v2\"\nContent-Length: 0"), later);
+            stored, request(),
+            headersOf("Cache-Control: max-age=120\nETag: \"v2\"\nContent-Length: 0\nContent-Encoding: gzip"), later);
         QCOMPARE(merged.rawHeaders(),
                  headersOf("Content-Type: image/png\nCache-Control: max-age=120\nETag: \"v2\""));
         // The old Date went with the old reply: the answer, undated, counts from when it came.
@@ -453,6 +477,121 @@ private Q_SLOTS:
         QCOMPARE(field(headsTo("/a").constLast(), "If-None-Match"), QByteArray("\"a\""));
         QCOMPARE(headsTo("/b").size(), 1);
         QCOMPARE(field(headsTo("/b").constFirst(), "If-None-Match"), QByteArray());
+    }
+
+    // A POST, PUT, DELETE or PATCH to an address changes what it names: its stored reply is
+    // dropped and the next GET asks the service. A HEAD changes nothing.
+    void unsafeMethodDropsTheStoredReply_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("dropped");
+        for (const char *method : {"POST", "PUT", "DELETE", "PATCH"})
+            QTest::newRow(method) << QByteArray(method) << true;
+        QTest::newRow("HEAD") << QByteArray("HEAD") << false;
+    }
+
+    void unsafeMethodDropsTheStoredReply()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, dropped);
+        m_script["/p"] = {reply("Cache-Control: max-age=60", "one"), reply({}, "done"),
+                          reply("Cache-Control: max-age=60", "two")};
+        QCOMPARE(fetch(QStringLiteral("/p")).body, QByteArray("one"));
+        std::unique_ptr<QNetworkReply> changed(
+            m_manager->sendCustomRequest(QNetworkRequest(m_server->url(QStringLiteral("/p"))), method, QByteArray("x=1")));
+        QSignalSpy finished(changed.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(changed->error(), QNetworkReply::NoError);
+        const Fetched again = fetch(QStringLiteral("/p"));
+        QCOMPARE(again.error, QNetworkReply::NoError);
+        QCOMPARE(again.body, dropped ? QByteArray("two") : QByteArray("one"));
+        QCOMPARE(again.fromCache, !dropped);
+        QCOMPARE(headsTo("/p").size(), dropped ? 3 : 2);
+    }
+
+    // A body the client decoded is stored decoded, and its head says so: served from the
+    // cache, fresh or renewed by a 304 that names the encoding again, it carries no
+    // Content-Encoding for a reader to decode once more.
+    void decodedReplyStoredAsDecoded_data()
+    {
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("renewed by a 304") << true;
+    }
+
+    void decodedReplyStoredAsDecoded()
+    {
+        QFETCH(bool, renewed);
+        const QByteArray plain = QByteArray("{\"question\":\"How are steps counted?\"},").repeated(200);
+        const QByteArray fields = "Content-Encoding: gzip\r\nCache-Control: max-age=60\r\nETag: \"f\"";
+        m_script["/faq"] = {reply(fields, compressed(plain, Wrap::Gzip)), reply(fields, {}, 304)};
+        QCOMPARE(fetch(QStringLiteral("/faq")).body, plain);
+        if (renewed)
+            m_clock->clock().setNow(m_clock->clock().now().addSecs(61));
+        const QUrl url = m_server->url(QStringLiteral("/faq"));
+        std::unique_ptr<QNetworkReply> again(m_manager->get(QNetworkRequest(url)));
+        QSignalSpy finished(again.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(again->error(), QNetworkReply::NoError);
+        QVERIFY(again->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+        QCOMPARE(again->readAll(), plain);
+        QCOMPARE(again->rawHeader("Content-Encoding"), QByteArray());
+        for (const auto &[name, value] : m_manager->cache()->metaData(url).rawHeaders())
+            QVERIFY2(name.compare("Content-Encoding", Qt::CaseInsensitive) != 0, value.constData());
+        QCOMPARE(headsTo("/faq").size(), renewed ? 2 : 1);
+    }
+
+    // A cacheable reply goes to the cache as it arrives, not held a second time in memory to
+    // its end; one cut short leaves nothing stored.
+    void storedAsItArrives_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole") << false;
+        QTest::newRow("cut short") << true;
+    }
+
+    void storedAsItArrives()
+    {
+        QFETCH(bool, cut);
+        constexpr qint64 kBody = 8 * 1024 * 1024;
+        const QByteArray body(kBody, 'b');
+        QPointer<QTcpSocket> held;
+        int asked = 0;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            if (++asked > 1) {
+                socket->write(reply("Cache-Control: max-age=60", "again"));
+                return;
+            }
+            held = socket;
+            socket->write(reply("Cache-Control: max-age=60", body).chopped(kBody / 2));
+        });
+        HttpAccessManager manager;
+        auto *cache = new WatchedCache(&manager);
+        cache->setCacheDirectory(m_dir->path() + QStringLiteral("/watched"));
+        manager.setCache(cache);
+        const QUrl url = server.url(QStringLiteral("/map.png"));
+        std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(url)));
+        // What the reader has, the cache has too.
+        QTRY_VERIFY(first->bytesAvailable() >= kBody / 2);
+        QVERIFY(cache->written() >= kBody / 2);
+        QVERIFY(!first->isFinished());
+        if (cut)
+            held->disconnectFromHost();
+        else
+            held->write(body.right(kBody / 2));
+        QSignalSpy finished(first.get(), &QNetworkReply::finished);
+        QVERIFY(first->isFinished() || finished.wait(10000));
+        QCOMPARE(first->error(), cut ? QNetworkReply::RemoteHostClosedError : QNetworkReply::NoError);
+        // The entry is done with: stored, or given up with its half-written file.
+        QCOMPARE(cache->written(), -1);
+
+        std::unique_ptr<QNetworkReply> second(manager.get(QNetworkRequest(url)));
+        QSignalSpy secondFinished(second.get(), &QNetworkReply::finished);
+        QVERIFY(secondFinished.wait(5000));
+        QCOMPARE(second->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(), !cut);
+        const QByteArray got = second->readAll();
+        QVERIFY(got == (cut ? QByteArray("again") : body));
+        QCOMPARE(asked, cut ? 2 : 1);
     }
 
     // The cache only: what is stored, stale or not, else a clear failure.

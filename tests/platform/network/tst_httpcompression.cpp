@@ -60,6 +60,7 @@ private Q_SLOTS:
         QTest::newRow("gzip, with its length") << QByteArray("gzip") << Wrap::Gzip << QByteArray("length");
         QTest::newRow("zlib deflate, chunked") << QByteArray("deflate") << Wrap::Zlib << QByteArray("chunked");
         QTest::newRow("raw deflate, ended by closing") << QByteArray("deflate") << Wrap::Raw << QByteArray("close");
+        QTest::newRow("gzip of two members, chunked") << QByteArray("gzip") << Wrap::Gzip << QByteArray("two members");
     }
 
     void decodedAsItComes()
@@ -68,10 +69,13 @@ private Q_SLOTS:
         QFETCH(Wrap, wrap);
         QFETCH(QByteArray, framing);
         const QByteArray json = records(5000);
-        const QByteArray body = compressed(json, wrap);
+        // A service may write its body as several gzip members, one after another.
+        const bool members = framing == "two members";
+        const QByteArray body = members ? compressed(json.left(30000), wrap) + compressed(json.mid(30000), wrap)
+                                        : compressed(json, wrap);
         QVERIFY(body.size() * 4 < json.size());
         LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
-            socket->write(compressedReply(encoding, body, framing));
+            socket->write(compressedReply(encoding, body, members ? "chunked" : framing));
             if (framing == "close")
                 socket->disconnectFromHost();
         });
@@ -142,11 +146,19 @@ private Q_SLOTS:
         QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 120);
     }
 
-    // A quarter of a megabyte that inflates to 256 MB: the caller stops at its cap, and no more
-    // than one piece past it was ever decoded.
-    void bombStopsAtTheCallersCap()
+    // A quarter of a megabyte that inflates to 256 MB. A caller that stops at its cap stops the
+    // decoding: no more than one piece past it was ever decoded. One that sets no cap is still
+    // not handed the bomb whole: the reply fails, clearly, a few megabytes in.
+    void bomb_data()
     {
-        constexpr qint64 cap = 1024 * 1024;
+        QTest::addColumn<qint64>("cap"); // -1: none
+        QTest::newRow("the caller's cap") << qint64(1024 * 1024);
+        QTest::newRow("no cap") << qint64(-1);
+    }
+
+    void bomb()
+    {
+        QFETCH(qint64, cap);
         const QByteArray bomb = gzippedZeros(256 * 1024 * 1024);
         LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
             socket->write(compressedReply("gzip", bomb, "length"));
@@ -158,13 +170,19 @@ private Q_SLOTS:
         connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received) {
             seen = received;
             held = qMax(held, reply->bytesAvailable());
-            if (received > cap)
+            if (cap >= 0 && received > cap)
                 reply->abort();
         });
         const auto done = finishedReply(reply);
-        QCOMPARE(done->error(), QNetworkReply::OperationCanceledError);
-        QVERIFY(seen > cap);
-        QVERIFY2(held <= cap + 64 * 1024, QByteArray::number(held).constData());
+        if (cap >= 0) {
+            QCOMPARE(done->error(), QNetworkReply::OperationCanceledError);
+            QVERIFY(seen > cap);
+            QVERIFY2(held <= cap + 64 * 1024, QByteArray::number(held).constData());
+            return;
+        }
+        QCOMPARE(done->error(), QNetworkReply::ProtocolFailure);
+        QVERIFY2(done->errorString().contains(QLatin1String("compressed body inflates")), qPrintable(done->errorString()));
+        QVERIFY2(seen <= 8 * 1024 * 1024, QByteArray::number(seen).constData());
     }
 
     void corruptBodyFails_data()
