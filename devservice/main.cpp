@@ -207,7 +207,7 @@ int main(int argc, char **argv)
                          }
                          const QString key = fixtureKeys.value(r.func());
                          const QString value = key.isEmpty() ? QString() : r.field(key);
-                         // A member's own posts ("see_uid") come from a fixture of their own.
+                         // A member's page ("see_uid") is made from the feed pages over a fixture of its own.
                          const QString base = r.func() == QLatin1String("feed_list") && r.hasField(QStringLiteral("see_uid"))
                              ? QStringLiteral("feed_list_see")
                              : r.func();
