@@ -3,7 +3,9 @@
 // other paths from the static folder.
 #include "calendarfixtures.h"
 #include "feedfixtures.h"
+#include "samplefeed.h"
 #include "samplemember.h"
+#include "samplerankings.h"
 
 #include "support/testconfig.h"
 #include "support/testservice.h"
@@ -36,10 +38,22 @@ const QString kRefusedLoginFixture = QStringLiteral("login-wrong-password.json")
 // pictures given as full addresses.
 // "{{localday-N}}" inside a text becomes this machine's local day N days ago as "yyyy-MM-dd"
 // (the 7-day chart reads days in the device's zone).
+// The service's day key ("yyyy-MM-dd" in the calendar of UTC+8) of Unix second @p moment.
+QString serviceDay(qint64 moment)
+{
+    constexpr qint64 kServiceShift = 8 * 3600;
+    return QDateTime::fromSecsSinceEpoch(moment + kServiceShift, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString &host)
 {
     static const QRegularExpression placeholder(QStringLiteral("\"\\{\\{now([+-]\\d+)?\\}\\}\"|\\{\\{day([+-]\\d+)?\\}\\}"));
-    constexpr qint64 kServiceShift = 8 * 3600;
     QString text = QString::fromUtf8(fixture);
     QString out;
     qsizetype from = 0;
@@ -48,8 +62,7 @@ QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString
         if (m.captured(0).startsWith(QLatin1Char('"'))) {
             out += QString::number(now + m.captured(1).toLongLong());
         } else {
-            const qint64 moment = now + m.captured(2).toLongLong() * 86400 + kServiceShift;
-            out += QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd"));
+            out += serviceDay(now + m.captured(2).toLongLong() * 86400);
         }
         from = m.capturedEnd();
     }
@@ -66,6 +79,17 @@ QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString
     }
     dated += QStringView(out).mid(from);
     return dated.toUtf8();
+}
+
+// The community's pages as served now: every "feed_list" page (a member's own page's
+// fixture is not one of them).
+QList<QByteArray> feedPages(const QString &fixtureDir, qint64 now, const QString &host)
+{
+    QList<QByteArray> pages;
+    const QStringList names = QDir(fixtureDir).entryList({QStringLiteral("feed_list-*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        pages << withClockAndHost(readFile(QDir(fixtureDir).filePath(name)), now, host);
+    return pages;
 }
 
 } // namespace
@@ -129,9 +153,19 @@ int main(int argc, char **argv)
     };
     const QString fixtureDir = parser.value(fixturesOption);
     auto member = std::make_shared<SampleMember>(fixtureDir);
+    auto feed = std::make_shared<SampleFeed>();
+    const auto rankings = std::make_shared<const SampleRankings>(
+        readFile(QDir(fixtureDir).filePath(QStringLiteral("today_group_rank.json"))),
+        readFile(QDir(fixtureDir).filePath(QStringLiteral("today_comp_rank.json"))));
+    // What the member's state answers: served through it even when the fixture is plain.
+    const QStringList stateful{QStringLiteral("login"), QStringLiteral("update_userInfo"), QStringLiteral("default_config"),
+                               QStringLiteral("feed_list"), QStringLiteral("today_group_rank"),
+                               QStringLiteral("today_comp_rank"), QStringLiteral("today_self_rank"),
+                               QStringLiteral("today_rank"), QStringLiteral("summary_day")};
+    int savedAvatars = 0;
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir, member, fieldKey, wrongDigest,
-                      refusedFixture](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir, member, feed, rankings, stateful, fieldKey, wrongDigest,
+                      refusedFixture, &savedAvatars](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
                          if (r.func() == QLatin1String("login")
@@ -154,9 +188,26 @@ int main(int argc, char **argv)
                                  service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                              return;
                          }
+                         // What the member does is kept for the replies after.
+                         if (r.func() == QLatin1String("feed_praise"))
+                             feed->praise(r.field(QStringLiteral("fid")), r.field(QStringLiteral("type")));
+                         else if (r.func() == QLatin1String("upload_pace"))
+                             member->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
+                                              serviceDay(QDateTime::currentSecsSinceEpoch()));
+                         if (r.func() == QLatin1String("update_userInfo")) {
+                             QString icon;
+                             for (const TestService::Part &part : r.parts) {
+                                 if (part.name != QLatin1String("photo") || part.data.isEmpty())
+                                     continue;
+                                 // A new name for each: the app keeps a picture by its address.
+                                 icon = QStringLiteral("avatar/saved-%1.jpg").arg(++savedAvatars);
+                                 service.setStaticFile(QStringLiteral("/zrt_img/") + icon, part.data, "image/jpeg");
+                             }
+                             member->saveProfile(r.formPairs, icon);
+                         }
                          const QString key = fixtureKeys.value(r.func());
                          const QString value = key.isEmpty() ? QString() : r.field(key);
-                         // A member's own posts ("see_uid") come from a fixture of their own.
+                         // A member's page ("see_uid") is made from the feed pages over a fixture of its own.
                          const QString base = r.func() == QLatin1String("feed_list") && r.hasField(QStringLiteral("see_uid"))
                              ? QStringLiteral("feed_list_see")
                              : r.func();
@@ -170,20 +221,22 @@ int main(int argc, char **argv)
                              return;
                          const QByteArray fixture = file.readAll();
                          const bool detail = r.func() == QLatin1String("feed_detail ");
-                         if (!keyed && !detail && !fixture.contains("{{") && !fixture.contains("\"score\""))
+                         if (!keyed && !detail && !stateful.contains(r.func()) && !fixture.contains("{{")
+                             && !fixture.contains("\"score\""))
                              return;
                          const qint64 now = QDateTime::currentSecsSinceEpoch();
                          QByteArray reply = withClockAndHost(fixture, now, service.baseUrl());
-                         if (detail) {
-                             QList<QByteArray> pages;
-                             const QStringList names = QDir(fixtureDir).entryList({QStringLiteral("feed_list*.json")}, QDir::Files, QDir::Name);
-                             for (const QString &name : names) {
-                                 QFile page(QDir(fixtureDir).filePath(name));
-                                 if (page.open(QIODevice::ReadOnly))
-                                     pages << withClockAndHost(page.readAll(), now, service.baseUrl());
-                             }
-                             reply = FeedFixtures::postDetail(reply, pages, r.field(QStringLiteral("fid")));
+                         if (detail)
+                             reply = FeedFixtures::postDetail(reply, feedPages(fixtureDir, now, service.baseUrl()),
+                                                              r.field(QStringLiteral("fid")));
+                         if (base == QLatin1String("feed_list_see")) {
+                             reply = SampleFeed::personalPage(reply, feedPages(fixtureDir, now, service.baseUrl()),
+                                                              r.field(QStringLiteral("see_uid")), member->profile());
                          }
+                         if (detail || r.func() == QLatin1String("feed_list"))
+                             reply = feed->withLikes(reply);
+                         reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), serviceDay(now), reply,
+                                                  member->profile(), member->todaySteps());
                          reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
                          service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                      });

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -34,8 +35,12 @@ int numberOf(const QJsonValue &value, int fallback = 0)
 SampleMember::SampleMember(const QString &fixtureDir)
 {
     const QDir dir(fixtureDir);
-    m_points = numberOf(readFixture(dir.filePath(QStringLiteral("login.json"))).object().value(QLatin1String("info"))
-                            .toObject().value(QLatin1String("score")));
+    m_profile = readFixture(dir.filePath(QStringLiteral("login.json"))).object().value(QLatin1String("info")).toObject();
+    m_points = numberOf(m_profile.value(QLatin1String("score")));
+    // Today is the summary's first day (its fixture lists today first, as "{{day}}").
+    const QJsonObject days = readFixture(dir.filePath(QStringLiteral("summary_day.json"))).object()
+                                 .value(QLatin1String("info")).toObject();
+    m_todaySteps = numberOf(days.value(QLatin1String("{{day}}")).toObject().value(QLatin1String("pace")));
     // The prize list: competitions, each with its prizes and their costs in points.
     const QJsonArray matches = readFixture(dir.filePath(QStringLiteral("lottery_list.json"))).object()
                                    .value(QLatin1String("info")).toArray();
@@ -47,10 +52,41 @@ SampleMember::SampleMember(const QString &fixtureDir)
     }
 }
 
+void SampleMember::saveProfile(const QList<QPair<QString, QString>> &fields, const QString &iconPath)
+{
+    // As login.json writes each: numbers for the choices and the place, texts for the rest.
+    static const QStringList numbers{QStringLiteral("isrname"), QStringLiteral("sex"), QStringLiteral("location")};
+    static const QStringList texts{QStringLiteral("nickname"), QStringLiteral("height"), QStringLiteral("weight"),
+                                   QStringLiteral("birthday")};
+    for (const auto &[name, value] : fields) {
+        if (numbers.contains(name))
+            m_profile.insert(name, numberOf(value, m_profile.value(name).toInt()));
+        else if (texts.contains(name))
+            m_profile.insert(name, value);
+    }
+    if (!iconPath.isEmpty())
+        m_profile.insert(QStringLiteral("icon"), iconPath);
+}
+
+void SampleMember::uploaded(const QByteArray &dayMap, const QString &todayKey)
+{
+    const QJsonObject day = QJsonDocument::fromJson(dayMap).object().value(todayKey).toObject();
+    if (day.isEmpty())
+        return;
+    qint64 steps = 0;
+    const QJsonObject hours = day.value(QLatin1String("hours")).toObject();
+    for (auto it = hours.begin(); it != hours.end(); ++it)
+        steps += numberOf(it.value());
+    m_todaySteps = steps;
+}
+
 QByteArray SampleMember::answer(const QString &func, const QString &prizeId, const QString &quizAnswer,
                                 const QByteArray &reply)
 {
-    if (!reply.contains("\"score\""))
+    // The member's own record: the login and the profile save answer it as it stands now.
+    const bool profile = func == QLatin1String("login") || func == QLatin1String("update_userInfo");
+    const bool goal = func == QLatin1String("default_config");
+    if (!reply.contains("\"score\"") && !goal)
         return reply;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
@@ -58,6 +94,10 @@ QByteArray SampleMember::answer(const QString &func, const QString &prizeId, con
         return reply;
     QJsonObject object = document.object();
     QJsonObject info = object.value(QLatin1String("info")).toObject();
+    if (profile && object.value(QLatin1String("info")).isObject())
+        info = m_profile;
+    if (goal && info.contains(QLatin1String("goal")))
+        info.insert(QStringLiteral("goal"), m_profile.value(QLatin1String("goal")));
 
     if (func == QLatin1String("lottery")) {
         // A win (code 1) spends the prize's cost; a win the points do not cover is refused.
@@ -75,9 +115,9 @@ QByteArray SampleMember::answer(const QString &func, const QString &prizeId, con
 
     if (object.contains(QLatin1String("score")))
         object.insert(QStringLiteral("score"), m_points);
-    if (info.contains(QLatin1String("score"))) {
+    if (info.contains(QLatin1String("score")))
         info.insert(QStringLiteral("score"), m_points);
+    if (object.value(QLatin1String("info")).isObject())
         object.insert(QStringLiteral("info"), info);
-    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

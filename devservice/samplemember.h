@@ -2,29 +2,47 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 /// The sample member as the dev service keeps it from reply to reply: its points start at
 /// login.json's, a win spends the prize's cost (lottery_list.json's), a right quiz answer
 /// earns kRightAnswerPoints, and every reply that carries the member's points ("score" at
 /// the top or in an "info" object) reports them as they stand, so no later fixture undoes
-/// a draw.
+/// a draw. Its profile (login.json's "info") takes what a profile save sends, and the
+/// login, the save and the goal of "default_config" report it; its steps of today start at
+/// summary_day.json's and follow what the app uploads.
 class SampleMember
 {
 public:
     static constexpr int kRightAnswerPoints = 5;
 
-    /// Reads the starting points and the prizes' costs from the fixtures in @p fixtureDir.
+    /// Reads the starting points and profile, today's steps and the prizes' costs from the
+    /// fixtures in @p fixtureDir.
     explicit SampleMember(const QString &fixtureDir);
 
     int points() const { return m_points; }
+    const QJsonObject &profile() const { return m_profile; }
+    qint64 todaySteps() const { return m_todaySteps; }
+
     /// @p reply, the fixture chosen for operation @p func, as the member's state makes it.
     /// A win ("lottery" for @p prizeId) that the points do not cover is refused with
     /// "积分不足"; @p quizAnswer is the "answer" request's choice. A reply that is no
-    /// JSON object, or carries no points, is given back as it is.
+    /// JSON object, or carries no points, profile or goal, is given back as it is.
     QByteArray answer(const QString &func, const QString &prizeId, const QString &quizAnswer, const QByteArray &reply);
+
+    /// A profile save's text fields (nickname, isrname, sex, height, weight, birthday,
+    /// location); @p iconPath, when not empty, is where the saved avatar is served now.
+    void saveProfile(const QList<QPair<QString, QString>> &fields, const QString &iconPath);
+    /// An upload's day map (deciphered): today's steps become that day's hours' sum, when the
+    /// map holds @p todayKey.
+    void uploaded(const QByteArray &dayMap, const QString &todayKey);
 
 private:
     int m_points = 0;
+    QJsonObject m_profile;
+    qint64 m_todaySteps = 0;
     QHash<QString, int> m_costs; // by prize id ("apid")
 };

@@ -41,6 +41,7 @@
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/device/utildevice.h"
 #include "unbinddeviceview.h"
 #include "platform/ui/shownlabel.h"
@@ -53,8 +54,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kCounterOff = u"mobileStepCounterOff"_s;
-const QString kCounterStartStop = u"MobileStepCounterStartStop"_s;
 constexpr int kContentHeight = 618;
 constexpr int kAvatarSide = 56;
 constexpr int kRowHeight = 40;
@@ -426,7 +425,7 @@ void MeViewController::initUserInfo()
 
 void MeViewController::initAutoWalkSwitch()
 {
-    m_autoWalkSwitch->setChecked(!Settings::standard().boolValue(kCounterOff));
+    m_autoWalkSwitch->setChecked(!PhoneCounterSwitch::isOff());
 }
 
 void MeViewController::setSwitchOn(bool on)
@@ -435,18 +434,10 @@ void MeViewController::setSwitchOn(bool on)
         m_autoWalkSwitch->setChecked(on);
 }
 
-void MeViewController::writeCounterOff(bool off)
-{
-    Settings &settings = Settings::standard();
-    settings.setBool(kCounterOff, off);
-    settings.sync();
-    NotificationCenter::defaultCenter().post(kCounterStartStop);
-}
-
 void MeViewController::onAutoWalk(bool on)
 {
     Q_UNUSED(on)
-    const bool off = Settings::standard().boolValue(kCounterOff);
+    const bool off = PhoneCounterSwitch::isOff();
     if (off && !UtilDevice::getPairDevices().isEmpty()) {
         showDeleteDeviceView();
         setSwitchOn(false);
@@ -454,13 +445,13 @@ void MeViewController::onAutoWalk(bool on)
     }
     AnalyticsKit::instance().event(u"ID_GO_CLICK_OPEN_PHONE_CAL"_s);
     setSwitchOn(off);
-    writeCounterOff(!off);
+    PhoneCounterSwitch::setOff(!off);
 }
 
 void MeViewController::openIphoneStepCounter()
 {
     setSwitchOn(true);
-    writeCounterOff(false);
+    PhoneCounterSwitch::setOff(false);
     updateBandingDeviceState();
 }
 
@@ -469,7 +460,7 @@ void MeViewController::closeIphoneStepCounter()
     if (UtilDevice::getPairDevices().isEmpty())
         return;
     setSwitchOn(false);
-    writeCounterOff(true);
+    PhoneCounterSwitch::setOff(true);
     updateBandingDeviceState();
 }
 

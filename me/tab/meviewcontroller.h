@@ -19,9 +19,9 @@ class QCheckBox;
 /// screens. Its observers (login success, profile update, a band sync done, a device deleted)
 /// live from construction, since the tab roots are built at launch whatever tab opens first.
 ///
-/// The rule it owns: the phone counter is off while a device is bound and on when none is
-/// ("mobileStepCounterOff", only written here); turning it on over a bound device goes through
-/// the unbinding confirmation.
+/// It keeps PhoneCounterSwitch's rule (the phone counter off while a device is bound, on when
+/// none is) as devices are bound and unbound here; turning the counter on over a bound device
+/// goes through the unbinding confirmation.
 class MeViewController final : public FQBaseViewController
 {
     Q_OBJECT
@@ -83,7 +83,6 @@ private:
     void clearUserInfo();
     void initAutoWalkSwitch();
     void setSwitchOn(bool on);
-    void writeCounterOff(bool off);
     void initDeviceStateAfterBingdingDevice();
     void updateBandingDeviceState();
     void checkPendingUpload();

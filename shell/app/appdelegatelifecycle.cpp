@@ -40,6 +40,7 @@
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
@@ -404,6 +405,9 @@ void AppDelegate::loginSuccess()
     default:
         break;
     }
+    // The member's cloud band is recorded by now: the phone counts unless a device is bound,
+    // whatever the member before had bound or switched.
+    PhoneCounterSwitch::followBoundDevice();
     NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
     Documents::remove(PedometerRecordFile::fileName());
     uploadPushDeviceToken();

@@ -13,6 +13,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/phonecounterswitch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -221,6 +222,9 @@ void UtilDevice::deletePedometerDataFile()
     PedometerStore::removeFile();
     m_store.clear();
     AppDelegate::instance().setUpDataString(QString());
+    // The band went with the member: the phone counts again, or the next member would walk
+    // with neither counting.
+    PhoneCounterSwitch::followBoundDevice();
 }
 
 void UtilDevice::addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag)

@@ -72,6 +72,7 @@ public:
     /// the bound-device record and the store file, and
     /// forgets the store in memory and the text the service accepted last, so that one member's
     /// steps are never uploaded under the next member's id nor written back at termination.
+    /// With no device left, the phone counter is switched on.
     void deletePedometerDataFile();
     /// One period record between two "yyyy-MM-dd HH:mm:ss" texts; kept in memory only.
     void addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag);

@@ -14,6 +14,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
@@ -26,7 +27,6 @@ const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
 const QString kLoadDateOnce = QStringLiteral("loadDateOnce");
 const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
 const QString kStepCounterType = QStringLiteral("stepCounterType");
-const QString kCounterOff = QStringLiteral("mobileStepCounterOff");
 const QString kMyNumberKey = QStringLiteral("MyNumberKey");
 constexpr int kPedometerApp = 3;
 constexpr int kXiaomi = 7;
@@ -311,7 +311,7 @@ void StepSyncController::updateTodayExtension()
 
 void StepSyncController::applyCounterSwitch()
 {
-    if (Settings::standard().boolValue(kCounterOff))
+    if (PhoneCounterSwitch::isOff())
         StepManager::sharedManager().stopCounting();
     else
         StepManager::sharedManager().startCounting();
@@ -338,7 +338,7 @@ void StepSyncController::checkEquipmentStepCount()
 {
     if (hasCoprocessor())
         return;
-    if (UtilDevice::getPairDevices().isEmpty() && Settings::standard().boolValue(kCounterOff))
+    if (UtilDevice::getPairDevices().isEmpty() && PhoneCounterSwitch::isOff())
         m_feedback->showAlert({}, QStringLiteral("无法计步，请开启手机计步或者绑定设备"));
 }
 

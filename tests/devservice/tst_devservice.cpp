@@ -3,6 +3,7 @@
 #include "support/testservice.h"
 
 #include <QDateTime>
+#include <QHttpMultiPart>
 #include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 /// The dev service program as scripts/run starts it, with its own fixtures: what a
@@ -74,6 +77,30 @@ private:
         if (!QTest::qWaitFor([&] { return listening.match(QString::fromUtf8(service.peek(4096))).hasMatch(); }, 10000))
             return {};
         return listening.match(QString::fromUtf8(service.readAllStandardOutput())).captured(1);
+    }
+
+    /// Sends the requests to a service of its own, its member fresh from the fixtures, until the
+    /// returned guard goes (m_baseUrl is empty when it did not start).
+    auto freshService(QProcess &fresh)
+    {
+        const QString kept = std::exchange(m_baseUrl, startService(fresh));
+        return qScopeGuard([this, &fresh, kept] {
+            m_baseUrl = kept;
+            fresh.terminate();
+            fresh.waitForFinished();
+        });
+    }
+
+    /// Post @p fid as @p func's reply (with @p fields) shows it: from a list, or a detail's one post.
+    QJsonObject postIn(const QList<QPair<QString, QString>> &fields, const QString &fid)
+    {
+        const QJsonValue list = api(fields).value(QStringLiteral("info")).toObject().value(QStringLiteral("list"));
+        const QJsonArray posts = list.isObject() ? QJsonArray{list} : list.toArray();
+        for (const QJsonValue &post : posts) {
+            if (post.toObject().value(QStringLiteral("fid")).toVariant().toString() == fid)
+                return post.toObject();
+        }
+        return {};
     }
 
 private Q_SLOTS:
@@ -299,14 +326,8 @@ private Q_SLOTS:
     void memberPointsAreKeptAcrossReplies()
     {
         QProcess fresh;
-        const QString base = startService(fresh);
-        QVERIFY(!base.isEmpty());
-        const QString kept = std::exchange(m_baseUrl, base);
-        const auto restore = qScopeGuard([&] {
-            m_baseUrl = kept;
-            fresh.terminate();
-            fresh.waitForFinished();
-        });
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
         const auto points = [this](const QString &func, const QList<QPair<QString, QString>> &fields = {}) {
             const QJsonObject reply = api(QList<QPair<QString, QString>>{{QStringLiteral("func"), func}} + fields);
             const QJsonValue top = reply.value(QStringLiteral("score"));
@@ -332,6 +353,157 @@ private Q_SLOTS:
         QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("A")}}), 20);
         QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("C")}}), 25);
         QVERIFY(shownEverywhere(25));
+    }
+
+    // Seen: a liked post, reopened, was back to its count and grey. A like, and taking it
+    // back, shows on the feed, the poster's page and the post's detail after.
+    void likesAreKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QString fid = QStringLiteral("302"); // the sample member's own post, liked by nobody
+        const QList<QList<QPair<QString, QString>>> views{
+            {{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")}},
+            {{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")},
+             {QStringLiteral("see_uid"), QStringLiteral("10001")}},
+            {{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}}};
+        for (const auto &[type, me, count] : {std::tuple{"0", "1", "1"}, std::tuple{"1", "0", "0"}}) {
+            const QJsonObject praised = api({{QStringLiteral("func"), QStringLiteral("feed_praise")},
+                                             {QStringLiteral("fid"), fid}, {QStringLiteral("type"), QLatin1String(type)}});
+            QCOMPARE(praised.value(QStringLiteral("code")).toInt(), 1);
+            for (const auto &view : views) {
+                const QJsonObject post = postIn(view, fid);
+                QCOMPARE(post.value(QStringLiteral("me")).toString(), QLatin1String(me));
+                QCOMPARE(post.value(QStringLiteral("praise_count")).toString(), QLatin1String(count));
+            }
+        }
+    }
+
+    // Seen: every personal page was the same member's. The page is the member asked: their
+    // posts only, under their own name.
+    void personalPageIsTheMemberAsked_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("李四") << "10002" << "李四" << true;
+        QTest::newRow("王五") << "10003" << "王五" << true;
+        QTest::newRow("the sample member: the profile's name") << "10001" << "演示用户" << true;
+        QTest::newRow("a member who never posted") << "99999" << "" << false;
+    }
+    void personalPageIsTheMemberAsked()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, name);
+        QFETCH(bool, posted);
+        const QJsonObject info = api({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")},
+                                      {QStringLiteral("see_uid"), uid}})
+                                     .value(QStringLiteral("info")).toObject();
+        QCOMPARE(info.value(QStringLiteral("uinfo")).toObject().value(QStringLiteral("name")).toString(), name);
+        const QJsonArray posts = info.value(QStringLiteral("list")).toArray();
+        QCOMPARE(!posts.isEmpty(), posted);
+        for (const QJsonValue &post : posts)
+            QCOMPARE(post.toObject().value(QStringLiteral("uid")).toVariant().toString(), uid);
+    }
+
+    // Seen: after a successful save the goal, birthday and avatar went back to the sample's.
+    // What a save sends is the member's from then on: the save's reply, the next sign-in and
+    // the goal of the day's configuration say it, and the avatar is served where it says.
+    void profileSaveIsKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QList<QPair<QString, QString>> saved{{QStringLiteral("nickname"), QStringLiteral("走走")},
+                                                   {QStringLiteral("birthday"), QStringLiteral("1985-05-05")},
+                                                   {QStringLiteral("height"), QStringLiteral("180")},
+                                                   {QStringLiteral("weight"), QStringLiteral("70.5")}};
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        const auto textPart = [form](const QString &name, const QString &value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            form->append(part);
+        };
+        textPart(QStringLiteral("func"), QStringLiteral("update_userInfo"));
+        for (const auto &[name, value] : saved)
+            textPart(name, value);
+        const QByteArray avatar("\xff\xd8\xff\xe0 a picture's bytes");
+        QHttpPart photo;
+        photo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QStringLiteral("form-data; name=\"photo\"; filename=\"avatar.jpg\""));
+        photo.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpg"));
+        photo.setBody(avatar);
+        form->append(photo);
+        QNetworkReply *reply = m_network.post(QNetworkRequest(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath))), form);
+        form->setParent(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        reply->deleteLater();
+        const QJsonObject savedInfo = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("info")).toObject();
+        const QJsonObject signedIn = login(QStringLiteral("demo"), QStringLiteral("123456")).value(QStringLiteral("info")).toObject();
+        for (const QJsonObject &info : {savedInfo, signedIn}) {
+            for (const auto &[name, value] : saved)
+                QCOMPARE(info.value(name).toString(), value);
+        }
+        const QString icon = signedIn.value(QStringLiteral("icon")).toString();
+        QCOMPARE(savedInfo.value(QStringLiteral("icon")).toString(), icon);
+        const auto [status, served] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/zrt_img/") + icon)));
+        QCOMPARE(status, 200);
+        QCOMPARE(served, avatar);
+        const QJsonObject config = api({{QStringLiteral("func"), QStringLiteral("default_config")}});
+        QCOMPARE(config.value(QStringLiteral("info")).toObject().value(QStringLiteral("goal")).toInt(-1),
+                 signedIn.value(QStringLiteral("goal")).toInt(-2));
+    }
+
+    // Seen: the own row said 19835 steps in the group's ranking, 21067 in the organisation's,
+    // and home 4520. All of them say the day's summary, before an upload and after, and the
+    // lists place the member by those steps.
+    void todaysStepsAgreeBeforeAndAfterAnUpload()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QString today = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 8 * 3600, QTimeZone::utc())
+                                  .toString(QStringLiteral("yyyy-MM-dd"));
+        const auto info = [this](const QString &func, const QString &type = {}) {
+            QList<QPair<QString, QString>> fields{{QStringLiteral("func"), func}};
+            if (!type.isEmpty())
+                fields.append({QStringLiteral("type"), type});
+            return api(fields).value(QStringLiteral("info"));
+        };
+        const QString paces = QStringLiteral(R"({"%1":{"ds":"ZRT-370D9C01BAD9","hours":{"0800":2500,"1230":3500}}})").arg(today);
+        for (const int expected : {4520, 6000}) {
+            if (expected == 6000) {
+                const QJsonObject uploaded = api({{QStringLiteral("func"), QStringLiteral("upload_pace")},
+                                                  {QStringLiteral("paces"), AES256EncryptWithKey(paces, kTestFieldKey)}});
+                QCOMPARE(uploaded.value(QStringLiteral("code")).toInt(), 1);
+            }
+            QCOMPARE(info(QStringLiteral("summary_day")).toObject().value(today).toObject().value(QStringLiteral("pace")).toInt(), expected);
+            const QJsonObject panel = info(QStringLiteral("today_rank")).toObject();
+            for (const auto &[list, type, half] : {std::tuple{"today_group_rank", "1", "group"}, std::tuple{"today_comp_rank", "2", "comp"}}) {
+                const QJsonArray entries = info(QLatin1String(list)).toArray();
+                int rank = 0;
+                qint64 previous = std::numeric_limits<qint64>::max();
+                for (qsizetype i = 0; i < entries.size(); ++i) {
+                    const QJsonObject entry = entries.at(i).toObject();
+                    QCOMPARE(entry.value(QStringLiteral("rank")).toString().toInt(), int(i + 1));
+                    QVERIFY(entry.value(QStringLiteral("pace")).toInteger() <= previous);
+                    previous = entry.value(QStringLiteral("pace")).toInteger();
+                    if (entry.value(QStringLiteral("user_id")).toInt() == 10001) {
+                        QCOMPARE(entry.value(QStringLiteral("pace")).toInt(), expected);
+                        rank = int(i + 1);
+                    }
+                }
+                QVERIFY(rank > 0);
+                const QJsonObject own = info(QStringLiteral("today_self_rank"), QLatin1String(type)).toObject();
+                QCOMPARE(own.value(QStringLiteral("pace")).toInt(), expected);
+                QCOMPARE(own.value(QStringLiteral("rank")).toString().toInt(), rank);
+                QCOMPARE(panel.value(QLatin1String(half)).toObject().value(QStringLiteral("pace")).toInt(), expected);
+                QCOMPARE(panel.value(QLatin1String(half)).toObject().value(QStringLiteral("rank")).toInt(), rank);
+            }
+        }
     }
 
     void meTabAndHelpAreServed()

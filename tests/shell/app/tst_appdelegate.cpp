@@ -7,6 +7,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
+#include "platform/sensors/replayaccelerometer.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
@@ -21,8 +22,10 @@
 #include "shell/models/userinfo.h"
 #include "shell/services/crashreporter.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "steps/counter/crestdetector.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "support/fakebackgroundaudio.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
@@ -218,6 +221,66 @@ private Q_SLOTS:
             QVERIFY(!manager.startsHeld());
         }
         QCOMPARE(manager.isCounting(), counting);
+    }
+
+    // A member who had a band bound leaves (or is sent away) and someone signs in: the band
+    // record went with the one who left, so the phone counts for the next, unless the next
+    // brings a band of their own. A switch left off from the band's time lost every step.
+    void phoneCountsAfterABandMemberLeaves_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::addColumn<int>("nextDeviceType");
+        QTest::addColumn<bool>("counting");
+        QTest::newRow("sign-out, phone member") << "sign out" << 1 << true;
+        QTest::newRow("forced re-login, phone member") << "login again" << 1 << true;
+        QTest::newRow("sign-out, Xiaomi member: the band counts") << "sign out" << 7 << false;
+    }
+    void phoneCountsAfterABandMemberLeaves()
+    {
+        QFETCH(QString, leaving);
+        QFETCH(int, nextDeviceType);
+        QFETCH(bool, counting);
+        Harness h;
+        FakeBackgroundAudio audio;
+        ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), true);
+        Accelerometer::setInstance(&walk);
+        CrestDetector::resetForTests();
+        StepManager &manager = StepManager::sharedManager();
+        const auto restore = qScopeGuard([&manager] {
+            manager.stopCounting();
+            Accelerometer::setInstance(nullptr);
+        });
+        h.app().setTabRootsFactory([] {
+            return QList<ViewController *>{new WalkingViewController, new ViewController, new ViewController,
+                                           new MeViewController};
+        });
+        h.signIn();
+        QVERIFY(h.lifecycle.launch());
+        QVERIFY(QTest::qWaitForWindowExposed(h.app().window()));
+        QTRY_VERIFY(!manager.startsHeld());
+        QVERIFY(manager.isCounting());
+
+        // The band is bound and its first sync is done: it counts instead of the phone.
+        auto band = std::make_shared<VDDeviceInfo>();
+        band->setDeviceId(QStringLiteral("A1B2C3"));
+        QVERIFY(UtilDevice::writeObject(band));
+        NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDataWorkingDone"));
+        QVERIFY(!manager.isCounting());
+
+        if (leaving == QLatin1String("sign out"))
+            QVERIFY(AccountSignOut::signOutLocally());
+        else
+            NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"));
+        h.settle();
+        QVERIFY(UtilDevice::getPairDevices().isEmpty());
+        h.signIn(nextDeviceType);
+        h.app().loginSuccess();
+        h.settle();
+
+        QCOMPARE(manager.isCounting(), counting);
+        const int before = manager.todayStep();
+        h.clock->advance(30s);
+        QCOMPARE(manager.todayStep() > before, counting);
     }
 
     // The screens are built under the app's own style: set after them, it would polish every
