@@ -61,7 +61,7 @@ QRect ShownLabel::textRect() const
     return rect;
 }
 
-const LaidOutText &ShownLabel::lines(qreal width, Qt::Alignment alignment) const
+std::shared_ptr<const LaidOutText> ShownLabel::lines(qreal width, Qt::Alignment alignment) const
 {
     const QString shown = shownText();
     const bool wrap = wordWrap();
@@ -78,7 +78,7 @@ const LaidOutText &ShownLabel::lines(qreal width, Qt::Alignment alignment) const
     for (Kept &kept : m_kept) {
         if (kept.lines && kept.width == width && kept.alignment == horizontal) {
             kept.used = m_uses;
-            return *kept.lines;
+            return kept.lines;
         }
         if (kept.used < oldest->used)
             oldest = &kept;
@@ -89,14 +89,14 @@ const LaidOutText &ShownLabel::lines(qreal width, Qt::Alignment alignment) const
     spacing.leadingBetweenLines = true; // as the painter's text adds it
     *oldest = {width, horizontal, m_uses,
                std::make_shared<const LaidOutText>(shown, font(), std::max<qreal>(width, 0), option, spacing)};
-    return *oldest->lines;
+    return oldest->lines;
 }
 
 QSize ShownLabel::sizeFor(qreal textWidth) const
 {
     // Measured as laid out to be drawn at that width (the alignment moves lines, never sizes
     // them). A line that never wraps is measured once whatever the width.
-    const LaidOutText &lines = this->lines(wordWrap() ? textWidth : 0, QStyle::visualAlignment(layoutDirection(), alignment()));
+    const LaidOutText &lines = *this->lines(wordWrap() ? textWidth : 0, QStyle::visualAlignment(layoutDirection(), alignment()));
     m_measured = lines.text();
     // What surrounds the text: the frame and margins, and the indent as textRect() takes it.
     const QRect outer = rect();
@@ -147,18 +147,39 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     const QRect room = textRect();
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const LaidOutText &lines = this->lines(room.width(), align);
-    m_drawn = lines.text();
+    const std::shared_ptr<const LaidOutText> lines = this->lines(room.width(), align);
+    m_drawn = lines->text();
     qreal top = room.top();
     if (align & Qt::AlignBottom)
-        top = room.bottom() + 1 - lines.size().height();
+        top = room.bottom() + 1 - lines->size().height();
     else if (align & Qt::AlignVCenter)
-        top = room.top() + (room.height() - lines.size().height()) / 2;
+        top = room.top() + (room.height() - lines->size().height()) / 2;
     QStyleOption option;
     option.initFrom(this);
+    const QColor pen = option.palette.brush(foregroundRole()).color();
+    // Drawn into the picture at the same sub-pixel offset as on the label, with room around
+    // for glyphs reaching past their lines.
+    const int margin = int(std::ceil(QFontMetricsF(font()).height()));
+    const QPointF origin(room.left(), top);
+    const QPoint at(int(std::floor(origin.x())) - margin, int(std::floor(origin.y())) - margin);
+    const QPointF offset = origin - QPointF(at);
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.lines != lines || m_picture.pen != pen || m_picture.ratio != ratio || m_picture.offset != offset) {
+        const QSizeF size(std::max<qreal>(room.width(), lines->size().width()) + 2 * margin,
+                          lines->size().height() + 2 * margin + 1);
+        QImage image(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter drawing(&image);
+        drawing.setPen(QPen(pen, 1));
+        drawing.setFont(font());
+        lines->draw(&drawing, offset);
+        drawing.end();
+        m_picture = {lines, pen, ratio, offset, std::move(image)};
+    }
     QPainter painter(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    lines.draw(&painter, QPointF(room.left(), top));
+    painter.drawImage(at, m_picture.image);
 }
 
 #include "moc_shownlabel.cpp"

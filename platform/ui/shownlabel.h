@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 
 #include <array>
@@ -49,7 +50,7 @@ private:
     // measure or paint of the same text, font, width and alignment, or laid out now and kept.
     // A label is measured at a few widths and drawn at one: its glyphs and emoji are shaped
     // once while its text, font and size stay, never again at each paint.
-    const LaidOutText &lines(qreal width, Qt::Alignment alignment) const;
+    std::shared_ptr<const LaidOutText> lines(qreal width, Qt::Alignment alignment) const;
 
     struct Kept {
         qreal width = 0;
@@ -67,4 +68,15 @@ private:
     mutable quint64 m_uses = 0;
     mutable QString m_measured;
     mutable QString m_drawn;
+    // The lines last drawn, drawn once into a picture with the pen, pixel ratio and
+    // sub-pixel offset they were drawn at: a label painted again (a row scrolling, a grab)
+    // draws the picture, emoji and all.
+    struct Picture {
+        std::shared_ptr<const LaidOutText> lines;
+        QColor pen;
+        qreal ratio = 0;
+        QPointF offset;
+        QImage image;
+    };
+    Picture m_picture;
 };
