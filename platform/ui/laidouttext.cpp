@@ -262,6 +262,10 @@ LaidOutText::LaidOutText(const QString &text, const QFont &font, qreal width, co
                 laid->emoji.push_back({onLine->emoji, QPointF(left, y + ascent)});
             }
             const qreal height = std::ceil(ascent + descent); // as QTextLine::height() rounds
+            if (m_lines == 0) {
+                m_firstAscent = ascent;
+                m_firstHeight = height;
+            }
             y += height;
             m_size.setWidth(std::max(m_size.width(), line.naturalTextWidth()));
             ++m_lines;

@@ -61,6 +61,10 @@ public:
     /// included when asked for).
     QSizeF size() const { return m_size; }
     int lineCount() const { return m_lines; }
+    /// The first line's ascent (its baseline below the text's top) and height, emoji
+    /// included; 0 without lines.
+    qreal firstLineAscent() const { return m_firstAscent; }
+    qreal firstLineHeight() const { return m_firstHeight; }
     /// Whether the lines stopped at Spacing::stopAt before the text's end.
     bool stopped() const { return m_stopped; }
 
@@ -82,5 +86,7 @@ private:
     std::vector<std::unique_ptr<Paragraph>> m_paragraphs;
     QSizeF m_size;
     int m_lines = 0;
+    qreal m_firstAscent = 0;
+    qreal m_firstHeight = 0;
     bool m_stopped = false;
 };

@@ -168,6 +168,7 @@ private Q_SLOTS:
                     option.setWrapMode(wrap);
                     QSizeF drawn(0, 0);
                     int lines = 0;
+                    qreal firstHeight = 0;
                     for (const QString &paragraph : text.split(u'\n')) {
                         QTextLayout layout(paragraph, font);
                         layout.setTextOption(option);
@@ -175,6 +176,8 @@ private Q_SLOTS:
                         layout.beginLayout();
                         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                             line.setLineWidth(width);
+                            if (lines == 0)
+                                firstHeight = line.height();
                             drawn.rheight() += line.height();
                             drawn.setWidth(std::max(drawn.width(), line.naturalTextWidth()));
                             ++lines;
@@ -185,6 +188,7 @@ private Q_SLOTS:
                     const QByteArray where = QByteArray::number(size) + " px, " + QByteArray::number(width) + " wide";
                     QVERIFY2(laid.lineCount() == lines, where);
                     QVERIFY2(laid.size() == drawn, where);
+                    QVERIFY2(laid.firstLineHeight() == firstHeight, where);
                 }
             }
         }
