@@ -4,6 +4,10 @@
 // frame painted offscreen with the pictures already in the loader's memory; and the
 // row height of an honest post and of a post of one letter carrying 800,000 marks; and the
 // daily quiz shown from a "day_answer" reply of 7 options and of 1,000,000.
+// A list's cost follows what is on screen: the feed opened to its first frame with 20 posts
+// and with 85,294 (a reply under the 16 MB cap). Emoji cost what text costs: a feed of 300
+// posts of about sixty emoji each opened to its first frame, and 20 of its posts scrolled
+// past 40 points a frame, each beside the same feed with a Han character for each emoji.
 #include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
 #include "community/feed/communitytableviewcell.h"
@@ -18,11 +22,14 @@
 #include "support/testservice.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,7 +39,20 @@ const QString kText = u"今天和同事们一起绕着园区走了一圈又一�
                       u"中午吃完饭再走五千步，晚上回家前争取再走三千步，这样今天就能轻松超过一万五千步啦，"
                       u"大家也一起来吧，走路真的让人心情变好很多，一起加油一起坚持每天都要走起来呀！！"_s.left(140);
 
-QByteArray feedPage(int posts)
+// A post of sixty characters of kText, each followed by an emoji (a face, a heart, a tone,
+// a flag, a sequence...) or, for the plain control, by a Han character.
+QString emojiPost(bool emoji)
+{
+    static const QStringList kEmoji = {u"😀"_s, u"😂"_s, u"❤️"_s, u"👍"_s, u"🎉"_s, u"🏃"_s, u"🌞"_s,
+                                       u"💪"_s, u"😊"_s, u"🔥"_s, u"👏"_s, u"🥳"_s, u"😍"_s, u"🌸"_s,
+                                       u"🍎"_s, u"🚶‍♀️"_s, u"👍🏻"_s, u"🇨🇳"_s, u"⭐"_s, u"☀️"_s};
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += kText.at(i % kText.size()) + (emoji ? kEmoji.at(i % kEmoji.size()) : u"高"_s);
+    return text;
+}
+
+QByteArray feedPage(int posts, const QString &content = kText)
 {
     QByteArray text = R"({"rule":0,"msg":"","info":{"next":"2","list":[)";
     for (int i = 0; i < posts; ++i) {
@@ -41,9 +61,9 @@ QByteArray feedPage(int posts)
         text += QStringLiteral(R"({"fid":%1,"uid":%2,"name":"会员%2","icon":"avatar/a1.png","content":"%3",)"
                                R"("time":"1797206700","group_name":"第%4组","comment_count":%5,"praise_count":"%6",)"
                                R"("me":%7,"f_img":"feed/p1.jpg"})")
-                    .arg(1000 - i)
+                    .arg(100000 + i)
                     .arg(10000 + i)
-                    .arg(kText)
+                    .arg(content)
                     .arg(i % 9 + 1)
                     .arg(i % 4)
                     .arg(i % 13)
@@ -137,31 +157,117 @@ void quizShowQuestion(benchmark::State &state)
 }
 BENCHMARK(quizShowQuestion)->Arg(7)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-void feedScrollFrame(benchmark::State &state)
-{
+// The feed's world: a service with the posts' pictures, the image loader, a phone window.
+struct FeedWorld {
     TestEnv env;
     TestService service;
-    service.start();
-    setTestConfig(service.baseUrl());
-    QImage photo(640, 480, QImage::Format_RGB32);
-    photo.fill(QColor(0x20, 0xc1, 0xd7));
-    QImage avatar(88, 88, QImage::Format_RGB32);
-    avatar.fill(QColor(0xf0, 0xa8, 0x7a));
-    service.setPicture(u"/zrt_img/feed/p1.jpg"_s, photo, "JPEG");
-    service.setPicture(u"/zrt_img/avatar/a1.png"_s, avatar);
-    ImageLoader loader{QString()};
-    ImageLoader::setShared(&loader);
+    std::unique_ptr<ImageLoader> loader;
+    std::unique_ptr<Window> window;
 
+    FeedWorld()
+    {
+        service.start();
+        setTestConfig(service.baseUrl());
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(QColor(0x20, 0xc1, 0xd7));
+        QImage avatar(88, 88, QImage::Format_RGB32);
+        avatar.fill(QColor(0xf0, 0xa8, 0x7a));
+        service.setPicture(u"/zrt_img/feed/p1.jpg"_s, photo, "JPEG");
+        service.setPicture(u"/zrt_img/avatar/a1.png"_s, avatar);
+        loader = std::make_unique<ImageLoader>(QString());
+        ImageLoader::setShared(loader.get());
+        window = std::make_unique<Window>();
+        window->setScreenSize(QSize(375, 667));
+        window->makeKeyAndVisible();
+    }
+    ~FeedWorld()
+    {
+        window.reset();
+        ImageLoader::setShared(nullptr);
+    }
+
+    // A new feed screen showing @p posts, none of them measured yet, at its first frame.
+    LoadedFeed *open(const FeedList &posts)
+    {
+        for (const FeedRef &post : posts)
+            post->heightMeasuredFor = QSize();
+        auto *feed = new LoadedFeed;
+        window->setRootViewController(feed);
+        feed->show(posts);
+        benchmark::DoNotOptimize(feed->tableView()->grab().cacheKey());
+        return feed;
+    }
+};
+
+FeedList postsOf(int posts, const QString &content)
+{
+    return *ZRTFeed::feedArrayWithDic(*ReplyValue::parse(feedPage(posts, content)));
+}
+
+// The feed opened to its first frame: its cost follows the rows that show, not the posts
+// the reply holds.
+void feedOpen(benchmark::State &state)
+{
+    FeedWorld world;
+    const FeedList posts = postsOf(int(state.range(0)), kText);
+    for (auto _ : state)
+        world.open(posts);
+    state.counters["posts"] = double(posts.size());
+}
+BENCHMARK(feedOpen)->Arg(20)->Arg(85294)->Unit(benchmark::kMillisecond);
+
+// A feed of 300 posts of about sixty emoji each (arg 1), beside the same posts with a Han
+// character for each emoji (arg 0), opened to its first frame. coldMs: the first opening of
+// the process, which draws each emoji's picture.
+void feedOpenEmoji(benchmark::State &state)
+{
+    FeedWorld world;
+    const bool emoji = state.range(0) == 1;
+    const FeedList posts = postsOf(300, emojiPost(emoji));
+    QElapsedTimer cold;
+    cold.start();
+    world.open(posts);
+    state.counters["coldMs"] = double(cold.nsecsElapsed()) / 1e6;
+    for (auto _ : state)
+        world.open(posts);
+    state.SetLabel(emoji ? "about 60 emoji a post" : "Han text in their place");
+}
+BENCHMARK(feedOpenEmoji)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 20 posts of the same feeds scrolled past, 40 points a frame, each frame painted: the rows
+// coming into sight measured, laid out and drawn.
+void feedScrollEmoji(benchmark::State &state)
+{
+    FeedWorld world;
+    const bool emoji = state.range(0) == 1;
+    const FeedList posts = postsOf(300, emojiPost(emoji));
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadedFeed *feed = world.open(posts);
+        TableView *table = feed->tableView();
+        state.ResumeTiming();
+        frames = 0;
+        for (qreal offset = 40; offset < table->rectForRow({0, 20}).top(); offset += 40, ++frames) {
+            table->setContentOffset(offset);
+            benchmark::DoNotOptimize(table->grab().cacheKey());
+        }
+    }
+    state.counters["frames"] = frames;
+    state.SetLabel(emoji ? "about 60 emoji a post" : "Han text in their place");
+}
+BENCHMARK(feedScrollEmoji)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void feedScrollFrame(benchmark::State &state)
+{
+    FeedWorld world;
+    TestService &service = world.service;
+    ImageLoader &loader = *world.loader;
     FeedList posts;
     const QByteArray page = feedPage(20);
     for (int i = 0; i < state.range(0) / 20; ++i)
         posts.append(*ZRTFeed::feedArrayWithDic(*ReplyValue::parse(page)));
-    Window window;
-    window.setScreenSize(QSize(375, 667));
-    auto *feed = new LoadedFeed;
-    window.setRootViewController(feed);
-    window.makeKeyAndVisible();
-    feed->show(posts);
+    LoadedFeed *feed = world.open(posts);
     // The pictures come once; every later row takes them from memory.
     const QString photoAddress = service.baseUrl() + u"/zrt_img/feed/p1.jpg"_s;
     const QSize photoBox(128, 128); // a large screen's feed photo
@@ -181,7 +287,6 @@ void feedScrollFrame(benchmark::State &state)
     }
     state.counters["rowsAlive"] = table->cellCount();
     state.counters["rowsVisible"] = double(table->visibleCells().size());
-    ImageLoader::setShared(nullptr);
 }
 BENCHMARK(feedScrollFrame)->Arg(1000)->Unit(benchmark::kMillisecond);
 

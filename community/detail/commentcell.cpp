@@ -110,14 +110,21 @@ qreal CommentCell::getHeightWithText(const QString &text, int fontSize, qreal wi
     return Util::getHeightWithText(text, fontSize, width);
 }
 
-qreal CommentCell::getCellHeightWithModel(const ZRTComment &comment)
+qreal CommentCell::getCellHeightWithModel(const ZRTComment &comment, Util::TextHeight textHeight)
 {
-    return 65 + getHeightWithText(comment.content, contentFontSize(), contentWidth());
+    return 65 + textHeight(comment.content, contentFontSize(), contentWidth());
 }
 
 int CommentCell::rowHeight(ZRTComment &comment)
 {
-    return CommunityUi::keptHeight(comment, &CommentCell::getCellHeightWithModel);
+    return CommunityUi::keptHeight(comment, [](const ZRTComment &c) { return getCellHeightWithModel(c); });
+}
+
+int CommentCell::estimatedRowHeight(const ZRTComment &comment)
+{
+    return CommunityUi::estimatedHeight(comment, [](const ZRTComment &c) {
+        return getCellHeightWithModel(c, &Util::estimatedHeightWithText);
+    });
 }
 
 #include "moc_commentcell.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/util/util.h"
 #include "community/feed/zrtfeed.h"
 
 #include "platform/ui/tableview.h"
@@ -38,9 +39,11 @@ public:
     /// The height of @p text in the system font of @p fontSize within @p width (at most 1000).
     static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
     /// 65, plus the height of the comment's own text (the reply prefix is not measured).
-    static qreal getCellHeightWithModel(const ZRTComment &comment);
+    static qreal getCellHeightWithModel(const ZRTComment &comment, Util::TextHeight textHeight = &Util::getHeightWithText);
     /// getCellHeightWithModel() rounded up, measured once per comment and screen size.
     static int rowHeight(ZRTComment &comment);
+    /// rowHeight() when it was measured for this screen, else a guess that lays nothing out.
+    static int estimatedRowHeight(const ZRTComment &comment);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

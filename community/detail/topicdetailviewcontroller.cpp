@@ -307,6 +307,14 @@ int TopicDetailViewController::heightForRow(const TableView *, const IndexPath &
     return CommentCell::rowHeight(*m_commentArray.at(path.row));
 }
 
+std::optional<int> TopicDetailViewController::estimatedHeightForRow(const TableView *, const IndexPath &path) const
+{
+    // A comment is measured as it comes near sight.
+    if (path.row >= m_commentArray.size())
+        return std::nullopt;
+    return CommentCell::estimatedRowHeight(*m_commentArray.at(path.row));
+}
+
 QWidget *TopicDetailViewController::viewForFooter(TableView *, int)
 {
     if (!m_showRemind)

@@ -58,6 +58,7 @@ public:
     int numberOfRows(const TableView *tableView, int section) const override;
     TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
     int heightForRow(const TableView *tableView, const IndexPath &path) const override;
+    std::optional<int> estimatedHeightForRow(const TableView *tableView, const IndexPath &path) const override;
     QWidget *viewForFooter(TableView *tableView, int section) override;
     int heightForFooter(const TableView *tableView, int section) const override;
     // CommentCellDelegate

@@ -67,15 +67,15 @@ qreal CommunityTableViewCell::getHeightWithText(const QString &text, int fontSiz
     return Util::getHeightWithText(text, fontSize, width);
 }
 
-qreal CommunityTableViewCell::contentHeight(const ZRTFeed &feed)
+qreal CommunityTableViewCell::contentHeight(const ZRTFeed &feed, Util::TextHeight textHeight)
 {
     const bool large = CommunityUi::isLargeScreen();
-    return getHeightWithText(feed.content, large ? 15 : 13, CommunityUi::mainScreenSize().width() - 44);
+    return textHeight(feed.content, large ? 15 : 13, CommunityUi::mainScreenSize().width() - 44);
 }
 
-qreal CommunityTableViewCell::getCellHeightWithModel(const ZRTFeed &feed)
+qreal CommunityTableViewCell::getCellHeightWithModel(const ZRTFeed &feed, Util::TextHeight textHeight)
 {
-    const qreal t = contentHeight(feed);
+    const qreal t = contentHeight(feed, textHeight);
     if (CommunityUi::isLargeScreen()) {
         if (feed.content.isEmpty() && feed.hasPhoto())
             return 250;
@@ -86,7 +86,14 @@ qreal CommunityTableViewCell::getCellHeightWithModel(const ZRTFeed &feed)
 
 int CommunityTableViewCell::rowHeight(ZRTFeed &feed)
 {
-    return CommunityUi::keptHeight(feed, &CommunityTableViewCell::getCellHeightWithModel);
+    return CommunityUi::keptHeight(feed, [](const ZRTFeed &post) { return getCellHeightWithModel(post); });
+}
+
+int CommunityTableViewCell::estimatedRowHeight(const ZRTFeed &feed)
+{
+    return CommunityUi::estimatedHeight(feed, [](const ZRTFeed &post) {
+        return getCellHeightWithModel(post, &Util::estimatedHeightWithText);
+    });
 }
 
 CommunityQuestionTableViewCell::CommunityQuestionTableViewCell(QWidget *parent)

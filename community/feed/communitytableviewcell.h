@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/util/util.h"
 #include "zrtfeed.h"
 
 #include "platform/ui/tableview.h"
@@ -41,12 +42,14 @@ public:
 
     /// The height of @p text in the system font of @p fontSize within @p width (at most 1000).
     static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
-    /// The row height of @p feed on the current main screen.
-    static qreal getCellHeightWithModel(const ZRTFeed &feed);
+    /// The row height of @p feed on the current main screen, its text measured by @p textHeight.
+    static qreal getCellHeightWithModel(const ZRTFeed &feed, Util::TextHeight textHeight = &Util::getHeightWithText);
     /// getCellHeightWithModel() rounded up, measured once per post and screen size and kept.
     static int rowHeight(ZRTFeed &feed);
+    /// rowHeight() when it was measured for this screen, else a guess that lays nothing out.
+    static int estimatedRowHeight(const ZRTFeed &feed);
     /// The text height of @p feed's content in the row (0 without text).
-    static qreal contentHeight(const ZRTFeed &feed);
+    static qreal contentHeight(const ZRTFeed &feed, Util::TextHeight textHeight = &Util::getHeightWithText);
 
     PostCardView *card() const { return m_card; }
 

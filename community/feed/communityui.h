@@ -62,6 +62,14 @@ int keptHeight(Record &record, Measure measure)
     return int(std::ceil(record.height));
 }
 
+/// The record's kept height when it was measured for this screen size, else @p guess's
+/// (which lays nothing out), rounded up: what a row stands on until it comes near sight.
+template<typename Record, typename Guess>
+int estimatedHeight(const Record &record, Guess guess)
+{
+    return int(std::ceil(record.heightMeasuredFor == mainScreenSize() ? record.height : guess(record)));
+}
+
 /// The address of a post's photo for the photo viewer: made absolute with the image
 /// base, then "x2" before the first ".jpg", the first ".png" and the first ".jpeg".
 QString largePhotoPath(const QString &photoUrl);

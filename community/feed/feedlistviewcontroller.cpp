@@ -128,6 +128,14 @@ int FeedListViewController::heightForRow(const TableView *, const IndexPath &pat
     return 40; // the load-more row
 }
 
+std::optional<int> FeedListViewController::estimatedHeightForRow(const TableView *, const IndexPath &path) const
+{
+    // A post is measured as it comes near sight; the quiz and load-more rows cost nothing.
+    if (const FeedRef feed = postAt(path.row); feed && path.row >= leadingRows())
+        return CommunityTableViewCell::estimatedRowHeight(*feed);
+    return std::nullopt;
+}
+
 TableViewCell *FeedListViewController::cellForRow(TableView *, const IndexPath &path)
 {
     const int row = path.row;

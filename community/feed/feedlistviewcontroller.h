@@ -41,6 +41,7 @@ public:
     int numberOfRows(const TableView *tableView, int section) const override;
     TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
     int heightForRow(const TableView *tableView, const IndexPath &path) const override;
+    std::optional<int> estimatedHeightForRow(const TableView *tableView, const IndexPath &path) const override;
 
     // CommunityTableViewCellDelegate
     void finishGoodBtnClicked(const FeedRef &feed, const QString &type) override;

@@ -138,11 +138,11 @@ MsgSystemCell::MsgSystemCell(QWidget *parent)
 
 MsgSystemCell::~MsgSystemCell() = default;
 
-qreal MsgSystemCell::getCellHeightWithModel(const MsgSystemModel &model, int screenWidth)
+qreal MsgSystemCell::getCellHeightWithModel(const MsgSystemModel &model, int screenWidth, Util::TextHeight textHeight)
 {
     if (msgInt(model.link) != 0)
-        return MsgCells::getHeightWithText(model.message, 12, screenWidth - 72) + 55 + 44;
-    return MsgCells::getHeightWithText(model.message, 12, screenWidth - 62) + 55;
+        return textHeight(model.message, 12, screenWidth - 72) + 55 + 44;
+    return textHeight(model.message, 12, screenWidth - 62) + 55;
 }
 
 void MsgSystemCell::updateUIWithModel(const MsgSystemRef &model, const IndexPath &path)
@@ -300,11 +300,11 @@ MsgCommentCell::MsgCommentCell(QWidget *parent)
 
 MsgCommentCell::~MsgCommentCell() = default;
 
-qreal MsgCommentCell::getCellHeightWithModel(const MsgCommentModel &model, int screenWidth)
+qreal MsgCommentCell::getCellHeightWithModel(const MsgCommentModel &model, int screenWidth, Util::TextHeight textHeight)
 {
     if (model.comment.isNull())
         return MsgGoodAtCell::kHeight;
-    return MsgCells::getHeightWithText(model.comment, 12, screenWidth - 160) + 85;
+    return textHeight(model.comment, 12, screenWidth - 160) + 85;
 }
 
 void MsgCommentCell::updateUIWithModel(const MsgCommentRef &model, const IndexPath &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/util/util.h"
 #include "messagemodels.h"
 
 #include "platform/ui/tableview.h"
@@ -53,7 +54,8 @@ public:
     ~MsgSystemCell() override;
 
     /// The row's height for @p model on a screen @p screenWidth wide.
-    static qreal getCellHeightWithModel(const MsgSystemModel &model, int screenWidth);
+    static qreal getCellHeightWithModel(const MsgSystemModel &model, int screenWidth,
+                                        Util::TextHeight textHeight = &MsgCells::getHeightWithText);
     void updateUIWithModel(const MsgSystemRef &model, const IndexPath &path);
     void setDelegate(MsgSystemCellDelegate *delegate) { m_delegate = delegate; }
     MsgSystemRef model() const { return m_model; }
@@ -143,7 +145,8 @@ public:
     explicit MsgCommentCell(QWidget *parent = nullptr);
     ~MsgCommentCell() override;
 
-    static qreal getCellHeightWithModel(const MsgCommentModel &model, int screenWidth);
+    static qreal getCellHeightWithModel(const MsgCommentModel &model, int screenWidth,
+                                        Util::TextHeight textHeight = &MsgCells::getHeightWithText);
     void updateUIWithModel(const MsgCommentRef &model, const IndexPath &path);
     void setDelegate(MsgCommentCellDelegate *delegate) { m_delegate = delegate; }
     MsgCommentRef commentModel() const { return m_commentModel; }

@@ -117,8 +117,13 @@ public:
 
     int heightForRow(const TableView *, const IndexPath &path) const override
     {
-        const std::vector<int> &heights = m_owner.m_heights.at(m_kind);
-        return path.row < int(heights.size()) ? heights.at(path.row) : 40;
+        return path.row < int(m_owner.m_heights.at(m_kind).size()) ? m_owner.rowHeight(m_kind, path.row) : 40;
+    }
+    std::optional<int> estimatedHeightForRow(const TableView *, const IndexPath &path) const override
+    {
+        if (path.row >= int(m_owner.m_heights.at(m_kind).size()))
+            return std::nullopt;
+        return m_owner.rowHeight(m_kind, path.row, true);
     }
 
     void refreshHeaderDidTriggerRefresh() override { m_owner.headerRefresh(m_kind); }
@@ -484,23 +489,25 @@ int MessageViewController::rowCount(Kind kind) const
 
 void MessageViewController::measureHeights(Kind kind)
 {
-    // Only rows not measured yet: a reply measures its own records once.
+    // Records already measured keep their heights; the new ones are measured as their rows
+    // come near sight (rowHeight()), never all at once.
+    const int fixed = kind == Praise ? MsgGoodAtCell::kHeight : -1;
+    m_heights[kind].resize(std::size_t(rowCount(kind)), fixed);
+}
+
+int MessageViewController::rowHeight(Kind kind, int row, bool guess)
+{
+    int &height = m_heights[kind][std::size_t(row)];
+    if (height >= 0)
+        return height;
     const int w = width();
-    std::vector<int> &heights = m_heights[kind];
-    const auto from = qsizetype(heights.size());
-    switch (kind) {
-    case System:
-        for (qsizetype i = from; i < m_systemArray.size(); ++i)
-            heights.push_back(int(std::lround(MsgSystemCell::getCellHeightWithModel(*m_systemArray.at(i), w))));
-        break;
-    case Comments:
-        for (qsizetype i = from; i < m_commentArray.size(); ++i)
-            heights.push_back(int(std::lround(MsgCommentCell::getCellHeightWithModel(*m_commentArray.at(i), w))));
-        break;
-    case Praise:
-        heights.resize(std::size_t(m_goodAtArray.size()), MsgGoodAtCell::kHeight);
-        break;
-    }
+    const Util::TextHeight text = guess ? &Util::estimatedHeightWithText : &Util::getHeightWithText;
+    const qreal measured = kind == System ? MsgSystemCell::getCellHeightWithModel(*m_systemArray.at(row), w, text)
+                                          : MsgCommentCell::getCellHeightWithModel(*m_commentArray.at(row), w, text);
+    if (guess)
+        return int(std::lround(measured));
+    height = int(std::lround(measured));
+    return height;
 }
 
 void MessageViewController::headerRefresh(Kind kind)

@@ -136,8 +136,11 @@ private:
     void openPost(const QString &titleID);
     void openPersonalPage(const QString &replyUID);
     void push(ViewController *screen);
-    /// The row heights of @p kind, measured once per record.
+    /// Makes room for the row heights of @p kind's new records, none measured yet.
     void measureHeights(Kind kind);
+    /// The height of @p kind's record @p row, measured once, as the row comes near sight;
+    /// with @p guess, a guess that lays nothing out for a record not measured yet.
+    int rowHeight(Kind kind, int row, bool guess = false);
     int rowCount(Kind kind) const;
 
     int m_jumpType = 0;
@@ -147,6 +150,7 @@ private:
     QList<MsgSystemRef> m_systemArray;
     QList<MsgCommentRef> m_commentArray;
     QList<MsgGoodAtRef> m_goodAtArray;
+    // By record; -1 where not measured yet.
     std::array<std::vector<int>, kKinds> m_heights;
     int m_measuredWidth = 0;
 

@@ -139,4 +139,14 @@ int CursorListViewController::heightForRow(const TableView *, const IndexPath &p
     return path.row >= rowCount() ? 40 : heightForRecord(path.row);
 }
 
+std::optional<int> CursorListViewController::estimatedHeightForRow(const TableView *, const IndexPath &path) const
+{
+    return path.row >= rowCount() ? std::nullopt : estimatedHeightForRecord(path.row);
+}
+
+std::optional<int> CursorListViewController::estimatedHeightForRecord(int) const
+{
+    return std::nullopt;
+}
+
 #include "moc_cursorlistviewcontroller.cpp"

@@ -26,6 +26,7 @@ public:
     int numberOfRows(const TableView *tableView, int section) const override;
     TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) override;
     int heightForRow(const TableView *tableView, const IndexPath &path) const override;
+    std::optional<int> estimatedHeightForRow(const TableView *tableView, const IndexPath &path) const override;
 
 protected:
     // The list's own row hooks stay callable beside the table's.
@@ -54,6 +55,9 @@ protected:
     virtual int rowCount() const = 0;
     virtual TableViewCell *cellForRecord(TableView *tableView, int row) = 0;
     virtual int heightForRecord(int row) const = 0;
+    /// A guess at heightForRecord() that lays nothing out, where the height costs a text
+    /// layout: the row is measured as it comes near sight. None by default.
+    virtual std::optional<int> estimatedHeightForRecord(int row) const;
     /// The title shown across the top.
     void setUpHeader(const QString &title);
 

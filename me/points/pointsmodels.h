@@ -47,6 +47,10 @@ public:
     QString scoreID;
     QString desc;
     QString award;
+    /// The row height, kept once measured for the width in heightMeasuredFor: a reload (a
+    /// page more) finds the rows above the screen at their heights, and nothing moves.
+    mutable int height = 0;
+    mutable int heightMeasuredFor = -1;
 };
 
 /// One winner of a competition's draw.

@@ -25,9 +25,9 @@ QString awardText(const ScoreHistoryModel &model)
     return QStringLiteral("抽中:%1").arg(OutsideText::shortened(model.award));
 }
 
-int textHeight(const QString &text, int width)
+int textHeight(const QString &text, int width, Util::TextHeight measure = &Util::getHeightWithText)
 {
-    return int(std::ceil(Util::getHeightWithText(text, kFontSize, width - 170)));
+    return int(std::ceil(measure(text, kFontSize, width - 170)));
 }
 
 ShownLabel *rowLabel(QWidget *parent, const char *name, const QString &style)
@@ -87,11 +87,11 @@ void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model
     m_bottomImageView->setGeometry(0, height - 1, width, 1);
 }
 
-int ScoreHistoryTableViewCell::getCellHeightWithModel(const ScoreHistoryModel &model, int width)
+int ScoreHistoryTableViewCell::getCellHeightWithModel(const ScoreHistoryModel &model, int width, Util::TextHeight measure)
 {
-    int height = textHeight(model.desc, width);
+    int height = textHeight(model.desc, width, measure);
     if (!model.award.isEmpty())
-        height += textHeight(awardText(model), width);
+        height += textHeight(awardText(model), width, measure);
     return height + 28;
 }
 
@@ -149,7 +149,22 @@ TableViewCell *ScoreHistoryViewController::cellForRecord(TableView *tableView, i
 
 int ScoreHistoryViewController::heightForRecord(int row) const
 {
-    return ScoreHistoryTableViewCell::getCellHeightWithModel(m_dataArray[row], tableView()->width());
+    const ScoreHistoryModel &model = m_dataArray[row];
+    const int width = tableView()->width();
+    if (model.heightMeasuredFor != width) {
+        model.height = ScoreHistoryTableViewCell::getCellHeightWithModel(model, width);
+        model.heightMeasuredFor = width;
+    }
+    return model.height;
+}
+
+std::optional<int> ScoreHistoryViewController::estimatedHeightForRecord(int row) const
+{
+    const ScoreHistoryModel &model = m_dataArray[row];
+    const int width = tableView()->width();
+    if (model.heightMeasuredFor == width)
+        return model.height;
+    return ScoreHistoryTableViewCell::getCellHeightWithModel(model, width, &Util::estimatedHeightWithText);
 }
 
 #include "moc_scorehistoryviewcontroller.cpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/util/util.h"
 #include "cursorlistviewcontroller.h"
 #include "pointsmodels.h"
 #include "platform/ui/shownlabel.h"
@@ -19,8 +20,9 @@ public:
 
     /// Fills the row for a screen @p width wide, then places its parts.
     void updateUIWithModel(const ScoreHistoryModel &model, int width);
-    /// The row height of @p model on a screen @p width wide.
-    static int getCellHeightWithModel(const ScoreHistoryModel &model, int width);
+    /// The row height of @p model on a screen @p width wide, its texts measured by @p textHeight.
+    static int getCellHeightWithModel(const ScoreHistoryModel &model, int width,
+                                      Util::TextHeight textHeight = &Util::getHeightWithText);
     /// Points spent begin with "-" and show as they are; anything else, empty included, is earned: "+".
     static bool isSpent(const QString &score);
 
@@ -51,6 +53,7 @@ protected:
     int rowCount() const override { return int(m_dataArray.size()); }
     TableViewCell *cellForRecord(TableView *tableView, int row) override;
     int heightForRecord(int row) const override;
+    std::optional<int> estimatedHeightForRecord(int row) const override;
 
 private:
     QList<ScoreHistoryModel> m_dataArray;

@@ -1,11 +1,10 @@
 #include "drawntext.h"
 
-#include "colouremoji.h"
+#include "laidouttext.h"
 
 #include <QFont>
 #include <QHash>
 #include <QString>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -13,26 +12,12 @@ namespace DrawnText {
 
 Layout layout(const QString &text, const QFont &font, qreal width, QTextOption::WrapMode wrap)
 {
-    Layout result;
     QTextOption option;
     option.setWrapMode(wrap);
-    // One layout per paragraph, as a label lays out a text with line breaks.
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        QTextLayout lines(paragraph, font);
-        lines.setTextOption(option);
-        lines.setFormats(ColourEmoji::formats(paragraph));
-        lines.beginLayout();
-        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, result.height));
-            // A line's height is that of the tallest face drawn on it (rounded up, as drawn).
-            result.height += std::ceil(line.height());
-            result.width = std::max(result.width, line.naturalTextWidth());
-            ++result.lines;
-        }
-        lines.endLayout();
-    }
-    return result;
+    // One layout per paragraph, as a label lays out a text with line breaks; each line as
+    // tall as the tallest face drawn on it (rounded up, as drawn).
+    const LaidOutText lines(text, font, width, option, {});
+    return {lines.lineCount(), lines.size().height(), lines.size().width()};
 }
 
 FullLine fullLine(const QFont &font)

@@ -21,7 +21,7 @@ struct Layout {
 
 /// @p text wrapped at word boundaries (anywhere inside a longer word) in @p width
 /// points, as a word-wrapping label lays it out; line breaks in the text are kept. Emoji
-/// are measured in the colour face they are drawn in (ColourEmoji::formats()).
+/// are measured in the colour face they are drawn in, as LaidOutText lays them out.
 /// @p wrap WordWrap measures a word longer than a line whole, as a painter's bounding
 /// rectangle does.
 Layout layout(const QString &text, const QFont &font, qreal width,

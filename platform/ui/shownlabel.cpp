@@ -1,59 +1,15 @@
 #include "shownlabel.h"
 
-#include "colouremoji.h"
 #include "drawntext.h"
+#include "laidouttext.h"
 #include "outsidetext.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextLayout>
 
 #include <cmath>
-#include <memory>
-#include <vector>
-
-namespace {
-
-// The lines of a text as the label draws them: a layout per paragraph, as a label keeps
-// the text's line breaks, with the leading between lines that the painter's text adds.
-struct Lines {
-    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
-    QSizeF size;
-};
-
-Lines laidOut(const QString &text, const QFont &font, qreal width, bool wrap, Qt::Alignment alignment)
-{
-    Lines lines;
-    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    const qreal leading = QFontMetricsF(font).leading();
-    qreal y = 0;
-    bool first = true;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        auto layout = std::make_unique<QTextLayout>(paragraph, font);
-        layout->setTextOption(option);
-        layout->setFormats(ColourEmoji::formats(paragraph));
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            if (!first)
-                y += leading;
-            first = false;
-            line.setLineWidth(std::max<qreal>(width, 0));
-            line.setPosition(QPointF(0, y));
-            // As tall as the tallest face drawn on it: an emoji's line is taller than a Latin one.
-            y += line.height();
-            lines.size.setWidth(std::max(lines.size.width(), line.naturalTextWidth()));
-        }
-        layout->endLayout();
-        lines.paragraphs.push_back(std::move(layout));
-    }
-    lines.size.setHeight(y);
-    return lines;
-}
-
-} // namespace
 
 ShownLabel::ShownLabel(QWidget *parent)
     : QLabel(parent)
@@ -106,15 +62,49 @@ QRect ShownLabel::textRect() const
     return rect;
 }
 
+std::shared_ptr<const LaidOutText> ShownLabel::lines(qreal width, Qt::Alignment alignment) const
+{
+    const QString shown = shownText();
+    const bool wrap = wordWrap();
+    if (!shown.isSharedWith(m_keptText) || m_keptWrap != wrap || m_keptFont != font()) {
+        m_kept = {};
+        m_keptText = shown;
+        m_keptWrap = wrap;
+        m_keptFont = font();
+    }
+    // Only the horizontal alignment places lines; the least recently used layout goes first.
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    ++m_uses;
+    Kept *oldest = &m_kept.front();
+    for (Kept &kept : m_kept) {
+        if (kept.lines && kept.width == width && kept.alignment == horizontal) {
+            kept.used = m_uses;
+            return kept.lines;
+        }
+        if (kept.used < oldest->used)
+            oldest = &kept;
+    }
+    QTextOption option(horizontal);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    LaidOutText::Spacing spacing;
+    spacing.leadingBetweenLines = true; // as the painter's text adds it
+    *oldest = {width, horizontal, m_uses,
+               std::make_shared<const LaidOutText>(shown, font(), std::max<qreal>(width, 0), option, spacing)};
+    return oldest->lines;
+}
+
 QSize ShownLabel::sizeFor(qreal textWidth) const
 {
-    const Lines lines = laidOut(shownText(), font(), textWidth, wordWrap(), alignment());
+    // Measured as laid out to be drawn at that width (the alignment moves lines, never sizes
+    // them). A line that never wraps is measured once whatever the width.
+    const LaidOutText &lines = *this->lines(wordWrap() ? textWidth : 0, QStyle::visualAlignment(layoutDirection(), alignment()));
+    m_measured = lines.text();
     // What surrounds the text: the frame and margins, and the indent as textRect() takes it.
     const QRect outer = rect();
     const QRect inner = textRect();
     const int extraWidth = outer.width() - inner.width();
     const int extraHeight = outer.height() - inner.height();
-    return QSize(int(std::ceil(lines.size.width())) + extraWidth, int(std::ceil(lines.size.height())) + extraHeight)
+    return QSize(int(std::ceil(lines.size().width())) + extraWidth, int(std::ceil(lines.size().height())) + extraHeight)
         .expandedTo(minimumSize());
 }
 
@@ -158,25 +148,46 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     const QRect room = textRect();
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    const Lines lines = laidOut(shown, font(), room.width(), wordWrap(), align);
+    const std::shared_ptr<const LaidOutText> lines = this->lines(room.width(), align);
+    m_drawn = lines->text();
     qreal top = room.top();
     if (align & Qt::AlignBottom) {
-        top = room.bottom() + 1 - lines.size.height();
+        top = room.bottom() + 1 - lines->size().height();
     } else if (align & Qt::AlignVCenter) {
-        top = room.top() + (room.height() - lines.size.height()) / 2;
-    } else if (const QTextLine first = lines.paragraphs.front()->lineAt(0); (align & Qt::AlignBaseline) && first.isValid()) {
+        top = room.top() + (room.height() - lines->size().height()) / 2;
+    } else if ((align & Qt::AlignBaseline) && lines->firstLineHeight() > 0) {
         // Centred as if the first line held every face, and on that line's baseline: a
         // figure beside a Chinese caption sits on the caption's baseline, not 2 px above it.
         const DrawnText::FullLine full = DrawnText::fullLine(font());
-        const qreal block = lines.size.height() - first.height() + full.height;
-        top = room.top() + (room.height() - block) / 2 + full.ascent - first.ascent();
+        const qreal block = lines->size().height() - lines->firstLineHeight() + full.height;
+        top = room.top() + (room.height() - block) / 2 + full.ascent - lines->firstLineAscent();
     }
     QStyleOption option;
     option.initFrom(this);
+    const QColor pen = option.palette.brush(foregroundRole()).color();
+    // Drawn into the picture at the same sub-pixel offset as on the label, with room around
+    // for glyphs reaching past their lines.
+    const int margin = int(std::ceil(QFontMetricsF(font()).height()));
+    const QPointF origin(room.left(), top);
+    const QPoint at(int(std::floor(origin.x())) - margin, int(std::floor(origin.y())) - margin);
+    const QPointF offset = origin - QPointF(at);
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.lines != lines || m_picture.pen != pen || m_picture.ratio != ratio || m_picture.offset != offset) {
+        const QSizeF size(std::max<qreal>(room.width(), lines->size().width()) + 2 * margin,
+                          lines->size().height() + 2 * margin + 1);
+        QImage image(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter drawing(&image);
+        drawing.setPen(QPen(pen, 1));
+        drawing.setFont(font());
+        lines->draw(&drawing, offset);
+        drawing.end();
+        m_picture = {lines, pen, ratio, offset, std::move(image)};
+    }
     QPainter painter(this);
-    painter.setPen(QPen(option.palette.brush(foregroundRole()), 1));
-    for (const auto &paragraph : lines.paragraphs)
-        paragraph->draw(&painter, QPointF(room.left(), top));
+    painter.drawImage(at, m_picture.image);
 }
 
 #include "moc_shownlabel.cpp"

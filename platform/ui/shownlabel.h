@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
+
+#include <array>
+#include <memory>
+
+class LaidOutText;
 
 /// The label of a text from outside the app (a reply, the store, the shared settings) or
 /// typed by a member: the one place where such a text becomes shown text. It shows the
@@ -30,6 +36,11 @@ public:
     /// The text as drawn: text() cut.
     QString shownText() const;
 
+    /// The text the label last measured (a size hint, a height for a width) and last drew:
+    /// always the cut text, however the text arrived.
+    QString measuredText() const { return m_measured; }
+    QString drawnText() const { return m_drawn; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
@@ -41,7 +52,37 @@ private:
     // The room the text has inside the frame, margins and indent.
     QRect textRect() const;
     QSize sizeFor(qreal textWidth) const;
+    // The shown text laid out @p width wide with @p alignment: the lines kept from an earlier
+    // measure or paint of the same text, font, width and alignment, or laid out now and kept.
+    // A label is measured at a few widths and drawn at one: its glyphs and emoji are shaped
+    // once while its text, font and size stay, never again at each paint.
+    std::shared_ptr<const LaidOutText> lines(qreal width, Qt::Alignment alignment) const;
 
+    struct Kept {
+        qreal width = 0;
+        Qt::Alignment alignment;
+        quint64 used = 0;
+        std::shared_ptr<const LaidOutText> lines;
+    };
     mutable QString m_source;
     mutable QString m_shown;
+    // What the kept lines were laid out for.
+    mutable QString m_keptText;
+    mutable QFont m_keptFont;
+    mutable bool m_keptWrap = false;
+    mutable std::array<Kept, 4> m_kept;
+    mutable quint64 m_uses = 0;
+    mutable QString m_measured;
+    mutable QString m_drawn;
+    // The lines last drawn, drawn once into a picture with the pen, pixel ratio and
+    // sub-pixel offset they were drawn at: a label painted again (a row scrolling, a grab)
+    // draws the picture, emoji and all.
+    struct Picture {
+        std::shared_ptr<const LaidOutText> lines;
+        QColor pen;
+        qreal ratio = 0;
+        QPointF offset;
+        QImage image;
+    };
+    Picture m_picture;
 };

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -36,6 +37,11 @@ int TableViewDataSource::numberOfSections(const TableView *) const
 int TableViewDataSource::heightForRow(const TableView *, const IndexPath &) const
 {
     return TableView::kDefaultRowHeight;
+}
+
+std::optional<int> TableViewDataSource::estimatedHeightForRow(const TableView *, const IndexPath &) const
+{
+    return std::nullopt;
 }
 
 QWidget *TableViewDataSource::viewForHeader(TableView *, int)
@@ -208,36 +214,175 @@ int TableView::numberOfRows(int section) const
     return section >= 0 && section < numberOfSections() ? m_sections[size_t(section)].rowCount : 0;
 }
 
+void TableView::Slots::assign(std::vector<int> heights)
+{
+    m_heights = std::move(heights);
+    const size_t n = m_heights.size();
+    m_tree.assign(n + 1, 0);
+    for (size_t i = 1; i <= n; ++i) {
+        m_tree[i] += m_heights[i - 1];
+        const size_t parent = i + (i & (~i + 1));
+        if (parent <= n)
+            m_tree[parent] += m_tree[i];
+    }
+}
+
+int TableView::Slots::top(int slot) const
+{
+    int sum = 0;
+    for (size_t i = size_t(std::clamp(slot, 0, size())); i > 0; i &= i - 1)
+        sum += m_tree[i];
+    return sum;
+}
+
+int TableView::Slots::at(int y) const
+{
+    if (y < 0)
+        return 0;
+    // The most slots whose heights together stay at or under y: the next one holds y.
+    size_t pos = 0;
+    size_t step = 1;
+    while (step * 2 <= m_heights.size())
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= m_heights.size() && m_tree[pos + step] <= y) {
+            pos += step;
+            y -= m_tree[pos];
+        }
+    }
+    return int(pos);
+}
+
+void TableView::Slots::setHeight(int slot, int height)
+{
+    const int delta = height - m_heights[size_t(slot)];
+    m_heights[size_t(slot)] = height;
+    for (size_t i = size_t(slot) + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] += delta;
+}
+
 void TableView::computeLayout()
 {
     m_sections.clear();
-    m_rowTops.clear();
-    m_rowHeights.clear();
-    int y = m_tableHeader ? m_tableHeader->height() : 0;
+    m_measured.clear();
+    std::vector<int> heights;
     TableViewDataSource *source = dataSource();
     const int sections = source ? std::max(0, source->numberOfSections(this)) : 0;
     m_sections.reserve(size_t(sections));
+    int rows = 0;
     for (int s = 0; s < sections; ++s) {
         Section section;
-        section.top = y;
-        section.headerHeight = std::max(0, source->heightForHeader(this, s));
-        y += section.headerHeight;
-        section.firstRow = int(m_rowTops.size());
+        section.firstRow = rows;
         section.rowCount = std::max(0, source->numberOfRows(this, s));
-        m_rowTops.reserve(m_rowTops.size() + size_t(section.rowCount));
-        m_rowHeights.reserve(m_rowTops.capacity());
+        section.firstSlot = int(heights.size());
+        heights.push_back(std::max(0, source->heightForHeader(this, s)));
+        heights.reserve(heights.size() + size_t(section.rowCount) + 1);
+        m_measured.reserve(m_measured.size() + size_t(section.rowCount));
         for (int r = 0; r < section.rowCount; ++r) {
-            const int h = std::max(0, source->heightForRow(this, {s, r}));
-            m_rowTops.push_back(y);
-            m_rowHeights.push_back(h);
-            y += h;
+            const std::optional<int> estimate = source->estimatedHeightForRow(this, {s, r});
+            heights.push_back(std::max(0, estimate ? *estimate : source->heightForRow(this, {s, r})));
+            m_measured.push_back(!estimate);
         }
-        section.footerTop = y;
-        section.footerHeight = std::max(0, source->heightForFooter(this, s));
-        y += section.footerHeight;
+        heights.push_back(std::max(0, source->heightForFooter(this, s)));
+        rows += section.rowCount;
         m_sections.push_back(section);
     }
-    setContentLength(y);
+    m_slots.assign(std::move(heights));
+    setContentLength(contentTop() + m_slots.total());
+}
+
+int TableView::contentTop() const
+{
+    return m_tableHeader ? m_tableHeader->height() : 0;
+}
+
+int TableView::slotOfRow(int flat) const
+{
+    const IndexPath path = pathOf(flat);
+    return m_sections[size_t(path.section)].firstSlot + 1 + path.row;
+}
+
+int TableView::sectionOfSlot(int slot) const
+{
+    auto it = std::upper_bound(m_sections.cbegin(), m_sections.cend(), slot,
+                               [](int at, const Section &section) { return at < section.firstSlot; });
+    return int(it - m_sections.cbegin()) - 1;
+}
+
+bool TableView::measure(int flat)
+{
+    if (m_measured[size_t(flat)])
+        return false;
+    m_measured[size_t(flat)] = true;
+    TableViewDataSource *source = dataSource();
+    if (!source)
+        return false;
+    const int slot = slotOfRow(flat);
+    const int height = std::max(0, source->heightForRow(this, pathOf(flat)));
+    if (height == m_slots.height(slot))
+        return false;
+    m_slots.setHeight(slot, height);
+    return true;
+}
+
+std::pair<int, int> TableView::rowsIn(int top, int bottom) const
+{
+    // From the slot holding the top edge to the last one starting above the bottom edge,
+    // the rows among them.
+    const int base = contentTop();
+    int slot = m_slots.at(top - base);
+    int first = -1;
+    int end = -1;
+    for (int y = base + m_slots.top(slot); slot < m_slots.size() && y < bottom; ++slot) {
+        const int height = m_slots.height(slot);
+        const Section &s = m_sections[size_t(sectionOfSlot(slot))];
+        const int row = slot - s.firstSlot - 1;
+        if (row >= 0 && row < s.rowCount && y + height > top) {
+            if (first < 0)
+                first = s.firstRow + row;
+            end = s.firstRow + row + 1;
+        }
+        y += height;
+    }
+    return first < 0 ? std::pair(0, 0) : std::pair(first, end);
+}
+
+bool TableView::measureNearSight()
+{
+    const auto [shownTop, shownBottom] = shownSpan();
+    if (shownTop >= shownBottom || m_measured.empty())
+        return false;
+    bool moved = false;
+    // Each round measures what is near sight as it stands; a row that measured shorter than
+    // its estimate brings more rows near sight, measured in the next round.
+    for (;;) {
+        const int offset = int(contentOffset());
+        const int top = offset + shownTop - kMargin;
+        const int bottom = offset + shownBottom + kMargin;
+        // The row at the top of what shows keeps its place on screen.
+        const int anchorY = offset + shownTop;
+        const int anchorSlot = std::min(m_slots.at(anchorY - contentTop()), m_slots.size() - 1);
+        const int anchorScreen = contentTop() + m_slots.top(anchorSlot) - offset;
+        const auto [first, end] = rowsIn(top, bottom);
+        bool asked = false;
+        bool changed = false;
+        for (int flat = first; flat < end; ++flat) {
+            if (m_measured[size_t(flat)])
+                continue;
+            asked = true;
+            changed = measure(flat) || changed;
+        }
+        if (!asked)
+            break;
+        if (!changed)
+            continue;
+        moved = true;
+        setContentLength(contentTop() + m_slots.total());
+        const qreal kept = contentTop() + m_slots.top(anchorSlot) - anchorScreen;
+        if (int(kept) != offset)
+            setContentOffset(kept);
+    }
+    return moved;
 }
 
 std::pair<int, int> TableView::shownSpan() const
@@ -274,19 +419,22 @@ void TableView::markInSight(TableViewCell *cell)
 
 void TableView::tile()
 {
+    // A measure near sight moves the offset to keep the top row steady, which tiles again:
+    // the tiling under way sees the new offset.
+    if (m_tiling)
+        return;
+    const QScopedValueRollback tiling(m_tiling, true);
+    // Rows that measured otherwise than their estimates moved the cells below them.
+    if (measureNearSight())
+        placeAll();
     // Only what the views around the table let show: a table sized to all its rows
     // would otherwise build every one of them.
     const auto [shownTop, shownBottom] = shownSpan();
     const bool shown = shownTop < shownBottom;
     const int top = int(contentOffset()) + shownTop - kMargin;
     const int bottom = shown ? int(contentOffset()) + shownBottom + kMargin : top;
-    // The first row reaching below the top edge, then every row starting above the bottom one.
-    int first = int(std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), top) - m_rowTops.cbegin()) - 1;
-    first = std::max(first, 0);
-    if (first < int(m_rowTops.size()) && m_rowTops[size_t(first)] + m_rowHeights[size_t(first)] <= top)
-        ++first;
-    const int end = shown ? int(std::lower_bound(m_rowTops.cbegin() + first, m_rowTops.cend(), bottom) - m_rowTops.cbegin())
-                          : first;
+    // The rows reaching below the top edge and starting above the bottom one.
+    const auto [first, end] = shown ? rowsIn(top, bottom) : std::pair(0, 0);
 
     for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (it.key() < first || it.key() >= end) {
@@ -341,13 +489,9 @@ void TableView::tileSupplements(Supplement kind, int top, int bottom)
     TableViewDataSource *source = dataSource();
     if (!source || none)
         return;
-    // Sections whose header starts above the bottom edge, from the last one starting above the top edge.
-    auto from = std::upper_bound(m_sections.cbegin(), m_sections.cend(), top,
-                                 [](int y, const Section &section) { return y < section.top; });
-    if (from != m_sections.cbegin())
-        --from;
-    for (auto it = from; it != m_sections.cend() && it->top < bottom; ++it) {
-        const int s = int(it - m_sections.cbegin());
+    // Sections whose header starts above the bottom edge, from the one holding the top edge.
+    const int from = m_slots.size() ? std::max(0, sectionOfSlot(std::min(m_slots.at(top - contentTop()), m_slots.size() - 1))) : 0;
+    for (int s = from; s < numberOfSections() && contentTop() + m_slots.top(headerSlot(s)) < bottom; ++s) {
         const QRect frame = kind == Supplement::Header ? rectForHeader(s) : rectForFooter(s);
         if (frame.isEmpty() || frame.bottom() < top || frame.top() >= bottom || views.contains(s))
             continue;
@@ -363,7 +507,8 @@ void TableView::tileSupplements(Supplement kind, int top, int bottom)
 
 QRect TableView::rowFrame(int flat) const
 {
-    return QRect(0, m_rowTops[size_t(flat)], width(), m_rowHeights[size_t(flat)]);
+    const int slot = slotOfRow(flat);
+    return QRect(0, contentTop() + m_slots.top(slot), width(), m_slots.height(slot));
 }
 
 void TableView::placeCell(int flat, TableViewCell *cell)
@@ -436,11 +581,15 @@ IndexPath TableView::indexPathForRow(const QPoint &point) const
 {
     if (point.x() < 0 || point.x() >= width())
         return {};
-    const int y = point.y() + int(contentOffset());
-    const int flat = int(std::upper_bound(m_rowTops.cbegin(), m_rowTops.cend(), y) - m_rowTops.cbegin()) - 1;
-    if (flat < 0 || y >= m_rowTops[size_t(flat)] + m_rowHeights[size_t(flat)])
+    const int y = point.y() + int(contentOffset()) - contentTop();
+    const int slot = m_slots.at(y);
+    if (y < 0 || slot >= m_slots.size())
         return {};
-    return pathOf(flat);
+    const int section = sectionOfSlot(slot);
+    const int row = slot - headerSlot(section) - 1;
+    if (row < 0 || row >= m_sections[size_t(section)].rowCount)
+        return {};
+    return {section, row};
 }
 
 QRect TableView::rectForRow(const IndexPath &path) const
@@ -449,20 +598,26 @@ QRect TableView::rectForRow(const IndexPath &path) const
     return flat < 0 ? QRect() : rowFrame(flat);
 }
 
+bool TableView::isRowMeasured(const IndexPath &path) const
+{
+    const int flat = flatIndex(path);
+    return flat >= 0 && m_measured[size_t(flat)];
+}
+
 QRect TableView::rectForHeader(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return {};
-    const Section &s = m_sections[size_t(section)];
-    return QRect(0, s.top, width(), s.headerHeight);
+    const int slot = headerSlot(section);
+    return QRect(0, contentTop() + m_slots.top(slot), width(), m_slots.height(slot));
 }
 
 QRect TableView::rectForFooter(int section) const
 {
     if (section < 0 || section >= numberOfSections())
         return {};
-    const Section &s = m_sections[size_t(section)];
-    return QRect(0, s.footerTop, width(), s.footerHeight);
+    const int slot = footerSlot(section);
+    return QRect(0, contentTop() + m_slots.top(slot), width(), m_slots.height(slot));
 }
 
 TableViewCell *TableView::cellForRow(const IndexPath &path) const
@@ -494,9 +649,23 @@ int TableView::cellCount() const
 
 void TableView::scrollToRow(const IndexPath &path, ScrollPosition position)
 {
-    const QRect frame = rectForRow(path);
-    if (frame.isNull())
+    const int flat = flatIndex(path);
+    if (flat < 0)
         return;
+    // Measured first, then placed; the rows measured as they come near sight may move it,
+    // so it is placed again on their heights (a second pass finds everything measured).
+    if (measure(flat))
+        setContentLength(contentTop() + m_slots.total());
+    for (int pass = 0; pass < 3; ++pass) {
+        const qreal before = contentOffset();
+        scrollToFrame(rowFrame(flat), position);
+        if (qFuzzyCompare(before + 1, contentOffset() + 1) && pass > 0)
+            break;
+    }
+}
+
+void TableView::scrollToFrame(const QRect &frame, ScrollPosition position)
+{
     const qreal view = visibleLength();
     qreal target = contentOffset();
     switch (position) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <compare>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,11 @@ private:
 };
 
 /// What a table asks of its owner: the sections, the rows, their heights and cells.
-/// Heights are asked for every row on each reload; cells only for rows in sight.
+/// Cells are asked only for rows in sight. A row's height is asked on each reload, unless the
+/// source gives an estimate for it: then the estimate stands for the row until the row comes
+/// near sight (within the table's margin), and heightForRow() is asked for it then, once
+/// per reload. A list whose heights cost a text layout (a post, a comment, a message) so
+/// costs what is on screen, not what the reply holds.
 class TableViewDataSource
 {
 public:
@@ -67,6 +72,9 @@ public:
     /// The cell for @p path: one from TableView::dequeueReusableCell(), or a new one.
     virtual TableViewCell *cellForRow(TableView *tableView, const IndexPath &path) = 0;
     virtual int heightForRow(const TableView *tableView, const IndexPath &path) const;
+    /// A cheap stand-in for heightForRow() (a height already measured, or a guess from the
+    /// text's length), or none: the default, for heights that cost nothing to give.
+    virtual std::optional<int> estimatedHeightForRow(const TableView *tableView, const IndexPath &path) const;
     /// A section's header and footer views (the table takes them) and their heights.
     virtual QWidget *viewForHeader(TableView *tableView, int section);
     virtual int heightForHeader(const TableView *tableView, int section) const;
@@ -83,6 +91,9 @@ public:
 /// header view may sit above the first section. A tap on a row (not a drag)
 /// selects it. Scrolling, pulling past the ends and springing back are the
 /// drag-scroll view's.
+/// Rows whose source gives an estimate are measured as they come near sight: a row that
+/// measures otherwise than its estimate moves the rows below it, and the row at the top of
+/// what shows stays where it is (the offset follows), so nothing on screen jumps.
 class TableView final : public DragScrollView
 {
     Q_OBJECT
@@ -124,8 +135,11 @@ public:
     int numberOfRows(int section) const;
     /// The row at @p point (in the table's coordinates); invalid outside every row.
     IndexPath indexPathForRow(const QPoint &point) const;
-    /// The row's frame in content coordinates.
+    /// The row's frame in content coordinates (from its estimate until it comes near sight).
     QRect rectForRow(const IndexPath &path) const;
+    /// Whether heightForRow() has been asked for the row since the last reload, or its
+    /// source gives no estimate (for tests and benchmarks).
+    bool isRowMeasured(const IndexPath &path) const;
     QRect rectForHeader(int section) const;
     QRect rectForFooter(int section) const;
     /// The built cell of @p path, or nullptr when it is out of sight.
@@ -157,16 +171,53 @@ protected:
 
 private:
     struct Section {
-        int top = 0; // the header's top
-        int headerHeight = 0;
         int firstRow = 0; // the flat number of its first row
         int rowCount = 0;
-        int footerTop = 0;
-        int footerHeight = 0;
+        int firstSlot = 0; // its header's slot; its rows' slots follow, then its footer's
     };
     enum class Supplement { Header, Footer };
 
+    // The heights of the slots (each section's header, its rows, then its footer), summed in
+    // a Fenwick tree: a slot's top, the slot at a point and a change of height each cost
+    // log n, so measuring a row as it comes near sight never walks the rows below it.
+    class Slots
+    {
+    public:
+        void assign(std::vector<int> heights);
+        int size() const { return int(m_heights.size()); }
+        int height(int slot) const { return m_heights[size_t(slot)]; }
+        /// The sum of the heights before @p slot.
+        int top(int slot) const;
+        int total() const { return top(size()); }
+        /// The slot that holds @p y (size() below the last one, 0 above the first).
+        int at(int y) const;
+        void setHeight(int slot, int height);
+
+    private:
+        std::vector<int> m_heights;
+        std::vector<int> m_tree; // 1-based partial sums
+    };
+
     void computeLayout();
+    void scrollToFrame(const QRect &frame, ScrollPosition position);
+    /// Asks the heights of the rows that are near sight and still stand on their estimates,
+    /// keeping the row at the top of what shows where it is, until nothing near sight is
+    /// left unmeasured; whether any row's height changed.
+    bool measureNearSight();
+    /// Asks the row's height when it still stands on its estimate; whether it changed.
+    bool measure(int flat);
+    int slotOfRow(int flat) const;
+    int headerSlot(int section) const { return m_sections[size_t(section)].firstSlot; }
+    int footerSlot(int section) const
+    {
+        const Section &s = m_sections[size_t(section)];
+        return s.firstSlot + 1 + s.rowCount;
+    }
+    /// The section whose header, rows or footer @p slot is.
+    int sectionOfSlot(int slot) const;
+    int contentTop() const;
+    /// The rows whose frames reach into [top, bottom) of the content: [first, end).
+    std::pair<int, int> rowsIn(int top, int bottom) const;
     /// Builds what came into sight, takes back what left it.
     void tile();
     void placeCell(int flat, TableViewCell *cell);
@@ -189,9 +240,10 @@ private:
     WeakDelegate<TableViewDataSource> m_dataSource;
     QPointer<QWidget> m_tableHeader;
     std::vector<Section> m_sections;
-    // Every row's top and height, by flat row (all sections' rows in order).
-    std::vector<int> m_rowTops;
-    std::vector<int> m_rowHeights;
+    Slots m_slots;
+    // By flat row (all sections' rows in order): whether its height was asked, not estimated.
+    std::vector<bool> m_measured;
+    bool m_tiling = false;
     QMap<int, TableViewCell *> m_visible; // by flat row
     QHash<QString, QList<TableViewCell *>> m_pool;
     QMap<int, QPointer<QWidget>> m_headers; // by section

@@ -8,13 +8,13 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/settings.h"
-#include "platform/ui/colouremoji.h"
 #include "platform/ui/drawntext.h"
+#include "platform/ui/laidouttext.h"
 #include "platform/ui/outsidetext.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QTextDocument>
+#include <QHash>
 #include <QTextOption>
 #include <QTransform>
 
@@ -40,20 +40,16 @@ qreal measuredWidth(const QString &text, int fontSize, qreal width)
 }
 
 // Laid out as the text views lay out their text: lines break at word boundaries, and
-// inside a word (a web address) that is wider than a line.
-qreal wrappedHeight(const QString &text, int fontSize, qreal width)
+// inside a word (a web address) that is wider than a line; emoji in the colour face the
+// labels draw them in, as tall as it makes a line. One layout, and none of the lines below
+// @p cap: a long text costs what the row shows of it.
+qreal wrappedHeight(const QString &text, int fontSize, qreal width, qreal cap)
 {
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(systemFontOfSize(fontSize));
-    QTextOption option = document.defaultTextOption();
+    QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    // Emoji measured in the colour face the labels draw them in, as tall as it makes a line.
-    ColourEmoji emoji(&document);
-    document.setPlainText(text);
-    document.setTextWidth(width);
-    return document.size().height();
+    LaidOutText::Spacing spacing;
+    spacing.stopAt = cap;
+    return std::min(LaidOutText(text, systemFontOfSize(fontSize), width, option, spacing).size().height(), cap);
 }
 
 } // namespace
@@ -89,7 +85,26 @@ qreal Util::getHeightWithText(const QString &text, int fontSize, qreal width)
     // An empty text takes no line at all.
     if (shown.isEmpty())
         return 0;
-    return std::min<qreal>(wrappedHeight(shown, fontSize, width), 1000);
+    return wrappedHeight(shown, fontSize, width, 1000);
+}
+
+qreal Util::estimatedHeightWithText(const QString &text, int fontSize, qreal width)
+{
+    // Only as much of the text as a row shows, and never a layout: one line of Han text
+    // per size, laid out once.
+    const qsizetype length = std::min(text.size(), OutsideText::kMaxBodyLength);
+    if (length == 0)
+        return 0;
+    static QHash<int, qreal> lineHeights;
+    auto line = lineHeights.constFind(fontSize);
+    if (line == lineHeights.cend())
+        line = lineHeights.insert(fontSize, wrappedHeight(QStringLiteral("国"), fontSize, 1000, 1000));
+    const QStringView shown(text.constData(), length);
+    const qsizetype breaks = shown.count(QLatin1Char('\n'));
+    // An average character is some 0.8 of the size wide (Han characters 1, Latin ones about half).
+    const qreal perLine = std::max<qreal>(1, width / (0.8 * std::max(1, fontSize)));
+    const qreal lines = qreal(breaks + 1) + std::floor(qreal(length - breaks) / perLine);
+    return std::min<qreal>(lines * line.value(), 1000);
 }
 
 qreal Util::getWidthWithText(const QString &text, int fontSize, qreal height)

@@ -30,6 +30,12 @@ public:
     /// Height of @p text in the app font of @p fontSize, wrapped to @p width; at most 1000.
     /// The text is measured as rows show it, cut (OutsideText::shortenedBody()).
     static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
+    /// A guess at getHeightWithText() that lays nothing out: the text's own line breaks and
+    /// the lines its length fills at an average advance, each as tall as a line of Han
+    /// text; at most 1000. A row stands on it until it comes near sight (TableView).
+    static qreal estimatedHeightWithText(const QString &text, int fontSize, qreal width);
+    /// getHeightWithText() or estimatedHeightWithText(), for a row's height said once for both.
+    using TextHeight = qreal (*)(const QString &text, int fontSize, qreal width);
     /// Width of @p text in the app font of @p fontSize within @p height; at most 320.
     static qreal getWidthWithText(const QString &text, int fontSize, qreal height);
 

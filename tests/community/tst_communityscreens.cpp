@@ -204,6 +204,43 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A reply of thousands of posts costs what shows: a post's row is measured as it comes
+    // near sight (its height kept in the record), at the height its text needs; the rows
+    // below stand on a guess until then.
+    void aLongFeedMeasuresOnlyThePostsNearSight()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        QList<int> fids;
+        for (int i = 0; i < 5000; ++i)
+            fids << 100000 + i;
+        auto *tab = openTab(f, feedPage(u"-1"_s, fids));
+        QVERIFY(tab);
+        QCOMPARE(tab->posts().size(), 5000);
+        const QSize screen = CommunityUi::mainScreenSize();
+        const auto measured = [&] {
+            int count = 0;
+            for (const FeedRef &post : tab->posts())
+                count += post->heightMeasuredFor == screen ? 1 : 0;
+            return count;
+        };
+        QVERIFY2(measured() < 20, qPrintable(QString::number(measured())));
+        TableView *table = tab->tableView();
+        const auto rowsMatch = [&] {
+            for (TableViewCell *cell : table->visibleCells()) {
+                if (auto *row = qobject_cast<CommunityTableViewCell *>(cell); row && row->feed()) {
+                    if (row->height() != qCeil(CommunityTableViewCell::getCellHeightWithModel(*row->feed())))
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(rowsMatch());
+        table->scrollToRow({0, table->numberOfRows(0) - 1}, TableView::ScrollPosition::Bottom);
+        QVERIFY(rowsMatch());
+        QVERIFY2(measured() < 40, qPrintable(QString::number(measured())));
+    }
+
     void firstPageReplacesAndCaches()
     {
         CommunityFixture f;

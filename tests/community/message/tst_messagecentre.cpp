@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace std::chrono_literals;
@@ -497,6 +498,49 @@ private Q_SLOTS:
     }
 
     // Three stored counts of int's largest once told the opener -2 (an overflow in int).
+    // A reply of twenty thousand messages costs what shows: a row's height is measured as it
+    // comes near sight, at the height its text needs, the others stand on estimates.
+    void aLongReplyMeasuresOnlyTheRowsNearSight_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("system") << int(MessageViewController::System);
+        QTest::newRow("comments") << int(MessageViewController::Comments);
+    }
+    void aLongReplyMeasuresOnlyTheRowsNearSight()
+    {
+        QFETCH(int, kind);
+        constexpr int kRecords = 20000;
+        for (int k = 0; k < 3; ++k)
+            reply(Kind(k), k == kind ? page(Kind(k), kRecords, "-1", kRecords) : page(Kind(k), 1, "-1"));
+        auto *c = open(kind + 1);
+        QVERIFY(c && settled(Kind(kind), 1));
+        QCoreApplication::processEvents();
+        TableView *table = c->tableView(Kind(kind));
+        QCOMPARE(table->numberOfRows(0), kRecords);
+        const auto measured = [&] {
+            int count = 0;
+            for (int row = 0; row < kRecords; ++row)
+                count += table->isRowMeasured({0, row}) ? 1 : 0;
+            return count;
+        };
+        QVERIFY2(measured() < 30, qPrintable(QString::number(measured())));
+        const auto needed = [&](int row) {
+            const int w = c->width();
+            return int(std::lround(kind == MessageViewController::System
+                                       ? MsgSystemCell::getCellHeightWithModel(*c->systemArray().at(row), w)
+                                       : MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(row), w)));
+        };
+        QVERIFY(!table->indexPathsForVisibleRows().isEmpty());
+        for (const IndexPath &path : table->indexPathsForVisibleRows()) {
+            QVERIFY(table->isRowMeasured(path));
+            QCOMPARE(table->rectForRow(path).height(), needed(path.row));
+        }
+        table->scrollToRow({0, 15000}, TableView::ScrollPosition::Top);
+        QCOMPARE(table->rectForRow({0, 15000}).height(), needed(15000));
+        QCOMPARE(table->rectForRow({0, 15000}).top(), int(table->contentOffset()));
+        QVERIFY2(measured() < 60, qPrintable(QString::number(measured())));
+    }
+
     void sampleMessagesOfStackedMarksAreShownCut_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,5 +1,6 @@
 #include "platform/ui/appfont.h"
 #include "platform/ui/colouremoji.h"
+#include "platform/ui/laidouttext.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/shownlabel.h"
 #include "support/drawncolours.h"
@@ -8,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,15 +66,30 @@ private Q_SLOTS:
             else
                 label.setText(text);
         };
+        // A long text first, cheap to lay out whole: a label that measured or drew it uncut
+        // is caught by the text it laid out, not by the time it took.
+        const QString longText = u"走 "_s.repeated(3000);
+        const QString cut = OutsideText::shortened(longText, wraps ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength);
+        set(longText);
+        QVERIFY(label.sizeHint().isValid());
+        QCOMPARE(label.measuredText(), cut);
+        QVERIFY(label.heightForWidth(300) > 0);
+        QCOMPARE(label.measuredText(), cut);
+        label.grab();
+        QCOMPARE(label.drawnText(), cut);
+
         set(stacked());
         QCOMPARE(label.shownText(), stackedShown());
         if (!throughQLabel)
             QCOMPARE(label.text(), stackedShown());
-        // Measured and drawn as cut: one line.
+        // Measured and drawn as cut: one line, and the text laid out is the cut one.
         QVERIFY(label.sizeHint().height() < 2 * label.fontMetrics().height());
+        QCOMPARE(label.measuredText(), stackedShown());
         QVERIFY(label.heightForWidth(300) < 2 * label.fontMetrics().height());
+        QCOMPARE(label.measuredText(), stackedShown());
         showNow(&label);
-        label.repaint();
+        label.grab();
+        QCOMPARE(label.drawnText(), stackedShown());
 
         // The honest neighbour is shown as it is.
         const QString name = u"张三 Zhang"_s;
@@ -123,6 +140,114 @@ private Q_SLOTS:
             else
                 QCOMPARE(DrawnColours::colouredPixels(&label), 0);
         }
+    }
+
+    // Emoji are drawn from pictures made once, standing in the text's layout for the emoji
+    // the colour face would shape: the lines, widths and heights are those of Qt's own
+    // layout of the text in the colour face, so a row measures what its label draws.
+    void emojiAreLaidOutAsTheColourFaceLaysThemOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a post") << u"走了一万步😀❤️☺️☀️"_s;
+        QTest::newRow("one emoji") << u"😀"_s;
+        QTest::newRow("sequences: a tone, a family, a flag, a keycap")
+            << u"hello😀world 👍🏽 family 👨‍👩‍👧 flag 🇨🇳 keycap 1️⃣ end"_s;
+        QTest::newRow("a run of emoji that wraps") << u"今天天气很好"_s + u"😀"_s.repeated(30) + u"，我们一起去走路吧！abc def 😂🤣😊"_s;
+        QTest::newRow("paragraphs") << u"line one 😀\n\nline three ⚡ x ✈️"_s;
+        QTest::newRow("no emoji") << u"plain text, wrap wrap wrap wrap 走走走"_s;
+    }
+    void emojiAreLaidOutAsTheColourFaceLaysThemOut()
+    {
+        QFETCH(QString, text);
+        for (const int size : {11, 13, 17, 24}) {
+            for (const qreal width : {60.0, 150.0, 331.0}) {
+                for (const auto wrap : {QTextOption::WrapAtWordBoundaryOrAnywhere, QTextOption::WordWrap}) {
+                    QFont font;
+                    font.setPixelSize(size);
+                    QTextOption option;
+                    option.setWrapMode(wrap);
+                    QSizeF drawn(0, 0);
+                    int lines = 0;
+                    qreal firstHeight = 0;
+                    for (const QString &paragraph : text.split(u'\n')) {
+                        QTextLayout layout(paragraph, font);
+                        layout.setTextOption(option);
+                        layout.setFormats(ColourEmoji::formats(paragraph));
+                        layout.beginLayout();
+                        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                            line.setLineWidth(width);
+                            if (lines == 0)
+                                firstHeight = line.height();
+                            drawn.rheight() += line.height();
+                            drawn.setWidth(std::max(drawn.width(), line.naturalTextWidth()));
+                            ++lines;
+                        }
+                        layout.endLayout();
+                    }
+                    const LaidOutText laid(text, font, width, option, {});
+                    const QByteArray where = QByteArray::number(size) + " px, " + QByteArray::number(width) + " wide";
+                    QVERIFY2(laid.lineCount() == lines, where);
+                    QVERIFY2(laid.size() == drawn, where);
+                    QVERIFY2(laid.firstLineHeight() == firstHeight, where);
+                }
+            }
+        }
+    }
+
+    // A measure capped at a height lays out the lines down to it, not the text below.
+    void aCappedMeasureStopsAtItsCap()
+    {
+        QFont font;
+        font.setPixelSize(12);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        LaidOutText::Spacing spacing;
+        spacing.stopAt = 100;
+        const QString text = (u"步"_s.repeated(300) + u"\n"_s).repeated(7);
+        const LaidOutText capped(text, font, 100, option, spacing);
+        QVERIFY(capped.stopped());
+        QVERIFY(capped.size().height() >= 100);
+        QVERIFY(capped.size().height() < 100 + 2 * QFontMetricsF(font).height());
+        QVERIFY2(capped.lineCount() < 10, QByteArray::number(capped.lineCount()));
+        const LaidOutText whole(text, font, 100, option, {});
+        QVERIFY(!whole.stopped());
+        QVERIFY(whole.lineCount() > 200);
+    }
+
+    // An emoji is laid out in the colour face and drawn into a picture once per face and
+    // size; a label laid out once is painted again without a layout.
+    void emojiAreShapedOnceAndALabelIsLaidOutOnce()
+    {
+        const QString text = u"走了一万步🥾🏞️🌲🦔"_s; // emoji no other test lays out
+        const auto show = [&](ShownLabel &label) {
+            label.setWordWrap(true);
+            label.setStyleSheet(u"font-size: 21px;"_s);
+            label.resize(200, 80);
+            label.setText(text);
+            showNow(&label);
+        };
+        ShownLabel first;
+        show(first);
+        const int shaped = LaidOutText::emojiShaped();
+        const int pictures = LaidOutText::picturesMade();
+        QVERIFY(DrawnColours::colouredPixels(&first) > 20);
+        const int laidOut = LaidOutText::laidOutCount();
+        for (int i = 0; i < 3; ++i) {
+            first.repaint();
+            QVERIFY(first.heightForWidth(200) > 0);
+        }
+        first.grab();
+        QCOMPARE(LaidOutText::laidOutCount(), laidOut);
+        // Another label of the same text and face: laid out, but no emoji shaped or drawn anew.
+        ShownLabel second;
+        show(second);
+        QVERIFY(DrawnColours::colouredPixels(&second) > 20);
+        QCOMPARE(LaidOutText::emojiShaped(), shaped);
+        QCOMPARE(LaidOutText::picturesMade(), pictures);
+        // A new text lays out again.
+        first.setText(text + u"!"_s);
+        first.grab();
+        QVERIFY(LaidOutText::laidOutCount() > laidOut);
     }
 
     void aLineOfEmojiIsMeasuredInTheEmojiFace()

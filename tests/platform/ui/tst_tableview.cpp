@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(IndexPath)
 
@@ -32,6 +33,10 @@ public:
     QList<QList<int>> heights{QList<int>(100, 50)};
     QList<int> headerHeights;
     QList<int> footerHeights;
+    // When set, every row's estimate (the row is measured as it comes near sight).
+    std::optional<int> estimate;
+    // The rows of section 0 whose heights were asked, in the order asked.
+    mutable QList<int> asked;
     int made = 0;
     int headersMade = 0;
 
@@ -39,8 +44,11 @@ public:
     int numberOfRows(const TableView *, int section) const override { return int(heights.at(section).size()); }
     int heightForRow(const TableView *, const IndexPath &path) const override
     {
+        if (path.section == 0)
+            asked << path.row;
         return heights.at(path.section).at(path.row);
     }
+    std::optional<int> estimatedHeightForRow(const TableView *, const IndexPath &) const override { return estimate; }
     TableViewCell *cellForRow(TableView *table, const IndexPath &path) override
     {
         // Two kinds of row, so reuse is by identifier and not just any pooled cell.
@@ -335,6 +343,82 @@ private Q_SLOTS:
         m_table->scrollToRow({0, row}, TableView::ScrollPosition(position));
         QCOMPARE(m_table->contentOffset(), offset);
         QVERIFY(m_table->cellForRow({0, row}));
+    }
+
+    // A list whose heights cost a layout gives estimates: a row is measured as it comes near
+    // sight, however many rows the list holds, and stands on its estimate until then.
+    void estimatedRowsAreMeasuredOnlyNearSight()
+    {
+        m_rows->heights = {QList<int>(200000, 80)};
+        m_rows->estimate = 50;
+        m_rows->asked.clear();
+        m_table->reloadData();
+        // Near sight on the estimates (0-460: ten rows of 50), then all measured.
+        QCOMPARE(m_rows->asked, range(0, 9));
+        QCOMPARE(rowsOf(m_table->indexPathsForVisibleRows()), range(0, 5));
+        QCOMPARE(m_table->rectForRow({0, 5}), QRect(0, 400, 320, 80));
+        QVERIFY(m_table->isRowMeasured({0, 9}));
+        QVERIFY(!m_table->isRowMeasured({0, 10}));
+        QCOMPARE(m_table->rectForRow({0, 10}), QRect(0, 800, 320, 50));
+        QCOMPARE(m_table->contentLength(), 10 * 80 + (200000 - 10) * 50.0);
+
+        // A jump far down measures what is near sight there (520 points: twelve rows of 50),
+        // and the row at the top stays there.
+        m_rows->asked.clear();
+        m_table->setContentOffset(5000000);
+        QVERIFY2(m_rows->asked.size() <= 12, qPrintable(QString::number(m_rows->asked.size())));
+        const IndexPath top = m_table->indexPathForRow(QPoint(10, 0));
+        QCOMPARE(top.row, 99994); // (5,000,000 - 800) / 50 + 10, under the estimates
+        QCOMPARE(m_table->rectForRow(top).top(), int(m_table->contentOffset()));
+        for (const IndexPath &path : m_table->indexPathsForVisibleRows()) {
+            QVERIFY(m_table->isRowMeasured(path));
+            QCOMPARE(m_table->cellForRow(path)->geometry(), m_table->rectForRow(path));
+            QCOMPARE(m_table->rectForRow(path).height(), 80);
+        }
+        // The measured rows above moved the offset, never what shows: scrolling up a little
+        // brings measured rows down by exactly the distance scrolled.
+        for (int step = 1; step <= 5; ++step) {
+            m_table->setContentOffset(m_table->contentOffset() - 30);
+            QCOMPARE(m_table->rectForRow(top).top() - int(m_table->contentOffset()), 30 * step);
+        }
+        const int shownAt = m_table->rectForRow({0, top.row + 3}).top() - int(m_table->contentOffset());
+        m_table->setContentOffset(m_table->contentOffset() + 200);
+        QCOMPARE(m_table->rectForRow({0, top.row + 3}).top() - int(m_table->contentOffset()), shownAt - 200);
+        QVERIFY2(m_rows->asked.size() <= 24, qPrintable(QString::number(m_rows->asked.size())));
+    }
+
+    // Measured row by row as they come near sight, the rows end at the places their heights
+    // give, wherever the scrolling went, and a row scrolled to lands where it was asked to.
+    void estimatedRowsEndWhereTheirHeightsPutThem()
+    {
+        QList<int> heights;
+        for (int row = 0; row < 300; ++row)
+            heights << 20 + (row * 37) % 90;
+        m_rows->heights = {heights, {40, 60}};
+        m_rows->headerHeights = {0, 30};
+        m_rows->footerHeights = {10, 0};
+        m_rows->estimate = 55;
+        m_table->reloadData();
+        m_table->scrollToRow({0, 250}, TableView::ScrollPosition::Top);
+        QCOMPARE(m_table->rectForRow({0, 250}).top(), int(m_table->contentOffset()));
+        m_table->scrollToRow({0, 120}, TableView::ScrollPosition::Bottom);
+        QCOMPARE(m_table->rectForRow({0, 120}).bottom() + 1, int(m_table->contentOffset()) + m_table->visibleLength());
+        m_table->scrollToRow({0, 40}, TableView::ScrollPosition::Middle);
+        QVERIFY(m_table->cellForRow({0, 40}));
+        for (qreal offset = 0; offset < m_table->maximumOffset(); offset += 150)
+            m_table->setContentOffset(offset);
+        m_table->setContentOffset(m_table->maximumOffset());
+        int y = 0;
+        for (int row = 0; row < 300; ++row) {
+            QVERIFY(m_table->isRowMeasured({0, row}));
+            QCOMPARE(m_table->rectForRow({0, row}), QRect(0, y, 320, heights.at(row)));
+            QCOMPARE(m_table->indexPathForRow(QPoint(5, y - int(m_table->contentOffset()))), (IndexPath{0, row}));
+            y += heights.at(row);
+        }
+        QCOMPARE(m_table->rectForFooter(0), QRect(0, y, 320, 10));
+        QCOMPARE(m_table->rectForHeader(1), QRect(0, y + 10, 320, 30));
+        QCOMPARE(m_table->rectForRow({1, 1}), QRect(0, y + 80, 320, 60));
+        QCOMPARE(m_table->contentLength(), y + 140.0);
     }
 
     // A table sized to hold all its rows (as a view sizes a table to fit its options) in a

@@ -86,6 +86,7 @@ private Q_SLOTS:
         // A web address wider than the line breaks inside it, as the text view breaks it.
         honest("long address", u"报名: https://example.org/competitions/2026/spring/registration?id=1234567890"_s, 3);
         honest("paragraphs", u"第一段\n\n第三段"_s, 3);
+        honest("emoji, which only the colour face has", u"走了一万步😀👍🎉 good"_s, 1);
         honest("marks a writing system stacks", u"e"_s + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + u"\nx"_s, 2);
         // A post of one letter and 800,000 marks stopped the app for good when a row measured
         // it whole: only what the row shows is measured, here one line, not the lines after it.
