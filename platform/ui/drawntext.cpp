@@ -1,10 +1,12 @@
 #include "drawntext.h"
 
+#include "colouremoji.h"
 #include "laidouttext.h"
 
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QTextLayout>
 
 #include <cmath>
 
