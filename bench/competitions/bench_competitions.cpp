@@ -129,7 +129,7 @@ void matchListFirstFrame(benchmark::State &state)
     }
     state.counters["cells"] = last->tableView()->cellCount();
 }
-BENCHMARK(matchListFirstFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(matchListFirstFrame)->Arg(200)->Arg(43674)->Unit(benchmark::kMillisecond);
 
 // The tab's cache: the reply's own "info" text written atomically.
 void matchListCacheWrite(benchmark::State &state)
@@ -140,7 +140,7 @@ void matchListCacheWrite(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Documents::write(CompetitionsViewController::cacheFileName(), info.toJson()));
 }
-BENCHMARK(matchListCacheWrite)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(matchListCacheWrite)->Arg(200)->Arg(43674)->Unit(benchmark::kMillisecond);
 
 QByteArray todayReply(int entries)
 {

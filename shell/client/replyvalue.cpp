@@ -44,6 +44,26 @@ bool parseInto(simdjson::dom::document &document, QByteArrayView json)
     return error == simdjson::SUCCESS;
 }
 
+// A text as a JSON string: UTF-8 as it stands but for the quote, the backslash and the
+// control characters.
+void writeText(QUtf8StringView text, QByteArray &out)
+{
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += "\\u00";
+            out += "0123456789abcdef"[(c >> 4) & 0xf];
+            out += "0123456789abcdef"[c & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 // Compact JSON for a value in Qt's types, in a form the fast parser always takes: numbers
 // beyond the 64-bit integers are written as doubles (never as long digit runs, as Qt's own
 // writer does), texts as valid UTF-8.
@@ -66,23 +86,9 @@ void writeJson(const QJsonValue &value, QByteArray &out)
             out += "null";
         return;
     }
-    case QJsonValue::String: {
-        out += '"';
-        for (const char c : value.toString().toUtf8()) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += "0123456789abcdef"[(c >> 4) & 0xf];
-                out += "0123456789abcdef"[c & 0xf];
-            } else {
-                out += c;
-            }
-        }
-        out += '"';
+    case QJsonValue::String:
+        writeText(QUtf8StringView(value.toString().toUtf8()), out);
         return;
-    }
     case QJsonValue::Array: {
         out += '[';
         const QJsonArray array = value.toArray();
@@ -112,6 +118,48 @@ void writeJson(const QJsonValue &value, QByteArray &out)
         break;
     }
     out += "null";
+}
+
+// Compact JSON for a reply's value, read from its tape: texts and keys are copied as the
+// reply holds them and nothing passes through Qt's JSON types, so writing a long list's cache
+// costs about what reading it did. Members keep the reply's order; numbers are written as
+// writeJson() writes them.
+void writeReply(const ReplyValue &value, QByteArray &out)
+{
+    switch (value.type()) {
+    case ReplyValue::Type::String:
+        writeText(value.utf8(), out);
+        return;
+    case ReplyValue::Type::Array: {
+        out += '[';
+        bool first = true;
+        for (const ReplyValue &element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeReply(element, out);
+        }
+        out += ']';
+        return;
+    }
+    case ReplyValue::Type::Object: {
+        out += '{';
+        bool first = true;
+        for (const ReplyValue::Member &member : value.members()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeText(member.key(), out);
+            out += ':';
+            writeReply(member.value(), out);
+        }
+        out += '}';
+        return;
+    }
+    default:
+        writeJson(value.toJsonValue(), out);
+        return;
+    }
 }
 
 // A text as it stands, UTF-8 to UTF-16 into @p out (room for text.size() units); the
@@ -414,7 +462,7 @@ QByteArray ReplyValue::toJson() const
     if (isUndefined())
         return {};
     QByteArray out;
-    writeJson(toJsonValue(), out);
+    writeReply(*this, out);
     return out;
 }
 

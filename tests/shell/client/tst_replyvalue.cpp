@@ -182,7 +182,9 @@ private Q_SLOTS:
 
     void convertsToAndFromQtTypes()
     {
-        const QByteArray text = R"({"a":[1,2.5,"x",true,null,{"b":{}}],"c":"中文","d":-7})";
+        // Keys and texts that need escaping are written from the reply's own bytes.
+        const QByteArray text = R"({"a":[1,2.5,"x",true,null,{"b":{}}],"c":"中文","d":-7,)"
+                                "\"q\\\"k\":\"t\\\\a\\\"b\\u0001😀\"}";
         const ReplyValue reply = parsed(text);
         const QJsonObject qt = QJsonDocument::fromJson(text).object();
         QCOMPARE(reply.toJsonValue(), QJsonValue(qt));
