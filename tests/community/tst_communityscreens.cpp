@@ -844,7 +844,7 @@ private Q_SLOTS:
 
         const QJsonObject detailReply = stackedFixture(u"feed_detail .json"_s);
         f.reply(u"feed_detail "_s, detailReply);
-        f.reply(u"feed_comment_list"_s, stackedFixture(u"feed_comment_list.json"_s));
+        f.reply(u"feed_comment_list"_s, stackedFixture(u"feed_comment_list-301.json"_s));
         auto *detail = new TopicDetailViewController;
         detail->setFid(detailReply["info"]["list"]["fid"].toInt());
         f.open(detail);
