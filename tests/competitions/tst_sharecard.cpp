@@ -208,10 +208,8 @@ private Q_SLOTS:
         QTEST(card->findChild<QWidget *>(u"todayStepTextLabel"_s)->y() - (line->geometry().bottom() + 1), "captionGap");
     }
 
-    // Seen: at 320 x 480 the 今日步数 caption lost its lowest pixels to the card's edge, and
-    // at every size the check badge was an oval (100 x 84 at 320, 119 x 130 at 375). The
-    // caption is drawn whole, clear of the card's edge; the badge's circle is round and its
-    // band fills the card's width.
+    // At every size the 今日步数 caption is drawn whole and ends clear of the card's edge,
+    // and the badge's check stands in a round circle, its band across the card's width.
     void captionWholeAndBadgeRound_data()
     {
         QTest::addColumn<QSize>("screen");

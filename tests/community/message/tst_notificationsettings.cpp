@@ -214,9 +214,9 @@ private Q_SLOTS:
         QVERIFY(!s->inputHost()->isEditing());
     }
 
-    // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked; at
-    // 375 x 667 the 完成 bar cut 结束时间 in half while 开始时间 was picked. The edited row
-    // stays whole above the wheels, and every other row is whole above them or under them.
+    // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked.
+    // At every size the edited row stays whole between the header and the wheels, and every
+    // other row is whole above the wheels' bar or under it, never cut by it.
     void theEditedTimeStaysAboveTheWheels_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -269,9 +269,9 @@ private Q_SLOTS:
         QCOMPARE(onWindow(row), atRest);
     }
 
-    // Seen: with 00 chosen the upper half of each wheel was empty and 23 could not be reached
-    // from 00. The time wheels roll round as a clock's do, under a drag, a tap and the mouse
-    // wheel, and their rows fill them above and below the band.
+    // The time wheels roll round as a clock's do: with 00 chosen, 23 and the hours before it
+    // fill the wheel above the band, and a drag, a tap and the mouse wheel go from 00 to 23
+    // (or 59) and back.
     void theTimeWheelsRollRound()
     {
         settings().setBool(PushSettings::quietSwitchKey(), true);

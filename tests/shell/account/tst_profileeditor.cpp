@@ -443,8 +443,8 @@ private Q_SLOTS:
     }
 
     // Seen: a tap on "头像", on "设置头像" or on the 生日 caption did nothing (at 320 the
-    // prompt covered the middle of the row), nor on the 昵称 caption. A finger on a row's
-    // caption or value opens it; a field's caption edits its field.
+    // prompt covered the middle of the row). A finger on a row's caption or value opens it;
+    // on a field's caption it edits the field.
     void aRowOpensFromItsTexts_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -494,9 +494,9 @@ private Q_SLOTS:
             QVERIFY(m_screen->addressPicker() && m_screen->addressPicker()->isVisible());
     }
 
-    // Seen at every size: the birthday and region wheels lay over their own row. While its
-    // wheels are up the row stays whole between the header and the wheels; done, the form
-    // is its own length again, at rest in range.
+    // While the birthday or region wheels are up, their row stays whole between the form's
+    // top and the wheels, at every size; done, the form is its own length again, at rest in
+    // range.
     void pickersKeepTheirRowInSight_data()
     {
         QTest::addColumn<QSize>("screen");
