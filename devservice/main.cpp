@@ -2,9 +2,9 @@
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
 #include "calendarfixtures.h"
-#include "feedfixtures.h"
 #include "samplefeed.h"
 #include "samplemember.h"
+#include "samplerankinglikes.h"
 #include "samplerankings.h"
 
 #include "support/testconfig.h"
@@ -17,12 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimeZone>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -81,15 +84,50 @@ QByteArray withClockAndHost(const QByteArray &fixture, qint64 now, const QString
     return dated.toUtf8();
 }
 
-// The community's pages as served now: every "feed_list" page (a member's own page's
-// fixture is not one of them).
-QList<QByteArray> feedPages(const QString &fixtureDir, qint64 now, const QString &host)
+// What the member does in the community and to today's rankings, and the replies that show
+// it: the feed's operations answered from @p feed, "rank_praise" kept in @p rankLikes.
+// @p fixture reads a fixture as served now; @p self is the member's profile. An action
+// answers its fixture when done and a failure otherwise. A new post's picture is served under
+// "zrt_img/feed/" with its "x2" form for the photo viewer. Nothing for other operations.
+std::optional<QByteArray> communityReply(TestService &service, SampleFeed &feed, SampleRankingLikes &rankLikes,
+                                         const TestService::Request &r, const SampleFeed::Fixture &fixture,
+                                         const QJsonObject &self, int &postedPhotos)
 {
-    QList<QByteArray> pages;
-    const QStringList names = QDir(fixtureDir).entryList({QStringLiteral("feed_list-*.json")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        pages << withClockAndHost(readFile(QDir(fixtureDir).filePath(name)), now, host);
-    return pages;
+    const QString func = r.func();
+    const QString fid = r.field(QStringLiteral("fid"));
+    const auto done = [&](bool ok) {
+        const QJsonObject failed{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("操作失败")}};
+        return ok ? fixture(func + QStringLiteral(".json")) : QJsonDocument(failed).toJson(QJsonDocument::Compact);
+    };
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (func == QLatin1String("feed_list") && r.hasField(QStringLiteral("see_uid")))
+        return feed.personalPage(fixture(QStringLiteral("feed_list_see.json")), r.field(QStringLiteral("see_uid")), self);
+    if (func == QLatin1String("feed_list"))
+        return feed.page(r.field(QStringLiteral("next")), self);
+    if (func == QLatin1String("feed_detail "))
+        return feed.detail(fid, self);
+    if (func == QLatin1String("feed_comment_list"))
+        return feed.comments(fid, self);
+    if (func == QLatin1String("feed_praise"))
+        return done(feed.praise(fid, r.field(QStringLiteral("type"))));
+    if (func == QLatin1String("feed_comment"))
+        return done(feed.comment(fid, r.field(QStringLiteral("comment")), r.field(QStringLiteral("at_user")), self, now));
+    if (func == QLatin1String("feed_del"))
+        return done(feed.remove(fid, self));
+    if (func == QLatin1String("rank_praise"))
+        return done(rankLikes.praise(r.field(QStringLiteral("p_type")), r.field(QStringLiteral("p_uid"))));
+    if (func != QLatin1String("feed"))
+        return std::nullopt;
+    QString photo;
+    for (const TestService::Part &part : r.parts) {
+        if (part.name != QLatin1String("image") || part.data.isEmpty())
+            continue;
+        photo = QStringLiteral("feed/posted-%1.jpg").arg(++postedPhotos);
+        for (const QString &path : {photo, QStringLiteral("feed/posted-%1x2.jpg").arg(postedPhotos)})
+            service.setStaticFile(QStringLiteral("/zrt_img/") + path, part.data, "image/jpeg");
+    }
+    feed.post(r.field(QStringLiteral("content")), photo, self, now);
+    return done(true);
 }
 
 } // namespace
@@ -136,9 +174,9 @@ int main(int argc, char **argv)
     // in. The points area's operations answer by one field of the request:
     // "<func>-<value>.json" when it exists (the draw by prize, the paged lists by cursor,
     // the member's own row of today's ranking by its scope), else "<func>.json"; a plain fixture without placeholders or points is served as it
-    // stands. The sample member's points live here (a win spends them), and a post's
-    // detail is the feed's post of the id asked. The reply is chosen after this signal, so
-    // queueing works.
+    // stands. The sample member's points live here (a win spends them), and the community
+    // and the likes of today's rankings are answered by communityReply(). The reply is chosen
+    // after this signal, so queueing works.
     const QHash<QString, QString> fixtureKeys{
         {QStringLiteral("lottery"), QStringLiteral("prize_id")},
         {QStringLiteral("score_record"), QStringLiteral("next")},
@@ -148,24 +186,32 @@ int main(int argc, char **argv)
         {QStringLiteral("message3"), QStringLiteral("next")},
         {QStringLiteral("match_rank_new2"), QStringLiteral("way")},
         {QStringLiteral("match_rank_new3"), QStringLiteral("way")},
-        {QStringLiteral("feed_list"), QStringLiteral("next")},
         {QStringLiteral("today_self_rank"), QStringLiteral("type")},
     };
     const QString fixtureDir = parser.value(fixturesOption);
     auto member = std::make_shared<SampleMember>(fixtureDir);
-    auto feed = std::make_shared<SampleFeed>();
+    // A fixture with the times of now, its "{{host}}" left for the reply it goes into. The
+    // community reads its posts and comments through it once, at the start, so a post keeps
+    // its time from reply to reply.
+    const auto fixtureNow = [fixtureDir](const QString &name) {
+        return withClockAndHost(readFile(QDir(fixtureDir).filePath(name)), QDateTime::currentSecsSinceEpoch(),
+                                QStringLiteral("{{host}}"));
+    };
+    auto feed = std::make_shared<SampleFeed>(fixtureNow);
+    auto rankLikes = std::make_shared<SampleRankingLikes>();
     const auto rankings = std::make_shared<const SampleRankings>(
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_group_rank.json"))),
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_comp_rank.json"))));
     // What the member's state answers: served through it even when the fixture is plain.
     const QStringList stateful{QStringLiteral("login"), QStringLiteral("update_userInfo"), QStringLiteral("default_config"),
-                               QStringLiteral("feed_list"), QStringLiteral("today_group_rank"),
+                               QStringLiteral("today_group_rank"),
                                QStringLiteral("today_comp_rank"), QStringLiteral("today_self_rank"),
                                QStringLiteral("today_rank"), QStringLiteral("summary_day")};
     int savedAvatars = 0;
+    int postedPhotos = 0;
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir, member, feed, rankings, stateful, fieldKey, wrongDigest,
-                      refusedFixture, &savedAvatars](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir, member, feed, rankLikes, fixtureNow, rankings, stateful, fieldKey,
+                      wrongDigest, refusedFixture, &savedAvatars, &postedPhotos](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
                          if (r.func() == QLatin1String("login")
@@ -188,10 +234,14 @@ int main(int argc, char **argv)
                                  service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                              return;
                          }
+                         if (const std::optional<QByteArray> reply = communityReply(service, *feed, *rankLikes, r, fixtureNow,
+                                                                                    member->profile(), postedPhotos)) {
+                             const QByteArray served = withClockAndHost(*reply, QDateTime::currentSecsSinceEpoch(), service.baseUrl());
+                             service.enqueueReply(r.func(), TestService::Reply::text(served, "application/json"));
+                             return;
+                         }
                          // What the member does is kept for the replies after.
-                         if (r.func() == QLatin1String("feed_praise"))
-                             feed->praise(r.field(QStringLiteral("fid")), r.field(QStringLiteral("type")));
-                         else if (r.func() == QLatin1String("upload_pace"))
+                         if (r.func() == QLatin1String("upload_pace"))
                              member->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
                                               serviceDay(QDateTime::currentSecsSinceEpoch()));
                          if (r.func() == QLatin1String("update_userInfo")) {
@@ -207,36 +257,23 @@ int main(int argc, char **argv)
                          }
                          const QString key = fixtureKeys.value(r.func());
                          const QString value = key.isEmpty() ? QString() : r.field(key);
-                         // A member's page ("see_uid") is made from the feed pages over a fixture of its own.
-                         const QString base = r.func() == QLatin1String("feed_list") && r.hasField(QStringLiteral("see_uid"))
-                             ? QStringLiteral("feed_list_see")
-                             : r.func();
                          // Only plain values name a file.
                          static const QRegularExpression plain(QStringLiteral("^-?[0-9A-Za-z_]{1,32}$"));
-                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(base, value)));
+                         QFile file(QDir(fixtureDir).filePath(QStringLiteral("%1-%2.json").arg(r.func(), value)));
                          const bool keyed = !key.isEmpty() && plain.match(value).hasMatch() && file.exists();
                          if (!keyed)
-                             file.setFileName(QDir(fixtureDir).filePath(base + QStringLiteral(".json")));
+                             file.setFileName(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
                          if (!file.open(QIODevice::ReadOnly))
                              return;
                          const QByteArray fixture = file.readAll();
-                         const bool detail = r.func() == QLatin1String("feed_detail ");
-                         if (!keyed && !detail && !stateful.contains(r.func()) && !fixture.contains("{{")
+                         if (!keyed && !stateful.contains(r.func()) && !fixture.contains("{{")
                              && !fixture.contains("\"score\""))
                              return;
                          const qint64 now = QDateTime::currentSecsSinceEpoch();
                          QByteArray reply = withClockAndHost(fixture, now, service.baseUrl());
-                         if (detail)
-                             reply = FeedFixtures::postDetail(reply, feedPages(fixtureDir, now, service.baseUrl()),
-                                                              r.field(QStringLiteral("fid")));
-                         if (base == QLatin1String("feed_list_see")) {
-                             reply = SampleFeed::personalPage(reply, feedPages(fixtureDir, now, service.baseUrl()),
-                                                              r.field(QStringLiteral("see_uid")), member->profile());
-                         }
-                         if (detail || r.func() == QLatin1String("feed_list"))
-                             reply = feed->withLikes(reply);
                          reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), serviceDay(now), reply,
                                                   member->profile(), member->todaySteps());
+                         reply = rankLikes->withLikes(r.func(), reply);
                          reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
                          service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                      });

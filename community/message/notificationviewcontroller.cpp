@@ -256,11 +256,29 @@ void NotificationViewController::showDatePickerView(QLineEdit *field)
     connect(picker, &DatePickerView::dateTimeChanged, this, &NotificationViewController::pickerValueChanged);
     m_host->setInputView(picker);
     m_host->beginEditing();
-    // The row edited stays in sight above the wheels (a small screen's are over it).
-    const QWidget *row = field->parentWidget();
-    const int bottomAtRest = row->mapTo(this, QPoint(0, row->height())).y() + m_rowsShift;
-    m_rowsShift = std::max(0, bottomAtRest - m_host->panelTop());
+    m_rowsShift = shiftAbovePanel(field->parentWidget());
     layoutRows();
+}
+
+int NotificationViewController::shiftAbovePanel(const QWidget *edited) const
+{
+    // The row edited stays in sight above the wheels (a small screen's are over it), and no
+    // row is cut in half by the panel's top: one it would cut comes up whole as long as the
+    // edited row stays under the header, else it stays cut.
+    const int panelTop = m_host->panelTop();
+    const auto bottomAtRest = [this](const QWidget *row) {
+        return row->mapTo(this, QPoint(0, row->height())).y() + m_rowsShift;
+    };
+    int shift = std::max(0, bottomAtRest(edited) - panelTop);
+    for (const QWidget *row : m_rows) {
+        if (!row->isVisibleTo(this))
+            continue;
+        const int bottom = bottomAtRest(row) - shift;
+        const int cut = bottom - panelTop;
+        if (cut > 0 && cut < row->height() && bottomAtRest(edited) - edited->height() - shift - cut >= kTop)
+            shift += cut;
+    }
+    return shift;
 }
 
 void NotificationViewController::pickerValueChanged()

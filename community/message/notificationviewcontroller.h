@@ -57,6 +57,8 @@ private:
     void updateRestSwitchView();
     void controlSwitchAction(SwitchButton *sender);
     void showDatePickerView(QLineEdit *field);
+    /// How far the rows move up while a picker is up for the row @p edited.
+    int shiftAbovePanel(const QWidget *edited) const;
     void pickerValueChanged();
     void updateNotificationRemoteTime(int type);
     void layoutRows();

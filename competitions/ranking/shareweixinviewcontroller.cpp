@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +29,24 @@ constexpr int kFooterHeight = 60;
 qint64 integerOf(const QString &text)
 {
     return int64ValueOf(QJsonValue(text));
+}
+
+// Badge @p name filling @p band: drawn as large as covers the band keeping the picture's
+// proportions, and cut to the band about its middle, so its check stays a circle whatever
+// the band's proportions.
+QPixmap badgeFilling(const QString &name, const QSize &band)
+{
+    const QPixmap natural = Images::named(name);
+    if (natural.isNull() || band.isEmpty())
+        return natural;
+    const QSizeF scaled = natural.deviceIndependentSize().scaled(QSizeF(band), Qt::KeepAspectRatioByExpanding);
+    const QSize covering = QSize(int(std::ceil(scaled.width())), int(std::ceil(scaled.height()))).expandedTo(band);
+    const QPixmap drawn = Images::named(name, covering);
+    const qreal ratio = drawn.devicePixelRatio();
+    const QPoint corner((covering.width() - band.width()) / 2, (covering.height() - band.height()) / 2);
+    QPixmap cut = drawn.copy(QRect(corner * ratio, band * ratio));
+    cut.setDevicePixelRatio(ratio);
+    return cut;
 }
 
 ShownLabel *cardLabel(QWidget *parent, const char *name, const char *style)
@@ -96,7 +116,6 @@ void ShareWeiXinViewController::viewDidLoad()
     m_secondContentView->setAttribute(Qt::WA_StyledBackground);
     m_secondContentView->setStyleSheet(u"#secondContentView { background: white; border-radius: 8px; }"_s);
     m_levelImageView = cardLabel(m_secondContentView, "levelImageView", "");
-    m_levelImageView->setScaledContents(true);
     m_photoImageView = new RoundedImageView(27.5, m_secondContentView);
     m_photoImageView->setObjectName(u"photoImageView"_s);
     m_photoImageView->setBorderColor(QColor(u"#6ee3f3"_s));
@@ -127,7 +146,6 @@ void ShareWeiXinViewController::viewDidLoad()
 
 void ShareWeiXinViewController::initShareData()
 {
-    m_levelImageView->setPixmap(Images::named(m_shareModel.badgeName()));
     // The larger of the card's two photo sizes (a tall screen's).
     ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(m_shareModel.photo), QSize(70, 70),
                                    Images::named(u"person_photo_default_icon.png"_s));
@@ -177,6 +195,7 @@ void ShareWeiXinViewController::layoutCard()
     const bool tall = cardScreenSize().height() > 568;
     const int badgeHeight = tall ? int(float(w) / 320.0f * 170.0f) : 130;
     m_levelImageView->setGeometry(0, 0, pw, badgeHeight);
+    m_levelImageView->setPixmap(badgeFilling(m_shareModel.badgeName(), m_levelImageView->size()));
     const int photoSide = tall ? 70 : 55;
     const int photoTop = badgeHeight + (small ? -5 : 5);
     m_photoImageView->setCornerRadius(photoSide / 2.0);
@@ -184,7 +203,9 @@ void ShareWeiXinViewController::layoutCard()
     m_photoImageView->setGeometry((pw - photoSide) / 2, photoTop, photoSide, photoSide);
     const int nameTop = m_photoImageView->geometry().bottom() + 1 + (tall ? 10 : 5);
     m_nameLabel->setGeometry(0, nameTop, pw, 20);
-    const int stepGap = tall ? (w == 375 ? 55 : 75) : 10;
+    // The smallest card has no room to spare: its figure stands closer under the name, so
+    // that the caption below it ends clear of the card's edge.
+    const int stepGap = tall ? (w == 375 ? 55 : 75) : (small ? 5 : 10);
     const int stepHeight = tall ? 70 : 48;
     if (tall) {
         m_nameLabel->setStyleSheet(u"color: #333333; font-size: 16px;"_s);

@@ -142,6 +142,8 @@ PersonInfoViewController::PersonInfoViewController(QWidget *parent)
     m_addressHost->setObjectName(QStringLiteral("addressInputHost"));
     connect(m_birthdayHost, &InputViewHost::doneClicked, this, [this] { AccountWidgets::endEditing(this); });
     connect(m_addressHost, &InputViewHost::doneClicked, this, [this] { AccountWidgets::endEditing(this); });
+    m_birthdayHost->installEventFilter(this);
+    m_addressHost->installEventFilter(this);
     connect(back, &QPushButton::clicked, this, &PersonInfoViewController::goBack);
     connect(m_saveButton, &QPushButton::clicked, this, &PersonInfoViewController::onSaveInfo);
 }
@@ -190,8 +192,18 @@ void PersonInfoViewController::buildForm(QWidget *content)
     m_company = readOnly(QStringLiteral("机构"), QStringLiteral("company"));
     m_department = readOnly(QStringLiteral("分组"), QStringLiteral("department"));
 
+    // A row of a field is a button under its caption and field: a tap on the caption, or
+    // beside the field, edits the field.
+    const auto focusFrom = [this](QPushButton *row, QLineEdit *field) {
+        connect(row, &QPushButton::clicked, field, [this, field] {
+            AccountWidgets::endEditing(this);
+            field->setFocus(Qt::MouseFocusReason);
+        });
+    };
+    QPushButton *nicknameRow = rowButton(content, QStringLiteral("nicknameRow"), y);
     rowTitle(content, QStringLiteral("昵称"), y);
     m_nicknameField = rowField(content, QStringLiteral("nicknameField"), y);
+    focusFrom(nicknameRow, m_nicknameField);
     m_nicknameField->setGeometry(120, y + 3, 235, 44);
     connect(m_nicknameField, &QLineEdit::textEdited, this, &PersonInfoViewController::textFieldDidChange);
     y += 50;
@@ -208,8 +220,10 @@ void PersonInfoViewController::buildForm(QWidget *content)
 
     const auto measured = [&](const QString &title, const QString &name, const QString &unit, QLabel **unitLabel,
                               QLabel **prompt) {
+        QPushButton *row = rowButton(content, name + QStringLiteral("Row"), y);
         rowTitle(content, title, y);
         QLineEdit *field = rowField(content, name, y);
+        focusFrom(row, field);
         // The unit ends the row where the other values end; the figure ends just before it.
         QFont unitFont = field->font();
         unitFont.setPixelSize(kValuePixelSize);
@@ -236,6 +250,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     connect(m_weightField, &QLineEdit::editingFinished, this, [this] { showUnit(m_weightField, false); });
 
     QPushButton *birthdayButton = rowButton(content, QStringLiteral("birthdayButton"), y);
+    m_birthdayRow = birthdayButton;
     rowTitle(content, QStringLiteral("生日"), y);
     m_birthdayField = new QLineEdit(content);
     m_birthdayField->setObjectName(QStringLiteral("birthday"));
@@ -247,6 +262,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
     y += 50;
 
     QPushButton *addressButton = rowButton(content, QStringLiteral("addressButton"), y);
+    m_addressRow = addressButton;
     rowTitle(content, QStringLiteral("所在地"), y);
     m_address = new QLineEdit(content);
     m_address->setObjectName(QStringLiteral("address"));
@@ -299,6 +315,8 @@ bool PersonInfoViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && (watched == m_heightField || watched == m_weightField))
         showUnit(static_cast<QLineEdit *>(watched), true);
+    if (event->type() == QEvent::Hide && (watched == m_birthdayHost || watched == m_addressHost))
+        panelsGone();
     return FQBaseViewController::eventFilter(watched, event);
 }
 
@@ -528,6 +546,7 @@ void PersonInfoViewController::changeBirthday(bool fromButton)
     m_addressHost->endEditing();
     m_birthdayField->setFocus();
     m_birthdayHost->beginEditing();
+    keepAbovePanel(m_birthdayRow, m_birthdayHost);
 }
 
 void PersonInfoViewController::changeAddress(bool fromButton)
@@ -549,6 +568,32 @@ void PersonInfoViewController::changeAddress(bool fromButton)
         m_addressPicker->selectRow(0, 1);
     }
     m_addressHost->beginEditing();
+    keepAbovePanel(m_addressRow, m_addressHost);
+}
+
+void PersonInfoViewController::keepAbovePanel(const QWidget *row, const InputViewHost *host)
+{
+    // The panel lies over the form's end: the form takes room under its end as tall as the
+    // panel, as a phone's form does for its keyboard, and moves up just enough for the row,
+    // which stays below the form's top.
+    if (!m_roomForPanel) {
+        m_formLength = m_scrollView->contentLength();
+        m_roomForPanel = true;
+    }
+    const int panelTop = host->panelTop();
+    m_scrollView->setContentLength(m_formLength + (height() - panelTop));
+    const qreal above = panelTop - m_scrollView->y(); // the form's part in sight above the panel
+    const qreal offset = m_scrollView->contentOffset();
+    m_scrollView->setContentOffset(std::min(std::max(offset, row->y() + row->height() - above), qreal(row->y())));
+}
+
+void PersonInfoViewController::panelsGone()
+{
+    if (!m_roomForPanel || m_birthdayHost->isEditing() || m_addressHost->isEditing())
+        return;
+    m_roomForPanel = false;
+    m_scrollView->setContentLength(m_formLength);
+    m_scrollView->springBack();
 }
 
 void PersonInfoViewController::addressWheelSelected(int row, int component)

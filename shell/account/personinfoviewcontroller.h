@@ -66,6 +66,10 @@ private:
     void textFieldDidChange();
     void showUnit(QLineEdit *field, bool editing);
     void addressWheelSelected(int row, int component);
+    /// Keeps @p row in sight above @p host's panel, which has come up over the form.
+    void keepAbovePanel(const QWidget *row, const InputViewHost *host);
+    /// The panels have gone: the form takes its own length again.
+    void panelsGone();
     void chooseSex(int tag);
     void confirmSex();
     /// What the form holds now, as the save and the leave check read it.
@@ -97,6 +101,11 @@ private:
     QPushButton *m_saveButton;
     InputViewHost *m_birthdayHost;
     InputViewHost *m_addressHost;
+    QPushButton *m_birthdayRow = nullptr;
+    QPushButton *m_addressRow = nullptr;
+    // The form's length while no panel is up (it takes room for one while one is).
+    qreal m_formLength = 0;
+    bool m_roomForPanel = false;
     QPointer<DatePickerView> m_datePicker;
     QPointer<PickerWheels> m_addressPicker;
     QPointer<QWidget> m_sexChooser;

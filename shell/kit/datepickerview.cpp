@@ -57,6 +57,9 @@ DatePickerView::DatePickerView(Mode mode, QWidget *parent)
     for (int c = 0; c < components; ++c)
         weights << (c == component(Part::Year) ? kYearWeight : kOtherWeight);
     m_wheels->setComponentWeights(weights);
+    // The hours and minutes roll round, as a clock's wheels do: 00 follows 23 and 59.
+    for (const Part part : {Part::Hour, Part::Minute})
+        m_wheels->setCyclic(component(part), true);
     showDate();
     setTime(QTime(now.time().hour(), now.time().minute()));
     connect(m_wheels, &PickerWheels::didSelectRow, this, &DatePickerView::wheelTurned);

@@ -9,7 +9,8 @@ class PickerWheels;
 
 /// A date picker of turning wheels, titled in Chinese. In date mode (the default) a year,
 /// a month and a day wheel, whose latest date is today on the device's clock; in time
-/// mode an hour and a minute wheel; in date-and-time mode all five. A date is always held
+/// mode an hour and a minute wheel; in date-and-time mode all five. The hour and minute wheels
+/// roll round (00 follows 23 and 59); the date wheels stop at their ends. A date is always held
 /// inside the picker's range: turning the month of a 31st to a shorter month takes its
 /// last day, and the wheels never offer a day past the latest one.
 class DatePickerView final : public QWidget

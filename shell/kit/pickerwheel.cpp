@@ -31,11 +31,23 @@ void PickerWheel::setItems(const QStringList &titles)
     update();
 }
 
+void PickerWheel::setCyclic(bool cyclic)
+{
+    m_cyclic = cyclic;
+    update();
+}
+
+int PickerWheel::shownRow(int row) const
+{
+    const int count = int(m_titles.size());
+    return m_cyclic && count > 0 ? ((row % count) + count) % count : row;
+}
+
 void PickerWheel::setCurrentRow(int row)
 {
     if (m_titles.isEmpty())
         return;
-    row = std::clamp(row, 0, int(m_titles.size()) - 1);
+    row = m_cyclic ? shownRow(row) : std::clamp(row, 0, int(m_titles.size()) - 1);
     m_position = row;
     update();
     if (row == m_current)
@@ -60,8 +72,12 @@ void PickerWheel::paintEvent(QPaintEvent *)
     p.drawLine(band.bottomLeft(), band.bottomRight());
     QFont font = this->font();
     font.setPixelSize(18);
-    const int first = std::max(0, rowAt(0) - 1);
-    const int last = std::min(int(m_titles.size()) - 1, rowAt(height()) + 1);
+    int first = rowAt(0) - 1;
+    int last = rowAt(height()) + 1;
+    if (!m_cyclic) {
+        first = std::max(0, first);
+        last = std::min(int(m_titles.size()) - 1, last);
+    }
     for (int row = first; row <= last; ++row) {
         const qreal centre = middle + (row - m_position) * kRowHeight;
         // Rows fade and shrink away from the band, as on a turning drum.
@@ -72,7 +88,7 @@ void PickerWheel::paintEvent(QPaintEvent *)
         QColor colour = chosen ? kChosenText : kOtherText;
         colour.setAlphaF(float(chosen ? 1.0 : 1.0 - 0.6 * away));
         p.setPen(colour);
-        p.drawText(QRectF(0, centre - kRowHeight / 2.0, width(), kRowHeight), Qt::AlignCenter, m_titles.at(row));
+        p.drawText(QRectF(0, centre - kRowHeight / 2.0, width(), kRowHeight), Qt::AlignCenter, m_titles.at(shownRow(row)));
     }
 }
 
@@ -94,8 +110,10 @@ void PickerWheel::mouseMoveEvent(QMouseEvent *event)
     if (!m_dragged && std::abs(moved) < kTapSlop)
         return;
     m_dragged = true;
-    // Dragging down brings the rows above into the band.
-    m_position = std::clamp(m_pressPosition - moved / kRowHeight, -0.4, m_titles.size() - 0.6);
+    // Dragging down brings the rows above into the band; a wheel with ends stops at them.
+    m_position = m_pressPosition - moved / kRowHeight;
+    if (!m_cyclic)
+        m_position = std::clamp(m_position, -0.4, m_titles.size() - 0.6);
     update();
 }
 

@@ -5,7 +5,9 @@
 
 /// One wheel of a picker, as on a phone: its rows turn under a drag and come to rest with
 /// one row in the band across the middle, which is the chosen one. A tap on a row above or
-/// below the band turns the wheel to it; the mouse wheel turns it a row at a time.
+/// below the band turns the wheel to it; the mouse wheel turns it a row at a time. A cyclic
+/// wheel (a clock's hours and minutes) has no ends: its first row follows its last, both
+/// ways, and its rows fill it above and below the band whichever is chosen.
 class PickerWheel final : public QWidget
 {
     Q_OBJECT
@@ -23,8 +25,11 @@ public:
     QString itemText(int row) const { return m_titles.value(row); }
     /// The row in the band (-1 while the wheel is empty).
     int currentRow() const { return m_current; }
-    /// Turns the wheel to @p row (held inside the rows); currentRowChanged() follows a change.
+    /// Turns the wheel to @p row (held inside the rows, or counted round a cyclic wheel);
+    /// currentRowChanged() follows a change.
     void setCurrentRow(int row);
+    bool isCyclic() const { return m_cyclic; }
+    void setCyclic(bool cyclic);
     /// Where the wheel stands, in rows from the first (fractional while it is being turned).
     qreal position() const { return m_position; }
 
@@ -41,6 +46,8 @@ protected:
 private:
     /// The row whose place is at @p y (may be out of range).
     int rowAt(qreal y) const;
+    /// The row shown at place @p row: the same, or counted round a cyclic wheel.
+    int shownRow(int row) const;
 
     QStringList m_titles;
     int m_current = -1;
@@ -49,4 +56,5 @@ private:
     qreal m_pressPosition = 0;
     bool m_pressed = false;
     bool m_dragged = false;
+    bool m_cyclic = false;
 };

@@ -81,6 +81,12 @@ void PickerWheels::pick(int row, int component)
     list->setCurrentRow(row);
 }
 
+void PickerWheels::setCyclic(int component, bool cyclic)
+{
+    if (PickerWheel *list = wheel(component))
+        list->setCyclic(cyclic);
+}
+
 void PickerWheels::setComponentWeights(const QList<int> &weights)
 {
     m_weights = weights;

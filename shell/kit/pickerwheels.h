@@ -31,6 +31,8 @@ public:
     void reloadAllComponents();
     /// Picks @p row of @p component as the member would.
     void pick(int row, int component);
+    /// Makes @p component's wheel cyclic: its first row follows its last (PickerWheel).
+    void setCyclic(int component, bool cyclic);
 
 Q_SIGNALS:
     void didSelectRow(int row, int component);

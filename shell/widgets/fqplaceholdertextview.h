@@ -7,6 +7,8 @@ class QLabel;
 
 /// A text view that shows a grey placeholder while it is empty, where typed text will start:
 /// the text fields' placeholder grey unless a colour is set, whatever style sheet the view has.
+/// It has the one-line fields' look (TextFieldLook): the caret of the empty view stands just
+/// left of the placeholder, on its line, and typed text starts where the placeholder stood.
 class FQPlaceHolderTextView final : public QTextEdit
 {
     Q_OBJECT
@@ -30,10 +32,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void textChanged();
     void colourLabel();
+    /// Puts the empty view's caret beside the placeholder, or the text at its inset.
+    void keepLine();
+    void placeLabel();
 
     QString m_placeholder;
     QColor m_placeholderColor;

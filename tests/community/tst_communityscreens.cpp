@@ -844,7 +844,7 @@ private Q_SLOTS:
 
         const QJsonObject detailReply = stackedFixture(u"feed_detail .json"_s);
         f.reply(u"feed_detail "_s, detailReply);
-        f.reply(u"feed_comment_list"_s, stackedFixture(u"feed_comment_list.json"_s));
+        f.reply(u"feed_comment_list"_s, stackedFixture(u"feed_comment_list-301.json"_s));
         auto *detail = new TopicDetailViewController;
         detail->setFid(detailReply["info"]["list"]["fid"].toInt());
         f.open(detail);
@@ -1072,33 +1072,43 @@ private Q_SLOTS:
     }
 
     // Seen: the first typed character 6 points left of where the placeholder had stood.
-    // The placeholder's first character and the same character typed are drawn in one place.
+    // The placeholder's first character and the same character typed are drawn in one place,
+    // and the box has the one-line fields' look: the empty box's caret stands just left of
+    // the placeholder and on its line, not against its first character and above its ink.
     void newPostTextStartsWhereThePlaceholderStood_data()
     {
-        QTest::addColumn<int>("width");
-        QTest::newRow("320") << 320;
-        QTest::newRow("375") << 375;
-        QTest::newRow("414") << 414;
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x480") << QSize(320, 480);
+        QTest::newRow("320") << QSize(320, 667);
+        QTest::newRow("375") << QSize(375, 667);
+        QTest::newRow("414") << QSize(414, 667);
     }
     void newPostTextStartsWhereThePlaceholderStood()
     {
-        QFETCH(int, width);
+        QFETCH(QSize, screen);
         CommunityFixture f;
-        QVERIFY(f.start(QSize(width, 667)));
-        auto *screen = new NewTopicViewController;
-        f.open(screen);
-        auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        QVERIFY(f.start(screen));
+        auto *newPost = new NewTopicViewController;
+        f.open(newPost);
+        auto *text = newPost->findChild<FQPlaceHolderTextView *>(u"textView"_s);
+        const QStringList faults =
+            FieldLook::faults(text, text->placeholder(), [text](const QString &typed) { text->setText(typed); }, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+        if (screen.width() == 375) {
+            text->setFocus();
+            grabForEyes(&f.window, u"new-post-caret-375"_s);
+        }
         text->clearFocus(); // the caret is not the text
         text->repaint();
         QVERIFY(text->isPlaceholderShown());
         const QString first = text->placeHolderLabel()->text().left(1);
-        const QRect placeholder = inkBounds(text->viewport());
+        const QRect placeholder = inkBounds(text);
         QVERIFY(!placeholder.isEmpty());
         text->setFocus();
         typeText(text, first);
         text->clearFocus();
         QVERIFY(!text->isPlaceholderShown());
-        const QRect typed = inkBounds(text->viewport());
+        const QRect typed = inkBounds(text);
         QVERIFY2(std::abs(typed.left() - placeholder.left()) <= 1,
                  qPrintable(u"typed at %1, placeholder at %2"_s.arg(typed.left()).arg(placeholder.left())));
         QVERIFY(std::abs(typed.top() - placeholder.top()) <= 1);

@@ -12,9 +12,12 @@
 #include "support/testenv.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -203,6 +206,60 @@ private Q_SLOTS:
         QTEST(fontOf("timeLabel"), "timeFont");
         const QWidget *line = card->findChild<QWidget *>(u"yellowLineView"_s);
         QTEST(card->findChild<QWidget *>(u"todayStepTextLabel"_s)->y() - (line->geometry().bottom() + 1), "captionGap");
+    }
+
+    // At every size the 今日步数 caption is drawn whole and ends clear of the card's edge,
+    // and the badge's check stands in a round circle, its band across the card's width.
+    void captionWholeAndBadgeRound_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize size : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+    void captionWholeAndBadgeRound()
+    {
+        QFETCH(QSize, screen);
+        ShareWeiXinViewController *card = open(model(), screen);
+        QCoreApplication::processEvents();
+        const QImage shown = m_window->grab().toImage();
+        const auto onWindow = [this](const QWidget *w) { return QRect(w->mapTo(m_window.get(), QPoint(0, 0)), w->size()); };
+        const auto inkOf = [](const QImage &image, const QRect &area, const std::function<bool(QRgb)> &is) {
+            QRect ink;
+            for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+                for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+                    if (is(image.pixel(x, y)))
+                        ink |= QRect(x, y, 1, 1);
+            return ink;
+        };
+        const auto grey = [](QRgb p) { return qGray(p) < 200 && std::abs(qRed(p) - qBlue(p)) < 16; };
+
+        // The caption as drawn, against the same text drawn with room to spare.
+        auto *caption = card->findChild<QLabel *>(u"todayStepTextLabel"_s);
+        const QRect cardRect = onWindow(card->findChild<QWidget *>(u"secondContentView"_s));
+        const QRect captionRect = onWindow(caption);
+        const QRect drawn = inkOf(shown, captionRect.adjusted(0, -4, 0, 8), grey);
+        QImage free(captionRect.width(), captionRect.height() * 3, QImage::Format_RGB32);
+        free.fill(Qt::white);
+        {
+            QPainter p(&free);
+            p.setFont(caption->font());
+            p.setPen(Qt::black);
+            p.drawText(free.rect(), Qt::AlignCenter, caption->text());
+        }
+        const QRect whole = inkOf(free, free.rect(), grey);
+        QVERIFY2(drawn.height() >= whole.height(),
+                 qPrintable(u"caption ink %1 rows high, %2 drawn freely"_s.arg(drawn.height()).arg(whole.height())));
+        QVERIFY2(drawn.bottom() + 2 <= cardRect.bottom(),
+                 qPrintable(u"caption ink to %1, card to %2"_s.arg(drawn.bottom()).arg(cardRect.bottom())));
+
+        // The badge: its teal circle as wide as tall, its band across the card.
+        const QRect badgeRect = onWindow(card->findChild<QLabel *>(u"levelImageView"_s));
+        const QRect circle = inkOf(shown, badgeRect, [](QRgb p) { return qRed(p) < 100 && qBlue(p) > 150; });
+        QVERIFY(!circle.isEmpty());
+        QVERIFY2(std::abs(circle.width() - circle.height()) <= 1,
+                 qPrintable(u"circle %1 x %2"_s.arg(circle.width()).arg(circle.height())));
+        for (const QPoint corner : {badgeRect.topLeft() + QPoint(8, 8), badgeRect.bottomRight() - QPoint(8, 8)})
+            QCOMPARE(QColor(shown.pixel(corner)), QColor(u"#e5f7fa"_s));
     }
 
     void titleBarIsTeal_data()

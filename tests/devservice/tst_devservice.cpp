@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -89,6 +90,62 @@ private:
             fresh.terminate();
             fresh.waitForFinished();
         });
+    }
+
+    /// Posts @p fields as a multipart form, as the app sends its profile save and new posts, with
+    /// @p photo as the file part @p part when it is not empty; gives back the reply's JSON.
+    QJsonObject apiMultipart(const QList<QPair<QString, QString>> &fields, const QString &part, const QByteArray &photo)
+    {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &[name, value] : fields) {
+            QHttpPart text;
+            text.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+            text.setBody(value.toUtf8());
+            form->append(text);
+        }
+        if (!photo.isEmpty()) {
+            QHttpPart file;
+            file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"avatar.jpg\"").arg(part));
+            file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpg"));
+            file.setBody(photo);
+            form->append(file);
+        }
+        QNetworkReply *reply = m_network.post(QNetworkRequest(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath))), form);
+        form->setParent(reply);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000))
+            return {};
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+
+    /// The "info" of @p func's reply to @p fields.
+    QJsonObject infoOf(const QList<QPair<QString, QString>> &fields)
+    {
+        return api(fields).value(QStringLiteral("info")).toObject();
+    }
+
+    /// Every post of the feed, page after page as each names the next.
+    QList<QJsonObject> feedPosts()
+    {
+        QList<QJsonObject> posts;
+        QString next = QStringLiteral("0");
+        for (int pages = 0; next != QLatin1String("-1") && pages < 10; ++pages) {
+            const QJsonObject info = infoOf({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), next}});
+            for (const QJsonValue &post : info.value(QStringLiteral("list")).toArray())
+                posts << post.toObject();
+            next = info.value(QStringLiteral("next")).toString(QStringLiteral("-1"));
+        }
+        return posts;
+    }
+
+    /// The comments of post @p fid.
+    QJsonArray commentsOf(const QString &fid)
+    {
+        return infoOf({{QStringLiteral("func"), QStringLiteral("feed_comment_list")}, {QStringLiteral("fid"), fid}})
+            .value(QStringLiteral("list"))
+            .toArray();
     }
 
     /// Post @p fid as @p func's reply (with @p fields) shows it: from a list, or a detail's one post.
@@ -259,32 +316,77 @@ private Q_SLOTS:
             QCOMPARE(reply.value(key).toVariant().toString(), wanted);
     }
 
-    // Seen: every post of the feed opened the same detail. Each opens its own, with the
-    // feed's fields; an id no page holds answers as a deleted post.
-    void postDetailIsThePostAsked()
+    // Each post of the feed opens its own detail, and reads the same in the feed, its detail
+    // and its poster's page: one author, one time, its likes and the count of the comments its
+    // comment list gives. A time is the post's, not the moment of the reply: it is read again
+    // once the clock has moved on. An id no page holds answers as a deleted post, with no comments.
+    void aPostReadsAlikeEverywhere()
     {
-        QList<QJsonObject> posts;
-        for (const QString &next : {QStringLiteral("0"), QStringLiteral("2")}) {
-            const QJsonObject page = api({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), next}});
-            for (const QJsonValue &post : page.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toArray())
-                posts << post.toObject();
-        }
-        QVERIFY(posts.size() >= 5);
-        for (const QJsonObject &post : std::as_const(posts)) {
+        const QList<QJsonObject> posts = feedPosts();
+        QVERIFY(posts.size() >= 10);
+        const qint64 asked = QDateTime::currentSecsSinceEpoch();
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > asked, 10000);
+        QSet<QString> ids;
+        for (const QJsonObject &post : posts) {
             const QString fid = post.value(QStringLiteral("fid")).toVariant().toString();
+            QVERIFY2(!ids.contains(fid), qPrintable(fid));
+            ids.insert(fid);
+            QCOMPARE(post.value(QStringLiteral("comment_count")).toInt(-1), commentsOf(fid).size());
+            const QString uid = post.value(QStringLiteral("uid")).toVariant().toString();
             const QJsonObject detail = api({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}});
             QCOMPARE(detail.value(QStringLiteral("rule")).toInt(-1), 0);
-            const QJsonObject shown = detail.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toObject();
-            for (const QString &key : {QStringLiteral("fid"), QStringLiteral("uid"), QStringLiteral("content"),
-                                       QStringLiteral("f_img"), QStringLiteral("praise_count"), QStringLiteral("me")})
-                QVERIFY2(shown.value(key) == post.value(key), qPrintable(fid + QLatin1Char(' ') + key));
-            QVERIFY(shown.value(QStringLiteral("time")).isDouble());
+            const QJsonObject onPage = postIn({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")},
+                                               {QStringLiteral("see_uid"), uid}},
+                                              fid);
+            for (const QJsonObject &shown : {detail.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toObject(), onPage}) {
+                for (const QString &key : {QStringLiteral("fid"), QStringLiteral("uid"), QStringLiteral("name"), QStringLiteral("icon"),
+                                           QStringLiteral("group_name"), QStringLiteral("content"), QStringLiteral("f_img"),
+                                           QStringLiteral("time"), QStringLiteral("praise_count"), QStringLiteral("me"),
+                                           QStringLiteral("comment_count")})
+                    QVERIFY2(shown.value(key) == post.value(key), qPrintable(fid + QLatin1Char(' ') + key));
+            }
+            QVERIFY(post.value(QStringLiteral("time")).isDouble());
         }
         const QJsonObject gone = api({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), QStringLiteral("999")}});
         QVERIFY(gone.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).isArray());
-        // The comments stay the fixture's, whatever the post.
-        const QJsonObject comments = api({{QStringLiteral("func"), QStringLiteral("feed_comment_list")}, {QStringLiteral("fid"), QStringLiteral("302")}});
-        QVERIFY(!comments.value(QStringLiteral("info")).toObject().value(QStringLiteral("list")).toArray().isEmpty());
+        QVERIFY(commentsOf(QStringLiteral("999")).isEmpty());
+    }
+
+    // The posts the message centre names are the member's own posts of the feed: 详情 of a
+    // comment or a like opens that post, with the text and picture the message shows.
+    void everyPostAMessageNamesExists_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::newRow("comments") << "message2";
+        QTest::newRow("likes") << "message3";
+    }
+    void everyPostAMessageNamesExists()
+    {
+        QFETCH(QString, func);
+        constexpr int kSampleMember = 10001; // login.json's user_id
+        int named = 0;
+        QString next = QStringLiteral("0");
+        for (int pages = 0; next != QLatin1String("-1") && pages < 5; ++pages) {
+            const QJsonObject info = infoOf({{QStringLiteral("func"), func}, {QStringLiteral("next"), next}});
+            for (const QJsonValue &entry : info.value(QStringLiteral("list")).toArray()) {
+                const QJsonObject message = entry.toObject();
+                const QString fid = message.value(QStringLiteral("f_id")).toVariant().toString();
+                if (fid.isEmpty())
+                    continue; // a like of a ranking
+                ++named;
+                const QJsonObject post = infoOf({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}})
+                                             .value(QStringLiteral("list"))
+                                             .toObject();
+                QVERIFY2(!post.isEmpty(), qPrintable(fid));
+                QCOMPARE(post.value(QStringLiteral("uid")).toInt(), kSampleMember);
+                QCOMPARE(post.value(QStringLiteral("content")).toString(), message.value(QStringLiteral("f_info")).toString());
+                const QString picture = post.value(QStringLiteral("f_img")).toString();
+                QCOMPARE(message.value(QStringLiteral("f_img")).toString(),
+                         picture.isEmpty() ? QString() : m_baseUrl + QStringLiteral("/zrt_img/") + picture);
+            }
+            next = info.value(QStringLiteral("next")).toString(QStringLiteral("-1"));
+        }
+        QVERIFY(named >= 3);
     }
 
     // Seen: today's organisation ranking showed the member's own row at 7 under a list and
@@ -380,6 +482,128 @@ private Q_SLOTS:
         }
     }
 
+    // A comment the member sends is on the post's comment list after, first, under the
+    // member's name, and counted on the feed, the detail and the poster's page; a reply
+    // names whom it answers. A post no page holds takes no comment.
+    void commentsAreKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QString fid = QStringLiteral("301"); // 李四's, with two comments
+        const QList<QList<QPair<QString, QString>>> views{
+            {{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")}},
+            {{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")},
+             {QStringLiteral("see_uid"), QStringLiteral("10002")}},
+            {{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}}};
+        const qsizetype before = commentsOf(fid).size();
+        QCOMPARE(before, 2);
+        const auto send = [this, fid](const QString &text, const QString &atUser) {
+            return api({{QStringLiteral("func"), QStringLiteral("feed_comment")}, {QStringLiteral("fid"), fid},
+                        {QStringLiteral("params"), QStringLiteral("0")}, {QStringLiteral("comment"), text},
+                        {QStringLiteral("at_user"), atUser}})
+                .value(QStringLiteral("code"))
+                .toInt(-1);
+        };
+        QCOMPARE(send(QStringLiteral("好看👍 nice 123"), QString()), 1);
+        QCOMPARE(send(QStringLiteral("同去"), QStringLiteral("10003")), 1);
+        const QJsonArray comments = commentsOf(fid);
+        QCOMPARE(comments.size(), before + 2);
+        const QJsonObject reply = comments.at(0).toObject();
+        const QJsonObject first = comments.at(1).toObject();
+        QCOMPARE(first.value(QStringLiteral("content")).toString(), QStringLiteral("好看👍 nice 123"));
+        QCOMPARE(first.value(QStringLiteral("user_id")).toInt(), 10001);
+        QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("演示用户"));
+        QCOMPARE(first.value(QStringLiteral("at_user_id")).toInt(-1), 0);
+        QVERIFY(std::abs(first.value(QStringLiteral("time")).toInteger() - QDateTime::currentSecsSinceEpoch()) < 60);
+        QCOMPARE(reply.value(QStringLiteral("at_user_id")).toInt(), 10003);
+        QCOMPARE(reply.value(QStringLiteral("at_user")).toString(), QStringLiteral("王五"));
+        for (const auto &view : views)
+            QCOMPARE(postIn(view, fid).value(QStringLiteral("comment_count")).toInt(), int(before + 2));
+        // Another post's comments are its own.
+        QCOMPARE(commentsOf(QStringLiteral("302")).size(), 0);
+        const QJsonObject refused = api({{QStringLiteral("func"), QStringLiteral("feed_comment")}, {QStringLiteral("fid"), QStringLiteral("999")},
+                                         {QStringLiteral("comment"), QStringLiteral("x")}});
+        QCOMPARE(refused.value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(commentsOf(QStringLiteral("999")).isEmpty());
+    }
+
+    // A new post of the member is on top of the feed and of the member's page after, signed
+    // by the member, with its picture served where it says (and its large form); every post
+    // on the member's page is signed so. The member deletes their own posts, and only those.
+    void ownPostsAreKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QByteArray photo("\xff\xd8\xff\xe0 a photo's bytes");
+        const QJsonObject sent = apiMultipart({{QStringLiteral("func"), QStringLiteral("feed")}, {QStringLiteral("content"), QStringLiteral("新的一天 🚶")},
+                                               {QStringLiteral("params"), QString()}},
+                                              QStringLiteral("image"), photo);
+        QCOMPARE(sent.value(QStringLiteral("code")).toInt(), 1);
+        const QJsonObject own = infoOf({{QStringLiteral("func"), QStringLiteral("feed_list")}, {QStringLiteral("next"), QStringLiteral("0")},
+                                        {QStringLiteral("see_uid"), QStringLiteral("10001")}});
+        QCOMPARE(own.value(QStringLiteral("uinfo")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("演示用户"));
+        const QJsonArray ownPosts = own.value(QStringLiteral("list")).toArray();
+        QVERIFY(ownPosts.size() >= 2);
+        for (const QJsonValue &post : ownPosts)
+            QCOMPARE(post.toObject().value(QStringLiteral("name")).toString(), QStringLiteral("演示用户"));
+        const QJsonObject posted = feedPosts().first();
+        QCOMPARE(ownPosts.first().toObject(), posted);
+        QCOMPARE(posted.value(QStringLiteral("content")).toString(), QStringLiteral("新的一天 🚶"));
+        QCOMPARE(posted.value(QStringLiteral("uid")).toInt(), 10001);
+        QCOMPARE(posted.value(QStringLiteral("comment_count")).toInt(-1), 0);
+        const QString picture = posted.value(QStringLiteral("f_img")).toString();
+        QVERIFY(picture.endsWith(QLatin1String(".jpg")));
+        for (const QString &path : {picture, QString(picture).replace(QStringLiteral(".jpg"), QStringLiteral("x2.jpg"))}) {
+            const auto [status, served] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/zrt_img/") + path)));
+            QCOMPARE(status, 200);
+            QCOMPARE(served, photo);
+        }
+
+        const QString fid = posted.value(QStringLiteral("fid")).toVariant().toString();
+        const auto remove = [this](const QString &id) {
+            return api({{QStringLiteral("func"), QStringLiteral("feed_del")}, {QStringLiteral("fid"), id}}).value(QStringLiteral("code")).toInt(-1);
+        };
+        QCOMPARE(remove(QStringLiteral("301")), 0); // 李四's
+        QCOMPARE(remove(fid), 1);
+        const QList<QJsonObject> left = feedPosts();
+        QVERIFY(std::none_of(left.begin(), left.end(), [&](const QJsonObject &p) { return p.value(QStringLiteral("fid")).toVariant().toString() == fid; }));
+        QVERIFY(std::any_of(left.begin(), left.end(), [](const QJsonObject &p) { return p.value(QStringLiteral("fid")).toInt() == 301; }));
+        QVERIFY(infoOf({{QStringLiteral("func"), QStringLiteral("feed_detail ")}, {QStringLiteral("fid"), fid}}).value(QStringLiteral("list")).isArray());
+    }
+
+    // A like of a row of today's ranking is on that list after, however often it is asked for,
+    // and on that list only.
+    void rankingLikesAreKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        constexpr int kLiked = 30002; // 杨涛: 9 likes in the group's list, not liked yet
+        const auto row = [this](const QString &list) {
+            const QJsonArray rows = api({{QStringLiteral("func"), list}}).value(QStringLiteral("info")).toArray();
+            const auto found = std::find_if(rows.begin(), rows.end(), [](const QJsonValue &r) {
+                return r.toObject().value(QStringLiteral("user_id")).toInt() == kLiked;
+            });
+            return found == rows.end() ? QJsonObject() : found->toObject();
+        };
+        const QJsonObject before = row(QStringLiteral("today_group_rank"));
+        QCOMPARE(before.value(QStringLiteral("is_praise")).toInt(-1), 0);
+        const int count = before.value(QStringLiteral("praise_count")).toInt();
+        const QJsonObject organisation = row(QStringLiteral("today_comp_rank"));
+        QVERIFY(!organisation.isEmpty());
+        const QJsonObject liked = api({{QStringLiteral("func"), QStringLiteral("rank_praise")}, {QStringLiteral("p_uid"), QString::number(kLiked)},
+                                       {QStringLiteral("params"), QString()}, {QStringLiteral("p_type"), QStringLiteral("1")}});
+        QCOMPARE(liked.value(QStringLiteral("code")).toInt(), 1);
+        for (int asked = 0; asked < 2; ++asked) {
+            const QJsonObject after = row(QStringLiteral("today_group_rank"));
+            QCOMPARE(after.value(QStringLiteral("is_praise")).toInt(), 1);
+            QCOMPARE(after.value(QStringLiteral("praise_count")).toInt(), count + 1);
+        }
+        QCOMPARE(row(QStringLiteral("today_comp_rank")), organisation);
+    }
+
     // Seen: every personal page was the same member's. The page is the member asked: their
     // posts only, under their own name.
     void personalPageIsTheMemberAsked_data()
@@ -419,29 +643,12 @@ private Q_SLOTS:
                                                    {QStringLiteral("birthday"), QStringLiteral("1985-05-05")},
                                                    {QStringLiteral("height"), QStringLiteral("180")},
                                                    {QStringLiteral("weight"), QStringLiteral("70.5")}};
-        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        const auto textPart = [form](const QString &name, const QString &value) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-            part.setBody(value.toUtf8());
-            form->append(part);
-        };
-        textPart(QStringLiteral("func"), QStringLiteral("update_userInfo"));
-        for (const auto &[name, value] : saved)
-            textPart(name, value);
         const QByteArray avatar("\xff\xd8\xff\xe0 a picture's bytes");
-        QHttpPart photo;
-        photo.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        QStringLiteral("form-data; name=\"photo\"; filename=\"avatar.jpg\""));
-        photo.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpg"));
-        photo.setBody(avatar);
-        form->append(photo);
-        QNetworkReply *reply = m_network.post(QNetworkRequest(QUrl(m_baseUrl + QLatin1String(TestService::kEndpointPath))), form);
-        form->setParent(reply);
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(10000));
-        reply->deleteLater();
-        const QJsonObject savedInfo = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("info")).toObject();
+        const QJsonObject savedInfo =
+            apiMultipart(QList<QPair<QString, QString>>{{QStringLiteral("func"), QStringLiteral("update_userInfo")}} + saved,
+                         QStringLiteral("photo"), avatar)
+                .value(QStringLiteral("info"))
+                .toObject();
         const QJsonObject signedIn = login(QStringLiteral("demo"), QStringLiteral("123456")).value(QStringLiteral("info")).toObject();
         for (const QJsonObject &info : {savedInfo, signedIn}) {
             for (const auto &[name, value] : saved)

@@ -9,6 +9,7 @@
 #include "shell/kit/pickerwheels.h"
 #include "shell/services/pushhandler.h"
 #include "shell/services/pushsettings.h"
+#include "support/fingerdrag.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
@@ -17,6 +18,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -211,11 +215,13 @@ private Q_SLOTS:
     }
 
     // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked.
+    // At every size the edited row stays whole between the header and the wheels, and every
+    // other row is whole above the wheels' bar or under it, never cut by it.
     void theEditedTimeStaysAboveTheWheels_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<bool>("end");
-        for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667)}) {
+        for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
             QTest::addRow("%dx%d begin", screen.width(), screen.height()) << screen << false;
             QTest::addRow("%dx%d end", screen.width(), screen.height()) << screen << true;
         }
@@ -231,6 +237,9 @@ private Q_SLOTS:
         const auto onWindow = [this](const QWidget *w) { return QRect(w->mapTo(&m_f->window, QPoint(0, 0)), w->size()); };
         auto *row = s->findChild<QWidget *>(end ? "endTimeRow" : "beginTimeRow");
         const QRect atRest = onWindow(row);
+        QList<QPair<QWidget *, QRect>> rows;
+        for (const char *name : {"tokenRow", "systemRow", "commentRow", "restRow", "beginTimeRow", "endTimeRow"})
+            rows.append({s->findChild<QWidget *>(name), onWindow(s->findChild<QWidget *>(name))});
         QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
         QVERIFY(s->inputHost()->isEditing());
         grabForEyes(&m_f->window, QStringLiteral("notification-settings-%1-%2x%3")
@@ -245,11 +254,73 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 at %2..%3, wheels at %4").arg(shown->objectName()).arg(r.top()).arg(r.bottom()).arg(wheelsTop)));
             QVERIFY(!shown->visibleRegion().isEmpty());
         }
+        for (const auto &[other, before] : std::as_const(rows)) {
+            const QRect r = onWindow(other);
+            QVERIFY2(r.bottom() < wheelsTop || r.top() >= wheelsTop,
+                     qPrintable(QStringLiteral("%1 at %2..%3, wheels at %4").arg(other->objectName()).arg(r.top()).arg(r.bottom()).arg(wheelsTop)));
+        }
         // What needs no moving does not move; done, the rows are back where they were.
-        if (atRest.bottom() < wheelsTop)
+        const bool anyCut = std::any_of(rows.cbegin(), rows.cend(), [wheelsTop](const QPair<QWidget *, QRect> &r) {
+            return r.second.top() < wheelsTop && r.second.bottom() >= wheelsTop;
+        });
+        if (atRest.bottom() < wheelsTop && !anyCut)
             QCOMPARE(onWindow(row), atRest);
         QTest::mouseClick(s->inputHost()->doneButton(), Qt::LeftButton);
         QCOMPARE(onWindow(row), atRest);
+    }
+
+    // The time wheels roll round as a clock's do: with 00 chosen, 23 and the hours before it
+    // fill the wheel above the band, and a drag, a tap and the mouse wheel go from 00 to 23
+    // (or 59) and back.
+    void theTimeWheelsRollRound()
+    {
+        settings().setBool(PushSettings::quietSwitchKey(), true);
+        settings().setString(PushSettings::quietBeginKey(), QStringLiteral("00:00"));
+        auto *s = open(QSize(375, 667));
+        QWidget *window = &m_f->window;
+        // Where a finger lands on @p w at @p at (its own coordinates), checked to be on it.
+        const auto onWindow = [window](QWidget *w, QPointF at) {
+            const QPoint point = w->mapTo(window, at.toPoint());
+            return window->childAt(point) == w ? point : QPoint(-1, -1);
+        };
+        auto *begin = s->findChild<QPushButton *>("beginTimeButton");
+        const QPoint onBegin = onWindow(begin, QPointF(begin->rect().center()));
+        QVERIFY(window->rect().contains(onBegin));
+        fingerTap(window, onBegin);
+        QVERIFY(s->inputHost()->isEditing());
+        const auto stored = [] { return settings().stringValue(PushSettings::quietBeginKey()); };
+        for (int component : {0, 1}) {
+            PickerWheel *wheel = s->datePicker()->wheels()->wheel(component);
+            QCOMPARE(wheel->currentRow(), 0);
+            // Above the band: the rows before 00, 23 and 22 (or 59 and 58).
+            const QImage drawn = wheel->grab().toImage();
+            const int bandTop = int(wheel->height() / 2.0 - PickerWheel::kRowHeight / 2.0) - 2;
+            int ink = 0;
+            for (int y = 0; y < bandTop; ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    ink += qGray(drawn.pixel(x, y)) < 230 ? 1 : 0;
+            QVERIFY2(ink > 50, qPrintable(QString::number(ink)));
+            grabForEyes(&m_f->window, QStringLiteral("notification-wheels-round-%1").arg(component));
+        }
+        PickerWheel *hours = s->datePicker()->wheels()->wheel(0);
+        PickerWheel *minutes = s->datePicker()->wheels()->wheel(1);
+        const QPointF middle(hours->width() / 2.0, hours->height() / 2.0);
+        const QPoint row(0, PickerWheel::kRowHeight);
+        // A drag of one row down brings 23 into the band; one up brings 00 back.
+        const QPoint onHours = onWindow(hours, middle);
+        QVERIFY(window->rect().contains(onHours));
+        fingerDrag(window, onHours, onHours + row);
+        QCOMPARE(stored(), QStringLiteral("23:00"));
+        fingerDrag(window, onHours, onHours - row);
+        QCOMPARE(stored(), QStringLiteral("00:00"));
+        // A tap on the row above the band goes from 00 to 59, the mouse wheel from 59 on to 00.
+        const QPoint aboveTheBand = onWindow(minutes, middle - QPointF(row));
+        QVERIFY(window->rect().contains(aboveTheBand));
+        fingerTap(window, aboveTheBand);
+        QCOMPARE(stored(), QStringLiteral("00:59"));
+        QWheelEvent up(middle, minutes->mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(minutes, &up);
+        QCOMPARE(stored(), QStringLiteral("00:00"));
     }
 
     void aTimeWrittenByTheScreenChangesWhatThePushHandlerDecides()

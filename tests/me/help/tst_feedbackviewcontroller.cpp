@@ -14,6 +14,7 @@
 #include "shell/ui/textfieldlook.h"
 #include "support/cameraphoto.h"
 #include "support/drawncolours.h"
+#include "support/fieldlook.h"
 #include "support/testenv.h"
 
 #include <QBuffer>
@@ -149,6 +150,28 @@ private Q_SLOTS:
         write(form, u"计步不准"_s);
         QVERIFY(!text->isPlaceholderShown());
         QCOMPARE(DrawnColours::darkestGrey(text, text->viewport()->geometry()), 0xcc);
+    }
+
+    // The text box has the one-line fields' look: the empty box's caret stands just left of
+    // the placeholder and on its line, and typed text starts where the placeholder stood.
+    void textBoxHasTheFieldsLook_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("320x480") << QSize(320, 480);
+        QTest::newRow("375x667") << QSize(375, 667);
+    }
+    void textBoxHasTheFieldsLook()
+    {
+        QFETCH(QSize, screen);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        FeedBackViewController *form = open(f, screen);
+        auto *text = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s);
+        const QStringList faults =
+            FieldLook::faults(text, text->placeholder(), [text](const QString &typed) { text->setText(typed); }, true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+        text->setFocus();
+        grabForEyes(&f.window, u"feedback-caret-%1x%2"_s.arg(screen.width()).arg(screen.height()));
     }
 
     // The time opens in wheels on what the field shows, each turn writes the field as the

@@ -11,6 +11,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/datepickerview.h"
+#include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "shell/kit/squarecropview.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -441,7 +443,8 @@ private Q_SLOTS:
     }
 
     // Seen: a tap on "头像", on "设置头像" or on the 生日 caption did nothing (at 320 the
-    // prompt covered the middle of the row). A finger on a row's caption or value opens it.
+    // prompt covered the middle of the row). A finger on a row's caption or value opens it;
+    // on a field's caption it edits the field.
     void aRowOpensFromItsTexts_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -458,6 +461,9 @@ private Q_SLOTS:
             row(u"birthdayLabel"_s, u"date picker"_s); // its 去设置
             row(u"所在地"_s, u"address picker"_s);
             row(u"addressLabel"_s, u"address picker"_s); // 北京市 北京市
+            row(u"昵称"_s, u"nicknameField"_s);
+            row(u"身高"_s, u"heightField"_s);
+            row(u"体重"_s, u"weightField"_s);
         }
     }
     void aRowOpensFromItsTexts()
@@ -482,8 +488,65 @@ private Q_SLOTS:
             QVERIFY(m_screen->sexChooser() && m_screen->sexChooser()->isVisible());
         else if (opens == u"date picker"_s)
             QVERIFY(m_screen->datePicker() && m_screen->datePicker()->isVisible());
+        else if (opens.endsWith(u"Field"_s))
+            QVERIFY(m_screen->findChild<QLineEdit *>(opens)->hasFocus());
         else
             QVERIFY(m_screen->addressPicker() && m_screen->addressPicker()->isVisible());
+    }
+
+    // While the birthday or region wheels are up, their row stays whole between the form's
+    // top and the wheels, at every size; done, the form is its own length again, at rest in
+    // range.
+    void pickersKeepTheirRowInSight_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("caption");
+        for (const QSize size : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+            for (const QString &caption : {u"生日"_s, u"所在地"_s})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(caption)) << size << caption;
+        }
+    }
+    void pickersKeepTheirRowInSight()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, caption);
+        m_f->window.setScreenSize(screen);
+        openEditor(member());
+        auto *scroll = m_screen->findChild<DragScrollView *>();
+        const qreal formLength = scroll->contentLength();
+        QLabel *title = nullptr;
+        for (QLabel *l : m_screen->findChildren<QLabel *>())
+            if (l->text() == caption)
+                title = l;
+        QVERIFY(title);
+        auto *row = m_screen->findChild<QPushButton *>(caption == u"生日"_s ? "birthdayButton" : "addressButton");
+        const auto onWindow = [this](const QWidget *w) { return QRect(w->mapTo(&m_f->window, QPoint(0, 0)), w->size()); };
+        scroll->ensureWidgetVisible(row);
+        const QPoint tap = title->mapTo(&m_f->window, RowTaps::textCentre(title));
+        QCOMPARE(m_f->window.childAt(tap), row); // the caption lets the finger through to its row
+        fingerTap(&m_f->window, tap);
+        QCoreApplication::processEvents();
+        InputViewHost *host = nullptr;
+        for (InputViewHost *h : m_screen->findChildren<InputViewHost *>())
+            if (h->isEditing())
+                host = h;
+        QVERIFY(host);
+        grabForEyes(&m_f->window, u"profile-wheels-%1-%2x%3"_s.arg(caption == u"生日"_s ? "birthday" : "region")
+                                      .arg(screen.width()).arg(screen.height()));
+        const QRect shown = onWindow(row);
+        const int formTop = onWindow(scroll).top();
+        const int wheelsTop = onWindow(host).top();
+        QVERIFY2(shown.top() >= formTop && shown.bottom() < wheelsTop,
+                 qPrintable(u"row at %1..%2, form from %3, wheels from %4"_s.arg(shown.top()).arg(shown.bottom()).arg(formTop).arg(wheelsTop)));
+        QVERIFY(!title->visibleRegion().isEmpty());
+
+        QPushButton *done = host->doneButton();
+        const QPoint onDone = done->mapTo(&m_f->window, done->rect().center());
+        QCOMPARE(m_f->window.childAt(onDone), done);
+        fingerTap(&m_f->window, onDone);
+        QVERIFY(!host->isEditing());
+        QCOMPARE(scroll->contentLength(), formLength);
+        QVERIFY(scroll->contentOffset() >= scroll->minimumOffset() && scroll->contentOffset() <= scroll->maximumOffset());
     }
 
     void sexChooserStartsFromTheRecord()
