@@ -3,6 +3,7 @@
 // other paths from the static folder.
 #include "calendarfixtures.h"
 #include "feedfixtures.h"
+#include "sampledays.h"
 #include "samplefeed.h"
 #include "samplemember.h"
 #include "samplerankings.h"
@@ -153,6 +154,8 @@ int main(int argc, char **argv)
     };
     const QString fixtureDir = parser.value(fixturesOption);
     auto member = std::make_shared<SampleMember>(fixtureDir);
+    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))),
+                                             QDateTime::currentSecsSinceEpoch());
     auto feed = std::make_shared<SampleFeed>();
     const auto rankings = std::make_shared<const SampleRankings>(
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_group_rank.json"))),
@@ -164,7 +167,7 @@ int main(int argc, char **argv)
                                QStringLiteral("today_rank"), QStringLiteral("summary_day")};
     int savedAvatars = 0;
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir, member, feed, rankings, stateful, fieldKey, wrongDigest,
+                     [&service, fixtureKeys, fixtureDir, member, days, feed, rankings, stateful, fieldKey, wrongDigest,
                       refusedFixture, &savedAvatars](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
@@ -192,8 +195,8 @@ int main(int argc, char **argv)
                          if (r.func() == QLatin1String("feed_praise"))
                              feed->praise(r.field(QStringLiteral("fid")), r.field(QStringLiteral("type")));
                          else if (r.func() == QLatin1String("upload_pace"))
-                             member->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
-                                              serviceDay(QDateTime::currentSecsSinceEpoch()));
+                             days->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
+                                            QDateTime::currentSecsSinceEpoch());
                          if (r.func() == QLatin1String("update_userInfo")) {
                              QString icon;
                              for (const TestService::Part &part : r.parts) {
@@ -235,8 +238,10 @@ int main(int argc, char **argv)
                          }
                          if (detail || r.func() == QLatin1String("feed_list"))
                              reply = feed->withLikes(reply);
-                         reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), serviceDay(now), reply,
-                                                  member->profile(), member->todaySteps());
+                         if (r.func() == QLatin1String("summary_day"))
+                             reply = days->summary(reply, now);
+                         reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), reply, member->profile(),
+                                                  days->steps(SampleDays::localDay(now)));
                          reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
                          service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                      });
