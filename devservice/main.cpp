@@ -2,6 +2,7 @@
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
 #include "calendarfixtures.h"
+#include "sampledays.h"
 #include "samplefeed.h"
 #include "samplemember.h"
 #include "samplerankinglikes.h"
@@ -199,6 +200,8 @@ int main(int argc, char **argv)
     };
     auto feed = std::make_shared<SampleFeed>(fixtureNow);
     auto rankLikes = std::make_shared<SampleRankingLikes>();
+    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))),
+                                             QDateTime::currentSecsSinceEpoch());
     const auto rankings = std::make_shared<const SampleRankings>(
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_group_rank.json"))),
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_comp_rank.json"))));
@@ -210,8 +213,8 @@ int main(int argc, char **argv)
     int savedAvatars = 0;
     int postedPhotos = 0;
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir, member, feed, rankLikes, fixtureNow, rankings, stateful, fieldKey,
-                      wrongDigest, refusedFixture, &savedAvatars, &postedPhotos](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir, member, days, feed, rankLikes, fixtureNow, rankings, stateful,
+                      fieldKey, wrongDigest, refusedFixture, &savedAvatars, &postedPhotos](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
                          if (r.func() == QLatin1String("login")
@@ -242,8 +245,8 @@ int main(int argc, char **argv)
                          }
                          // What the member does is kept for the replies after.
                          if (r.func() == QLatin1String("upload_pace"))
-                             member->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
-                                              serviceDay(QDateTime::currentSecsSinceEpoch()));
+                             days->uploaded(decipherField(r.field(QStringLiteral("paces")), fieldKey).toUtf8(),
+                                            QDateTime::currentSecsSinceEpoch());
                          if (r.func() == QLatin1String("update_userInfo")) {
                              QString icon;
                              for (const TestService::Part &part : r.parts) {
@@ -271,8 +274,10 @@ int main(int argc, char **argv)
                              return;
                          const qint64 now = QDateTime::currentSecsSinceEpoch();
                          QByteArray reply = withClockAndHost(fixture, now, service.baseUrl());
-                         reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), serviceDay(now), reply,
-                                                  member->profile(), member->todaySteps());
+                         if (r.func() == QLatin1String("summary_day"))
+                             reply = days->summary(reply, now);
+                         reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), reply, member->profile(),
+                                                  days->steps(SampleDays::localDay(now)));
                          reply = rankLikes->withLikes(r.func(), reply);
                          reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
                          service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));

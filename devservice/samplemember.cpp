@@ -37,10 +37,6 @@ SampleMember::SampleMember(const QString &fixtureDir)
     const QDir dir(fixtureDir);
     m_profile = readFixture(dir.filePath(QStringLiteral("login.json"))).object().value(QLatin1String("info")).toObject();
     m_points = numberOf(m_profile.value(QLatin1String("score")));
-    // Today is the summary's first day (its fixture lists today first, as "{{day}}").
-    const QJsonObject days = readFixture(dir.filePath(QStringLiteral("summary_day.json"))).object()
-                                 .value(QLatin1String("info")).toObject();
-    m_todaySteps = numberOf(days.value(QLatin1String("{{day}}")).toObject().value(QLatin1String("pace")));
     // The prize list: competitions, each with its prizes and their costs in points.
     const QJsonArray matches = readFixture(dir.filePath(QStringLiteral("lottery_list.json"))).object()
                                    .value(QLatin1String("info")).toArray();
@@ -66,18 +62,6 @@ void SampleMember::saveProfile(const QList<QPair<QString, QString>> &fields, con
     }
     if (!iconPath.isEmpty())
         m_profile.insert(QStringLiteral("icon"), iconPath);
-}
-
-void SampleMember::uploaded(const QByteArray &dayMap, const QString &todayKey)
-{
-    const QJsonObject day = QJsonDocument::fromJson(dayMap).object().value(todayKey).toObject();
-    if (day.isEmpty())
-        return;
-    qint64 steps = 0;
-    const QJsonObject hours = day.value(QLatin1String("hours")).toObject();
-    for (auto it = hours.begin(); it != hours.end(); ++it)
-        steps += numberOf(it.value());
-    m_todaySteps = steps;
 }
 
 QByteArray SampleMember::answer(const QString &func, const QString &prizeId, const QString &quizAnswer,

@@ -12,20 +12,17 @@
 /// earns kRightAnswerPoints, and every reply that carries the member's points ("score" at
 /// the top or in an "info" object) reports them as they stand, so no later fixture undoes
 /// a draw. Its profile (login.json's "info") takes what a profile save sends, and the
-/// login, the save and the goal of "default_config" report it; its steps of today start at
-/// summary_day.json's and follow what the app uploads.
+/// login, the save and the goal of "default_config" report it.
 class SampleMember
 {
 public:
     static constexpr int kRightAnswerPoints = 5;
 
-    /// Reads the starting points and profile, today's steps and the prizes' costs from the
-    /// fixtures in @p fixtureDir.
+    /// Reads the starting points and profile and the prizes' costs from the fixtures in @p fixtureDir.
     explicit SampleMember(const QString &fixtureDir);
 
     int points() const { return m_points; }
     const QJsonObject &profile() const { return m_profile; }
-    qint64 todaySteps() const { return m_todaySteps; }
 
     /// @p reply, the fixture chosen for operation @p func, as the member's state makes it.
     /// A win ("lottery" for @p prizeId) that the points do not cover is refused with
@@ -36,13 +33,9 @@ public:
     /// A profile save's text fields (nickname, isrname, sex, height, weight, birthday,
     /// location); @p iconPath, when not empty, is where the saved avatar is served now.
     void saveProfile(const QList<QPair<QString, QString>> &fields, const QString &iconPath);
-    /// An upload's day map (deciphered): today's steps become that day's hours' sum, when the
-    /// map holds @p todayKey.
-    void uploaded(const QByteArray &dayMap, const QString &todayKey);
 
 private:
     int m_points = 0;
     QJsonObject m_profile;
-    qint64 m_todaySteps = 0;
     QHash<QString, int> m_costs; // by prize id ("apid")
 };

@@ -56,8 +56,8 @@ SampleRankings::SampleRankings(const QByteArray &groupList, const QByteArray &or
 {
 }
 
-QByteArray SampleRankings::answer(const QString &func, const QString &scope, const QString &todayKey,
-                                  const QByteArray &reply, const QJsonObject &profile, qint64 steps) const
+QByteArray SampleRankings::answer(const QString &func, const QString &scope, const QByteArray &reply,
+                                  const QJsonObject &profile, qint64 steps) const
 {
     QJsonObject object = QJsonDocument::fromJson(reply).object();
     QJsonObject info = object.value(QLatin1String("info")).toObject();
@@ -79,11 +79,6 @@ QByteArray SampleRankings::answer(const QString &func, const QString &scope, con
             panel.insert(QStringLiteral("pace"), steps);
             info.insert(half, panel);
         }
-        object.insert(QStringLiteral("info"), info);
-    } else if (func == QLatin1String("summary_day") && info.value(todayKey).isObject()) {
-        QJsonObject today = info.value(todayKey).toObject();
-        today.insert(QStringLiteral("pace"), steps);
-        info.insert(todayKey, today);
         object.insert(QStringLiteral("info"), info);
     } else {
         return reply;

@@ -6,8 +6,7 @@
 
 /// Today's rankings with the sample member placed by its steps of today: the group and the
 /// organisation lists, their own rows ("today_self_rank") and the home panel ("today_rank")
-/// all say the steps the summary ("summary_day") gives the home screen, at the place those
-/// steps earn.
+/// all say the steps the service keeps for the member's today, at the place those steps earn.
 class SampleRankings
 {
 public:
@@ -15,10 +14,10 @@ public:
     SampleRankings(const QByteArray &groupList, const QByteArray &organisationList);
 
     /// @p reply, the fixture chosen for @p func, for the member of @p profile with @p steps
-    /// today; @p scope is "today_self_rank"'s "type" ("2" the organisation's, else the group's)
-    /// and @p todayKey the summary's key of today. Any other reply is given back as it is.
-    QByteArray answer(const QString &func, const QString &scope, const QString &todayKey, const QByteArray &reply,
-                      const QJsonObject &profile, qint64 steps) const;
+    /// today; @p scope is "today_self_rank"'s "type" ("2" the organisation's, else the group's).
+    /// Any other reply is given back as it is.
+    QByteArray answer(const QString &func, const QString &scope, const QByteArray &reply, const QJsonObject &profile,
+                      qint64 steps) const;
 
 private:
     QByteArray m_group;

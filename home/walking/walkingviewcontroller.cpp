@@ -25,6 +25,8 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
+#include <algorithm>
+
 namespace {
 const QString kPhoneCounting = QStringLiteral("手机计步");
 const QString kDeviceCounting = QStringLiteral("设备计步");
@@ -152,6 +154,12 @@ void WalkingViewController::viewDidLoad()
     m_timer->start(std::chrono::seconds(kTimerSeconds), true);
     app.setRefreshTimer(m_refreshTimer);
     app.setTimer(m_timer);
+    m_midnightTimer = new Timer(this);
+    connect(m_midnightTimer, &Timer::timeout, this, [this] {
+        StepManager::sharedManager().noticeDayChange();
+        armMidnightTimer();
+    });
+    armMidnightTimer();
     if (!member) {
         m_refreshTimer->pause();
         m_timer->pause();
@@ -171,6 +179,15 @@ void WalkingViewController::viewDidLoad()
     if (!app.remoteNotification().isEmpty())
         app.showRemoteNotification();
     m_stepSync->updateTodayExtension();
+    m_stepSync->resumeAwaitedSummary();
+}
+
+void WalkingViewController::armMidnightTimer()
+{
+    Clock *clock = Clock::current();
+    const QDateTime now = clock->now().toTimeZone(clock->timeZone());
+    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), clock->timeZone());
+    m_midnightTimer->start(std::chrono::milliseconds(std::max<qint64>(now.msecsTo(midnight), 0) + 1), false);
 }
 
 void WalkingViewController::viewWillAppear(bool animated)

@@ -134,6 +134,8 @@ private:
     void catchUpPages();
     void updateDataInTime();
     void timerHandle();
+    /// Arms the day's roll at the next local midnight: the pages move on whoever counts.
+    void armMidnightTimer();
     void loginSuccess();
     void dateChanged();
     void setStepSourceTitle(const QString &title);
@@ -150,6 +152,7 @@ private:
     HomeAlertPresenter *m_presenter = nullptr;
     Timer *m_refreshTimer = nullptr;
     Timer *m_timer = nullptr;
+    Timer *m_midnightTimer = nullptr;
     int m_unreadCount = 0;
     QString m_stepSourceTitle;
     WalkingPagesView *m_pagesView = nullptr;

@@ -123,8 +123,12 @@ void AccountAndSecurityViewController::loginOutBtnClicked()
         QPointer<AccountAndSecurityViewController> self(this);
         auto *alert = new AlertView(QString(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"),
                                     QStringLiteral("取消"), {QStringLiteral("确定")}, [self](AlertView *, int index) {
-                                        if (self && index == 1)
-                                            self->loginOutRequest();
+                                        if (!self || index != 1)
+                                            return;
+                                        // What was walked while the question was up goes too.
+                                        NotificationCenter::defaultCenter().post(
+                                            QStringLiteral("notification_upload_pedometer_data"));
+                                        self->loginOutRequest();
                                     });
         alert->setObjectName(QStringLiteral("logoutConfirmation"));
         alert->showOn();

@@ -109,6 +109,8 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     }
 
     Util::lanchInitOnceUserDefalut();
+    // The phone counts unless a device is bound, whatever an older version left switched.
+    PhoneCounterSwitch::followBoundDevice();
     application.setStatusBarStyle(AppLifecycle::StatusBarStyle::LightContent);
 
     installUncaughtExceptionHandler();
@@ -392,6 +394,11 @@ void AppDelegate::loginSuccess()
     setIphoneType(platform());
 
     const auto member = userInfo();
+    // The steps counted on the login screen are nobody's; the store waits for this member's summary.
+    if (member) {
+        UtilDevice::sharedUtilDevice().memberSignedIn(member->userId());
+        StepManager::sharedManager().setTodayStep(0);
+    }
     switch (member ? member->deviceType() : 0) {
     case 3:
         JibuqiMangager::sharedJibuqiMangager().saveJibuqiDeviceLogin();
@@ -422,6 +429,9 @@ void AppDelegate::loginAgain(const Notification &notification)
 {
     pauseTimer(m_refreshTimer);
     pauseTimer(m_timer);
+    // What the member walked and the service has not accepted waits for their next sign-in.
+    if (const auto member = userInfo())
+        UtilDevice::sharedUtilDevice().keepUnsentSteps(member->userId());
     setUserInfo(nullptr);
     UtilDevice::sharedUtilDevice().deletePedometerDataFile();
     StepManager::sharedManager().setTodayStep(0);

@@ -131,6 +131,18 @@ void StepManager::addStepCount()
         center.post(QStringLiteral("notification_date_change"));
 }
 
+void StepManager::noticeDayChange()
+{
+    const QString day = keyForDate(Clock::current()->now());
+    if (day == m_todayDate)
+        return;
+    UtilDevice &store = UtilDevice::sharedUtilDevice();
+    store.savePedometerDataFile();
+    m_todayDate = day;
+    m_todayStep = int(store.getTodayTotalNumber());
+    NotificationCenter::defaultCenter().post(QStringLiteral("notification_date_change"));
+}
+
 void StepManager::bookRunStart(const QString &bookingTime)
 {
     // Ten crests span less than 20 s, so at most one midnight lies among them: the crests

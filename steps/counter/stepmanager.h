@@ -48,6 +48,10 @@ public:
 
     /// Books one crest.
     void addStepCount();
+    /// When the device's day has changed since the last booking or notice: writes the store,
+    /// takes today's count from it and posts "notification_date_change". The phone counter's
+    /// first step of a day does the same.
+    void noticeDayChange();
     /// "yyyy-MM-dd" of @p date in the device's zone.
     static QString keyForDate(const QDateTime &date);
 

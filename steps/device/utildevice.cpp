@@ -26,6 +26,24 @@ Q_LOGGING_CATEGORY(lcSteps, "korvane.steps", QtWarningMsg)
 
 namespace {
 const QString kCrashFile = QStringLiteral("crashLog.plist");
+const QString kUnsentFile = QStringLiteral("unsentSteps.json");
+const QString kSummaryAwaited = QStringLiteral("stepSummaryAwaitedFor");
+const QString kUserId = QStringLiteral("user_id");
+
+/// The unsent steps kept for @p userId (and the file gone); nothing for another member.
+QList<StepDay> takeUnsentSteps(int userId)
+{
+    const auto data = Documents::read(kUnsentFile, PedometerStore::kMaxFileBytes);
+    Documents::remove(kUnsentFile);
+    if (!data)
+        return {};
+    const QJsonObject kept = QJsonDocument::fromJson(*data).object();
+    if (kept.value(kUserId).toInteger() != userId)
+        return {};
+    PedometerStore store;
+    store.setJson(kept);
+    return store.days();
+}
 
 /// Writes now as "MM-dd HH:mm" under @p key and tells the equipment screen.
 void stampSync(const QString &key)
@@ -292,13 +310,69 @@ void UtilDevice::clearTodayDataAfterUnbindingDevice()
     saveStore();
 }
 
-void UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
+bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
 {
     // The new file replaces the old one in one step: the old stays until a new one is written.
     const auto member = AppDelegate::instance().userInfo();
+    const bool first = member && awaitsSummary();
+    QList<StepDay> walked;
+    if (first) {
+        walked = m_store.days();
+        walked += takeUnsentSteps(member->userId());
+    }
     m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
+    if (first) {
+        m_store.addDays(walked);
+        Settings &settings = Settings::standard();
+        settings.remove(kSummaryAwaited);
+        settings.sync();
+    }
     saveStore();
     saveXiaomiUpdateDeviceTime();
+    return first && !walked.isEmpty();
+}
+
+void UtilDevice::releaseTodayFromService()
+{
+    if (m_store.releaseToday())
+        saveStore();
+}
+
+void UtilDevice::memberSignedIn(int userId)
+{
+    Settings &settings = Settings::standard();
+    settings.setInt(kSummaryAwaited, userId);
+    settings.sync();
+    m_store.clear();
+    PedometerStore::removeFile();
+    AppDelegate::instance().setUpDataString(QString());
+    // What a forced re-login kept waits for this member's summary; another member's goes now.
+    const auto data = Documents::read(kUnsentFile, PedometerStore::kMaxFileBytes);
+    if (data && QJsonDocument::fromJson(*data).object().value(kUserId).toInteger() != userId)
+        Documents::remove(kUnsentFile);
+}
+
+bool UtilDevice::awaitsSummary() const
+{
+    const auto member = AppDelegate::instance().userInfo();
+    const Settings &settings = Settings::standard();
+    return member && settings.contains(kSummaryAwaited) && settings.intValue(kSummaryAwaited) == member->userId();
+}
+
+void UtilDevice::keepUnsentSteps(int userId)
+{
+    QList<StepDay> unsent = m_store.unsentDays();
+    // A summary never applied leaves the store as walked since the sign-in, plus what was kept.
+    if (awaitsSummary())
+        unsent += takeUnsentSteps(userId);
+    if (unsent.isEmpty())
+        return;
+    PedometerStore kept;
+    kept.addDays(unsent);
+    QJsonObject file = kept.toJson();
+    file.insert(kUserId, userId);
+    if (!Documents::write(kUnsentFile, QJsonDocument(file).toJson(QJsonDocument::Compact)))
+        qCWarning(lcSteps) << "the unsent steps could not be kept for the next sign-in";
 }
 
 void UtilDevice::bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus)

@@ -92,8 +92,23 @@ public:
     void clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap);
     /// Drops today, then writes the file.
     void clearTodayDataAfterUnbindingDevice();
-    /// Replaces the store with a "summary_day" reply and writes the file.
-    void saveThreeDaysInfoFromServer(const ReplyValue &reply);
+    /// Replaces the store with a "summary_day" reply and writes the file. The first summary
+    /// after a sign-in keeps what the member walked since (and the unsent steps kept at a forced
+    /// re-login of the same member): they are added to the service's days. True when it did so.
+    bool saveThreeDaysInfoFromServer(const ReplyValue &reply);
+    /// The member agreed to today being cleared: the service's figure no longer holds it up.
+    void releaseTodayFromService();
+
+    // Members changing.
+    /// At a sign-in of @p userId: the steps counted while nobody was signed in are dropped (they
+    /// are no member's), unsent steps kept for another member go, and uploads wait for this
+    /// member's summary.
+    void memberSignedIn(int userId);
+    /// Whether the signed-in member's store waits for their first summary (no upload before it).
+    bool awaitsSummary() const;
+    /// At a forced re-login of @p userId: keeps the steps of the store that the service has not
+    /// accepted, for that member's next sign-in ("unsentSteps.json").
+    void keepUnsentSteps(int userId);
     /// True when the day map equals the text the service accepted last (nothing waits for upload).
     bool isUploadNewData() const;
 

@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 
@@ -25,6 +26,7 @@ const QString kSource = QStringLiteral("source");
 const QString kTotal = QStringLiteral("total");
 const QString kPeriod = QStringLiteral("period");
 const QString kUploadTime = QStringLiteral("uploadTime");
+const QString kServiceSteps = QStringLiteral("serviceSteps");
 const QString kSection = QStringLiteral("section");
 const QString kNumber = QStringLiteral("number");
 const QString kTime = QStringLiteral("time");
@@ -165,6 +167,8 @@ StepDay dayFromJson(const QJsonObject &object)
     }
     if (object.contains(kUploadTime))
         day.uploadTime = int64ValueOf(object.value(kUploadTime));
+    if (object.contains(kServiceSteps))
+        day.serviceSteps = int64ValueOf(object.value(kServiceSteps));
     return day;
 }
 
@@ -178,6 +182,8 @@ QJsonObject dayToJson(const StepDay &day)
         object.insert(kSource, day.source);
     if (day.uploadTime)
         object.insert(kUploadTime, *day.uploadTime);
+    if (day.serviceSteps)
+        object.insert(kServiceSteps, *day.serviceSteps);
     return object;
 }
 } // namespace
@@ -318,10 +324,11 @@ void PedometerStore::addStepPeriod(const QString &start, const QString &end, qin
     const auto s = Moment::parse(start);
     const auto e = Moment::parse(end);
     if (s && e)
-        addPeriod(*s, *e, steps, tag, dayOf(Clock::current()->now()));
+        addPeriod(*s, *e, steps, tag, dayOf(Clock::current()->now()), Takeover::GoOn);
 }
 
-void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today)
+void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today,
+                               Takeover takeover)
 {
     if (steps < 0 || end.seconds - start.seconds > kLongestRecord || start.day != end.day)
         return;
@@ -335,13 +342,18 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
     const bool owned = day && day->hasSource && !day->source.isEmpty() && day->source != tag;
     if (owned && start.day != today)
         return; // a past day of another source is left alone
-    if (!day || owned) {
-        // Today belongs to the source that wrote last: the other source's day goes.
+    // A counter of steps as they come continues the day: what the other source counted stays.
+    // Its periods' times may come from the service's clock, so they do not hold this record back.
+    const bool goOn = owned && takeover == Takeover::GoOn;
+    if (!day || (owned && !goOn)) {
+        // Today belongs to the source that wrote last: the other source's day goes, but what the
+        // service holds for it still holds the upload up.
+        StepDay fresh;
         if (day) {
+            fresh.serviceSteps = day->serviceSteps;
             const int index = int(day - m_days.data());
             m_days.removeAt(index);
         }
-        StepDay fresh;
         fresh.date = QString::number(start.day);
         fresh.dayNumber = start.day;
         fresh.source = tag;
@@ -355,7 +367,7 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
     }
 
     StepPeriod *last = day->periods.isEmpty() ? nullptr : &day->periods.last();
-    if (start.seconds < (last ? last->time : 0))
+    if (!goOn && start.seconds < (last ? last->time : 0))
         return;
     if (split) {
         if (last && last->section == qs) {
@@ -392,9 +404,9 @@ void PedometerStore::mergeRunningTotals(const QList<RunningTotal> &records, cons
         if (owner == tag) {
             const qint64 growth = record.walkSteps - (day ? day->total : 0);
             if (growth >= 1)
-                addPeriod(*moment, *moment, growth, tag, today);
+                addPeriod(*moment, *moment, growth, tag, today, Takeover::Replace);
         } else if (record.walkSteps >= 0) {
-            addPeriod(*moment, *moment, record.walkSteps, tag, today);
+            addPeriod(*moment, *moment, record.walkSteps, tag, today, Takeover::Replace);
         }
     }
 }
@@ -441,6 +453,11 @@ QMap<QString, PedometerStore::MapDay> PedometerStore::mapDays() const
             sum += period.number;
             if (period.number >= 1)
                 mapped.hours[period.section] += period.number;
+        }
+        if (day.serviceSteps && sum < *day.serviceSteps) {
+            qCInfo(lcStepStore) << "day" << day.date << "holds" << sum << "steps, the service" << *day.serviceSteps
+                                << "; it is not uploaded lower";
+            continue;
         }
         if (sum > 0)
             days.insert(dashedDay(day.date), mapped);
@@ -504,12 +521,83 @@ void PedometerStore::keepThreeDays(const QString &acceptedDayMap)
         const QString key = dashedDay(day.date);
         return !current.contains(key) || current.value(key) == accepted.value(key);
     });
+    // What the service accepted it holds now: the days are never uploaded below it.
+    for (StepDay &day : m_days) {
+        const QJsonObject hours = accepted.value(dashedDay(day.date)).toObject().value(QLatin1String("hours")).toObject();
+        if (hours.isEmpty())
+            continue;
+        qint64 sum = 0;
+        for (const QJsonValue &steps : hours)
+            sum += steps.toInteger();
+        day.serviceSteps = std::max(day.serviceSteps.value_or(0), sum);
+    }
 }
 
 void PedometerStore::dropToday()
 {
     const QString today = dayTextBack(0);
     m_days.removeIf([&](const StepDay &day) { return day.date == today; });
+}
+
+bool PedometerStore::releaseToday()
+{
+    StepDay *day = findDay(dayOf(Clock::current()->now()));
+    if (!day || !day->serviceSteps)
+        return false;
+    day->serviceSteps.reset();
+    return true;
+}
+
+QList<StepDay> PedometerStore::unsentDays() const
+{
+    QList<StepDay> unsent;
+    for (const StepDay &day : m_days) {
+        qint64 sum = 0;
+        for (const StepPeriod &period : day.periods)
+            sum += std::max<qint64>(period.number, 0);
+        qint64 left = sum - day.serviceSteps.value_or(0);
+        if (day.source.isEmpty() || left <= 0)
+            continue;
+        // Steps are booked in the order they come: the ones the service has not seen are the last.
+        StepDay kept{day.date, day.dayNumber, day.source, true, left, {}, std::nullopt, std::nullopt};
+        for (auto period = day.periods.crbegin(); period != day.periods.crend() && left > 0; ++period) {
+            const qint64 taken = std::min(std::max<qint64>(period->number, 0), left);
+            if (taken > 0)
+                kept.periods.prepend({period->section, taken, period->time});
+            left -= taken;
+        }
+        unsent.append(kept);
+    }
+    return unsent;
+}
+
+void PedometerStore::addDays(const QList<StepDay> &days)
+{
+    for (const StepDay &added : days) {
+        StepDay *day = findDay(added.dayNumber);
+        if (!day) {
+            StepDay fresh = added;
+            fresh.uploadTime.reset();
+            fresh.serviceSteps.reset();
+            stepsList().append(fresh);
+            continue;
+        }
+        for (const StepPeriod &period : added.periods) {
+            const auto same = std::find_if(day->periods.begin(), day->periods.end(),
+                                           [&](const StepPeriod &p) { return p.section == period.section; });
+            if (same == day->periods.end()) {
+                day->periods.append(period);
+            } else {
+                same->number += period.number;
+                same->time = std::max(same->time, period.time);
+            }
+        }
+        day->total += added.total;
+        if (!added.source.isEmpty()) {
+            day->source = added.source;
+            day->hasSource = true;
+        }
+    }
 }
 
 void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
@@ -568,6 +656,10 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
             seen.set(size_t(section));
             day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
         }
+        qint64 held = 0;
+        for (const StepPeriod &period : day.periods)
+            held += std::max<qint64>(period.number, 0);
+        day.serviceSteps = held;
         if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
         m_days.append(day);

@@ -37,6 +37,9 @@ struct StepDay
     QList<StepPeriod> periods;
     /// Only in a day rebuilt from the service.
     std::optional<qint64> uploadTime;
+    /// The steps the service holds for the day, as far as the app knows: its summary's hours,
+    /// or an upload it accepted. The day is never uploaded below it.
+    std::optional<qint64> serviceSteps;
 };
 
 /// A band sync's or a coprocessor collection's record: the day's running step count at a moment.
@@ -84,9 +87,11 @@ public:
 
     /// Adds one period record of @p steps between two "yyyy-MM-dd HH:mm:ss" texts; records that
     /// are negative, longer than 1800 s, cross midnight, are older than the day's last period or
-    /// fall on a past day of another source are dropped.
+    /// fall on a past day of another source are dropped. A record of @p tag on today of another
+    /// source takes the day over and goes on from what it holds: the steps are added to its periods.
     void addStepPeriod(const QString &start, const QString &end, qint64 steps, const QString &tag);
-    /// Books running totals: a day's owner adds the growth, any other source the whole count.
+    /// Books running totals: a day's owner adds the growth, any other source the whole count
+    /// (which replaces today as it stands: the source counted the whole day itself).
     /// A band sync (a tag other than the coprocessor's) ignores its leading "23:59:59" records.
     void mergeRunningTotals(const QList<RunningTotal> &records, const QString &tag);
 
@@ -100,7 +105,8 @@ public:
     /// The total of the day holding @p moment less 28800 s (the home screen's day pages).
     qint64 totalNumberByDate(const QDateTime &moment) const;
 
-    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}.
+    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}. A day with fewer
+    /// steps than the service holds for it (serviceSteps) is left out: an upload never lowers a day.
     QJsonObject dayMap() const;
     /// The day map's compact JSON text, keys sorted ("{}" when empty).
     QString dayMapText() const;
@@ -111,6 +117,15 @@ public:
     void keepThreeDays(const QString &acceptedDayMap);
     /// Drops today's day.
     void dropToday();
+    /// The member agreed to today being cleared (the binding question): the service's figure no
+    /// longer holds today up. False when nothing held it.
+    bool releaseToday();
+    /// The steps of each day beyond what the service holds for it (its serviceSteps): the latest
+    /// periods of the day, the one on the edge cut. Days with none are left out.
+    QList<StepDay> unsentDays() const;
+    /// Adds @p days' periods to the store's days of the same date (a section's steps to its
+    /// period, the day's source becoming theirs), or as days of their own where the store has none.
+    void addDays(const QList<StepDay> &days);
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
     /// step source code (0 without a member), which decides whether today's day is kept.
     /// Taken at most: each of the three days once, a day whose source tag fits
@@ -131,7 +146,13 @@ private:
         std::map<int, qint64, SectionOrder> hours;
     };
     QMap<QString, MapDay> mapDays() const;
-    void addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today);
+    /// How a record of another source meets today: it goes on from the day, or replaces it.
+    enum class Takeover
+    {
+        GoOn,
+        Replace,
+    };
+    void addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today, Takeover takeover);
     StepDay *findDay(int day);
     QList<StepDay> &stepsList();
 

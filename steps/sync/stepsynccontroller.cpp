@@ -18,6 +18,7 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -90,6 +91,10 @@ std::shared_ptr<UserInfo> StepSyncController::memberWithToken()
 
 void StepSyncController::uploadAction()
 {
+    // Before the member's summary is applied the store holds only what was walked since the
+    // sign-in: sent now, it would replace the member's days on the service.
+    if (UtilDevice::sharedUtilDevice().awaitsSummary())
+        return;
     // A stored moment in the future does not block.
     const float since = secondsFromNow(kUploadDateOnce).value_or(-5.0f);
     if (since >= -1.0f && since <= 0.0f)
@@ -118,7 +123,11 @@ void StepSyncController::uploadAction()
                 unbindLocally(textForKey(reply, QStringLiteral("msg")));
             }
         },
-        [this](const APIError &) { m_feedback->showNetworkNotAvailable(); }, this);
+        [this](const APIError &error) {
+            if (error.kind != APIError::Kind::MemberChanged)
+                m_feedback->showNetworkNotAvailable();
+        },
+        this);
 }
 
 void StepSyncController::unbindLocally(const QString &message)
@@ -158,33 +167,66 @@ void StepSyncController::sendSummary()
         [this](const APIError &error) {
             if (error.kind == APIError::Kind::MemberChanged)
                 return; // asked for a member who has left: the next member's summary is their own
+            bool resent = false;
             if (isCloudBand(memberDeviceType()))
-                summaryRefusedByCloudMember();
+                resent = summaryRefusedByCloudMember();
             else if (hasCoprocessor())
                 m_feedback->queryMotionStepData();
+            if (!resent)
+                retryAwaitedSummary();
         },
         this);
 }
 
+void StepSyncController::retryAwaitedSummary()
+{
+    const auto member = memberWithToken();
+    if (!member || m_summaryRetryArmed || !UtilDevice::sharedUtilDevice().awaitsSummary())
+        return;
+    // 2 s, 4 s, 8 s ... up to 5 min: uploads wait for this summary, so it is asked until it comes.
+    const int seconds = std::min(kSummaryBackoffFirstSeconds << std::min(m_summaryBackoff, 16), kSummaryBackoffMostSeconds);
+    ++m_summaryBackoff;
+    m_summaryRetryArmed = true;
+    Timer::singleShot(std::chrono::seconds(seconds), this, [this, userId = member->userId()] {
+        m_summaryRetryArmed = false;
+        const auto now = memberWithToken();
+        if (now && now->userId() == userId && UtilDevice::sharedUtilDevice().awaitsSummary())
+            sendSummary();
+    });
+}
+
+void StepSyncController::resumeAwaitedSummary()
+{
+    if (UtilDevice::sharedUtilDevice().awaitsSummary())
+        loadThreeDayData();
+}
+
 void StepSyncController::summaryReplied(const ReplyValue &reply)
 {
-    if (m_isDeleteDevice && memberDeviceType() != kPedometerApp)
+    UtilDevice &link = UtilDevice::sharedUtilDevice();
+    const bool awaited = link.awaitsSummary();
+    if (m_isDeleteDevice && memberDeviceType() != kPedometerApp && !awaited)
         return;
     if (m_isCheck && !m_isDeleteDevice) {
         m_isCheck = false;
         checkXiaoMiOrMisfitDataChangeWithDic(&reply);
     }
-    UtilDevice::sharedUtilDevice().saveThreeDaysInfoFromServer(reply);
+    const bool walked = link.saveThreeDaysInfoFromServer(reply);
     m_feedback->refreshThreeDataUI();
     if (hasCoprocessor())
         m_feedback->queryMotionStepData();
     m_threeDayRequestCount = 0;
+    m_summaryBackoff = 0;
+    // What the member walked before the summary came waited for it: it goes up now.
+    if (walked)
+        uploadAction();
 }
 
 void StepSyncController::summaryFailed()
 {
     if (isCloudBand(memberDeviceType())) {
-        summaryRefusedByCloudMember();
+        if (!summaryRefusedByCloudMember())
+            retryAwaitedSummary();
         return;
     }
     if (hasCoprocessor())
@@ -193,10 +235,12 @@ void StepSyncController::summaryFailed()
     if (m_threeDayRequestCount <= kSummaryRetries - 1) {
         ++m_threeDayRequestCount;
         MainQueue::async(this, [this] { sendSummary(); });
+        return;
     }
+    retryAwaitedSummary();
 }
 
-void StepSyncController::summaryRefusedByCloudMember()
+bool StepSyncController::summaryRefusedByCloudMember()
 {
     // A cloud band's summary goes out twice at most: the second failure ends the refresh.
     if (m_isLoadXiaomiOrMisfitDataSecond) {
@@ -204,10 +248,11 @@ void StepSyncController::summaryRefusedByCloudMember()
             m_isCheck = false;
             checkXiaoMiOrMisfitDataChangeWithDic(nullptr);
         }
-        return;
+        return false;
     }
     m_isLoadXiaomiOrMisfitDataSecond = true;
     MainQueue::async(this, [this] { sendSummary(); });
+    return true;
 }
 
 void StepSyncController::loadXiaoMiOrMisfitData()
@@ -400,6 +445,8 @@ void StepSyncController::equipmentEnded(CloudSyncEnding ending)
 
 void StepSyncController::bandingDeviceSucceed()
 {
+    // The device counts from now on: the phone stops at once, not when the Me tab shows again.
+    PhoneCounterSwitch::followBoundDevice();
     const QList<UtilDevice::PairDevice> devices = UtilDevice::getPairDevices();
     if (devices.isEmpty() || UtilDevice::isOwnBleDevice(devices.first()))
         return;
@@ -420,6 +467,7 @@ void StepSyncController::deleteDeviceSucceed()
 void StepSyncController::resetForLogin()
 {
     m_threeDayRequestCount = 0;
+    m_summaryBackoff = 0;
     m_isDeleteDevice = false;
 }
 

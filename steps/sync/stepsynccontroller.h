@@ -72,6 +72,10 @@ class StepSyncController final : public QObject
 public:
     static constexpr int kSummaryRetries = 3;
     static constexpr int kCloudPullDelaySeconds = 5;
+    /// A summary the member's uploads wait for is asked again after 2 s, then twice as long
+    /// each time, at most every 5 minutes.
+    static constexpr int kSummaryBackoffFirstSeconds = 2;
+    static constexpr int kSummaryBackoffMostSeconds = 300;
 
     explicit StepSyncController(StepSyncFeedback *feedback, QObject *parent = nullptr);
     ~StepSyncController() override;
@@ -80,10 +84,14 @@ public:
     /// request of the home screen), else nullptr.
     static std::shared_ptr<UserInfo> memberWithToken();
 
-    /// Sends the day map; dropped within 1 s of the previous call, and without a member or data.
+    /// Sends the day map; dropped within 1 s of the previous call, without a member or data, and
+    /// while the member's first summary after the sign-in has not been applied.
     void uploadAction();
     /// Sends "summary_day" (1 s debounce) and rebuilds the store from its reply.
     void loadThreeDayData();
+    /// Sends the summary when the member's uploads wait for it (a start after a sign-in whose
+    /// summary never came).
+    void resumeAwaitedSummary();
     /// Sends "pull_data"; a pull accepted by the service is followed by "summary_day" after 5 s.
     void loadXiaoMiOrMisfitData();
     /// The cloud-band refresh (at most once per 5 s): pulls a Xiaomi or Misfit band, or only
@@ -131,7 +139,10 @@ private:
     void sendSummary();
     void summaryReplied(const ReplyValue &reply);
     void summaryFailed();
-    void summaryRefusedByCloudMember();
+    /// False when the cloud member's second send failed too (nothing resent).
+    bool summaryRefusedByCloudMember();
+    /// While the member's uploads wait for the summary: asks again after the backoff.
+    void retryAwaitedSummary();
     void sendPull();
     void pullFailed(const QString &message, bool transport);
     void equipmentEnded(CloudSyncEnding ending);
@@ -145,5 +156,7 @@ private:
     bool m_isLoadXiaomiOrMisfitRequestSecond = false;
     bool m_isEquipment = false;
     int m_threeDayRequestCount = 0;
+    int m_summaryBackoff = 0;
+    bool m_summaryRetryArmed = false;
     int m_stepCounterType = 0;
 };

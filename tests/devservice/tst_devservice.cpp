@@ -68,9 +68,15 @@ private:
         return status == 200 ? QJsonDocument::fromJson(body).object() : QJsonObject();
     }
 
-    /// Starts the dev service in @p service and gives back its address ("" when it did not start).
-    static QString startService(QProcess &service)
+    /// Starts the dev service in @p service (in time zone @p zone, when given) and gives back its
+    /// address ("" when it did not start).
+    static QString startService(QProcess &service, const QByteArray &zone = {})
     {
+        if (!zone.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
+            service.setProcessEnvironment(environment);
+        }
         service.start(QStringLiteral(KORVANE_DEVSERVICE), {QStringLiteral("--field-key"), kTestFieldKey});
         if (!service.waitForStarted())
             return {};
@@ -82,9 +88,9 @@ private:
 
     /// Sends the requests to a service of its own, its member fresh from the fixtures, until the
     /// returned guard goes (m_baseUrl is empty when it did not start).
-    auto freshService(QProcess &fresh)
+    auto freshService(QProcess &fresh, const QByteArray &zone = {})
     {
-        const QString kept = std::exchange(m_baseUrl, startService(fresh));
+        const QString kept = std::exchange(m_baseUrl, startService(fresh, zone));
         return qScopeGuard([this, &fresh, kept] {
             m_baseUrl = kept;
             fresh.terminate();
@@ -146,6 +152,33 @@ private:
         return infoOf({{QStringLiteral("func"), QStringLiteral("feed_comment_list")}, {QStringLiteral("fid"), fid}})
             .value(QStringLiteral("list"))
             .toArray();
+    }
+
+    /// A zone whose day at @p now is not the service calendar's (UTC+8): there the dev service
+    /// shows whether its today is the machine's day, on which the app keeps its steps.
+    static QByteArray zoneOffTheServiceDay(qint64 now)
+    {
+        const QString service = dayIn("UTC+08:00", now);
+        for (const char *zone : {"Etc/GMT+12", "Etc/GMT-14"}) {
+            if (dayIn(zone, now) != service)
+                return zone;
+        }
+        return {};
+    }
+    /// The day ("yyyy-MM-dd") in @p zone @p daysBack days before Unix second @p now.
+    static QString dayIn(const QByteArray &zone, qint64 now, int daysBack = 0)
+    {
+        return QDateTime::fromSecsSinceEpoch(now, QTimeZone(zone)).date().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+    /// Uploads @p dayMap as the app does; true when accepted.
+    bool upload(const QString &dayMap)
+    {
+        return api({{QStringLiteral("func"), QStringLiteral("upload_pace")},
+                    {QStringLiteral("paces"), AES256EncryptWithKey(dayMap, kTestFieldKey)}})
+                   .value(QStringLiteral("code"))
+                   .toInt()
+            == 1;
     }
 
     /// Post @p fid as @p func's reply (with @p fields) shows it: from a list, or a detail's one post.
@@ -262,9 +295,9 @@ private Q_SLOTS:
         const auto [status, body] = fetch(request, QByteArrayLiteral("func=summary_day"));
         QCOMPARE(status, 200);
         const QJsonObject days = QJsonDocument::fromJson(body).object().value(QStringLiteral("info")).toObject();
-        // The service's days are those of UTC+8, whatever this machine's zone.
+        // The days are this machine's, as the app running here keeps them.
         auto dayKey = [](qint64 moment, int daysBack) {
-            return QDateTime::fromSecsSinceEpoch(moment - daysBack * 86400 + 8 * 3600, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd"));
+            return QDateTime::fromSecsSinceEpoch(moment).date().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
         };
         if (dayKey(before, 0) != dayKey(QDateTime::currentSecsSinceEpoch(), 0))
             QSKIP("the service's day changed while asking");
@@ -665,15 +698,16 @@ private Q_SLOTS:
     }
 
     // Seen: the own row said 19835 steps in the group's ranking, 21067 in the organisation's,
-    // and home 4520. All of them say the day's summary, before an upload and after, and the
-    // lists place the member by those steps.
+    // and home 4520; and on a machine whose day was not the service calendar's, home 8192 and
+    // the rankings 4520. All of them say the day's summary, before an upload and after, and the
+    // lists place the member by those steps, in a zone whose day is not UTC+8's.
     void todaysStepsAgreeBeforeAndAfterAnUpload()
     {
         QProcess fresh;
-        const auto restore = freshService(fresh);
+        const QByteArray zone = zoneOffTheServiceDay(QDateTime::currentSecsSinceEpoch());
+        const auto restore = freshService(fresh, zone);
         QVERIFY(!m_baseUrl.isEmpty());
-        const QString today = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 8 * 3600, QTimeZone::utc())
-                                  .toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = dayIn(zone, QDateTime::currentSecsSinceEpoch());
         const auto info = [this](const QString &func, const QString &type = {}) {
             QList<QPair<QString, QString>> fields{{QStringLiteral("func"), func}};
             if (!type.isEmpty())
@@ -682,11 +716,8 @@ private Q_SLOTS:
         };
         const QString paces = QStringLiteral(R"({"%1":{"ds":"ZRT-370D9C01BAD9","hours":{"0800":2500,"1230":3500}}})").arg(today);
         for (const int expected : {4520, 6000}) {
-            if (expected == 6000) {
-                const QJsonObject uploaded = api({{QStringLiteral("func"), QStringLiteral("upload_pace")},
-                                                  {QStringLiteral("paces"), AES256EncryptWithKey(paces, kTestFieldKey)}});
-                QCOMPARE(uploaded.value(QStringLiteral("code")).toInt(), 1);
-            }
+            if (expected == 6000)
+                QVERIFY(upload(paces));
             QCOMPARE(info(QStringLiteral("summary_day")).toObject().value(today).toObject().value(QStringLiteral("pace")).toInt(), expected);
             const QJsonObject panel = info(QStringLiteral("today_rank")).toObject();
             for (const auto &[list, type, half] : {std::tuple{"today_group_rank", "1", "group"}, std::tuple{"today_comp_rank", "2", "comp"}}) {
@@ -711,6 +742,38 @@ private Q_SLOTS:
                 QCOMPARE(panel.value(QLatin1String(half)).toObject().value(QStringLiteral("rank")).toInt(), rank);
             }
         }
+    }
+
+    // The summary answers each day as last uploaded (its tag and hours), an upload is booked
+    // under the day it names, and yesterday's upload stays when today's comes.
+    void daysAreKeptAsUploaded()
+    {
+        QProcess fresh;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray zone = zoneOffTheServiceDay(now);
+        const auto restore = freshService(fresh, zone);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QString today = dayIn(zone, now);
+        const QString yesterday = dayIn(zone, now, 1);
+        const QJsonObject bandHours{{QStringLiteral("0800"), 3000}, {QStringLiteral("2000"), 1466}};
+        QVERIFY(upload(QStringLiteral(R"({"%1":{"ds":"VX-A1B2C3","hours":{"0800":3000,"2000":1466}}})").arg(yesterday)));
+        QVERIFY(upload(QStringLiteral(R"({"%1":{"ds":"ZRT-370D9C01BAD9","hours":{"0900":120}}})").arg(today)));
+        QVERIFY(upload(QStringLiteral(R"({"%1":{"ds":"ZRT-370D9C01BAD9","hours":{"0900":120,"0930":11}}})").arg(today)));
+
+        const QJsonObject days = api({{QStringLiteral("func"), QStringLiteral("summary_day")}}).value(QStringLiteral("info")).toObject();
+        QCOMPARE(days.keys(), (QStringList{dayIn(zone, now, 2), yesterday, today}));
+        const QJsonObject band = days.value(yesterday).toObject();
+        QCOMPARE(band.value(QStringLiteral("ds")).toString(), QStringLiteral("VX-A1B2C3"));
+        QCOMPARE(band.value(QStringLiteral("hours")).toObject(), bandHours);
+        QCOMPARE(band.value(QStringLiteral("pace")).toInt(), 4466);
+        QVERIFY(std::abs(band.value(QStringLiteral("upload_time")).toInteger() - now) < 60);
+        const QJsonObject phone = days.value(today).toObject();
+        QCOMPARE(phone.value(QStringLiteral("ds")).toString(), QStringLiteral("ZRT-370D9C01BAD9"));
+        QCOMPARE(phone.value(QStringLiteral("hours")).toObject(),
+                 (QJsonObject{{QStringLiteral("0900"), 120}, {QStringLiteral("0930"), 11}}));
+        QCOMPARE(phone.value(QStringLiteral("pace")).toInt(), 131);
+        // The day before keeps its starting figure from the fixture.
+        QCOMPARE(days.value(dayIn(zone, now, 2)).toObject().value(QStringLiteral("pace")).toInt(), 11050);
     }
 
     void meTabAndHelpAreServed()

@@ -20,6 +20,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "support/fakepedometer.h"
@@ -140,6 +141,31 @@ private Q_SLOTS:
         QVERIFY(screen->refreshTimer()->isPaused());
         // The pages at load, then on appearing: the switch recomputes them, the layout, the marks.
         QCOMPARE(log.only({"pages", "layout", "marks"}), (QStringList{"pages", "pages", "layout", "marks 0"}));
+    }
+
+    // A band member's phone counts nothing: the day's pages still move on at local midnight.
+    void thePagesRollAtMidnightWhoeverCounts()
+    {
+        // The counter's day is the other tests' day again afterwards.
+        const auto restore = qScopeGuard([] {
+            ScopedManualClock today;
+            StepManager::sharedManager().noticeDayChange();
+        });
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 50)));
+        StepManager::sharedManager().noticeDayChange(); // the counter's day is today's
+        auto band = std::make_shared<VDDeviceInfo>();
+        band->setDeviceId(QStringLiteral("A1B2C3"));
+        QVERIFY(UtilDevice::writeObject(band));
+        PhoneCounterSwitch::followBoundDevice();
+        signIn(6);
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        QSignalSpy rolled(screen, &WalkingViewController::dateChangeRequested);
+        m_window->setRootViewController(screen);
+        QVERIFY(!StepManager::sharedManager().isCounting());
+        clock->advance(11s);
+        QCOMPARE(rolled.size(), 1);
+        QCOMPARE(StepManager::sharedManager().todayDate(), QStringLiteral("2026-12-15"));
     }
 
     void signedInLoadAndAppear()

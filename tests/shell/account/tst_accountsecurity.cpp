@@ -222,7 +222,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(f.service.requests().isEmpty());
         f.click("loginOutBtn");
+        QCOMPARE(uploads, 2);
         f.window.findChild<AlertView *>("logoutConfirmation")->dismissWithClickedButtonIndex(1);
+        QCOMPARE(uploads, 3); // and once more at the answer: what was walked while it was up goes too
         QVERIFY(f.waitFor(QStringLiteral("logout")));
     }
 };

@@ -23,6 +23,7 @@
 #include "shell/services/crashreporter.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/counter/crestdetector.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "support/fakebackgroundaudio.h"
@@ -281,6 +282,31 @@ private Q_SLOTS:
         const int before = manager.todayStep();
         h.clock->advance(30s);
         QCOMPARE(manager.todayStep() > before, counting);
+    }
+
+    // An older version may have left the phone counter off with no device (nothing would count
+    // until the Me tab opened), or on beside a bound band.
+    void launchAppliesThePhoneCounterRule_data()
+    {
+        QTest::addColumn<bool>("offBefore");
+        QTest::addColumn<bool>("band");
+        QTest::newRow("off without a device: on") << true << false;
+        QTest::newRow("on beside a band: off") << false << true;
+    }
+    void launchAppliesThePhoneCounterRule()
+    {
+        QFETCH(bool, offBefore);
+        QFETCH(bool, band);
+        Harness h;
+        h.signIn();
+        PhoneCounterSwitch::setOff(offBefore);
+        if (band) {
+            auto device = std::make_shared<VDDeviceInfo>();
+            device->setDeviceId(QStringLiteral("A1B2C3"));
+            QVERIFY(UtilDevice::writeObject(device));
+        }
+        QVERIFY(h.lifecycle.launch());
+        QCOMPARE(PhoneCounterSwitch::isOff(), band);
     }
 
     // The screens are built under the app's own style: set after them, it would polish every

@@ -368,7 +368,8 @@ private Q_SLOTS:
         if (productType)
             QCOMPARE(std::get<DeviceInfo>(devices.first()).uuid(), QStringLiteral("42"));
         QCOMPARE(this->deviceType(), deviceType);
-        QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 500);
+        // Steps counted before the sign-in are nobody's: the sign-in drops them, whatever it restores.
+        QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 0);
         QCOMPARE(service().requestsFor(QStringLiteral("grant")).size(), 0);
     }
 };

@@ -125,9 +125,10 @@ private Q_SLOTS:
             *row("older than the last period is dropped whole") << zone << QByteArray()
                 << Records{at(today, "10:40:00", 5, kPhone), {today + "10:20:00", today + "10:50:00", 4, kPhone}}
                 << "20261214|" + kPhone + "|5|1100:5@10:40:00";
-            *row("another source replaces today and moves it last") << zone << QByteArray()
-                << Records{at(today, "10:00:00", 10, kPhone), at(yesterday, "10:00:00", 5, kPhone), at(today, "11:00:00", 7, kBand)}
-                << "20261213|" + kPhone + "|5|1030:5@10:00:00;20261214|" + kBand + "|7|1130:7@11:00:00";
+            // Sign out and in again as a band member: the phone finds today under the band's tag.
+            *row("another source takes today over and goes on from it") << zone << QByteArray()
+                << Records{at(today, "10:00:00", 10, kBand), at(yesterday, "10:00:00", 5, kBand), at(today, "11:00:00", 7, kPhone)}
+                << "20261214|" + kPhone + "|17|1030:10@10:00:00,1130:7@11:00:00;20261213|" + kBand + "|5|1030:5@10:00:00";
             *row("another source leaves a past day alone") << zone << QByteArray()
                 << Records{at(yesterday, "10:00:00", 5, kPhone), at(yesterday, "11:00:00", 7, kBand)}
                 << "20261213|" + kPhone + "|5|1030:5@10:00:00";
@@ -304,6 +305,60 @@ private Q_SLOTS:
         QCOMPARE(store.todayTotal(), 9);
         store.addStepPeriod(QStringLiteral("2026-12-14 12:10:00"), QStringLiteral("2026-12-14 12:10:00"), 10, kPhone);
         QCOMPARE(store.todayTotal(), 19);
+    }
+
+    // A band member signs in again: the summary gives today under the band's tag, with times of
+    // the service's clock, and the phone counts from there. The day only grows; a source that
+    // counts whole days may replace it, but it is not uploaded below what the service holds
+    // unless the member agreed to it (the binding question).
+    void theServiceDayIsAFloor()
+    {
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        const QByteArray later = QByteArray::number(clock->now().toSecsSinceEpoch() + 3600);
+        store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":{\"ds\":\"" + kBand.toUtf8()
+                                                    + "\",\"pace\":4466,\"upload_time\":" + later
+                                                    + ",\"hours\":{\"0930\":4000,\"1200\":466}},"
+                                                      "\"2026-12-13\":{\"ds\":\"" + kBand.toUtf8()
+                                                    + "\",\"pace\":8,\"upload_time\":1,\"hours\":{\"0930\":8}}}}"),
+                                 1);
+        store.addStepPeriod(QStringLiteral("2026-12-14 22:00:00"), QStringLiteral("2026-12-14 22:00:00"), 13, kPhone);
+        QCOMPARE(store.todayTotal(), 4479);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject(),
+                 json(R"({"ds":"ZRT-370D9C01BAD9","hours":{"0930":4000,"1200":466,"2230":13}})"));
+
+        // What the service has not seen: the last 13 of today, nothing of yesterday.
+        const QList<StepDay> unsent = store.unsentDays();
+        QCOMPARE(unsent.size(), 1);
+        QCOMPARE(unsent.first().date, QStringLiteral("20261214"));
+        QCOMPARE(unsent.first().total, 13);
+        QCOMPARE(unsent.first().periods.size(), 1);
+        QCOMPARE(unsent.first().periods.first().section, 2230);
+        // Added to another store's days of the same date, or as days of their own.
+        PedometerStore other;
+        other.setJson(json(R"({"steps":[{"date":"20261214","source":"VX-1","total":100,"period":[{"section":2230,"number":100,"time":1}]}]})"));
+        other.addDays(unsent + unsent);
+        QCOMPARE(other.todayTotal(), 126);
+        QCOMPARE(other.dayMapText(), QStringLiteral(R"({"2026-12-14":{"ds":"ZRT-370D9C01BAD9","hours":{"2230":126}}})"));
+
+        // A coprocessor's whole count of 300 replaces today: held back from the upload.
+        store.mergeRunningTotals({{QStringLiteral("2026-12-14 22:30:00"), 300}}, kCoprocessor);
+        QCOMPARE(store.todayTotal(), 300);
+        QVERIFY(!store.dayMap().contains(QStringLiteral("2026-12-14")));
+        QVERIFY(store.dayMap().contains(QStringLiteral("2026-12-13")));
+        store.releaseToday();
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("ds")).toString(), kCoprocessor);
+
+        // An accepted upload is what the service holds from then on; the file keeps the figure.
+        store.keepThreeDays(store.dayMapText());
+        store.mergeRunningTotals({{QStringLiteral("2026-12-14 22:40:00"), 200}}, kBand);
+        QVERIFY(!store.dayMap().contains(QStringLiteral("2026-12-14")));
+        QVERIFY(store.save());
+        PedometerStore loaded;
+        loaded.load();
+        QCOMPARE(loaded.dayMapText(), store.dayMapText());
+        QVERIFY(!loaded.dayMap().contains(QStringLiteral("2026-12-14")));
     }
 
     void totalsAndTrims_data()

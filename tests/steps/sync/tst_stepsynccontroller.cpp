@@ -7,6 +7,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/models/userinfo.h"
+#include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/sync/servicedays.h"
@@ -16,6 +17,7 @@
 #include "support/testservice.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QSettings>
@@ -50,6 +52,37 @@ public:
         return out;
     }
 };
+
+/// A "summary_day" reply holding only today (2026-12-14): @p hours under @p tag.
+TestService::Reply summaryOfToday(const QString &tag, const QJsonObject &hours)
+{
+    qint64 pace = 0;
+    for (const QJsonValue &steps : hours)
+        pace += steps.toInteger();
+    const QJsonObject today{{QStringLiteral("ds"), tag},
+                            {QStringLiteral("pace"), pace},
+                            {QStringLiteral("upload_time"), Clock::current()->now().toSecsSinceEpoch() - 600},
+                            {QStringLiteral("hours"), hours}};
+    return TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject{{QStringLiteral("2026-12-14"), today}}}});
+}
+
+/// Today's day (2026-12-14) of an upload: its tag and the sum of its hours.
+QPair<QString, qint64> uploadedToday(const TestService::Request &upload)
+{
+    const QJsonObject day = QJsonDocument::fromJson(decipherField(upload.field(QStringLiteral("paces"))).toUtf8())
+                                .object().value(QStringLiteral("2026-12-14")).toObject();
+    qint64 steps = 0;
+    for (const QJsonValue &hour : day.value(QStringLiteral("hours")).toObject())
+        steps += hour.toInteger();
+    return {day.value(QStringLiteral("ds")).toString(), steps};
+}
+
+/// Phone steps at @p time of 2026-12-14.
+void walk(const char *time, qint64 steps)
+{
+    const QString at = QStringLiteral("2026-12-14 ") + QLatin1String(time);
+    UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(at, at, steps, StepManager::sourceTag());
+}
 
 QJsonObject dayOf(qint64 pace)
 {
@@ -413,6 +446,133 @@ private Q_SLOTS:
         const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
         QCOMPARE(upload.field(QStringLiteral("user_id")), QStringLiteral("43"));
         QVERIFY(!decipherField(upload.field(QStringLiteral("paces"))).contains(QLatin1String("77777")));
+    }
+
+    // A band member signs out and in again: the band's record is gone, the phone counts, and the
+    // summary gives today under the band's tag. The phone's steps go on from the band's day.
+    void thePhoneGoesOnFromTheBandsDayAfterSigningInAgain()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0);
+        link.memberSignedIn(42);
+        m_service.setReply(QStringLiteral("summary_day"),
+                           summaryOfToday(QStringLiteral("VX-A1B2C3"), {{QStringLiteral("0930"), 4000}, {QStringLiteral("1200"), 466}}));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QTRY_COMPARE(link.getTodayTotalNumber(), 4466);
+        walk("18:00:00", 13);
+        QCOMPARE(link.getTodayTotalNumber(), 4479);
+        clock->advance(2s);
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        QCOMPARE(uploadedToday(m_service.requestsFor(QStringLiteral("upload_pace")).first()),
+                 qMakePair(StepManager::sourceTag(), qint64(4479)));
+    }
+
+    // Sign-in: 32 steps were walked on the login screen (nobody's), 31 after it. The summary
+    // fails once in transport, or comes late; the Me tab asks for an upload meanwhile.
+    void noUploadBeforeTheMembersSummary_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("the summary dropped once") << false;
+        QTest::newRow("the summary answered late") << true;
+    }
+    void noUploadBeforeTheMembersSummary()
+    {
+        QFETCH(bool, late);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        walk("17:50:00", 32);
+        signIn(0);
+        link.memberSignedIn(42);
+        walk("17:55:00", 31);
+        const TestService::Reply summary = summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 1047}});
+        if (late) {
+            m_service.setReply(QStringLiteral("summary_day"), summary.held());
+        } else {
+            m_service.enqueueReply(QStringLiteral("summary_day"), reply(QStringLiteral("drop")));
+            m_service.setReply(QStringLiteral("summary_day"), summary);
+        }
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        sync.uploadAction();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        if (late) {
+            m_service.sendDelayedNow();
+        } else {
+            // Asked again after the backoff, without anyone asking.
+            QTRY_VERIFY_WITH_TIMEOUT((clock->advance(1s), m_service.requestsFor(QStringLiteral("summary_day")).size() == 2), 20000);
+        }
+        // Applied, the member's day goes up with what they walked since the sign-in.
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+        QCOMPARE(upload.field(QStringLiteral("user_id")), QStringLiteral("42"));
+        QCOMPARE(uploadedToday(upload), qMakePair(StepManager::sourceTag(), qint64(1047 + 31)));
+        QCOMPARE(link.getTodayTotalNumber(), 1047 + 31);
+    }
+
+    // The token is refused after the member walked 290 steps the service has not seen. On the
+    // login screen 5 more are counted (nobody's). Then the same member, or another, signs in.
+    void aForcedReloginKeepsTheUnsentStepsForTheSameMember_data()
+    {
+        QTest::addColumn<int>("next");
+        QTest::addColumn<qint64>("uploaded");
+        QTest::newRow("the same member: the 290 go up") << 42 << qint64(69 + 290);
+        QTest::newRow("another member: none of them") << 43 << qint64(69);
+    }
+    void aForcedReloginKeepsTheUnsentStepsForTheSameMember()
+    {
+        QFETCH(int, next);
+        QFETCH(qint64, uploaded);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 69}}));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        walk("18:00:00", 290);
+
+        AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+        QCOMPARE(link.getTodayTotalNumber(), 0);
+        walk("18:05:00", 5);
+        signIn(0, next);
+        link.memberSignedIn(next);
+        clock->advance(2s);
+        sync.resetForLogin();
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), uploaded);
+        if (next != 42) {
+            clock->advance(2s);
+            sync.uploadAction();
+        }
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+        QCOMPARE(upload.field(QStringLiteral("user_id")), QString::number(next));
+        QCOMPARE(uploadedToday(upload).second, uploaded);
+    }
+
+    // Between a binding's success and the return to the Me tab the phone must not count on.
+    void aBindingStopsThePhoneCounterAtOnce()
+    {
+        signIn(0);
+        PhoneCounterSwitch::setOff(false);
+        QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("42"), QStringLiteral("xiaomi"))));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.bandingDeviceSucceed();
+        QVERIFY(PhoneCounterSwitch::isOff());
     }
 
     void summaryIsDebouncedForOneSecond()
