@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(!s->inputHost()->isEditing());
     }
 
-    // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked.
+    // The time being picked, 开始时间 or 结束时间, stays above the wheels, at 320 x 480 too.
     void theEditedTimeStaysAboveTheWheels_data()
     {
         QTest::addColumn<QSize>("screen");
