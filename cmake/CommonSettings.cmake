@@ -8,8 +8,8 @@ target_compile_definitions(korvane_common INTERFACE
     QT_NO_KEYWORDS)
 
 # GCC's variable tracking (the where-is-this-variable part of optimized debug information)
-# took half of an optimized compile of a large test function, and most of a clean build's
-# time went to it. Without it the debug information keeps lines, functions and types, and
+# takes half of an optimized compile of a large test function, and most of a clean build's
+# time. Without it the debug information keeps lines, functions and types, and
 # a debugger shows fewer locals in optimized code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(korvane_common INTERFACE -fno-var-tracking-assignments)

@@ -112,7 +112,7 @@ QuestionView::QuestionView(QWidget *parent)
     m_showTop->setText(u"每日一题"_s);
     m_showTop->setAlignment(Qt::AlignCenter);
     // The title heads the card on a band of its own: over the dimmed feed, whose quiz row
-    // says 每日一题 too, the two texts ran into each other.
+    // says 每日一题 too, the two texts would run into each other.
     m_showTop->setStyleSheet(u"color: white; background: #20c1d7; border-top-left-radius: 5px;"
                              " border-top-right-radius: 5px;"_s);
     m_showIView->setObjectName(u"showIView"_s);

@@ -29,7 +29,7 @@ class QTextLayout;
 /// kept for the whole process (a bounded cache).
 ///
 /// Laid out so, a text has the lines, widths and heights that Qt gives the same text with
-/// ColourEmoji::formats() (the labels' and measures' former layout): what a row measures
+/// ColourEmoji::formats() (Qt's own layout in the colour face): what a row measures
 /// is what its label draws.
 class LaidOutText
 {

@@ -5,6 +5,7 @@
 #include "outsidetext.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -171,7 +172,11 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     const QPointF origin(room.left(), top);
     const QPoint at(int(std::floor(origin.x())) - margin, int(std::floor(origin.y())) - margin);
     const QPointF offset = origin - QPointF(at);
-    const qreal ratio = devicePixelRatioF();
+    // The ratio of what the label is painted on: its window's, or that of an image a render
+    // draws it into, so the text is as sharp there as text drawn straight onto the image.
+    QPainter painter(this);
+    const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
     if (m_picture.lines != lines || m_picture.pen != pen || m_picture.ratio != ratio || m_picture.offset != offset) {
         const QSizeF size(std::max<qreal>(room.width(), lines->size().width()) + 2 * margin,
                           lines->size().height() + 2 * margin + 1);
@@ -186,7 +191,6 @@ void ShownLabel::paintEvent(QPaintEvent *event)
         drawing.end();
         m_picture = {lines, pen, ratio, offset, std::move(image)};
     }
-    QPainter painter(this);
     painter.drawImage(at, m_picture.image);
 }
 

@@ -42,8 +42,8 @@ QRect contents(const QLineEdit *field, const QMargins &margins)
 // One look for every one-line field: its prompt, its typed text and its caret on one line.
 //
 // A line edit centres its prompt as the prompt's faces stand, but puts typed text on the
-// first face's baseline: a Chinese prompt stood 4 points below the same text typed, and the
-// empty field's caret, as tall as the Latin face, rose 4-5 points above the prompt. So the
+// first face's baseline: a Chinese prompt stands 4 points below the same text typed, and the
+// empty field's caret, as tall as the Latin face, 4-5 points above the prompt. So the
 // field's text margins put its baseline where a line holding every face, centred in the
 // field, has it, whatever the text; the prompt is drawn here on that baseline, where typed
 // text will start, and the empty field's caret stands a little to its left. The field's own

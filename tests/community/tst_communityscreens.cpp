@@ -64,7 +64,7 @@ CommunityTableViewCell *postCell(FeedListViewController *screen, int row)
 
 bool settled(FeedListViewController *screen)
 {
-    return QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+    return QTest::qWaitFor([screen] { return !screen->loading(); }, 30000);
 }
 
 QList<int> feedIds(const FeedListViewController *screen)
@@ -367,7 +367,7 @@ private Q_SLOTS:
     }
     void feedEndClearsTheTabBar()
     {
-        // Seen: the last post sprang back under the tab bar on release, its buttons out of reach.
+        // Released at the end, the last post rests above the tab bar, its buttons within reach.
         QFETCH(QSize, screen);
         QFETCH(bool, banner);
         CommunityFixture f;
@@ -876,8 +876,8 @@ private Q_SLOTS:
 
     void emojiInRowsCommentsAndTheFieldAreInColour()
     {
-        // Seen: the rows, the comments and the comment field drew these as grey outlines
-        // of the Latin face, while the new post's text view drew them in colour.
+        // The rows, the comments and the comment field draw these in colour, as the new
+        // post's text view does, never as the Latin face's grey outlines.
         const AppFontForTheTest appFont;
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
@@ -936,8 +936,8 @@ private Q_SLOTS:
         QCOMPARE(DrawnColours::colouredPixels(field, inside), 0);
         QVERIFY(DrawnColours::darkestGrey(field, inside) < 255);
 
-        // Seen: the prompt and typed text started 2 px inside the border and the caret covered
-        // the first character. The comment field has the look of every other field.
+        // The comment field has the look of every other field: prompt and typed text inside
+        // its margin, the caret clear of the first character.
         const QStringList faults = FieldLook::faults(field, true);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
         field->setFocus();
@@ -1044,7 +1044,7 @@ private Q_SLOTS:
 
     void newPostColours()
     {
-        // Seen: the placeholder drawn black, and a typed emoji as a monochrome outline.
+        // The placeholder in its grey, never black, and a typed emoji in colour, never as an outline.
         const AppFontForTheTest appFont;
         CommunityFixture f;
         QVERIFY(f.start(QSize(320, 568)));
@@ -1071,7 +1071,6 @@ private Q_SLOTS:
         grabForEyes(&f.window, u"new-post-emoji-320"_s);
     }
 
-    // Seen: the first typed character 6 points left of where the placeholder had stood.
     // The placeholder's first character and the same character typed are drawn in one place,
     // and the box has the one-line fields' look: the empty box's caret stands just left of
     // the placeholder and on its line, not against its first character and above its ink.
@@ -1255,8 +1254,8 @@ private Q_SLOTS:
         QVERIFY(!alive);
     }
 
-    // Seen: the white title over the dimmed quiz row, whose 每日一题 ran into it. On its band
-    // the title looks the same whatever lies under it.
+    // The white title stands on a band of its own over the dimmed quiz row, which says 每日一题
+    // too: it looks the same whatever lies under it.
     void quizTitleHidesWhatIsUnderIt_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -311,9 +311,9 @@ private Q_SLOTS:
         grabForEyes(m_window.get(), QStringLiteral("nobegin-long-%1").arg(screen.width()));
     }
 
-    // Seen: the dates, 8000 and 20000 sat 2-4 px above their Chinese captions (竞赛时间：,
-    // 每日目标：, 每日上限：). Each value stands on its caption's baseline, where it would
-    // stand were the two one line of text, on the not-begun page and in the rule popup.
+    // Each value (the dates, 8000, 20000) stands on its Chinese caption's baseline (竞赛时间：,
+    // 每日目标：, 每日上限：), where it would stand were the two one line of text, on the
+    // not-begun page and in the rule popup.
     void valuesStandOnTheirCaptionsBaseline()
     {
         AppFaces faces;

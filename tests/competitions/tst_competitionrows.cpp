@@ -378,8 +378,8 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>(&cell, "moreView")->isVisibleTo(&cell), section == 0);
     }
 
-    // Seen: a liked row's 赞 drawn as a desktop toggle's grey pressed box. The 赞 stands on
-    // the row's own background, red once liked (as a liked post's), grey otherwise.
+    // The 赞 stands on the row's own background, never in a desktop toggle's grey pressed
+    // box: red once liked (as a liked post's), grey otherwise.
     void todayRankLikeButtonLooks_data()
     {
         QTest::addColumn<int>("section");

@@ -206,7 +206,7 @@ private Q_SLOTS:
     }
     void lastCardClearsTheTabBar()
     {
-        // Seen at 414: the last card's time, members and trophy stayed under the tab bar.
+        // Scrolled to the end, the last card's time, members and trophy show above the tab bar.
         QFETCH(QSize, screen);
         m_window->setScreenSize(screen);
         QJsonArray info;

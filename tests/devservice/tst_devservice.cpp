@@ -422,9 +422,8 @@ private Q_SLOTS:
         QVERIFY(named >= 3);
     }
 
-    // Seen: today's organisation ranking showed the member's own row at 7 under a list and
-    // a summary that put the member at 48, and the home panel said 41. Each scope's own row
-    // and the home panel say what its list says.
+    // Each scope's own row of today's ranking, its summary and the home panel say what its
+    // list says: one rank for the member everywhere.
     void todaysRankingsAgree_data()
     {
         QTest::addColumn<QString>("type"); // the own row's scope
@@ -455,9 +454,9 @@ private Q_SLOTS:
         QCOMPARE(panel.value(QStringLiteral("nums")).toInt(), entries.size());
     }
 
-    // Seen: after a win the points went back to 120 with the next unread count. The points
-    // are the service's: a win spends the prize's cost, a right quiz answer earns 5, and
-    // every reply that carries them says what is left. Its own service, to start at 120.
+    // The points are the service's: a win spends the prize's cost, a right quiz answer earns
+    // 5, and every reply that carries them (the next unread count's too) says what is left.
+    // Its own service, to start at 120.
     void memberPointsAreKeptAcrossReplies()
     {
         QProcess fresh;
@@ -490,8 +489,8 @@ private Q_SLOTS:
         QVERIFY(shownEverywhere(25));
     }
 
-    // Seen: a liked post, reopened, was back to its count and grey. A like, and taking it
-    // back, shows on the feed, the poster's page and the post's detail after.
+    // A like, and taking it back, shows on the feed, the poster's page and the post's detail
+    // after, the post reopened included.
     void likesAreKept()
     {
         QProcess fresh;
@@ -637,8 +636,7 @@ private Q_SLOTS:
         QCOMPARE(row(QStringLiteral("today_comp_rank")), organisation);
     }
 
-    // Seen: every personal page was the same member's. The page is the member asked: their
-    // posts only, under their own name.
+    // A personal page is the member asked: their posts only, under their own name.
     void personalPageIsTheMemberAsked_data()
     {
         QTest::addColumn<QString>("uid");
@@ -664,7 +662,6 @@ private Q_SLOTS:
             QCOMPARE(post.toObject().value(QStringLiteral("uid")).toVariant().toString(), uid);
     }
 
-    // Seen: after a successful save the goal, birthday and avatar went back to the sample's.
     // What a save sends is the member's from then on: the save's reply, the next sign-in and
     // the goal of the day's configuration say it, and the avatar is served where it says.
     void profileSaveIsKept()
@@ -697,10 +694,9 @@ private Q_SLOTS:
                  signedIn.value(QStringLiteral("goal")).toInt(-2));
     }
 
-    // Seen: the own row said 19835 steps in the group's ranking, 21067 in the organisation's,
-    // and home 4520; and on a machine whose day was not the service calendar's, home 8192 and
-    // the rankings 4520. All of them say the day's summary, before an upload and after, and the
-    // lists place the member by those steps, in a zone whose day is not UTC+8's.
+    // The member's own row in the group's and the organisation's rankings and the home
+    // screen all say the day's summary, before an upload and after, and the lists place the
+    // member by those steps, in a zone whose day is not UTC+8's.
     void todaysStepsAgreeBeforeAndAfterAnUpload()
     {
         QProcess fresh;

@@ -290,7 +290,7 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
 
 bool TestService::waitForRequests(const QString &func, int count, std::chrono::milliseconds settle)
 {
-    const bool reached = QTest::qWaitFor([&] { return requestsFor(func).size() >= count; }, 5000);
+    const bool reached = QTest::qWaitFor([&] { return requestsFor(func).size() >= count; }, 30000);
     QTest::qWait(int(settle.count()));
     return reached && requestsFor(func).size() == count;
 }

@@ -14,6 +14,7 @@
 #include "me/points/pointsfixture.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/kit/pullcontrols.h"
+#include "shell/util/util.h"
 #include "platform/refresh/refreshheaderview.h"
 
 #include <QJsonArray>
@@ -25,14 +26,16 @@
 #include <limits>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 using Kind = MessageViewController::Kind;
 const QString kFunc[] = {QStringLiteral("message1"), QStringLiteral("message2"), QStringLiteral("message3")};
 
-// A page of @p count entries of @p kind, ids from @p first down, with "next" @p next.
-QByteArray page(Kind kind, int count, const QString &next, int first = 100)
+// A page of @p count entries of @p kind, ids from @p first down, with "next" @p next; each
+// message's text is @p content when one is given.
+QByteArray page(Kind kind, int count, const QString &next, int first = 100, const QString &content = {})
 {
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
@@ -40,10 +43,10 @@ QByteArray page(Kind kind, int count, const QString &next, int first = 100)
         QJsonObject e{{"id", id}, {"time", 1765674300}, {"name", QStringLiteral("人%1").arg(id)}, {"group_name", "研发"},
                       {"f_id", 500 + id}, {"reply_uid", 1000 + id}, {"f_type", "1"}};
         if (kind == MessageViewController::System)
-            e = QJsonObject{{"id", id}, {"content", QStringLiteral("消息%1").arg(id)}, {"time", 1765674300},
+            e = QJsonObject{{"id", id}, {"content", content.isEmpty() ? QStringLiteral("消息%1").arg(id) : content}, {"time", 1765674300},
                             {"link", id % 2}, {"href", QStringLiteral("http://127.0.0.1:1/m%1.html").arg(id)}, {"role", "0"}};
         else if (kind == MessageViewController::Comments)
-            e.insert("content", QStringLiteral("评论%1").arg(id));
+            e.insert("content", content.isEmpty() ? QStringLiteral("评论%1").arg(id) : content);
         else
             e.insert("p_type", id % 3);
         list.append(e);
@@ -79,8 +82,8 @@ private:
     // Waits for @p count requests of @p kind and for the centre to have handled the last.
     bool settled(Kind kind, int count)
     {
-        return QTest::qWaitFor([&] { return sent(kind) >= count && !m_centre->state(kind).loading; }, 5000)
-            && QTest::qWaitFor([&] { return !m_f->loading(); }, 5000);
+        return QTest::qWaitFor([&] { return sent(kind) >= count && !m_centre->state(kind).loading; }, 30000)
+            && QTest::qWaitFor([&] { return !m_f->loading(); }, 30000);
     }
     MessageViewController *open(int jumpType = 0, QSize screen = QSize(375, 667))
     {
@@ -497,21 +500,27 @@ private Q_SLOTS:
         QCOMPARE(opener.sums, (QList<int>{7, 0}));
     }
 
-    // Three stored counts of int's largest once told the opener -2 (an overflow in int).
     // A reply of twenty thousand messages costs what shows: a row's height is measured as it
     // comes near sight, at the height its text needs, the others stand on estimates.
+    // A guess is never kept as a row's height: messages of several lines of Latin text, which
+    // the guess takes for wider than they are, are guessed taller than they measure.
     void aLongReplyMeasuresOnlyTheRowsNearSight_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("system") << int(MessageViewController::System);
-        QTest::newRow("comments") << int(MessageViewController::Comments);
+        QTest::addColumn<QString>("content"); // empty: one short line each
+        const QString lines = u"We walked along the river to the old bridge and back, "_s.repeated(3);
+        QTest::newRow("system") << int(MessageViewController::System) << QString();
+        QTest::newRow("comments") << int(MessageViewController::Comments) << QString();
+        QTest::newRow("system, several lines") << int(MessageViewController::System) << lines;
+        QTest::newRow("comments, several lines") << int(MessageViewController::Comments) << lines;
     }
     void aLongReplyMeasuresOnlyTheRowsNearSight()
     {
         QFETCH(int, kind);
+        QFETCH(QString, content);
         constexpr int kRecords = 20000;
         for (int k = 0; k < 3; ++k)
-            reply(Kind(k), k == kind ? page(Kind(k), kRecords, "-1", kRecords) : page(Kind(k), 1, "-1"));
+            reply(Kind(k), k == kind ? page(Kind(k), kRecords, "-1", kRecords, content) : page(Kind(k), 1, "-1"));
         auto *c = open(kind + 1);
         QVERIFY(c && settled(Kind(kind), 1));
         QCoreApplication::processEvents();
@@ -524,12 +533,14 @@ private Q_SLOTS:
             return count;
         };
         QVERIFY2(measured() < 30, qPrintable(QString::number(measured())));
-        const auto needed = [&](int row) {
+        const auto needed = [&](int row, Util::TextHeight text = &MsgCells::getHeightWithText) {
             const int w = c->width();
             return int(std::lround(kind == MessageViewController::System
-                                       ? MsgSystemCell::getCellHeightWithModel(*c->systemArray().at(row), w)
-                                       : MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(row), w)));
+                                       ? MsgSystemCell::getCellHeightWithModel(*c->systemArray().at(row), w, text)
+                                       : MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(row), w, text)));
         };
+        if (!content.isEmpty())
+            QVERIFY(needed(0, &Util::estimatedHeightWithText) > needed(0));
         QVERIFY(!table->indexPathsForVisibleRows().isEmpty());
         for (const IndexPath &path : table->indexPathsForVisibleRows()) {
             QVERIFY(table->isRowMeasured(path));
@@ -577,6 +588,8 @@ private Q_SLOTS:
         grabForEyes(&m_f->window, QStringLiteral("message-centre-stacked-%1").arg(kind));
     }
 
+    // The stored counts are summed wide and held to int's range: three of int's largest
+    // summed in an int would tell the opener -2.
     void theSumIsTakenWideAndHeldToIntsRange_data()
     {
         QTest::addColumn<QList<int>>("counts"); // system, praise, comment

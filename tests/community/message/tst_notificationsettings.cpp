@@ -214,9 +214,8 @@ private Q_SLOTS:
         QVERIFY(!s->inputHost()->isEditing());
     }
 
-    // Seen at 320 x 480: the wheels over 开始时间 and 结束时间 while either was picked.
-    // At every size the edited row stays whole between the header and the wheels, and every
-    // other row is whole above the wheels' bar or under it, never cut by it.
+    // At every size the edited row, 开始时间 or 结束时间, stays whole between the header and the
+    // wheels, and every other row is whole above the wheels' bar or under it, never cut by it.
     void theEditedTimeStaysAboveTheWheels_data()
     {
         QTest::addColumn<QSize>("screen");

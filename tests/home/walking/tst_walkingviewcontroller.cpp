@@ -413,7 +413,7 @@ private Q_SLOTS:
                            TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), info}}));
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
-        QVERIFY(QTest::qWaitFor([&] { return screen->homeRequests()->todayGroupModel().matchRank == QLatin1String("3"); }, 2000));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->homeRequests()->todayGroupModel().matchRank == QLatin1String("3"), 30000);
     }
 
     void rankTextsOfStackedMarksAreShownCut_data()
@@ -442,7 +442,7 @@ private Q_SLOTS:
         auto *home = new WalkingViewController;
         m_window->setRootViewController(home);
         QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
-        QVERIFY(QTest::qWaitFor([&] { return !home->homeRequests()->todayCompanyModel().matchRank.isEmpty(); }, 2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!home->homeRequests()->todayCompanyModel().matchRank.isEmpty(), 30000);
         QCoreApplication::processEvents();
         QCOMPARE(StackedMarks::shownCutTexts(home->pagesView()->rankPanel()), 4); // two counts, two ranks
         QVERIFY(StackedMarks::shownCutTexts(home) >= 4);

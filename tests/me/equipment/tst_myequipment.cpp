@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(screenDialogs().isEmpty());
     }
 
-    // Seen: 最近同步 blank right after a band was paired and its first sync had run.
+    // 最近同步 shows its stamp right after a band is paired and its first sync has run.
     void firstSyncAfterPairingShowsItsStamp()
     {
         open();
@@ -518,7 +518,7 @@ private Q_SLOTS:
             scroll->setContentOffset(2 * 375);
             m_screen->scrollViewDidEndDecelerating(scroll);
             QCOMPARE(pages->currentPage(), 2);
-            // Seen: white dots on the white panel. The page's dot is teal, the others grey.
+            // The dots show on the white panel: the page's dot teal, the others grey.
             const auto dots = pages->dots();
             QCOMPARE(dots.size(), 4);
             QVERIFY(DrawnColours::colouredPixels(pages, dots.at(2).frame) > 0);
@@ -582,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(deviceType(), bound ? 3 : 1);
     }
 
-    // Seen: a cloud account unbound while scrolled down left the page there, empty, until a drag.
+    // A cloud account unbound while scrolled down brings the page back in range at once.
     void unbindingWhileScrolledDownComesBackInRange_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
 
     void textColours()
     {
-        // Seen: the placeholder drawn as dark as typed text would be.
+        // The placeholder is drawn lighter than typed text.
         ScreenFixture f;
         QVERIFY(f.start());
         FeedBackViewController *form = open(f, QSize(320, 568));
@@ -224,8 +225,8 @@ private Q_SLOTS:
         QVERIFY(hostOnWindow.contains(pickerOnWindow));
         QVERIFY(picker->height() >= 5 * PickerWheel::kRowHeight);
         QVERIFY(field->mapTo(&f.window, QPoint(0, field->height())).y() <= hostOnWindow.top());
-        // Seen: the raised text box drawn over the status strip and the title bar. What
-        // shows of it starts under the bar.
+        // Raised, the text box stays under the status strip and the title bar: what shows of
+        // it starts under the bar.
         auto *text = form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s);
         const QWidget *back = form->findChild<QPushButton *>(u"backButton"_s);
         const QRect textShown = text->visibleRegion().boundingRect();
@@ -481,7 +482,7 @@ private Q_SLOTS:
         // From the keyboard's height straight to the wheels': the last move wins.
         form->onChangeTelephoneBtnClicked();
         form->onHappenTimeClicked();
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(form->findChildren<QPropertyAnimation *>().isEmpty(), 30000); // the slides ended
         QCOMPARE(form->formTop(), timeRaised);
     }
 

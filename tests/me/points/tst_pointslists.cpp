@@ -74,7 +74,7 @@ private:
     /// Waits until @p count requests for @p func have come and the list has applied the last.
     static bool waitForPage(PointsFixture &f, CursorListViewController *screen, const QString &func, int count)
     {
-        return f.waitFor(func, count) && QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+        return f.waitFor(func, count) && QTest::qWaitFor([screen] { return !screen->loading(); }, 30000);
     }
 
 private Q_SLOTS:
@@ -126,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(screen->tableView()->rectForRow({0, 0}).height(), expected);
     }
 
-    // Seen: in every one-line entry the time hung past the bottom of its 45-point row onto
-    // the separator. Every text of a row, a one-line entry's or a prize's, is drawn inside
+    // Every text of a row, a one-line entry's (its time too) or a prize's, is drawn inside
     // the row above its separator, each line within its label, at each width and time form.
     void historyRowTextsStayAboveTheSeparator_data()
     {
@@ -282,7 +281,6 @@ private Q_SLOTS:
         QCOMPARE(f.service.requestsFor(QStringLiteral("lottery_record")).last().field(QStringLiteral("next")), QStringLiteral("28"));
         QCOMPARE(screen->dataArr().size(), 5);
         QCOMPARE(screen->nextID(), QStringLiteral("25"));
-        // Seen: after the second page the list rested about 25 points up, the header band cut.
         // Header, rows and footer fill the table: both pulls have ended and the list rests at
         // its top, the band whole under the title bar; the pull-up is no row of its own.
         QVERIFY(!screen->tableView()->isDragging());

@@ -407,7 +407,7 @@ private Q_SLOTS:
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(detail->scoreModel(), detail);
         QVERIFY(AppLifecycle::instance().isStatusBarHidden());
-        // Seen: the title bar's 返回 and 奖品详情 through the gaps in the banner.
+        // The title bar's 返回 and 奖品详情 are hidden, not shown through the gaps in the banner.
         const QList<QWidget *> bar{detail->findChild<QWidget *>(QStringLiteral("backButton"), Qt::FindDirectChildrenOnly),
                                    detail->findChild<QWidget *>(QStringLiteral("titleLabel"), Qt::FindDirectChildrenOnly)};
         for (const QWidget *part : bar)

@@ -626,9 +626,9 @@ private Q_SLOTS:
         QCOMPARE(page->userID(), 42);
     }
 
-    // Seen: the profile editor's avatar row opened only between its texts. A finger on any
-    // text of a row of the Me tab, and of each form and menu it opens, opens that row:
-    // captions, values, pictures, marks and chevrons alike.
+    // A finger on any text of a row of the Me tab, and of each form and menu it opens, opens
+    // that row: captions, values, pictures, marks and chevrons alike, not only the room
+    // between them.
     void everyRowOpensWhereverItIsTapped_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -7,6 +7,7 @@
 #include "support/loopbackthread.h"
 #include "support/testtls.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QPointer>
@@ -535,8 +536,8 @@ private Q_SLOTS:
         QCOMPARE(server.accepted(), succeeds ? 2 : 1);
     }
 
-    // A service that ends a connection idle for 200 ms, and the next POST comes half a second
-    // on, inside the window of a service that says nothing: it goes on a new connection and
+    // A service that ends a connection idle for 200 ms, and the next POST comes once it has,
+    // inside the window of a service that says nothing: it goes on a new connection and
     // reaches the service once. The close is a bare FIN that came while the main thread was
     // busy (the socket still says connected; its descriptor knows), or a TLS close_notify
     // heard at once with the FIN trailing (the socket says connected and its descriptor is
@@ -558,10 +559,12 @@ private Q_SLOTS:
             TestTls::instance().trust();
         std::atomic<int> posts{0};
         std::atomic<int> connections{0};
+        std::atomic<bool> closed{false}; // by the service
         LoopbackThread server(
             [&](QTcpSocket *socket, const QByteArray &, int connection) {
                 connections = connection;
                 ++posts;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [&closed] { closed = true; });
                 socket->write(LoopbackServer::reply("ok"));
             },
             [tls, notify](LoopbackServer &s) {
@@ -583,12 +586,17 @@ private Q_SLOTS:
         QVERIFY(post());
         QCOMPARE(connections.load(), 1);
 
-        if (notify)
-            QTest::qWait(500);
-        else
-            QThread::msleep(500); // the service's close arrives meanwhile, unheard
-        // The close_notify is heard as an error, and its connection goes at once.
-        QCOMPARE(manager.openConnections(), notify ? 0 : 1);
+        if (notify) {
+            // The close_notify is heard as an error, and its connection goes at once.
+            QTRY_COMPARE_WITH_TIMEOUT(manager.openConnections(), 0, 30000);
+        } else {
+            // The service's close arrives while the main thread is busy: unheard.
+            const QDeadlineTimer bound(30s);
+            while (!closed && !bound.hasExpired())
+                QThread::msleep(10);
+            QVERIFY(closed);
+            QCOMPARE(manager.openConnections(), 1);
+        }
         QVERIFY(post());
         QCOMPARE(posts.load(), 2);
         QCOMPARE(connections.load(), 2);

@@ -9,6 +9,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -507,6 +508,45 @@ private Q_SLOTS:
         QCOMPARE(again.body, dropped ? QByteArray("two") : QByteArray("one"));
         QCOMPARE(again.fromCache, !dropped);
         QCOMPARE(headsTo("/p").size(), dropped ? 3 : 2);
+    }
+
+    // Each of the two drops holds alone: the one as the change is sent, for a change the
+    // service may have made though its reply failed; the one as the service accepts it, for
+    // a reply a GET stored while the change was under way.
+    void unsafeMethodDropsAsSentAndAsAccepted_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a POST refused after it was sent") << true;
+        QTest::newRow("a GET stored while the POST was under way") << false;
+    }
+
+    void unsafeMethodDropsAsSentAndAsAccepted()
+    {
+        QFETCH(bool, refused);
+        QPointer<QTcpSocket> post;
+        int gets = 0;
+        m_server->setHandler([&](QTcpSocket *socket, const QByteArray &head, int) {
+            if (head.startsWith("POST")) {
+                post = socket; // answered by the test
+                return;
+            }
+            socket->write(reply("Cache-Control: max-age=60", "get " + QByteArray::number(++gets)));
+        });
+        const auto unhook = qScopeGuard([this] { m_server->setHandler({}); });
+        const QString path = QStringLiteral("/p");
+        if (refused)
+            QCOMPARE(fetch(path).body, QByteArray("get 1"));
+        std::unique_ptr<QNetworkReply> change(m_manager->post(QNetworkRequest(m_server->url(path)), QByteArray("x=1")));
+        QTRY_VERIFY_WITH_TIMEOUT(post, 30000);
+        if (!refused)
+            QCOMPARE(fetch(path).body, QByteArray("get 1"));
+        post->write(refused ? reply({}, "no", 500) : reply({}, "done"));
+        QSignalSpy finished(change.get(), &QNetworkReply::finished);
+        QVERIFY(change->isFinished() || finished.wait(30000));
+        QCOMPARE(change->error(), refused ? QNetworkReply::InternalServerError : QNetworkReply::NoError);
+        const Fetched again = fetch(path);
+        QCOMPARE(again.body, QByteArray("get 2"));
+        QVERIFY(!again.fromCache);
     }
 
     // A body the client decoded is stored decoded, and its head says so: served from the

@@ -185,6 +185,26 @@ private Q_SLOTS:
         QVERIFY2(seen <= 8 * 1024 * 1024, QByteArray::number(seen).constData());
     }
 
+    // An honest body past the bomb's floor (JSON of 6 MiB inflating about six times, as the
+    // service's long lists do) arrives whole to a caller that sets no cap: only a bomb's
+    // ratio is refused, never a size.
+    void largeHonestBodyArrivesWhole()
+    {
+        const QByteArray json = records(130000);
+        const QByteArray body = compressed(json, Wrap::Gzip);
+        QVERIFY(json.size() > 6 * 1024 * 1024);
+        QVERIFY(json.size() < 10 * body.size());
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write(compressedReply("gzip", body, "chunked"));
+        });
+        HttpAccessManager manager;
+        const auto reply = finishedReply(manager.get(QNetworkRequest(server.url(QStringLiteral("/competitions")))));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray got = reply->readAll();
+        QCOMPARE(got.size(), json.size());
+        QVERIFY(got == json);
+    }
+
     void corruptBodyFails_data()
     {
         QTest::addColumn<QByteArray>("reply");

@@ -71,8 +71,8 @@ private Q_SLOTS:
         QCOMPARE(outer.contentOffset(), 0.0);
     }
 
-    // Seen on the equipment screen at 320 x 480: its sideways guide filled the screen, and a
-    // drag up on it moved nothing, so the page's end could not be reached.
+    // A sideways strip that fills the screen (the equipment screen's guide at 320 x 480) hands
+    // up and down drags to its page, so the page's end can be reached from it.
     void aSidewaysStripHandsUpAndDownDragsToItsPage()
     {
         DragScrollView page;

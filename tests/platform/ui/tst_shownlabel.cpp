@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QTextLayout>
 
@@ -15,8 +16,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// One letter carrying 800,000 combining marks, as a login reply once named a member:
-// laid out whole, it froze the Me tab for seconds.
+// One letter carrying 800,000 combining marks, as a login reply may name a member: laid
+// out whole, it would hold the Me tab for seconds.
 QString stacked()
 {
     return u"e"_s + QString(800000, QChar(0x0301));
@@ -31,6 +32,32 @@ void showNow(QWidget *widget)
 {
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget));
+}
+
+// What a render of @p widget into an image of @p ratio draws, on nothing (transparent).
+QImage renderedAt(QWidget &widget, qreal ratio)
+{
+    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The pixels of two images of one size that differ by more than a rounding in any channel.
+int pixelsApart(const QImage &a, const QImage &b)
+{
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            apart += most > 24 ? 1 : 0;
+        }
+    }
+    return apart;
 }
 
 } // namespace
@@ -250,6 +277,91 @@ private Q_SLOTS:
         QVERIFY(LaidOutText::laidOutCount() > laidOut);
     }
 
+    // A label paints again from the picture of its lines while nothing changed: a new text,
+    // colour or pixel ratio draws anew, as a label made with them draws.
+    void aChangedLabelPaintsWhatAFreshOnePaints_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<qreal>("ratio");
+        const QString text = u"走了一万步😀"_s;
+        QTest::newRow("another text of the same size") << u"跑了两万步😀"_s << u"#333333"_s << 1.0;
+        QTest::newRow("another colour") << text << u"#d0021b"_s << 1.0;
+        QTest::newRow("another pixel ratio") << text << u"#333333"_s << 2.0;
+    }
+    void aChangedLabelPaintsWhatAFreshOnePaints()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        QFETCH(qreal, ratio);
+        const auto set = [](ShownLabel &label, const QString &text, const QString &colour) {
+            label.setStyleSheet(u"color: %1; font-size: 17px;"_s.arg(colour));
+            label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label.resize(200, 30);
+            label.setText(text);
+        };
+        ShownLabel label;
+        set(label, u"走了一万步😀"_s, u"#333333"_s);
+        renderedAt(label, 1);
+        set(label, text, colour);
+        const QImage changed = renderedAt(label, ratio);
+        QCOMPARE(label.drawnText(), text);
+        ShownLabel fresh;
+        set(fresh, text, colour);
+        QVERIFY(changed == renderedAt(fresh, ratio));
+    }
+
+    // Painted at a pixel ratio other than its window's (a render into an image of twice the
+    // pixels), a label draws its text as Qt's own layout draws it at that ratio: sharp, not a
+    // picture made for another ratio and stretched. It was painted at 1 first, so neither its
+    // picture nor its emoji's is made for 2 already.
+    void aLabelDrawsAtTheRatioItIsPaintedAt()
+    {
+        const QString text = u"走了一万步 ok"_s;
+        ShownLabel label;
+        label.setStyleSheet(u"color: black; font-size: 23px;"_s);
+        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label.resize(160, 40);
+        label.setText(text);
+        renderedAt(label, 1);
+        const QImage drawn = renderedAt(label, 2);
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(2);
+        expected.fill(Qt::transparent);
+        QTextLayout layout(text, label.font());
+        layout.beginLayout();
+        layout.createLine().setLineWidth(label.width());
+        layout.endLayout();
+        QPainter painter(&expected);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, QPointF(0, 0));
+        painter.end();
+        QCOMPARE(pixelsApart(drawn, expected), 0);
+
+        // An emoji's picture is made for each ratio it is drawn at: drawn at 2 after 1, it is
+        // drawn as where it is drawn at 2 first. The second label's face differs only in its
+        // word spacing, which spaces no emoji, so its emoji has pictures of its own.
+        const auto emojiLabel = [](ShownLabel &label, qreal wordSpacing) {
+            QFont font;
+            font.setPixelSize(27); // a size no other test draws
+            font.setWordSpacing(wordSpacing);
+            label.setFont(font);
+            label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label.resize(40, 40);
+            label.setText(u"🦔"_s);
+        };
+        ShownLabel first;
+        emojiLabel(first, 0);
+        const int pictures = LaidOutText::picturesMade();
+        renderedAt(first, 1);
+        QCOMPARE(LaidOutText::picturesMade(), pictures + 1);
+        const QImage emoji = renderedAt(first, 2);
+        QCOMPARE(LaidOutText::picturesMade(), pictures + 2);
+        ShownLabel second;
+        emojiLabel(second, 1);
+        QCOMPARE(pixelsApart(emoji, renderedAt(second, 2)), 0);
+    }
+
     void aLineOfEmojiIsMeasuredInTheEmojiFace()
     {
         ShownLabel label;
@@ -260,9 +372,9 @@ private Q_SLOTS:
         QVERIFY(label.sizeHint().width() >= QFontMetrics(emoji).horizontalAdvance(u"😀"_s) - 1);
     }
 
-    // Seen: figures beside a Chinese caption sat 2-4 px above it. Labels side by side that
-    // take the baseline alignment draw figures where they stand after a caption or an emoji
-    // in one line: on one baseline, whatever the faces, at any size and height.
+    // Labels side by side that take the baseline alignment draw figures where they stand
+    // after a caption or an emoji in one line: on one baseline, whatever the faces, at any
+    // size and height.
     void sideBySideTextsShareABaseline_data()
     {
         QTest::addColumn<QString>("before");

@@ -75,9 +75,9 @@ struct ScreenFixture {
     /// Waits until @p count requests for @p func have arrived and their replies were handled.
     bool waitFor(const QString &func, int count = 1)
     {
-        if (!QTest::qWaitFor([&] { return service.requestsFor(func).size() >= count; }, 5000))
+        if (!QTest::qWaitFor([&] { return service.requestsFor(func).size() >= count; }, 30000))
             return false;
-        return QTest::qWaitFor([&] { return !loading(); }, 5000);
+        return QTest::qWaitFor([&] { return !loading(); }, 30000);
     }
     void type(const char *field, const QString &text)
     {

@@ -225,8 +225,6 @@ private Q_SLOTS:
         }
     }
 
-    // Seen on the account forms: the caret touched the prompt's first character and stood
-    // 4-5 px above it, and in 机构申请 typed text stood 4 px above where the prompt had.
     // Every field of the forms has one look: its prompt inside its margin, the empty field's
     // caret just left of the prompt and on its line, and typed text where the prompt stood.
     void everyFieldHasOneLook_data()

@@ -90,9 +90,8 @@ private Q_SLOTS:
         grabForEyes(&f.window, QStringLiteral("account-security"));
     }
 
-    // Seen: 绑定手机 and 修改密码 opened screens but showed no chevron, and 已绑定 ended 20
-    // points left of the account's value above it. The rows that open a screen end in a
-    // chevron, and the values stand in one column just left of it, at every width.
+    // The rows that open a screen (绑定手机, 修改密码) end in a chevron, and the values (已绑定
+    // and the account's above it) stand in one column just left of it, at every width.
     void openingRowsShowAChevronAndValuesEndInOneColumn_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -167,9 +167,9 @@ private Q_SLOTS:
         QVERIFY(isrname->isChecked());
     }
 
-    // Seen at 320: a drag that starts on a field scrolls the form and also leaves a text
-    // cursor in that field. A drag is never a tap: the field being edited, if any, keeps
-    // the keyboard; a tap on the field still edits it.
+    // A drag that starts on a field scrolls the form and leaves no text cursor there: a drag
+    // is never a tap. The field being edited, if any, keeps the keyboard; a tap on the field
+    // still edits it.
     void aDragFromAFieldIsNoTap_data()
     {
         QTest::addColumn<QString>("editing"); // the field edited before the drag, "" for none
@@ -442,9 +442,9 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), text);
     }
 
-    // Seen: a tap on "头像", on "设置头像" or on the 生日 caption did nothing (at 320 the
-    // prompt covered the middle of the row). A finger on a row's caption or value opens it;
-    // on a field's caption it edits the field.
+    // A finger on a row's caption or value opens it: "头像", "设置头像" and the 生日 caption
+    // too, at 320 as well, where the prompt takes the middle of the row; on a field's caption
+    // it edits the field.
     void aRowOpensFromItsTexts_data()
     {
         QTest::addColumn<QSize>("screen");

@@ -267,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(UtilDevice::writeObject(band));
         NotificationCenter::defaultCenter().post(QStringLiteral("pedometerDataWorkingDone"));
         QVERIFY(!manager.isCounting());
+        QVERIFY(PhoneCounterSwitch::isOff());
 
         if (leaving == QLatin1String("sign out"))
             QVERIFY(AccountSignOut::signOutLocally());
@@ -274,6 +275,8 @@ private Q_SLOTS:
             NotificationCenter::defaultCenter().post(QStringLiteral("notification_loginAgain"));
         h.settle();
         QVERIFY(UtilDevice::getPairDevices().isEmpty());
+        // Switched back on as the band's record goes, not left to the next sign-in.
+        QVERIFY(!PhoneCounterSwitch::isOff());
         h.signIn(nextDeviceType);
         h.app().loginSuccess();
         h.settle();

@@ -160,6 +160,32 @@ private Q_SLOTS:
         QCOMPARE(parsed(written).toJson(), written);
     }
 
+    // Every control character is written escaped, the last of them (0x1f) too: the parser
+    // refuses one written as it is, and a cache written so would never be read back.
+    void controlCharactersAreWrittenEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        const auto of = [](std::initializer_list<char16_t> units) { return QString::fromUtf16(units.begin(), qsizetype(units.size())); };
+        QTest::newRow("unit separator, the last control character") << of({u'a', 0x1f, u'b'});
+        QTest::newRow("the first ones, a tab and a line break") << of({0x00, 0x01, u'\t', u'\n', 0x1e});
+        QTest::newRow("delete, which JSON takes as it is") << of({u'a', 0x7f, u'b'});
+    }
+    void controlCharactersAreWrittenEscaped()
+    {
+        QFETCH(QString, text);
+        const QJsonObject qt{{text, text}};
+        // Written from a reply's own bytes and from Qt's types.
+        const QByteArray fromReply = parsed(QJsonDocument(qt).toJson(QJsonDocument::Compact)).toJson();
+        const QByteArray fromQt = ReplyValue::fromJson(qt).toJson();
+        for (const QByteArray &written : {fromReply, fromQt}) {
+            for (const char c : written)
+                QVERIFY2(static_cast<unsigned char>(c) >= 0x20, written.toHex().constData());
+            const std::optional<ReplyValue> back = ReplyValue::parse(written);
+            QVERIFY2(back, written.toHex().constData());
+            QCOMPARE(back->toJsonValue(), QJsonValue(qt));
+        }
+    }
+
     void valuesOutliveTheirReply()
     {
         ReplyValue kept;

@@ -20,10 +20,12 @@
 #include "shell/kit/squarecropview.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -103,7 +105,8 @@ public:
     /// Ends the file where it is: a reader still reading sees its end.
     void end()
     {
-        ::close(m_fds[1]);
+        if (m_fds[1] >= 0)
+            ::close(m_fds[1]);
         m_fds[1] = -1;
     }
     /// Bytes in the pipe that the reader has not taken.
@@ -143,6 +146,50 @@ void clickRow(QListWidget *list, int row)
 {
     const QRect r = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// A 640 x 480 photo of noise written progressive, as an encoder writes a camera's detail:
+// its coded data holds hundreds of 0xff bytes, each followed by a stuffed zero.
+QByteArray noisyProgressiveJpeg()
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    writer.write(image);
+    return jpeg;
+}
+
+// @p jpeg with @p end put where each scan's coded data ends, before the marker after it,
+// and @p amid in the middle of each scan's coded data.
+QByteArray inCodedData(QByteArray jpeg, const QByteArray &amid, const QByteArray &end)
+{
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(jpeg.at(i)); };
+    qsizetype scan = jpeg.indexOf("\xff\xda"_ba);
+    while (scan >= 0) {
+        const qsizetype start = scan + 2 + ((at(scan + 2) << 8) | at(scan + 3));
+        // Coded data ends at the first 0xff that is not a stuffed zero or a restart marker.
+        qsizetype stop = start;
+        while (!(at(stop) == 0xff && at(stop + 1) != 0x00 && (at(stop + 1) < 0xd0 || at(stop + 1) > 0xd7)))
+            ++stop;
+        jpeg.insert(stop, end);
+        qsizetype middle = (start + stop) / 2;
+        while (at(middle - 1) == 0xff)
+            ++middle;
+        jpeg.insert(middle, amid);
+        scan = jpeg.indexOf("\xff\xda"_ba, stop + amid.size() + end.size());
+    }
+    return jpeg;
 }
 
 } // namespace
@@ -549,6 +596,13 @@ private Q_SLOTS:
         QTest::newRow("a progressive thumbnail in a baseline photo's Exif") << withThumbnail << 1;
         QTest::newRow("another picture after the end") << progressive + TestPictures::withScans(progressive, 50) << 10;
         QTest::newRow("no JPEG") << TestPictures::flatPng(QSize(64, 48), sky) << 0;
+        // The bytes of coded data that look like markers and are none: a stuffed zero after
+        // a 0xff of data, restart markers, and fill bytes of 0xff before a marker.
+        const QByteArray noisy = noisyProgressiveJpeg();
+        QVERIFY(noisy.count("\xff\x00"_ba) > 100);
+        QTest::newRow("a noisy photo: stuffed zeros") << noisy << 10;
+        QTest::newRow("restart markers in coded data") << inCodedData(noisy, "\xff\xd0"_ba, "\xff\xd1"_ba) << 10;
+        QTest::newRow("fill bytes before markers") << inCodedData(noisy, {}, "\xff\xff"_ba) << 10;
     }
     void jpegScansCountTheFilesOwnScans()
     {
@@ -580,6 +634,9 @@ private Q_SLOTS:
         ImagePicker::setFileChooser([&](QWidget *, std::function<void(const QString &)> done) { done(photo.path); });
         const auto restore = qScopeGuard([] { ImagePicker::setFileChooser(nullptr); });
         ScopedLoader loader;
+        // A check that fails returns before the photo's end: the loader's threads, waited for
+        // as it goes, would block on the pipe until the test's watchdog. Ended first, they stop.
+        const auto ended = qScopeGuard([&photo] { photo.end(); });
         QWidget window;
         window.resize(375, 667);
         auto *view = new QWidget(&window);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 
@@ -433,8 +434,10 @@ private Q_SLOTS:
             f.login->window()->activateWindow();
             f.harness.settle();
             static_cast<void>(QTest::qWaitForWindowActive(f.login->window()));
-            QTest::qWait(400); // longer than the form's slide
-            return !f.field("nameField")->hasFocus() && !f.field("passwordField")->hasFocus() && f.login->y() == 0;
+            QCoreApplication::processEvents();
+            // A field handed the focus by the activation would have begun the form's slide.
+            return !f.field("nameField")->hasFocus() && !f.field("passwordField")->hasFocus() && f.login->y() == 0
+                && f.login->findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly).isEmpty();
         };
         QVERIFY(untouched());
 
