@@ -20,6 +20,7 @@
 #include "support/fingerdrag.h"
 #include "support/cameraphoto.h"
 #include "support/phonescreen.h"
+#include "support/fingertap.h"
 #include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -474,7 +475,14 @@ private Q_SLOTS:
                 label = l;
         QVERIFY2(label, qPrintable(text));
         m_screen->findChild<DragScrollView *>()->ensureWidgetVisible(label);
-        fingerTap(&m_f->window, label->mapTo(&m_f->window, RowTaps::textCentre(label)));
+        // The row a finger on the text must reach, whatever lies between.
+        const QHash<QString, QString> rows{{u"avatar sheet"_s, u"headerButton"_s},
+                                           {u"sex chooser"_s, u"sexButton"_s},
+                                           {u"date picker"_s, u"birthdayButton"_s},
+                                           {u"address picker"_s, u"addressButton"_s}};
+        auto *row = m_screen->findChild<QAbstractButton *>(rows.value(opens));
+        QVERIFY(row);
+        FINGER_TAP(row, FingerTap::mapped(row, label, RowTaps::textCentre(label)));
         QCoreApplication::processEvents();
         if (opens == u"avatar sheet"_s)
             QVERIFY(m_f->window.findChild<ActionSheet *>());

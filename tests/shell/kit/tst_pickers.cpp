@@ -14,6 +14,8 @@
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "support/cameraphoto.h"
+#include "support/fingertap.h"
+#include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
@@ -584,6 +586,7 @@ private Q_SLOTS:
         window.resize(375, 667);
         auto *view = new QWidget(&window);
         view->resize(window.size());
+        window.show();
         int results = 0;
         int cancels = 0;
         QPointer<ImagePicker> picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, view,
@@ -597,7 +600,8 @@ private Q_SLOTS:
         QTRY_COMPARE(photo.unread(), 0); // the read is under way
 
         if (cancelTapped) {
-            QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
+            grabForEyes(&window, u"photo-overlay-cancel"_s);
+            FINGER_TAP(overlay->cancelButton());
             QCOMPARE(cancels, 1);
             QVERIFY(!overlay || overlay->isHidden());
         } else {
@@ -651,6 +655,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(320, 568);
         auto *view = new QWidget(&window);
+        window.show();
         QImage picked;
         bool cancelled = false;
         const ImagePicker::Handlers handlers{[&](const QImage &image) { picked = image; }, [&] { cancelled = true; }, {}, false};
@@ -664,14 +669,14 @@ private Q_SLOTS:
             names << QFileInfo(path).fileName();
         QCOMPARE(names, (QStringList{QStringLiteral("newer.jpg"), QStringLiteral("older.png")}));
         QCOMPARE(album->cell(1)->width(), (320 - 3 * AlbumPicker::kGap) / 4);
-        QTest::mouseClick(album->cell(1), Qt::LeftButton);
+        FINGER_TAP(album->cell(1));
         QTRY_COMPARE(picked.size(), QSize(300, 200));
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
 
         QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, view, handlers));
         album = window.findChild<AlbumPicker *>();
         QVERIFY(album);
-        QTest::mouseClick(album->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        FINGER_TAP(album->findChild<QPushButton *>(QStringLiteral("cancelButton")));
         QVERIFY(cancelled);
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
         qputenv("XDG_CONFIG_HOME", previousConfig);
@@ -697,6 +702,7 @@ private Q_SLOTS:
         ScopedLoader scoped;
         QWidget window;
         window.resize(375, 667);
+        window.show();
 
         auto album = std::make_unique<AlbumPicker>(&window, folder.path());
         QCOMPARE(scoped.loader.pendingCount(), kPictures); // their headers
@@ -717,8 +723,9 @@ private Q_SLOTS:
 
         // A choice ends the work too: the picture chosen is read next, on its own.
         album = std::make_unique<AlbumPicker>(&window, folder.path());
+        album->show(); // as the picker shows it over the window
         QTRY_VERIFY(album->cell(2));
-        QTest::mouseClick(album->cell(2), Qt::LeftButton);
+        FINGER_TAP(album->cell(2));
         QCOMPARE(scoped.loader.pendingCount(), 0);
         album.reset();
         // What was running ends; its pictures, sent to the main thread, find no taker.
