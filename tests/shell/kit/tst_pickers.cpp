@@ -1,6 +1,7 @@
 #include "platform/manualclock.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/jpegscans.h"
 #include "platform/ui/progresshud.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/albumpicker.h"
@@ -9,7 +10,6 @@
 #include "shell/kit/fqpickerview.h"
 #include "shell/kit/fqpopoverview.h"
 #include "shell/kit/imagepicker.h"
-#include "shell/kit/jpegscans.h"
 #include "shell/kit/photoreader.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
@@ -26,9 +26,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -620,6 +622,33 @@ private Q_SLOTS:
         QCOMPARE(results, 0);
         QCOMPARE(cancels, cancelTapped ? 1 : 0);
         QVERIFY(!window.findChild<SquareCropView *>());
+    }
+
+    // A file of the album of more scans than a picker takes is refused from a count over its
+    // bytes before its decode begins, where a decode cut off at the bound made every pass
+    // the bound allows. A decode asks for its picture's memory before its first pass: under a
+    // limit of 1 MB that ask is refused out loud, and a file refused first never makes it.
+    void aPhotoOfTooManyScansIsRefusedBeforeItsDecode()
+    {
+        const QByteArray progressive = TestPictures::progressiveJpeg(QSize(640, 480), CameraPhoto::kColour);
+        QTemporaryDir dir;
+        const auto written = [&](const QString &name, const QByteArray &bytes) {
+            QFile out(dir.filePath(name));
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? out.fileName() : QString();
+        };
+        const QString within = written(u"within.jpg"_s, TestPictures::withScans(progressive, PhotoReader::kMaxScans));
+        const QString over = written(u"over.jpg"_s, TestPictures::withScans(progressive, PhotoReader::kMaxScans + 1));
+        QVERIFY(!within.isEmpty() && !over.isEmpty());
+        const int limit = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        QImageReader::setAllocationLimit(1);
+        const std::atomic_bool wanted = true;
+        const QRegularExpression refusedAsk(u"allocation limit"_s);
+        QTest::ignoreMessage(QtWarningMsg, refusedAsk); // the file within the bound is decoded
+        QVERIFY(PhotoReader::photo(within, wanted).isNull());
+        QTest::failOnWarning(refusedAsk);
+        QVERIFY(PhotoReader::photo(over, wanted).isNull());
+        QVERIFY(PhotoReader::thumbnail(over, 1000, wanted).isNull());
     }
 
     // Without a test's chooser the album of the member's pictures folder opens inside the
