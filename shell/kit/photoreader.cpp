@@ -41,7 +41,10 @@ public:
     /// many, or nobody wants its picture any more.
     bool scansWithinBound()
     {
-        if (!isSequential())
+        // Only a JPEG has scans: any other picture is not read twice.
+        unsigned char start[2] = {};
+        if (!isSequential() && ::pread(handle(), start, sizeof start, 0) == sizeof start && start[0] == 0xff
+            && start[1] == 0xd8)
             countUpTo(size());
         return m_wanted && !tooManyScans();
     }
