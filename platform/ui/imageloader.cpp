@@ -68,7 +68,8 @@ QSize decodedSize(const QSize &size, const QSize &box)
 }
 
 // Whether @p data holds no more scans than a decode takes. The bytes are all here: a count
-// over them takes milliseconds, where the passes of a decode cut off at the bound took seconds.
+// over them takes milliseconds, where a decode cut off at the bound would first make every
+// pass the bound allows, seconds of a decode thread.
 bool scansWithinBound(const QByteArray &data)
 {
     JpegScans scans;

@@ -37,7 +37,7 @@ public:
 
     /// Counts the scans of the whole file before any decode reads it, where its bytes are
     /// all there (no pipe): a count over them takes milliseconds, where a decode cut off at
-    /// the bound first made every pass the bound allows. False when the file holds too
+    /// the bound would first make every pass the bound allows. False when the file holds too
     /// many, or nobody wants its picture any more.
     bool scansWithinBound()
     {

@@ -625,7 +625,7 @@ private Q_SLOTS:
     }
 
     // A file of the album of more scans than a picker takes is refused from a count over its
-    // bytes before its decode begins, where a decode cut off at the bound made every pass
+    // bytes before its decode begins, where a decode cut off at the bound would make every pass
     // the bound allows. A decode asks for its picture's memory before its first pass: under a
     // limit of 1 MB that ask is refused out loud, and a file refused first never makes it.
     void aPhotoOfTooManyScansIsRefusedBeforeItsDecode()
