@@ -3,8 +3,10 @@
 // loader's decode threads, scaled down to the most any decode of the app may allocate.
 // "overlay" times the choice to its first frame, the progress overlay over the screen
 // (what the member sees at once: the main thread never decodes); "photo" times it to the
-// first frame of the square crop showing the photo. The photos are made once per run,
-// without drawing them. Part of bench_shellui, whose main runs them.
+// first frame of the square crop showing the photo; "scan bomb" times the refusal of a
+// 48 MP progressive photo of one scan more than any decode takes, from the choice to the
+// refusal reported. The photos are made once per run, the camera's without drawing them.
+// Part of bench_shellui, whose main runs them.
 #include "platform/ui/imageloader.h"
 #include "platform/ui/progresshud.h"
 #include "shell/kit/imagepicker.h"
@@ -130,5 +132,41 @@ void pickedPhotoFirstFrame(benchmark::State &state)
     }
 }
 BENCHMARK(pickedPhotoFirstFrame)->DenseRange(0, int(kPhotos.size()) - 1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void pickedPhotoScanBombRefused(benchmark::State &state)
+{
+    static const QString bomb = [] {
+        const QString path = photos().filePath(QStringLiteral("bomb"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(TestPictures::withScans(TestPictures::progressiveJpeg({8000, 6000}, QColor(0x3d, 0x8e, 0xd8)),
+                                               ImageLoader::kMaxScans + 1));
+        return path;
+    }();
+    ImageLoader loader{QString()};
+    ImageLoader::setShared(&loader);
+    ImagePicker::setFileChooser([](QWidget *, std::function<void(const QString &)> done) { done(bomb); });
+    QWidget window;
+    window.resize(375, 667);
+    bool refused = false;
+    for (auto _ : state) {
+        refused = false;
+        QPointer<ImagePicker> picker =
+            ImagePicker::present(ImagePicker::Source::PhotoLibrary, &window, {{}, {}, [&refused] { refused = true; }});
+        while (picker && !refused && !picker->cropView())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        if (!refused) {
+            state.SkipWithError("the scan bomb was taken");
+            break;
+        }
+        delete picker;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    ImagePicker::setFileChooser(nullptr);
+    ImageLoader::setShared(nullptr);
+}
+BENCHMARK(pickedPhotoScanBombRefused)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

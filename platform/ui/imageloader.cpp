@@ -5,10 +5,11 @@
 #include "platform/network/httpaccess.h"
 #include "platform/network/httpcache.h"
 #include "platform/timer.h"
+#include "platform/ui/jpegscans.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkDiskCache>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -65,6 +67,49 @@ QSize decodedSize(const QSize &size, const QSize &box)
     return QSize(std::max(1, int(std::lround(w * scale))), std::max(1, int(std::lround(h * scale))));
 }
 
+// Whether @p data holds no more scans than a decode takes. The bytes are all here: a count
+// over them takes milliseconds, where a decode cut off at the bound would first make every
+// pass the bound allows, seconds of a decode thread.
+bool scansWithinBound(const QByteArray &data)
+{
+    JpegScans scans;
+    scans.feed(data.constData(), data.size());
+    return scans.count() <= ImageLoader::kMaxScans;
+}
+
+// A picture's bytes for a decoder to read, whose reads fail once nobody waits for the
+// picture: the decode under way then ends at its next read. Unbuffered, so that no read
+// is served from bytes taken before; and no QBuffer, whose bytes a JPEG decoder takes
+// whole rather than reading them.
+class WantedBytes final : public QIODevice
+{
+public:
+    WantedBytes(const QByteArray &data, const std::atomic_bool &wanted)
+        : m_data(data)
+        , m_wanted(wanted)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_data.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_wanted)
+            return -1;
+        const qint64 count = std::min(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count < 0 ? -1 : 0;
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+    const std::atomic_bool &m_wanted;
+};
+
 } // namespace
 
 /// One decode of a downloaded picture at one size.
@@ -85,12 +130,9 @@ struct ImageLoader::Download {
     std::vector<std::shared_ptr<Decode>> decodes;
 };
 
-QImage ImageLoader::decode(const QByteArray &data, const QSize &box)
+QImage ImageLoader::decode(QIODevice &bytes, const QSize &box)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&bytes);
     reader.setAutoTransform(true);
     if (!isAcceptedFormat(reader.format()))
         return {};
@@ -245,13 +287,19 @@ void ImageLoader::cancel(QObject *target)
     if (!download)
         return;
     download->waiters.removeIf([target](const Waiter &waiter) { return waiter.key == target; });
+    // A decode of a size nobody waits for any more stops: one not begun never begins, one
+    // running ends at its next read.
+    std::erase_if(download->decodes, [&](const std::shared_ptr<Decode> &decode) {
+        const bool waitedFor = std::any_of(download->waiters.cbegin(), download->waiters.cend(),
+                                           [&](const Waiter &waiter) { return waiter.box == decode->box; });
+        if (!waitedFor)
+            decode->wanted = false;
+        return !waitedFor;
+    });
     if (!download->waiters.isEmpty())
         return;
-    // Nobody waits: the transfer stops (a reused cell scrolled past it), and decodes not
-    // begun never begin. One already running still lands in the memory cache.
+    // Nobody waits: the transfer stops too (a reused cell scrolled past it).
     m_downloads.remove(url);
-    for (const std::shared_ptr<Decode> &decode : download->decodes)
-        decode->wanted = false;
     if (download->reply) {
         download->reply->disconnect(this);
         download->reply->abort();
@@ -417,7 +465,14 @@ void ImageLoader::startDecode(const QUrl &url, Download &download, const QSize &
             return;
         // The loader outlives this run: its pool, destroyed first, waits for it.
         QMetaObject::invokeMethod(this, [this, url, decode] { decodeStarted(url, decode); }, Qt::QueuedConnection);
-        const QImage image = (*decoder)(data, decode->box);
+        QImage image;
+        if (scansWithinBound(data)) {
+            WantedBytes bytes(data, decode->wanted);
+            image = (*decoder)(bytes, decode->box);
+        }
+        // Cut off mid-decode, a reader still gives what it had: it is not the picture.
+        if (!decode->wanted)
+            image = QImage();
         QMetaObject::invokeMethod(this, [this, url, decode, image] { decoded(url, decode, image); },
                                   Qt::QueuedConnection);
     });
@@ -427,7 +482,7 @@ void ImageLoader::decodeStarted(const QUrl &url, const std::shared_ptr<Decode> &
 {
     if (!decode->wanted || decode->timer)
         return;
-    // A picture that takes this long is given up; its thread stays busy until it ends.
+    // A picture that takes this long is given up, and its decode stops at its next read.
     decode->timer = new Timer(this);
     const std::weak_ptr<Decode> watched = decode;
     connect(decode->timer, &Timer::timeout, this, [this, url, watched] {

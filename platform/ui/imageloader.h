@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QLabel;
 class HttpAccessManager;
 class QNetworkReply;
@@ -32,8 +33,10 @@ class QNetworkReply;
 /// ones does; the memory cache counts the decoded bytes, one entry per address and
 /// size. Decoding runs on the loader's own few threads (never Qt's global pool, which
 /// the main thread waits on when it scales a picture); a decode that runs longer than
-/// kDecodeTimeout is given up, and pictures whose drawing cost no size bounds (vector
-/// formats) are refused. Only the finished picture comes back to the main thread.
+/// kDecodeTimeout is given up, a JPEG of more than kMaxScans scans is refused before it is
+/// decoded, and pictures whose drawing cost no size bounds (vector formats) are refused. A
+/// decode nobody waits for any more (given up, or its views gone or set to another picture)
+/// stops at its next read. Only the finished picture comes back to the main thread.
 /// Screens run their own picture work (the album's thumbnails) on the same threads, with
 /// the same rule for late results.
 class ImageLoader final : public QObject
@@ -54,6 +57,10 @@ public:
     static constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
     /// A picture declaring more pixels than this is refused before it is decoded.
     static constexpr qint64 kMaxPixels = 4096 * 4096;
+    /// A JPEG of more scans than this is refused. A progressive decoder walks every block of
+    /// the picture again for each scan, however few bytes the scan holds: about 20 ms a scan
+    /// at the most pixels a picker takes, where an encoder's progressive file has about ten.
+    static constexpr int kMaxScans = 100;
     /// Decodes that run at once; more wait their turn.
     static constexpr int kDecodeThreads = 2;
     /// A decode running longer than this is given up: its waiters get no picture.
@@ -127,13 +134,15 @@ public:
     bool waitForDecodes(std::chrono::milliseconds timeout);
     HttpAccessManager *networkManager() const { return m_network; }
 
-    /// Turns a picture's bytes into an image no larger than @p box pixels would need
-    /// (invalid: the full allowed size); a null image refuses it. Runs on a decode thread.
-    using Decoder = std::function<QImage(const QByteArray &data, const QSize &box)>;
+    /// Turns a picture's bytes, read from @p bytes, into an image no larger than @p box
+    /// pixels would need (invalid: the full allowed size); a null image refuses it. Runs on a
+    /// decode thread, given bytes whose scans are within kMaxScans; their reads fail once
+    /// nobody waits for the picture.
+    using Decoder = std::function<QImage(QIODevice &bytes, const QSize &box)>;
     /// The decoder in use, the loader's own by default (tests put one of theirs).
     void setDecoder(Decoder decoder);
     /// The loader's own decoder.
-    static QImage decode(const QByteArray &data, const QSize &box);
+    static QImage decode(QIODevice &bytes, const QSize &box);
 
 private:
     struct Waiter {

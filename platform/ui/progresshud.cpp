@@ -86,6 +86,9 @@ void ProgressHUD::setCancelButtonText(const QString &text)
         m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: white; font-size: 15px; border: none;"
                                                " border-top: 1px solid rgba(255, 255, 255, 60); background: transparent; }"));
         connect(m_cancel, &QPushButton::clicked, this, &ProgressHUD::cancelRequested);
+        // A child made in a widget already shown stays hidden until it is shown itself, and
+        // the overlay is usually shown by now.
+        m_cancel->show();
     }
     m_cancel->setText(text);
     m_label->hide(); // the button takes the label's place

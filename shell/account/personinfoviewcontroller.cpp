@@ -645,7 +645,8 @@ ProfileForm::Values PersonInfoViewController::formValues() const
     // A long name, or one stacking marks, is shown cut: left as shown it is still the
     // member's own name, which the leave check compares and the save sends back whole.
     const QString typed = m_nicknameField->text();
-    values.nickname = typed == m_shownNickname ? m_storedNickname : typed;
+    values.nicknameKept = typed == m_shownNickname;
+    values.nickname = values.nicknameKept ? m_storedNickname : typed;
     values.isrname = m_isrname->isChecked();
     values.sexText = m_sexField->text();
     values.heightText = m_heightField->text();
@@ -668,7 +669,7 @@ void PersonInfoViewController::onSaveInfo()
     if (m_saving)
         return;
     const ProfileForm::Values values = formValues();
-    const QString notice = ProfileForm::saveCheck(values.nickname, values.sexText, values.weightText, values.heightText);
+    const QString notice = ProfileForm::saveCheck(values);
     if (!notice.isEmpty()) {
         showToast(notice);
         return;

@@ -31,11 +31,18 @@ int sexValue(const QString &sexText)
     return -1;
 }
 
-QString saveCheck(const QString &nickname, const QString &sexText, const QString &weightText, const QString &heightText)
+namespace {
+
+QString nicknameCheck(const QString &nickname)
 {
     const QString nick = nickname.trimmed();
     if (nick.size() < 2 || nick.size() > 16)
         return QStringLiteral("昵称只允许2-16个字符");
+    return {};
+}
+
+QString bodyCheck(const QString &sexText, const QString &weightText, const QString &heightText)
+{
     if (sexValue(sexText) < 0)
         return QStringLiteral("性别填写错误");
     if (!weightText.isEmpty()) {
@@ -51,12 +58,28 @@ QString saveCheck(const QString &nickname, const QString &sexText, const QString
     return {};
 }
 
+} // namespace
+
+QString saveCheck(const QString &nickname, const QString &sexText, const QString &weightText, const QString &heightText)
+{
+    const QString notice = nicknameCheck(nickname);
+    return notice.isEmpty() ? bodyCheck(sexText, weightText, heightText) : notice;
+}
+
+QString saveCheck(const Values &values)
+{
+    // The service's own nickname may be longer than a member may type (or carry marks that
+    // count as units): the bound is on what the member typed.
+    const QString notice = values.nicknameKept ? QString() : nicknameCheck(values.nickname);
+    return notice.isEmpty() ? bodyCheck(values.sexText, values.weightText, values.heightText) : notice;
+}
+
 QVariantMap saveFields(int userId, const QString &vcode, const Values &values)
 {
     return {{QStringLiteral("user_id"), QString::number(userId)},
             {QStringLiteral("vcode"), vcode},
             {QStringLiteral("func"), QStringLiteral("update_userInfo")},
-            {QStringLiteral("nickname"), values.nickname.trimmed()},
+            {QStringLiteral("nickname"), values.nicknameKept ? values.nickname : values.nickname.trimmed()},
             {QStringLiteral("isrname"), values.isrname ? QStringLiteral("1") : QStringLiteral("0")},
             {QStringLiteral("sex"), QString::number(sexValue(values.sexText))},
             {QStringLiteral("height"), values.heightText},

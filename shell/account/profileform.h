@@ -23,7 +23,10 @@ int sexValue(const QString &sexText);
 QString saveCheck(const QString &nickname, const QString &sexText, const QString &weightText, const QString &heightText);
 
 struct Values {
-    QString nickname; ///< as typed (trimmed when sent)
+    QString nickname; ///< as typed (trimmed when sent), or the stored one when kept
+    /// The member left the nickname as shown: it is the service's own, sent back unchanged
+    /// and not held to the bound of what a member types.
+    bool nicknameKept = false;
     bool isrname = false;
     QString sexText;
     QString heightText;
@@ -31,6 +34,8 @@ struct Values {
     QString birthday;
     qint64 cityCode = 0;
 };
+/// The same checks of a form's @p values: the nickname's only when the member edited it.
+QString saveCheck(const Values &values);
 /// The multipart fields of "update_userInfo" (the file part is added by the sender).
 QVariantMap saveFields(int userId, const QString &vcode, const Values &values);
 

@@ -1,8 +1,7 @@
 #include "photoreader.h"
 
-#include "jpegscans.h"
-
 #include "platform/ui/imageloader.h"
+#include "platform/ui/jpegscans.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -36,6 +35,20 @@ public:
     /// no picture of it.
     bool tooManyScans() const { return m_scans.count() > m_maxScans; }
 
+    /// Counts the scans of the whole file before any decode reads it, where its bytes are
+    /// all there (no pipe): a count over them takes milliseconds, where a decode cut off at
+    /// the bound would first make every pass the bound allows. False when the file holds too
+    /// many, or nobody wants its picture any more.
+    bool scansWithinBound()
+    {
+        // Only a JPEG has scans: any other picture is not read twice.
+        unsigned char start[2] = {};
+        if (!isSequential() && ::pread(handle(), start, sizeof start, 0) == sizeof start && start[0] == 0xff
+            && start[1] == 0xd8)
+            countUpTo(size());
+        return m_wanted && !tooManyScans();
+    }
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
@@ -58,18 +71,19 @@ protected:
 
 private:
     /// Counts the bytes before @p offset that no read has brought yet: no reader skips
-    /// ahead, but if one did its bytes would still be counted.
+    /// ahead, but if one did its bytes would still be counted. False when the count stopped
+    /// short: the file ended, held too many scans or is no longer wanted.
     bool countUpTo(qint64 offset)
     {
-        char chunk[16 * 1024];
-        while (m_counted < offset) {
+        char chunk[64 * 1024];
+        while (m_counted < offset && m_wanted && !tooManyScans()) {
             const ssize_t got = ::pread(handle(), chunk, size_t(std::min<qint64>(sizeof chunk, offset - m_counted)), m_counted);
             if (got <= 0)
                 return false;
             m_scans.feed(chunk, got);
             m_counted += got;
         }
-        return true;
+        return m_counted >= offset;
     }
 
     const std::atomic_bool &m_wanted;
@@ -95,7 +109,7 @@ QImage read(const QString &path, const std::atomic_bool &wanted,
             const std::function<QSize(const QSize &declared, const QByteArray &format)> &scaled)
 {
     PictureFile file(path, wanted);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !file.scansWithinBound())
         return {};
     QImageReader reader(&file);
     reader.setAutoTransform(true);

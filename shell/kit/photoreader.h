@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/imageloader.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -16,10 +18,11 @@ namespace PhotoReader {
 
 /// A file declaring more pixels than this is refused before it is decoded.
 constexpr qint64 kMaxPixels = 8192LL * 8192;
-/// A JPEG of more scans than this is refused as its decode reaches the next one. Each
-/// scan costs a walk over every block of the picture, about 20 ms at the most pixels a
-/// picker takes; a progressive file as encoders make it has about ten scans.
-constexpr int kMaxScans = 100;
+/// A JPEG of more scans than this is refused, as every decode refuses it
+/// (ImageLoader::kMaxScans): a file's scans are counted over its bytes before it is decoded,
+/// and a photo coming through a pipe has them counted as its decode reads them, which it
+/// stops at the next one.
+constexpr int kMaxScans = ImageLoader::kMaxScans;
 
 /// Whether a picture of @p declared size is one a picker takes.
 bool takes(const QSize &declared);

@@ -98,11 +98,17 @@ inline bool inSight(QWidget *w, QPoint at, QWidget *screen)
 }
 
 /// Taps every text of every tappable row of @p screen, each row brought into sight first
-/// when it lies in a scrolled view. A text under something else (a bar over the list) is
-/// left out; a text the tap reaches is one whose press climbs to its row.
+/// when it lies in a scrolled view, through the shown window as a finger does. A text
+/// under something else (a bar over the list) is left out; a text the tap reaches is one
+/// whose press climbs to its row.
 inline Sweep sweep(QWidget *screen)
 {
     Sweep result;
+    QWidget *window = screen->window();
+    if (!window->isVisible()) {
+        result.missed << QStringLiteral("the window is not shown");
+        return result;
+    }
     for (QAbstractButton *row : screen->findChildren<QAbstractButton *>()) {
         if (!row->isVisibleTo(screen) || !row->isEnabled() || row->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue; // no row: a picture drawn as a button that lets taps through to its row
@@ -117,14 +123,15 @@ inline Sweep sweep(QWidget *screen)
             const QPoint at = text->mapTo(screen, textCentre(text));
             if (!rowRect.contains(at) || !inSight(text, at, screen) || !inSight(row, at, screen))
                 continue;
-            QWidget *target = screen->childAt(at);
+            const QPoint onWindow = screen->mapTo(window, at);
+            QWidget *target = window->childAt(onWindow);
             const bool covered = target && target != text && !target->isAncestorOf(text) && target != row
                 && !row->isAncestorOf(target);
             if (covered)
                 continue;
             PressCatcher catcher;
             row->installEventFilter(&catcher);
-            fingerTap(screen, at);
+            fingerTap(window, onWindow);
             row->removeEventFilter(&catcher);
             if (catcher.presses > 0)
                 result.reached << rowName + QStringLiteral(": ") + shownText(text);

@@ -20,6 +20,7 @@
 #include "steps/device/utildevice.h"
 #include "support/drawncolours.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
 
@@ -632,12 +633,13 @@ private Q_SLOTS:
     {
         open();
         auto *title = child<QLabel>("misfitBandingButtonTitle");
-        fingerTap(&m_fixture->window, title->mapTo(&m_fixture->window, title->rect().center()));
+        QAbstractButton *tile = FingerTap::rowOf(title);
+        FINGER_TAP(tile, title->mapTo(tile, title->rect().center()));
         QCOMPARE(windowDialogs().size(), 1);
         QCOMPARE(m_screen->buttonType(), 2);
         auto *cancel = windowDialogs().first()->findChild<QPushButton *>(QStringLiteral("equipmentDialogButton0"));
         QVERIFY(cancel);
-        fingerTap(&m_fixture->window, cancel->mapTo(&m_fixture->window, cancel->rect().center()));
+        FINGER_TAP(cancel);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(windowDialogs().isEmpty());
     }

@@ -33,6 +33,7 @@
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
+#include "support/fingertap.h"
 #include "support/rowtaps.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -675,7 +676,7 @@ private Q_SLOTS:
             auto *row = f.child<QPushButton>(name);
             f.child<DragScrollView>("scrollView")->ensureWidgetVisible(row);
             auto *title = row->findChild<QLabel *>(u"titleLabel"_s);
-            fingerTap(&f.window, title->mapTo(&f.window, RowTaps::textCentre(title)));
+            FINGER_TAP(row, title->mapTo(row, RowTaps::textCentre(title)));
             ViewController *opened = nav->topViewController();
             QVERIFY2(opened != f.me(), name);
             QCoreApplication::processEvents();

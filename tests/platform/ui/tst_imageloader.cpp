@@ -8,15 +8,17 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
 #include <atomic>
-
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using Reply = TestService::Reply;
 Q_DECLARE_METATYPE(TestService::Reply)
 
@@ -72,6 +74,42 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     put(29, crc32(data.mid(12, 17)));
     return data;
 }
+
+// A decoder's reads of @p source, counted: after the first that brings bytes, @p gate is
+// called (on the decode's thread) with what was read so far, before the decode goes on.
+class GatedReads final : public QIODevice
+{
+public:
+    GatedReads(QIODevice &source, std::function<void(qint64 read)> gate)
+        : m_source(source)
+        , m_gate(std::move(gate))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_source.size(); }
+    qint64 taken() const { return m_taken; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_source.seek(pos()))
+            return -1;
+        const qint64 read = m_source.read(data, maxSize);
+        if (read > 0)
+            m_taken = std::max(m_taken, pos() + read);
+        if (read > 0 && m_gate) {
+            m_gate(m_taken);
+            m_gate = nullptr;
+        }
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_source;
+    std::function<void(qint64)> m_gate;
+    qint64 m_taken = 0; // the furthest byte read
+};
 
 QColor shownColour(const QLabel *label)
 {
@@ -294,7 +332,9 @@ private Q_SLOTS:
             QBuffer buffer(&data);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, format);
-            QCOMPARE(ImageLoader::decode(data, box).size(), decoded);
+            buffer.close();
+            buffer.open(QIODevice::ReadOnly);
+            QCOMPARE(ImageLoader::decode(buffer, box).size(), decoded);
         }
     }
 
@@ -327,12 +367,12 @@ private Q_SLOTS:
         std::atomic_int running = 0;
         std::atomic_int most = 0;
         std::atomic_bool onGlobalPool = false;
-        m_loader->setDecoder([&](const QByteArray &data, const QSize &box) {
+        m_loader->setDecoder([&](QIODevice &bytes, const QSize &box) {
             most = std::max(most.load(), ++running);
             onGlobalPool = onGlobalPool || QThreadPool::globalInstance()->contains(QThread::currentThread());
             release.acquire();
             --running;
-            return ImageLoader::decode(data, box);
+            return ImageLoader::decode(bytes, box);
         });
         constexpr int kPictures = 5;
         std::vector<std::unique_ptr<QLabel>> views;
@@ -360,10 +400,13 @@ private Q_SLOTS:
         ScopedManualClock clock;
         QSemaphore release;
         std::atomic_bool started = false;
-        m_loader->setDecoder([&](const QByteArray &data, const QSize &box) {
+        std::atomic_bool stopped = false;
+        m_loader->setDecoder([&](QIODevice &bytes, const QSize &box) {
             started = true;
             release.acquire();
-            return ImageLoader::decode(data, box);
+            const QImage image = ImageLoader::decode(bytes, box);
+            stopped = bytes.pos() == 0 && image.isNull();
+            return image;
         });
         m_service->setPicture(QStringLiteral("/stuck.png"), filled(Qt::blue));
         QLabel view;
@@ -381,10 +424,122 @@ private Q_SLOTS:
         QTRY_VERIFY(ended);
         QCOMPARE(m_loader->pendingCount(), 0);
         QCOMPARE(shownColour(&view), QColor(Qt::red));
-        // When it ends after all, the view it gave up on keeps its placeholder.
+        // Given up, it stops: it reads nothing more, and the view keeps its placeholder.
         release.release();
-        QTRY_VERIFY(!m_loader->cachedImage(address(QStringLiteral("/stuck.png")), kShown).isNull());
+        QVERIFY(m_loader->waitForDecodes(30s));
+        QVERIFY(stopped.load());
+        QCoreApplication::processEvents();
+        QVERIFY(m_loader->cachedImage(address(QStringLiteral("/stuck.png")), kShown).isNull());
         QCOMPARE(shownColour(&view), QColor(Qt::red));
+    }
+
+    // A progressive JPEG's every scan is a pass over every block of the picture, however
+    // few bytes it holds: a picture from the network of more scans than any decode takes
+    // is refused from a count over its bytes, before its decode begins.
+    void aScanBombFromTheNetworkIsRefusedBeforeItsDecode_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<bool>("shown");
+        const QByteArray progressive = TestPictures::progressiveJpeg(QSize(64, 48), Qt::darkCyan);
+        QTest::newRow("an encoder's progressive file") << progressive << true;
+        QTest::newRow("the most scans taken") << TestPictures::withScans(progressive, ImageLoader::kMaxScans) << true;
+        QTest::newRow("one scan more") << TestPictures::withScans(progressive, ImageLoader::kMaxScans + 1) << false;
+        QTest::newRow("one scan repeated 120,000 times") << TestPictures::withScans(progressive, 120000) << false;
+    }
+    void aScanBombFromTheNetworkIsRefusedBeforeItsDecode()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(bool, shown);
+        QVERIFY(picture.size() <= ImageLoader::kMaxReplyBytes);
+        std::atomic_int decodes = 0;
+        m_loader->setDecoder([&](QIODevice &bytes, const QSize &box) {
+            ++decodes;
+            return ImageLoader::decode(bytes, box);
+        });
+        m_service->setPathReply(QStringLiteral("/scans.jpg"), Reply::text(picture, "image/jpeg"));
+        QLabel view;
+        bool ended = false;
+        QImage result;
+        m_loader->setImage(&view, address(QStringLiteral("/scans.jpg")), kShown, placeholder());
+        QObject watcher;
+        m_loader->load(&watcher, address(QStringLiteral("/scans.jpg")), kShown, [&](const QImage &image) {
+            ended = true;
+            result = image;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+        QCOMPARE(decodes.load(), shown ? 1 : 0);
+        QCOMPARE(result.isNull(), !shown);
+        QCOMPARE(shownColour(&view) == QColor(Qt::red), !shown);
+        QCOMPARE(m_loader->pendingCount(), 0);
+    }
+
+    // A decode nobody waits for any more (its view gone, or set to another picture) stops at
+    // its next read, while a decode of the same picture at a size still waited for goes on.
+    // The decode of the view's size is held after its first read until the view has gone:
+    // it reads nothing after that, and what it had is no picture of anyone's.
+    void aDecodeNobodyWaitsForStopsAtItsNextRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the view goes") << u"gone"_s;
+        QTest::newRow("the view shows another picture") << u"another picture"_s;
+        QTest::newRow("the view goes, a larger size still waited for") << u"larger size waits"_s;
+    }
+    void aDecodeNobodyWaitsForStopsAtItsNextRead()
+    {
+        QFETCH(QString, meanwhile);
+        // A photo a decoder reads piece by piece.
+        const QByteArray photo = TestPictures::flatJpeg(QSize(4096, 4096), Qt::darkCyan);
+        m_service->setPathReply(QStringLiteral("/photo.jpg"), Reply::text(photo, "image/jpeg"));
+        m_service->setPicture(QStringLiteral("/other.png"), filled(Qt::blue));
+        QSemaphore firstRead;
+        QSemaphore goOn;
+        const auto letGo = qScopeGuard([&] { goOn.release(); });
+        std::atomic<qint64> atGate = -1;
+        std::atomic<qint64> taken = -1;
+        std::atomic_bool held = false;
+        QSemaphore largerGoesOn; // the larger size's decode begins once the view has gone
+        const auto letLargerGo = qScopeGuard([&] { largerGoesOn.release(); });
+        m_loader->setDecoder([&](QIODevice &bytes, const QSize &box) {
+            if (box.width() > kShown.width() * 4) {
+                largerGoesOn.tryAcquire(1, 30000);
+                return ImageLoader::decode(bytes, box);
+            }
+            if (held.exchange(true))
+                return ImageLoader::decode(bytes, box); // the other picture runs free
+            GatedReads gated(bytes, [&](qint64 read) {
+                atGate = read;
+                firstRead.release();
+                goOn.tryAcquire(1, 30000);
+            });
+            const QImage image = ImageLoader::decode(gated, box);
+            taken = gated.taken();
+            return image;
+        });
+        auto view = std::make_unique<QLabel>();
+        m_loader->setImage(view.get(), address(QStringLiteral("/photo.jpg")), kShown, placeholder());
+        QObject viewer;
+        QImage larger;
+        if (meanwhile == u"larger size waits"_s)
+            m_loader->load(&viewer, address(QStringLiteral("/photo.jpg")), QSize(256, 256), [&](const QImage &image) { larger = image; });
+        QTRY_VERIFY_WITH_TIMEOUT(firstRead.available() == 1, 30000);
+
+        if (meanwhile == u"another picture"_s)
+            m_loader->setImage(view.get(), address(QStringLiteral("/other.png")), kShown, placeholder());
+        else
+            view.reset();
+        goOn.release();
+        QTRY_VERIFY_WITH_TIMEOUT(taken.load() >= 0, 30000);
+        largerGoesOn.release();
+        QCOMPARE(taken.load(), atGate.load()); // nothing read after the view left
+        QVERIFY(taken.load() < photo.size());
+        if (meanwhile == u"larger size waits"_s)
+            QTRY_COMPARE_WITH_TIMEOUT(larger.size(), QSize(256, 256), 30000);
+        if (meanwhile == u"another picture"_s)
+            QTRY_COMPARE(shownColour(view.get()), QColor(Qt::blue));
+        QVERIFY(m_loader->waitForDecodes(30s));
+        QCoreApplication::processEvents();
+        QVERIFY(m_loader->cachedImage(address(QStringLiteral("/photo.jpg")), kShown).isNull());
+        QTRY_COMPARE(m_loader->pendingCount(), 0);
     }
 
     void aServerThatNeverAnswersTimesOut()

@@ -21,6 +21,7 @@
 #include "support/fingerdrag.h"
 #include "support/cameraphoto.h"
 #include "support/phonescreen.h"
+#include "support/fingertap.h"
 #include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -260,15 +261,19 @@ private Q_SLOTS:
 
     // A nickname longer than a shown text's bound, or one stacking more marks than are
     // shown, is cut in the field. Left as shown it is still the member's own: leaving asks
-    // nothing, and a save sends the name back whole; what the member types is theirs.
+    // nothing, and a save of another field (实名显示) sends the service's name back
+    // unchanged, however long; the 2-16 bound is on what the member types.
     void aCutNicknameLeftAsShownIsTheMembersOwn_data()
     {
         QTest::addColumn<QString>("nickname");
         QTest::addColumn<QString>("typed"); // empty: the field is left alone
         const QString stacked = u"a"_s + QString(12, QChar(0x0301)) + u"b"_s; // 14 units, 12 marks on the "a"
+        const QString marked = u"张"_s + QString(9, QChar(0x0301)) + u"三"_s + QString(9, QChar(0x0301)); // 20 units
         QTest::newRow("longer than the bound, left") << QString(OutsideText::kMaxLength + 100, u'w') << QString();
-        QTest::newRow("stacked marks, left") << stacked << QString();
+        QTest::newRow("two characters of nine marks each, left") << marked << QString();
+        QTest::newRow("with spaces around, left") << u" 跑者 "_s << QString();
         QTest::newRow("stacked marks, typed over") << stacked << u"runner"_s;
+        QTest::newRow("marks, typed too short") << marked << u"r"_s;
     }
     void aCutNicknameLeftAsShownIsTheMembersOwn()
     {
@@ -281,7 +286,6 @@ private Q_SLOTS:
         openEditor(m);
         auto *field = m_f->child<QLineEdit>("nicknameField");
         QCOMPARE(field->text(), OutsideText::shortened(nickname));
-        QVERIFY(field->text() != nickname);
         if (!typed.isEmpty())
             m_f->type("nicknameField", typed);
 
@@ -293,20 +297,25 @@ private Q_SLOTS:
         else
             QTRY_VERIFY(!m_screen);
 
-        // The same member saves from a new editor, the name as shown or as typed.
+        // The same member saves from a new editor, 实名显示 switched and the name as shown
+        // or as typed.
         openEditor(m);
         if (!typed.isEmpty())
             m_f->type("nicknameField", typed);
+        auto *isrname = m_f->child<SwitchButton>("isrname");
+        m_screen->findChild<DragScrollView *>()->ensureWidgetVisible(isrname);
+        FINGER_TAP(isrname);
+        QVERIFY(isrname->isChecked());
         m_f->click("saveButton");
-        const QString sent = typed.isEmpty() ? nickname : typed;
-        if (sent.size() > 16) {
-            // Too long to save, as the member's name is: nothing goes out.
+        if (typed.size() == 1) {
             QTRY_COMPARE(m_f->toast(), u"昵称只允许2-16个字符"_s);
             QVERIFY(m_f->service.requestsFor("update_userInfo").isEmpty());
             return;
         }
         QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
-        QCOMPARE(m_f->service.requestsFor("update_userInfo").first().field("nickname"), sent);
+        const auto sent = m_f->service.requestsFor("update_userInfo").first();
+        QCOMPARE(sent.field("nickname"), typed.isEmpty() ? nickname : typed);
+        QCOMPARE(sent.field("isrname"), u"1"_s);
     }
 
     void addressPickerRules()
@@ -480,7 +489,14 @@ private Q_SLOTS:
                 label = l;
         QVERIFY2(label, qPrintable(text));
         m_screen->findChild<DragScrollView *>()->ensureWidgetVisible(label);
-        fingerTap(&m_f->window, label->mapTo(&m_f->window, RowTaps::textCentre(label)));
+        // The row a finger on the text must reach, whatever lies between.
+        const QHash<QString, QString> rows{{u"avatar sheet"_s, u"headerButton"_s},
+                                           {u"sex chooser"_s, u"sexButton"_s},
+                                           {u"date picker"_s, u"birthdayButton"_s},
+                                           {u"address picker"_s, u"addressButton"_s}};
+        auto *row = m_screen->findChild<QAbstractButton *>(rows.value(opens));
+        QVERIFY(row);
+        FINGER_TAP(row, FingerTap::mapped(row, label, RowTaps::textCentre(label)));
         QCoreApplication::processEvents();
         if (opens == u"avatar sheet"_s)
             QVERIFY(m_f->window.findChild<ActionSheet *>());

@@ -1,6 +1,7 @@
 #include "platform/manualclock.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/jpegscans.h"
 #include "platform/ui/progresshud.h"
 #include "shell/kit/actionsheet.h"
 #include "shell/kit/albumpicker.h"
@@ -9,11 +10,12 @@
 #include "shell/kit/fqpickerview.h"
 #include "shell/kit/fqpopoverview.h"
 #include "shell/kit/imagepicker.h"
-#include "shell/kit/jpegscans.h"
 #include "shell/kit/photoreader.h"
 #include "shell/kit/pickerwheel.h"
 #include "shell/kit/pickerwheels.h"
 #include "support/cameraphoto.h"
+#include "support/fingertap.h"
+#include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
@@ -25,10 +27,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -641,6 +645,7 @@ private Q_SLOTS:
         window.resize(375, 667);
         auto *view = new QWidget(&window);
         view->resize(window.size());
+        window.show();
         int results = 0;
         int cancels = 0;
         QPointer<ImagePicker> picker = ImagePicker::present(ImagePicker::Source::PhotoLibrary, view,
@@ -654,7 +659,8 @@ private Q_SLOTS:
         QTRY_COMPARE(photo.unread(), 0); // the read is under way
 
         if (cancelTapped) {
-            QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
+            grabForEyes(&window, u"photo-overlay-cancel"_s);
+            FINGER_TAP(overlay->cancelButton());
             QCOMPARE(cancels, 1);
             QVERIFY(!overlay || overlay->isHidden());
         } else {
@@ -673,6 +679,33 @@ private Q_SLOTS:
         QCOMPARE(results, 0);
         QCOMPARE(cancels, cancelTapped ? 1 : 0);
         QVERIFY(!window.findChild<SquareCropView *>());
+    }
+
+    // A file of the album of more scans than a picker takes is refused from a count over its
+    // bytes before its decode begins, where a decode cut off at the bound would make every pass
+    // the bound allows. A decode asks for its picture's memory before its first pass: under a
+    // limit of 1 MB that ask is refused out loud, and a file refused first never makes it.
+    void aPhotoOfTooManyScansIsRefusedBeforeItsDecode()
+    {
+        const QByteArray progressive = TestPictures::progressiveJpeg(QSize(640, 480), CameraPhoto::kColour);
+        QTemporaryDir dir;
+        const auto written = [&](const QString &name, const QByteArray &bytes) {
+            QFile out(dir.filePath(name));
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? out.fileName() : QString();
+        };
+        const QString within = written(u"within.jpg"_s, TestPictures::withScans(progressive, PhotoReader::kMaxScans));
+        const QString over = written(u"over.jpg"_s, TestPictures::withScans(progressive, PhotoReader::kMaxScans + 1));
+        QVERIFY(!within.isEmpty() && !over.isEmpty());
+        const int limit = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        QImageReader::setAllocationLimit(1);
+        const std::atomic_bool wanted = true;
+        const QRegularExpression refusedAsk(u"allocation limit"_s);
+        QTest::ignoreMessage(QtWarningMsg, refusedAsk); // the file within the bound is decoded
+        QVERIFY(PhotoReader::photo(within, wanted).isNull());
+        QTest::failOnWarning(refusedAsk);
+        QVERIFY(PhotoReader::photo(over, wanted).isNull());
+        QVERIFY(PhotoReader::thumbnail(over, 1000, wanted).isNull());
     }
 
     // Without a test's chooser the album of the member's pictures folder opens inside the
@@ -708,6 +741,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(320, 568);
         auto *view = new QWidget(&window);
+        window.show();
         QImage picked;
         bool cancelled = false;
         const ImagePicker::Handlers handlers{[&](const QImage &image) { picked = image; }, [&] { cancelled = true; }, {}, false};
@@ -721,14 +755,14 @@ private Q_SLOTS:
             names << QFileInfo(path).fileName();
         QCOMPARE(names, (QStringList{QStringLiteral("newer.jpg"), QStringLiteral("older.png")}));
         QCOMPARE(album->cell(1)->width(), (320 - 3 * AlbumPicker::kGap) / 4);
-        QTest::mouseClick(album->cell(1), Qt::LeftButton);
+        FINGER_TAP(album->cell(1));
         QTRY_COMPARE(picked.size(), QSize(300, 200));
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
 
         QVERIFY(ImagePicker::present(ImagePicker::Source::PhotoLibrary, view, handlers));
         album = window.findChild<AlbumPicker *>();
         QVERIFY(album);
-        QTest::mouseClick(album->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        FINGER_TAP(album->findChild<QPushButton *>(QStringLiteral("cancelButton")));
         QVERIFY(cancelled);
         QTRY_VERIFY(!window.findChild<AlbumPicker *>());
         qputenv("XDG_CONFIG_HOME", previousConfig);
@@ -754,6 +788,7 @@ private Q_SLOTS:
         ScopedLoader scoped;
         QWidget window;
         window.resize(375, 667);
+        window.show();
 
         auto album = std::make_unique<AlbumPicker>(&window, folder.path());
         QCOMPARE(scoped.loader.pendingCount(), kPictures); // their headers
@@ -774,8 +809,9 @@ private Q_SLOTS:
 
         // A choice ends the work too: the picture chosen is read next, on its own.
         album = std::make_unique<AlbumPicker>(&window, folder.path());
+        album->show(); // as the picker shows it over the window
         QTRY_VERIFY(album->cell(2));
-        QTest::mouseClick(album->cell(2), Qt::LeftButton);
+        FINGER_TAP(album->cell(2));
         QCOMPARE(scoped.loader.pendingCount(), 0);
         album.reset();
         // What was running ends; its pictures, sent to the main thread, find no taker.
