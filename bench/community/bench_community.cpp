@@ -17,6 +17,7 @@
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
 #include "community/quiz/questionview.h"
+#include "platform/documents.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/window.h"
 
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -250,6 +252,7 @@ void feedReplyToFirstFrame(benchmark::State &state)
     state.counters["posts"] = double(state.range(0));
     state.counters["replyMB"] = double(bytes.size()) / 1e6;
     state.counters["uiGapMs"] = longestGap;
+    state.counters["cacheMB"] = double(QFileInfo(Documents::path(CommunityViewController::kCacheFileName)).size()) / 1e6;
 }
 BENCHMARK(feedReplyToFirstFrame)->Arg(20)->Arg(85294)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -167,6 +167,7 @@ void matchListReplyToFirstFrame(benchmark::State &state)
     state.counters["replyMB"] = double(bytes.size()) / 1e6;
     state.counters["uiGapMs"] = longestGap;
     state.counters["shown"] = last && last->competitions() ? double(last->competitions()->size()) : 0;
+    state.counters["cacheMB"] = double(Documents::read(CompetitionsViewController::cacheFileName(), 64 << 20).value_or(QByteArray()).size()) / 1e6;
 }
 BENCHMARK(matchListReplyToFirstFrame)->Arg(20)->Arg(43674)->Unit(benchmark::kMillisecond)->UseRealTime();
 
