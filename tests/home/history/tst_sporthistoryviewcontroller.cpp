@@ -388,6 +388,8 @@ private Q_SLOTS:
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
         auto *monthBtn = history->findChild<QPushButton *>(u"monthBtn"_s);
+        BackgroundWork::waitForDone();
+        const int written = probe.offMain(u"cache write"_s);
         monthBtn->click();
         QTRY_COMPARE(history->monthChart(5)->drawnValues(), shown);
         BackgroundWork::waitForDone();
@@ -396,7 +398,7 @@ private Q_SLOTS:
         const QVariantMap keptInfo = month.value(u"info"_s).toMap();
         QCOMPARE(keptInfo.keys(), (QStringList{u"days"_s, u"pace"_s}));
         QCOMPARE(keptInfo.value(u"days"_s).toMap(), kept);
-        QVERIFY(probe.offMain(u"cache write"_s) >= 1);
+        QCOMPARE(probe.offMain(u"cache write"_s), written + 1);
         QCOMPARE(probe.onMain(u"cache write"_s), 0);
 
         history->findChild<QPushButton *>(u"dayBtn"_s)->click();
