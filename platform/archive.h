@@ -40,7 +40,7 @@ public:
     void text(QStringView value);
     void list(quint32 count);
     void map(quint32 count);
-    void key(QStringView key) { putText(key); }
+    void key(QStringView name) { putText(name); }
 
     /// The tree holds a value deeper than kMaxDepth below its root, which the archive
     /// does not keep (see isArchivable()): take() then gives nothing to write.

@@ -31,7 +31,7 @@ void setProbe(Probe probe);
 void start(QLatin1StringView label, std::function<void()> work);
 
 /// Runs @p work on a worker thread and @p done with its result on the main thread later,
-/// unless @p receiver has been destroyed by then.
+/// unless @p receiver has been destroyed by then. @p label is static text (a literal).
 template<typename Work, typename Done>
 void run(QObject *receiver, QLatin1StringView label, Work work, Done done)
 {

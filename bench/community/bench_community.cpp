@@ -7,9 +7,9 @@
 // A list's cost follows what is on screen: the feed opened to its first frame with 20 posts
 // and with 85,294 (a reply under the 16 MB cap); and from a reply's bytes to its first frame,
 // its posts built and its offline page written off the UI thread, for 20 posts and 85,294.
-// Emoji cost what text costs: a feed of 300
-// posts of about sixty emoji each opened to its first frame, and 20 of its posts scrolled
-// past 40 points a frame, each beside the same feed with a Han character for each emoji.
+// Emoji cost what text costs: a feed of 300 posts of about sixty emoji each opened to its
+// first frame, and 20 of its posts scrolled past 40 points a frame, each beside the same
+// feed with a Han character for each emoji.
 #include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
 #include "bench/replypath.h"
