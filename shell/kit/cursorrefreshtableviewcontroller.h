@@ -2,10 +2,9 @@
 
 #include "fqrefreshtableviewcontroller.h"
 
-#include <QVariantMap>
-
 #include <QLatin1StringView>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
