@@ -5,14 +5,17 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
+#include <QtEndian>
 
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr quint32 kMagic = 0x4b415231; // "KAR1"
 constexpr quint16 kVersion = 1;
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = Archive::Writer::kMaxDepth;
 // An invalid date has no moment; this value stands for it (no real moment is that early).
 constexpr qint64 kInvalidDate = std::numeric_limits<qint64>::min();
 
@@ -266,6 +269,89 @@ std::optional<QVariant> readFile(const QString &filePath)
     if (!data)
         return std::nullopt;
     return decode(*data);
+}
+
+} // namespace Archive
+
+namespace Archive {
+
+Writer::Writer()
+{
+    put32(kMagic);
+    m_data.append(char(kVersion >> 8)).append(char(kVersion & 0xff));
+}
+
+void Writer::put32(quint32 value)
+{
+    char bytes[sizeof value];
+    qToBigEndian(value, bytes);
+    m_data.append(bytes, sizeof bytes);
+}
+
+void Writer::put64(quint64 value)
+{
+    char bytes[sizeof value];
+    qToBigEndian(value, bytes);
+    m_data.append(bytes, sizeof bytes);
+}
+
+// As QDataStream writes a QString: its length in bytes, then big-endian UTF-16.
+void Writer::putText(QStringView value)
+{
+    put32(quint32(value.size() * 2));
+    const qsizetype at = m_data.size();
+    m_data.resize(at + value.size() * 2);
+    qToBigEndian<char16_t>(value.utf16(), value.size(), m_data.data() + at);
+}
+
+void Writer::null()
+{
+    putTag(quint8(Tag::Null));
+}
+
+void Writer::boolean(bool value)
+{
+    putTag(quint8(Tag::Bool));
+    m_data.append(char(value ? 1 : 0));
+}
+
+void Writer::integer(qint64 value)
+{
+    putTag(quint8(Tag::Int));
+    put64(quint64(value));
+}
+
+void Writer::real(double value)
+{
+    putTag(quint8(Tag::Double));
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put64(bits);
+}
+
+void Writer::text(QStringView value)
+{
+    putTag(quint8(Tag::Text));
+    putText(value);
+}
+
+void Writer::list(quint32 count)
+{
+    putTag(quint8(Tag::List));
+    put32(count);
+}
+
+void Writer::map(quint32 count)
+{
+    putTag(quint8(Tag::Map));
+    put32(count);
+}
+
+QByteArray Writer::take()
+{
+    if (m_tooDeep)
+        return {};
+    return std::exchange(m_data, {});
 }
 
 } // namespace Archive

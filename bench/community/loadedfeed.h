@@ -1,8 +1,12 @@
 #pragma once
 
+#include "community/feed/communityviewcontroller.h"
 #include "community/feed/feedlistviewcontroller.h"
+#include "shell/cache/fqcacheutil.h"
 
-/// A list of posts with the loaded posts handed in, as the community tab shows them.
+/// A list of posts with the loaded posts handed in, as the community tab shows them; or
+/// with a reply's page built and applied as the tab does, its first page written to the
+/// tab's offline cache.
 class LoadedFeed final : public FeedListViewController
 {
 public:
@@ -11,5 +15,16 @@ public:
         setPosts(posts);
         setHasMore(false);
         reloadData();
+    }
+
+    using FeedListViewController::FeedPage;
+    static FeedPage build(const ReplyValue &reply) { return buildPage(reply); }
+    /// Shows @p page as a first page.
+    void showFirstPage(FeedPage &page) { applyPage(page, QStringLiteral("0")); }
+
+protected:
+    void firstPageArrived(const ReplyValue &reply) override
+    {
+        FQCacheUtil::writeReplyLater(reply, CommunityViewController::kCacheFileName);
     }
 };

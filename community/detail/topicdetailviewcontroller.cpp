@@ -265,16 +265,23 @@ void TopicDetailViewController::loadComments()
     QVariantMap fields = postFields(u"feed_comment_list"_s);
     fields.insert(u"params"_s, u""_s);
     fields.insert(u"fid"_s, QString::number(m_fid));
-    requestPage(
-        fields,
-        [this](const ReplyValue &reply, const QString &sentCursor) {
-            if (ResponseState::responseStateWithDic(reply).isSuccess()) {
-                const QList<CommentRef> comments = ZRTComment::commentArrayWithDic(reply);
+    requestPage<CommentPage>(
+        fields, "comment rows"_L1,
+        [](const ReplyValue &reply) {
+            CommentPage page;
+            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+            if (page.success) {
+                page.comments = ZRTComment::commentArrayWithDic(reply);
+                page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
+            }
+            return page;
+        },
+        [this](CommentPage &page, const QString &sentCursor) {
+            if (page.success) {
                 if (integerValueOfText(sentCursor) == 0)
                     m_commentArray.clear();
-                m_commentArray.append(comments);
-                const QString next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-                setNextID(next.isNull() ? u""_s : next);
+                m_commentArray.append(std::move(page.comments));
+                setNextID(page.next.isNull() ? u""_s : page.next);
             }
             m_showRemind = m_commentArray.isEmpty();
             setHasMore(nextID() != "-1"_L1);

@@ -79,6 +79,14 @@ protected:
     void endPullViews() override;
 
 private:
+    /// What a "feed_comment_list" reply gives the list, built off the UI thread.
+    struct CommentPage
+    {
+        bool success = false;
+        QList<CommentRef> comments;
+        QString next;
+    };
+
     void buildViews();
     void placeViews();
     void loadDetail();

@@ -5,6 +5,7 @@
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "community/post/newtopicviewcontroller.h"
 #include "community/quiz/questionview.h"
+#include "platform/backgroundwork.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -207,7 +208,7 @@ int CommunityViewController::leadingHeight(int) const
 
 void CommunityViewController::firstPageArrived(const ReplyValue &reply)
 {
-    FQCacheUtil::writeObject(reply.toVariant(), kCacheFileName);
+    FQCacheUtil::writeReplyLater(reply, kCacheFileName);
 }
 
 void CommunityViewController::pageReplied(bool success)
@@ -218,14 +219,23 @@ void CommunityViewController::pageReplied(bool success)
 
 void CommunityViewController::showOfflinePage()
 {
-    const QVariant cached = FQCacheUtil::objectFromFile(kCacheFileName);
-    std::optional<FeedList> posts;
-    if (cached.isValid())
-        posts = ZRTFeed::feedArrayWithDic(ReplyValue::fromJson(QJsonValue::fromVariant(cached)));
-    setPosts(posts.value_or(FeedList()));
-    setNextID(u"-1"_s);
-    setHasMore(false);
-    reloadData();
+    // The file holds a whole first page, however long: it is read and its posts built off
+    // the UI thread, as a reply's are.
+    BackgroundWork::run(
+        this, "offline feed rows"_L1,
+        [] {
+            const QVariant cached = FQCacheUtil::objectFromFile(kCacheFileName);
+            std::optional<FeedList> posts;
+            if (cached.isValid())
+                posts = ZRTFeed::feedArrayWithDic(ReplyValue::fromJson(QJsonValue::fromVariant(cached)));
+            return posts.value_or(FeedList());
+        },
+        [this](FeedList posts) {
+            setPosts(posts);
+            setNextID(u"-1"_s);
+            setHasMore(false);
+            reloadData();
+        });
 }
 
 void CommunityViewController::finishGoodBtnClicked(const FeedRef &feed, const QString &type)

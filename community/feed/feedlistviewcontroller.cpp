@@ -83,28 +83,40 @@ void FeedListViewController::loadData()
     setLoading(true);
     QVariantMap fields = memberFields(u"feed_list"_s);
     fields.insert(extraListFields());
-    requestPage(
-        fields,
-        [this](const ReplyValue &reply, const QString &sentCursor) {
-            hideLoadingView();
-            const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
-            if (success) {
-                pageArrived(reply);
-                const auto posts = ZRTFeed::feedArrayWithDic(reply);
-                if (integerValueOfText(sentCursor) == 0) {
-                    m_posts.clear();
-                    firstPageArrived(reply);
-                }
-                if (posts)
-                    m_posts.append(*posts);
-                const QString next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-                setNextID(next.isNull() ? u""_s : next);
-            }
-            setHasMore(nextID() != "-1"_L1);
-            pageReplied(success);
-            endPullViews();
-        },
+    requestPage<FeedPage>(
+        fields, "feed rows"_L1, &FeedListViewController::buildPage,
+        [this](FeedPage &page, const QString &sentCursor) { applyPage(page, sentCursor); },
         [this] { endPullViews(); });
+}
+
+FeedListViewController::FeedPage FeedListViewController::buildPage(const ReplyValue &reply)
+{
+    FeedPage page;
+    page.reply = reply;
+    page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+    if (page.success) {
+        page.posts = ZRTFeed::feedArrayWithDic(reply);
+        page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
+    }
+    return page;
+}
+
+void FeedListViewController::applyPage(FeedPage &page, const QString &sentCursor)
+{
+    hideLoadingView();
+    if (page.success) {
+        pageArrived(page.reply);
+        if (integerValueOfText(sentCursor) == 0) {
+            m_posts.clear();
+            firstPageArrived(page.reply);
+        }
+        if (page.posts)
+            m_posts.append(std::move(*page.posts));
+        setNextID(page.next.isNull() ? u""_s : page.next);
+    }
+    setHasMore(nextID() != "-1"_L1);
+    pageReplied(page.success);
+    endPullViews();
 }
 
 FeedRef FeedListViewController::postAt(int row) const

@@ -8,9 +8,10 @@
 #include "shell/kit/cursorrefreshtableviewcontroller.h"
 #include "shell/ui/zrtwaitingview.h"
 
+#include <QString>
 #include <QVariantMap>
 
-class ReplyValue;
+#include <optional>
 
 /// A paged list of posts ("feed_list") in feed rows, with likes, deletion of one's own
 /// posts, the post detail and the photo viewer: the community tab and the personal page.
@@ -94,6 +95,19 @@ protected:
     FeedRef postAt(int row) const;
     /// Opens the post detail for @p feed.
     void openDetail(const FeedRef &feed, bool isComment);
+
+    /// What a "feed_list" reply gives the list.
+    struct FeedPage
+    {
+        ReplyValue reply;
+        bool success = false;
+        std::optional<FeedList> posts;
+        QString next;
+    };
+    /// Reads a reply's posts and cursor: it runs off the UI thread, so it reads the reply only.
+    static FeedPage buildPage(const ReplyValue &reply);
+    /// Shows a built page, the reply to the request sent with @p sentCursor.
+    void applyPage(FeedPage &page, const QString &sentCursor);
 
 private:
     void rowSelected(const IndexPath &path);

@@ -5,6 +5,7 @@
 
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/ranking/todayrankviewcontroller.h"
+#include "platform/backgroundwork.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/refresh/refreshheaderview.h"
 #include "platform/settings.h"
@@ -402,15 +403,24 @@ void MessageViewController::messageRequest(Kind kind)
     APIClient::sharedClient()->requestPath(
         QString(), requestFields(kind, member->userId(), member->vcode(), sentCursor),
         [this, kind, serial, sentCursor](const ReplyValue &reply) {
-            hideLoadingView();
-            endPullViews(kind);
-            // A reply overtaken by a later request of its kind is dropped.
-            if (serial != m_states[kind].latest)
+            // A reply overtaken by a later request of its kind is dropped, also while its
+            // records are built off the UI thread.
+            if (serial != m_states[kind].latest) {
+                hideLoadingView();
+                endPullViews(kind);
                 return;
-            m_states[kind].loading = false;
-            if (!ResponseState::responseStateWithDic(reply).isSuccess())
-                return;
-            applyReply(kind, reply, sentCursor);
+            }
+            BackgroundWork::run(
+                this, "message rows"_L1, [kind, reply] { return MessagePage::build(kind, reply); },
+                [this, kind, serial, sentCursor](MessagePage page) {
+                    hideLoadingView();
+                    endPullViews(kind);
+                    if (serial != m_states[kind].latest)
+                        return;
+                    m_states[kind].loading = false;
+                    if (page.success)
+                        applyPage(kind, std::move(page), sentCursor);
+                });
         },
         [this, kind, serial](const APIError &) {
             hideLoadingView();
@@ -429,7 +439,22 @@ void MessageViewController::endPullViews(Kind kind)
         pull->endLoading();
 }
 
-void MessageViewController::applyReply(Kind kind, const ReplyValue &reply, const QString &sentCursor)
+MessageViewController::MessagePage MessageViewController::MessagePage::build(Kind kind, const ReplyValue &reply)
+{
+    MessagePage page;
+    page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+    if (!page.success)
+        return page;
+    switch (kind) {
+    case System: page.system = messageRecords<MsgSystemModel>(reply); break;
+    case Comments: page.comments = messageRecords<MsgCommentModel>(reply); break;
+    case Praise: page.praise = messageRecords<MsgGoodAtModel>(reply); break;
+    }
+    page.next = textValueOf(reply.value("info"_L1).value("next"_L1));
+    return page;
+}
+
+void MessageViewController::applyPage(Kind kind, MessagePage page, const QString &sentCursor)
 {
     MessageListState &state = m_states[kind];
     state.isFirst = true;
@@ -438,20 +463,20 @@ void MessageViewController::applyReply(Kind kind, const ReplyValue &reply, const
     bool any = false;
     switch (kind) {
     case System:
-        if (auto records = messageRecords<MsgSystemModel>(reply); !records.isEmpty()) {
-            appendRecords(m_systemArray, std::move(records), firstPage, marks);
+        if (!page.system.isEmpty()) {
+            appendRecords(m_systemArray, std::move(page.system), firstPage, marks);
             any = true;
         }
         break;
     case Comments:
-        if (auto records = messageRecords<MsgCommentModel>(reply); !records.isEmpty()) {
-            appendRecords(m_commentArray, std::move(records), firstPage, marks);
+        if (!page.comments.isEmpty()) {
+            appendRecords(m_commentArray, std::move(page.comments), firstPage, marks);
             any = true;
         }
         break;
     case Praise:
-        if (auto records = messageRecords<MsgGoodAtModel>(reply); !records.isEmpty()) {
-            appendRecords(m_goodAtArray, std::move(records), firstPage, marks);
+        if (!page.praise.isEmpty()) {
+            appendRecords(m_goodAtArray, std::move(page.praise), firstPage, marks);
             any = true;
         }
         break;
@@ -460,7 +485,7 @@ void MessageViewController::applyReply(Kind kind, const ReplyValue &reply, const
         if (firstPage)
             m_heights[kind].clear();
         m_hasList[kind] = true;
-        state.nextID = textValueOf(reply.value("info"_L1).value("next"_L1));
+        state.nextID = page.next;
         measureHeights(kind);
     }
     tableView(kind)->reloadData();

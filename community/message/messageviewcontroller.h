@@ -7,6 +7,8 @@
 #include "platform/ui/weakdelegate.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QList>
+#include <QString>
 #include <QVariantMap>
 
 #include <array>
@@ -126,7 +128,18 @@ private:
     class Page;
 
     void layoutPages();
-    void applyReply(Kind kind, const ReplyValue &reply, const QString &sentCursor);
+    /// What a reply gives the list of its kind, built off the UI thread.
+    struct MessagePage
+    {
+        bool success = false;
+        QList<MsgSystemRef> system;
+        QList<MsgCommentRef> comments;
+        QList<MsgGoodAtRef> praise;
+        QString next;
+        static MessagePage build(Kind kind, const ReplyValue &reply);
+    };
+
+    void applyPage(Kind kind, MessagePage page, const QString &sentCursor);
     void endPullViews(Kind kind);
     void clearMarks(Kind kind);
     void showBadge(Kind kind, int count);

@@ -8,12 +8,14 @@
 #include "competitions/ranking/rankingscreens.h"
 
 #include "home/walking/walkingviewcontroller.h"
+#include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/app/appdelegate.h"
+#include "shell/cache/cachefile.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
@@ -227,37 +229,56 @@ void CompetitionsViewController::loadData()
 
 void CompetitionsViewController::received(const ReplyValue &reply)
 {
-    hideLoadingView();
-    const ResponseState state = ResponseState::responseStateWithDic(reply);
-    if (!state.isSuccess()) {
-        endRefreshing();
-        return;
-    }
     const double now = Clock::current()->nowSeconds();
-    m_updateTime = now;
-    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    // Unfiltered and as sent: a competition shown later is in the file already.
-    if (showMatchList(info, now))
-        Documents::write(cacheFileName(), info.toJson());
-    endRefreshing();
+    const int serial = ++m_latestReply;
+    BackgroundWork::run(
+        this, "competition rows"_L1,
+        [reply, now] {
+            MatchPage page;
+            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+            if (page.success) {
+                page.info = objectForKeyNotNull(reply, "info"_L1);
+                page.shown = shownMatches(page.info, now);
+            }
+            return page;
+        },
+        [this, serial, now](MatchPage page) {
+            // Replies are shown in the order they came; one overtaken while it was read is not.
+            if (serial != m_latestReply)
+                return;
+            hideLoadingView();
+            if (page.success) {
+                m_updateTime = now;
+                // Unfiltered and as sent: a competition shown later is in the file already.
+                if (page.shown)
+                    CacheFile::writeLater(Documents::path(cacheFileName()), page.info);
+                showMatchList(std::move(page.shown));
+            }
+            endRefreshing();
+        });
 }
 
-bool CompetitionsViewController::showMatchList(const ReplyValue &info, double nowSeconds)
+std::optional<std::vector<MatchInfoPtr>> CompetitionsViewController::shownMatches(const ReplyValue &info,
+                                                                                 double nowSeconds)
 {
-    const bool entries = info.isArray() && !info.isEmpty();
-    if (entries) {
-        std::vector<MatchInfoPtr> shown;
-        shown.reserve(std::size_t(info.size()));
-        for (const ReplyValue &entry : info) {
-            auto match = std::make_shared<const MatchInfo>(entry);
-            if (match->isShown(nowSeconds))
-                shown.push_back(std::move(match));
-        }
-        m_competitions = std::move(shown);
+    if (!info.isArray() || info.isEmpty())
+        return std::nullopt;
+    std::vector<MatchInfoPtr> shown;
+    shown.reserve(std::size_t(info.size()));
+    for (const ReplyValue &entry : info) {
+        auto match = std::make_shared<const MatchInfo>(entry);
+        if (match->isShown(nowSeconds))
+            shown.push_back(std::move(match));
     }
+    return shown;
+}
+
+void CompetitionsViewController::showMatchList(std::optional<std::vector<MatchInfoPtr>> matches)
+{
+    if (matches)
+        m_competitions = std::move(matches);
     m_remindView->setVisible(!m_competitions || m_competitions->empty());
     m_tableView->reloadData();
-    return entries;
 }
 
 void CompetitionsViewController::endRefreshing()

@@ -51,9 +51,15 @@ public:
     void loadData();
     /// The pull-down: from now on no load shows the loading view.
     void headerRereshing();
-    /// A successful reply's "info": when it holds entries, those shown by @p nowSeconds
-    /// replace the list; the notice and the table follow. True when it held entries.
-    bool showMatchList(const ReplyValue &info, double nowSeconds);
+    /// Takes a "match_list" reply: its rows are built off the UI thread and shown when
+    /// ready (the latest reply's only), its "info" written to the cache file as sent.
+    void received(const ReplyValue &reply);
+    /// The competitions of a successful reply's "info" shown by @p nowSeconds, or nullopt
+    /// when it holds no entries. It reads the reply only: a reply's rows are built off the UI thread.
+    static std::optional<std::vector<MatchInfoPtr>> shownMatches(const ReplyValue &info, double nowSeconds);
+    /// Shows @p matches, when a reply held entries, in place of the list; the notice and
+    /// the table follow.
+    void showMatchList(std::optional<std::vector<MatchInfoPtr>> matches);
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -73,17 +79,25 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    /// What a "match_list" reply gives the list, built off the UI thread.
+    struct MatchPage
+    {
+        bool success = false;
+        ReplyValue info;
+        std::optional<std::vector<MatchInfoPtr>> shown;
+    };
+
     void refreshSetting();
     void restoreCache();
     void loginSuccess();
     void didSelectRow(const IndexPath &path);
-    void received(const ReplyValue &reply);
     void endRefreshing();
     void checkPendingUpload();
     void layoutViews();
 
     std::optional<std::vector<MatchInfoPtr>> m_competitions;
     double m_updateTime = 0;
+    int m_latestReply = 0; // the number of the latest reply received
     bool m_isRefresh = false;
     bool m_loading = false;
     TableView *m_tableView = nullptr;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,6 +79,49 @@ QList<int> SportHistoryHandle::getDaysArrayWithDic(const ReplyValue &info)
             values[day - 1] = intValueOf(member.value());
     }
     return values;
+}
+
+namespace {
+
+bool isScalar(const ReplyValue &value)
+{
+    return !value.isArray() && !value.isObject();
+}
+
+// An object's members that are neither arrays nor objects.
+QVariantMap scalarMembers(const ReplyValue &object)
+{
+    QVariantMap kept;
+    for (const ReplyValue::Member &member : object.members())
+        if (isScalar(member.value()))
+            kept.insert(QString::fromUtf8(member.key()), member.value().toVariant());
+    return kept;
+}
+
+} // namespace
+
+QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
+{
+    QVariantMap kept = scalarMembers(reply);
+    const ReplyValue info = reply.value("info"_L1);
+    if (!info.isObject())
+        return kept;
+    QVariantMap shownInfo = scalarMembers(info);
+    const ReplyValue days = info.value("days"_L1);
+    if (days.isObject()) {
+        std::array<std::optional<ReplyValue::Member>, kMonthDays> shown;
+        for (const ReplyValue::Member &member : days.members())
+            if (const int day = dayOfKey(member.key()))
+                shown[std::size_t(day - 1)] = member;
+        QVariantMap shownDays;
+        for (const auto &member : shown)
+            if (member)
+                shownDays.insert(QString::fromUtf8(member->key()),
+                                 isScalar(member->value()) ? member->value().toVariant() : QVariant::fromValue(nullptr));
+        shownInfo.insert(u"days"_s, shownDays);
+    }
+    kept.insert(u"info"_s, shownInfo);
+    return kept;
 }
 
 int SportHistoryHandle::biggest(const QList<int> &values)

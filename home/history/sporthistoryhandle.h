@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 class QDateTime;
 class QTimeZone;
@@ -59,6 +60,10 @@ public:
     /// The 31 daily values "01" ... "31" by the key's day from its ninth character on
     /// (the last match wins). Sets pace().
     QList<int> getDaysArrayWithDic(const ReplyValue &info);
+    /// What a month page shows of a "calendar_month" reply, for its cache: the reply's
+    /// scalar members, and of its "info" the scalar members and the "days" members that
+    /// getDaysArrayWithDic() takes (one a day at most; a value that is no scalar as null).
+    static QVariantMap shownMonth(const ReplyValue &reply);
     /// The largest hourly sum (daily value), at least 0. Shapes again, so sets pace().
     int getBiggestHourStepWithDic(const ReplyValue &info);
     int getBiggestDayStepWithDic(const ReplyValue &info);

@@ -118,13 +118,14 @@ QVariantMap readCache(const QString &file)
     return stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap{};
 }
 
-// Keeps @p reply under @p key while the file has room.
-void storeReply(const QString &file, const QString &key, const ReplyValue &reply)
+// Keeps @p reply under @p key while the file has room, off the UI thread: of a month
+// only what its page shows, so that a reply's size never reaches the file.
+void storeReply(const QString &file, const QString &key, const ReplyValue &reply, bool month)
 {
-    QVariantMap cache = readCache(file);
-    cache.insert(key, reply.toVariant());
-    if (cache.size() <= SportHistoryViewController::kCacheKeys)
-        ZRTcacheUntil::shareCaheUntil().writeObject(cache, file);
+    ZRTcacheUntil::shareCaheUntil().updateMapLater(file, [key, reply, month](QVariantMap &cache) {
+        cache.insert(key, month ? SportHistoryHandle::shownMonth(reply) : reply.toVariant());
+        return cache.size() <= SportHistoryViewController::kCacheKeys;
+    });
 }
 
 ReplyValue cachedReply(const QVariantMap &cache, const QString &key)
@@ -857,7 +858,7 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
                 showRefused();
                 return;
             }
-            storeReply(file, key, reply);
+            storeReply(file, key, reply, file == kMonthCacheFile);
             show(reply);
         },
         [this, visit](const APIError &) {

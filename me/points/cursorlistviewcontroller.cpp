@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 CursorListViewController::CursorListViewController(QWidget *parent)
     : CursorRefreshTableViewController(parent)
 {
@@ -108,12 +110,19 @@ void CursorListViewController::loadRequest()
     fields.insert(QStringLiteral("user_id"), QString::number(member->userId()));
     fields.insert(QStringLiteral("vcode"), member->vcode());
     fields.insert(QStringLiteral("params"), QStringLiteral(""));
-    requestPage(
-        fields,
-        [this](const ReplyValue &reply, const QString &sentCursor) {
-            const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
+    requestPage<RecordPage>(
+        fields, "record rows"_L1,
+        [build = pageBuilder()](const ReplyValue &reply) {
+            RecordPage page;
+            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+            if (page.success)
+                page.page = build(reply);
+            return page;
+        },
+        [this](RecordPage &page, const QString &sentCursor) {
+            const bool success = page.success;
             if (success)
-                applyPage(reply, sentCursor);
+                applyPage(page.page, sentCursor);
             if (success || reloadsAfterRefusal())
                 endLoading();
             else

@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <any>
+
 class ReplyValue;
 
 /// A list of the points area that pages with a text cursor. The pull-down header starts
@@ -45,8 +47,12 @@ protected:
     virtual bool isLastPage(const QString &cursor) const = 0;
     /// The operation's own fields ("func" and the keys beside "user_id", "vcode", "next").
     virtual QVariantMap requestFields() const = 0;
-    /// Applies a successful reply to the request sent with @p sentCursor.
-    virtual void applyPage(const ReplyValue &reply, const QString &sentCursor) = 0;
+    /// Builds a successful reply's records (and whatever else applyPage() needs) on a worker
+    /// thread: it reads the reply only.
+    using PageBuilder = std::any (*)(const ReplyValue &reply);
+    virtual PageBuilder pageBuilder() const = 0;
+    /// Applies what pageBuilder() built to the request sent with @p sentCursor.
+    virtual void applyPage(std::any &page, const QString &sentCursor) = 0;
     /// Whether the table reloads after a reply that did not succeed.
     virtual bool reloadsAfterRefusal() const { return false; }
     /// Whether more pages are offered by a load-more row under the records; without it only the
@@ -62,6 +68,13 @@ protected:
     void setUpHeader(const QString &title);
 
 private:
+    /// What a reply gives the list: whether it succeeded, and pageBuilder()'s page.
+    struct RecordPage
+    {
+        bool success = false;
+        std::any page;
+    };
+
     void loadRequest();
     void placeTable();
     /// endPullViews(), then the table shows the rows (and the load-more row while there are pages).

@@ -91,18 +91,35 @@ QVariantMap PrizeListViewController::requestFields() const
             {QStringLiteral("mid"), m_prizeModel ? m_prizeModel->competion_id : QString()}};
 }
 
-void PrizeListViewController::applyPage(const ReplyValue &reply, const QString &sentCursor)
+namespace {
+
+std::any buildPrizePage(const ReplyValue &reply)
 {
-    // A first page replaces the rows, whatever it holds.
-    if (integerValueOf(sentCursor) == 0)
-        m_dataArr.clear();
+    QList<PrizeListModel> records;
     for (const ReplyValue &entry : objectForKeyNotNull(reply, "info"_L1)) {
         if (!entry.isObject())
             continue;
         PrizeListModel model;
         model.setValuesForKeysWithDictionary(entry);
-        m_dataArr.append(model);
+        records.append(std::move(model));
     }
+    return records;
+}
+
+} // namespace
+
+CursorListViewController::PageBuilder PrizeListViewController::pageBuilder() const
+{
+    return &buildPrizePage;
+}
+
+void PrizeListViewController::applyPage(std::any &built, const QString &sentCursor)
+{
+    // A first page replaces the rows, whatever it holds.
+    if (integerValueOf(sentCursor) == 0)
+        m_dataArr.clear();
+    if (auto *records = std::any_cast<QList<PrizeListModel>>(&built))
+        m_dataArr.append(std::move(*records));
     if (!m_dataArr.isEmpty())
         setNextID(m_dataArr.last().listID);
 }

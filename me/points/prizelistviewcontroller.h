@@ -50,7 +50,8 @@ protected:
     void viewDidLoad() override;
     bool isLastPage(const QString &cursor) const override;
     QVariantMap requestFields() const override;
-    void applyPage(const ReplyValue &reply, const QString &sentCursor) override;
+    PageBuilder pageBuilder() const override;
+    void applyPage(std::any &page, const QString &sentCursor) override;
     bool reloadsAfterRefusal() const override { return true; }
     // The pull-up below the rows asks for more; a row for it would lengthen the list past the
     // footer that fills the screen, and the list would rest that far up.

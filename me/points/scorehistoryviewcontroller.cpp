@@ -119,23 +119,51 @@ QVariantMap ScoreHistoryViewController::requestFields() const
     return {{QStringLiteral("func"), QStringLiteral("score_record")}};
 }
 
-void ScoreHistoryViewController::applyPage(const ReplyValue &reply, const QString &sentCursor)
+namespace {
+
+// A page of the points history: its records, and the cursor of the next.
+struct ScorePage
+{
+    QList<ScoreHistoryModel> records;
+    QString next;
+};
+
+std::any buildScorePage(const ReplyValue &reply)
 {
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (!list.isArray() || list.isEmpty())
-        return;
-    // A first page replaces the rows only when it brings entries.
-    if (integerValueOf(sentCursor) == 0)
-        m_dataArray.clear();
+        return {};
+    ScorePage page;
+    page.records.reserve(list.size());
     for (const ReplyValue &entry : list) {
         if (!entry.isObject())
             continue;
         ScoreHistoryModel model;
         model.setValuesForKeysWithDictionary(entry);
-        m_dataArray.append(model);
+        page.records.append(std::move(model));
     }
-    setNextID(recordText(info.value("next"_L1)));
+    page.next = recordText(info.value("next"_L1));
+    return page;
+}
+
+} // namespace
+
+CursorListViewController::PageBuilder ScoreHistoryViewController::pageBuilder() const
+{
+    return &buildScorePage;
+}
+
+void ScoreHistoryViewController::applyPage(std::any &built, const QString &sentCursor)
+{
+    auto *page = std::any_cast<ScorePage>(&built);
+    if (!page)
+        return;
+    // A first page replaces the rows only when it brings entries.
+    if (integerValueOf(sentCursor) == 0)
+        m_dataArray.clear();
+    m_dataArray.append(std::move(page->records));
+    setNextID(page->next);
 }
 
 TableViewCell *ScoreHistoryViewController::cellForRecord(TableView *tableView, int row)

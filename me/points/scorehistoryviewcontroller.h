@@ -49,7 +49,8 @@ protected:
     void viewDidLoad() override;
     bool isLastPage(const QString &cursor) const override;
     QVariantMap requestFields() const override;
-    void applyPage(const ReplyValue &reply, const QString &sentCursor) override;
+    PageBuilder pageBuilder() const override;
+    void applyPage(std::any &page, const QString &sentCursor) override;
     int rowCount() const override { return int(m_dataArray.size()); }
     TableViewCell *cellForRecord(TableView *tableView, int row) override;
     int heightForRecord(int row) const override;

@@ -1,7 +1,12 @@
 #include "cachefile.h"
 
 #include "platform/archive.h"
+#include "platform/backgroundwork.h"
 #include "platform/documents.h"
+#include "shell/client/replyvalue.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,11 +59,8 @@ QByteArray jsonData(const QVariant &object)
     return {}; // JSON text is a map or a list
 }
 
-} // namespace
-
-namespace CacheFile {
-
-bool write(const QString &filePath, const QVariant &object)
+// The write itself, on whichever thread.
+bool writeNow(const QString &filePath, const QVariant &object)
 {
     const QVariant plain = plainVariant(object);
     QByteArray data;
@@ -69,6 +71,44 @@ bool write(const QString &filePath, const QVariant &object)
     if (data.isEmpty())
         return false;
     return Documents::writeFileAtomic(filePath, data);
+}
+
+} // namespace
+
+namespace CacheFile {
+
+bool write(const QString &filePath, const QVariant &object)
+{
+    BackgroundWork::supersedeWrites(filePath);
+    return writeNow(filePath, object);
+}
+
+void updateMapLater(const QString &filePath, std::function<bool(QVariantMap &map)> change)
+{
+    BackgroundWork::queueWrite(filePath, [filePath, change = std::move(change)] {
+        const QVariant stored = read(filePath);
+        QVariantMap map = stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+        if (change(map))
+            writeNow(filePath, map);
+    });
+}
+
+void writeLater(const QString &filePath, const ReplyValue &value)
+{
+    const bool json = isJsonName(filePath);
+    if ((!json && !isPlistName(filePath)) || !(value.isObject() || value.isArray()))
+        return;
+    BackgroundWork::queueWrite(filePath, [filePath, value, json] {
+        const QByteArray data = json ? value.toJson() : value.toArchive();
+        if (!data.isEmpty())
+            Documents::writeFileAtomic(filePath, data);
+    });
+}
+
+bool remove(const QString &filePath)
+{
+    BackgroundWork::supersedeWrites(filePath);
+    return !QFileInfo::exists(filePath) || QFile::remove(filePath);
 }
 
 QVariant read(const QString &filePath)

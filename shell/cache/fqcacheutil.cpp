@@ -25,6 +25,12 @@ bool FQCacheUtil::writeObject(const QVariant &object, const QString &fileName)
     return CacheFile::write(Documents::path(fileName), object);
 }
 
+void FQCacheUtil::writeReplyLater(const ReplyValue &reply, const QString &fileName)
+{
+    if (fileName != kPedometerRecordFile)
+        CacheFile::writeLater(Documents::path(fileName), reply);
+}
+
 QVariant FQCacheUtil::objectFromFile(const QString &fileName)
 {
     if (fileName == kPedometerRecordFile)
@@ -34,7 +40,7 @@ QVariant FQCacheUtil::objectFromFile(const QString &fileName)
 
 void FQCacheUtil::removeObjectForName(const QString &fileName)
 {
-    Documents::remove(fileName);
+    CacheFile::remove(Documents::path(fileName));
 }
 
 void FQCacheUtil::setPedometerRecordFile(PedometerWrite write, PedometerRead read)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class ReplyValue;
+
 /// Whole objects kept in suffix-typed files of the Documents folder (see CacheFile).
 ///
 /// "pedometerData.plist" is the pedometer record file: its owner installs the merge
@@ -18,6 +20,9 @@ public:
     static QString documentDirectory();
     /// True when the file was written.
     static bool writeObject(const QVariant &object, const QString &fileName);
+    /// Writes a reply's map or list later, off the UI thread, from the reply as it is
+    /// (CacheFile::writeLater()); the stored object reads back as toVariant() of it.
+    static void writeReplyLater(const ReplyValue &reply, const QString &fileName);
     /// The stored object; an invalid QVariant when there is none.
     static QVariant objectFromFile(const QString &fileName);
     /// Deletes the file when it exists; a failure is ignored.

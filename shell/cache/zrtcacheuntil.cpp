@@ -20,6 +20,11 @@ bool ZRTcacheUntil::writeObject(const QVariant &object, const QString &fileName)
     return CacheFile::write(Documents::path(fileName), object);
 }
 
+void ZRTcacheUntil::updateMapLater(const QString &fileName, std::function<bool(QVariantMap &map)> change)
+{
+    CacheFile::updateMapLater(Documents::path(fileName), std::move(change));
+}
+
 QVariant ZRTcacheUntil::objectFromFile(const QString &fileName) const
 {
     return CacheFile::read(Documents::path(fileName));
@@ -36,7 +41,7 @@ namespace {
 // nobody sees the previous member's competitions; a missing file restores nothing.
 void removeCompetitionsCache()
 {
-    Documents::remove(QStringLiteral("com.tessaly.competitions.json"));
+    CacheFile::remove(Documents::path(QStringLiteral("com.tessaly.competitions.json")));
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
 
 /// The process-wide cache of the per-member history files (three-day summary,
 /// history replies, community feed), with the same suffix rule as FQCacheUtil.
@@ -14,6 +17,8 @@ public:
     QString documentDirectory() const;
     /// True when the file was written.
     bool writeObject(const QVariant &object, const QString &fileName);
+    /// Changes the map stored in @p fileName later, off the UI thread (CacheFile::updateMapLater()).
+    void updateMapLater(const QString &fileName, std::function<bool(QVariantMap &map)> change);
     /// The stored object; an invalid QVariant when there is none.
     QVariant objectFromFile(const QString &fileName) const;
 

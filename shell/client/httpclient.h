@@ -52,7 +52,8 @@ struct URLRequest {
 /// when the client or its network manager is destroyed first (the transfer just ends).
 /// Nothing is retried or queued for later: a request that is not idempotent (POST)
 /// reaches the service at most once. Redirects are followed only within the same origin,
-/// and no request body is ever logged.
+/// and no request body is ever logged. A large reply is parsed on a worker thread: what
+/// it holds never holds the UI thread.
 class HTTPClient : public QObject
 {
     Q_OBJECT

@@ -1,11 +1,14 @@
 #include "jsonrequestoperation.h"
 
+#include "platform/backgroundwork.h"
 #include "platform/network/httpaccess.h"
 #include "platform/timer.h"
 
 #include <QNetworkReply>
 
 #include <utility>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -143,12 +146,34 @@ void JSONRequestOperation::onFinished()
         fail({APIError::Kind::Transport, status, reply->errorString()});
         return;
     }
-    ReplyValue object;
-    APIError error;
-    if (decodeReply(status, reply->rawHeader("Content-Type"), reply->readAll(), &object, &error))
-        succeed(object);
+    const QByteArray contentType = reply->rawHeader("Content-Type");
+    QByteArray body = reply->readAll();
+    if (body.size() < kParseOnWorkerBytes) {
+        finish(decoded(status, contentType, body));
+        return;
+    }
+    // A large reply is parsed off the UI thread; the operation (and so the client) still
+    // there when it is done gets the result.
+    BackgroundWork::run(
+        this, "reply parse"_L1,
+        [status, contentType, body = std::move(body)] { return decoded(status, contentType, body); },
+        [this](const Decoded &result) { finish(result); });
+}
+
+JSONRequestOperation::Decoded JSONRequestOperation::decoded(int httpStatus, const QByteArray &contentType,
+                                                            const QByteArray &body)
+{
+    Decoded result;
+    result.ok = decodeReply(httpStatus, contentType, body, &result.object, &result.error);
+    return result;
+}
+
+void JSONRequestOperation::finish(const Decoded &result)
+{
+    if (result.ok)
+        succeed(result.object);
     else
-        fail(error);
+        fail(result.error);
 }
 
 bool JSONRequestOperation::decodeReply(int httpStatus, const QByteArray &contentType, const QByteArray &body,

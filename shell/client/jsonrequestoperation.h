@@ -32,7 +32,20 @@ public:
     static bool decodeReply(int httpStatus, const QByteArray &contentType, const QByteArray &body,
                             ReplyValue *object, APIError *error);
 
+    /// A reply body this large or larger is parsed on a worker thread.
+    static constexpr qsizetype kParseOnWorkerBytes = 64 * 1024;
+
 private:
+    /// What decodeReply() decided.
+    struct Decoded
+    {
+        bool ok = false;
+        ReplyValue object;
+        APIError error;
+    };
+    static Decoded decoded(int httpStatus, const QByteArray &contentType, const QByteArray &body);
+    void finish(const Decoded &result);
+
     /// Why the operation cut its own transfer short.
     enum class Cut { None, Idle, Deadline, TooLarge };
 

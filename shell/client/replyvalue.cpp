@@ -1,5 +1,7 @@
 #include "replyvalue.h"
 
+#include "platform/archive.h"
+
 #include <QChar>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,6 +221,50 @@ QString decoded(QUtf8StringView text)
 bool sameKey(QUtf8StringView a, QByteArrayView b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(b.size())) == 0;
+}
+
+// A value into a keyed archive as toVariant() would give it (an integer beyond 64 signed
+// bits as a double, an empty text as an empty one), without building that tree.
+void archiveReply(const ReplyValue &value, Archive::Writer &out, int depth)
+{
+    if (depth > Archive::Writer::kMaxDepth) {
+        out.tooDeep();
+        return;
+    }
+    switch (value.type()) {
+    case ReplyValue::Type::Undefined:
+    case ReplyValue::Type::Null:
+        out.null();
+        return;
+    case ReplyValue::Type::Bool:
+        out.boolean(value.toBool());
+        return;
+    case ReplyValue::Type::Integer:
+        // One beyond 64 signed bits, the only integer toInteger() has no value for, is a double.
+        if (value.toInteger(0) != value.toInteger(1))
+            out.real(value.toDouble());
+        else
+            out.integer(value.toInteger());
+        return;
+    case ReplyValue::Type::Double:
+        out.real(value.toDouble());
+        return;
+    case ReplyValue::Type::String:
+        out.text(decoded(value.utf8()));
+        return;
+    case ReplyValue::Type::Array:
+        out.list(quint32(value.size()));
+        for (const ReplyValue &element : value)
+            archiveReply(element, out, depth + 1);
+        return;
+    case ReplyValue::Type::Object:
+        out.map(quint32(value.size()));
+        for (const ReplyValue::Member &member : value.members()) {
+            out.key(decoded(member.key()));
+            archiveReply(member.value(), out, depth + 1);
+        }
+        return;
+    }
 }
 
 } // namespace
@@ -455,6 +501,15 @@ QJsonValue ReplyValue::toJsonValue() const
 QVariant ReplyValue::toVariant() const
 {
     return toJsonValue().toVariant();
+}
+
+QByteArray ReplyValue::toArchive() const
+{
+    if (isUndefined())
+        return {};
+    Archive::Writer out;
+    archiveReply(*this, out, 0);
+    return out.take();
 }
 
 QByteArray ReplyValue::toJson() const

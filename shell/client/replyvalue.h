@@ -142,6 +142,9 @@ public:
 
     /// This value as compact JSON text (a null QByteArray when undefined).
     QByteArray toJson() const;
+    /// This value as the keyed archive (Archive) of toVariant(), written from the reply as
+    /// it is: empty when undefined or deeper than the archive keeps.
+    QByteArray toArchive() const;
     /// This value in Qt's JSON types, for code that stores it.
     QJsonValue toJsonValue() const;
     QVariant toVariant() const;

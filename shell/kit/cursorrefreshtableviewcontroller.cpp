@@ -3,6 +3,8 @@
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 
+#include "platform/backgroundwork.h"
+
 CursorRefreshTableViewController::CursorRefreshTableViewController(QWidget *parent)
     : FQRefreshTableViewController(parent)
 {
@@ -29,24 +31,38 @@ void CursorRefreshTableViewController::continueCursor()
     m_isRefresh = true;
 }
 
-void CursorRefreshTableViewController::requestPage(QVariantMap fields, PageReplied replied,
-                                                   std::function<void()> overtaken)
+void CursorRefreshTableViewController::sendPage(QVariantMap fields, QLatin1StringView label,
+                                                std::function<void(const ReplyValue &)> build,
+                                                std::function<void(const QString &sentCursor)> apply,
+                                                std::function<void()> overtaken)
 {
     fields.insert(QStringLiteral("next"), m_nextID);
     const int serial = ++m_latest;
     const QString sentCursor = m_nextID;
     APIClient::sharedClient()->requestPath(
         QString(), fields,
-        [this, serial, sentCursor, replied = std::move(replied), overtaken = std::move(overtaken)](
-            const ReplyValue &reply) {
+        [this, serial, sentCursor, label, build = std::move(build), apply = std::move(apply),
+         overtaken = std::move(overtaken)](const ReplyValue &reply) {
             if (serial != m_latest) {
                 overtaken();
                 return;
             }
-            // The base's load-more asks for the page after pageIndex: a list past its
-            // first page must not be taken back to the start by a pull-up.
-            setPageIndex(intValueOf(sentCursor.toUtf8()) == 0 ? 1 : pageIndex() + 1);
-            replied(reply, sentCursor);
+            BackgroundWork::run(
+                this, label,
+                [reply, build] {
+                    build(reply);
+                    return true;
+                },
+                [this, serial, sentCursor, apply, overtaken](bool) {
+                    if (serial != m_latest) {
+                        overtaken();
+                        return;
+                    }
+                    // The base's load-more asks for the page after pageIndex: a list past its
+                    // first page must not be taken back to the start by a pull-up.
+                    setPageIndex(intValueOf(sentCursor.toUtf8()) == 0 ? 1 : pageIndex() + 1);
+                    apply(sentCursor);
+                });
         },
         [this, serial](const APIError &) {
             endPullViews();

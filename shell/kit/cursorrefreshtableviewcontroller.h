@@ -2,9 +2,12 @@
 
 #include "fqrefreshtableviewcontroller.h"
 
+#include <QLatin1StringView>
+#include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class ReplyValue;
 
@@ -34,9 +37,6 @@ public:
     void loadDataForPage(int page) override;
 
 protected:
-    /// Takes the reply to the latest request and the cursor that request was sent with.
-    using PageReplied = std::function<void(const ReplyValue &reply, const QString &sentCursor)>;
-
     /// The list's own pull-down and load-more, which loadDataForPage() calls; they begin
     /// with restartCursor() and continueCursor().
     virtual void pullDownRefresh() = 0;
@@ -45,14 +45,30 @@ protected:
     void restartCursor();
     /// A load-more: a refresh from the page the cursor names.
     void continueCursor();
-    /// Sends @p fields with the cursor as "next". A late reply to an earlier request calls
-    /// @p overtaken instead of @p replied. A failure ends the pull views and, for the latest
-    /// request, says that the network is not available.
-    void requestPage(QVariantMap fields, PageReplied replied, std::function<void()> overtaken);
+    /// Sends @p fields with the cursor as "next". The reply to the latest request is built
+    /// into a Page by @p build on a worker thread (it reads the reply only, never the list),
+    /// and @p replied gets it with the cursor the request was sent with on the main thread,
+    /// when the list is still there. A reply to an earlier request, or one overtaken while
+    /// it was built, calls @p overtaken instead. A failure ends the pull views and, for the
+    /// latest request, says that the network is not available. @p label (static text)
+    /// names the build for BackgroundWork's probe.
+    template<typename Page>
+    void requestPage(QVariantMap fields, QLatin1StringView label, std::function<Page(const ReplyValue &reply)> build,
+                     std::function<void(Page &page, const QString &sentCursor)> replied,
+                     std::function<void()> overtaken)
+    {
+        auto page = std::make_shared<Page>();
+        sendPage(std::move(fields), label, [page, build = std::move(build)](const ReplyValue &reply) { *page = build(reply); },
+                 [page, replied = std::move(replied)](const QString &sentCursor) { replied(*page, sentCursor); },
+                 std::move(overtaken));
+    }
     /// The loading view hidden and both pull views at rest.
     virtual void endPullViews() = 0;
 
 private:
+    void sendPage(QVariantMap fields, QLatin1StringView label, std::function<void(const ReplyValue &)> build,
+                  std::function<void(const QString &sentCursor)> apply, std::function<void()> overtaken);
+
     QString m_nextID = kFirstCursor;
     bool m_isRefresh = false;
     int m_latest = 0; // the number of the latest request sent

@@ -11,6 +11,7 @@
 #include "community/post/newtopicviewcontroller.h"
 #include "community/quiz/questionview.h"
 #include "competitions/chart/sevendaychartview.h"
+#include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
@@ -252,6 +253,7 @@ private Q_SLOTS:
         QCOMPARE(first.field(u"params"_s), QString());
         QCOMPARE(first.field(u"user_id"_s), u"42"_s);
         QCOMPARE(tab->posts().size(), 2);
+        BackgroundWork::waitForDone(); // the cache is written off the UI thread
         QVERIFY(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName).isValid());
         grabForEyes(&f.window, u"community-375"_s);
 
@@ -297,6 +299,7 @@ private Q_SLOTS:
         QCOMPARE(tab->posts().first()->feedId, 31);
         QCOMPARE(tab->nextID(), u"5"_s);
         QVERIFY(!tab->loading());
+        BackgroundWork::waitForDone();
         const auto cached = ZRTFeed::feedArrayWithDic(
             ReplyValue::fromJson(QJsonValue::fromVariant(FQCacheUtil::objectFromFile(CommunityViewController::kCacheFileName))));
         QCOMPARE(cached->first()->feedId, 31);
@@ -415,8 +418,7 @@ private Q_SLOTS:
         f.online = false;
         auto *tab = new CommunityViewController;
         f.open(tab);
-        QCoreApplication::processEvents();
-        QCOMPARE(tab->posts().size(), 3);
+        QTRY_COMPARE(tab->posts().size(), 3);
         QCOMPARE(tab->nextID(), u"-1"_s);
         QTest::qWait(100);
         QVERIFY(f.service.requestsTo(QLatin1String(TestService::kEndpointPath)).isEmpty()); // no page, no quiz check
@@ -442,8 +444,10 @@ private Q_SLOTS:
         f.online = false;
         auto *tab = new CommunityViewController;
         f.open(tab);
+        BackgroundWork::waitForDone(); // the file is read off the UI thread
         QCoreApplication::processEvents();
         QCOMPARE(tab->posts().size(), 0);
+        QCOMPARE(tab->nextID(), u"-1"_s);
     }
 
     void quizRowAndLikes()

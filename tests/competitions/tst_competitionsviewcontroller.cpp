@@ -22,6 +22,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/workprobe.h"
 #include "support/testservice.h"
 
 #include <QJsonArray>
@@ -102,7 +103,12 @@ class TestCompetitionsViewController : public QObject
         m_shell->tabs->setSelectedIndex(1);
     }
 
-    QByteArray cacheFile() const { return Documents::read(CompetitionsViewController::cacheFileName()).value_or(""); }
+    /// The cache file once the writes queued so far have landed.
+    QByteArray cacheFile() const
+    {
+        BackgroundWork::waitForDone();
+        return Documents::read(CompetitionsViewController::cacheFileName()).value_or("");
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -160,6 +166,29 @@ private Q_SLOTS:
         m_window->setScreenSize(QSize(414, 736));
         QCOMPARE(tab()->tableView()->rectForRow({0, 0}).height(), int(414 / 2.6));
         grabForEyes(m_window.get(), QStringLiteral("competitions-414"));
+    }
+
+    // The reply's rows are built off the UI thread, which goes on meanwhile, and its cache
+    // is written on the writing thread from the reply's own "info".
+    void rowsAndCacheAreMadeOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("competition rows"));
+        QJsonArray info;
+        for (int id = 1; id <= 300; ++id)
+            info.append(competition(id));
+        m_service.setReply(QStringLiteral("match_list"), listReply(info));
+        showTab();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(), 0);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 300, 20000);
+        QCOMPARE(probe.offMain(QStringLiteral("competition rows")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("competition rows")), 0);
+        QCOMPARE(QJsonDocument::fromJson(cacheFile()).array(), info);
+        QCOMPARE(probe.offMain(QStringLiteral("cache write")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("cache write")), 0);
     }
 
     void sampleTitlesOfStackedMarksAreShownCut_data()

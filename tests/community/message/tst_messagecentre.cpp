@@ -10,6 +10,7 @@
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/workprobe.h"
 
 #include "me/points/pointsfixture.h"
 #include "shell/account/accountwidgets.h"
@@ -359,6 +360,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_centre);
         m_f->service.sendDelayedNow();
         QTest::qWait(300);
+        QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
+    }
+
+    // A reply's records are built off the UI thread, which goes on meanwhile; they show
+    // once built.
+    void recordsAreBuiltOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("message rows"));
+        reply(MessageViewController::System, page(MessageViewController::System, 400, "-1"));
+        auto *c = open();
+        QVERIFY(c);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(c->systemArray().isEmpty());
+        QVERIFY(c->state(MessageViewController::System).loading);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(c->systemArray().size(), 400, 20000);
+        QCOMPARE(c->systemArray().constLast()->messageID, QStringLiteral("-299"));
+        QCOMPARE(probe.offMain(QStringLiteral("message rows")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("message rows")), 0);
+    }
+
+    // A centre closed while its records are built gets nothing: no rows, no read mark.
+    void aCentreClosedWhileItsRecordsAreBuiltGetsNothing()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("message rows"));
+        reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"));
+        QVERIFY(open());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        m_f->nav->popViewController(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_centre, 20000);
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(probe.offMain(QStringLiteral("message rows")), 1);
         QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
     }
 

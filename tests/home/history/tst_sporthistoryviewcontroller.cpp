@@ -20,8 +20,10 @@
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/workprobe.h"
 #include "support/testservice.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QApplication>
 #include <QLabel>
@@ -132,8 +134,10 @@ class TestSportHistoryViewController : public QObject
         const QLabel *label = find(name);
         return label ? label->text() : u"<missing %1>"_s.arg(name);
     }
+    /// The cache file once the writes queued so far have landed.
     QVariantMap cacheOf(const QString &file) const
     {
+        BackgroundWork::waitForDone();
         return ZRTcacheUntil::shareCaheUntil().objectFromFile(file).toMap();
     }
     int width() const { return m_window->screenSize().width(); }
@@ -344,6 +348,7 @@ private Q_SLOTS:
         history->monthBtnClicked(103);
         QTRY_COMPARE(requests(u"calendar_month"_s).size(), 2);
         QTRY_COMPARE(history->monthChart(2)->drawnValues().value(0), 2000);
+        BackgroundWork::waitForDone(); // the month's cache is written
         dayBtn->click();
         QVERIFY(history->findChild<QWidget *>(u"monthContentView"_s)->isHidden());
         history->monthChart(2)->setValues({});
@@ -352,6 +357,56 @@ private Q_SLOTS:
         QCOMPARE(history->monthChart(2)->drawnValues().value(0), 2000);
         QCOMPARE(requests(u"calendar_month"_s).size(), 2);
         QCOMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 2);
+    }
+
+    // A month's cache keeps what its page shows, the day each "days" key names (the last
+    // one a day), not the whole reply; it is written off the UI thread, and the month
+    // shown again from it looks as it did.
+    void aMonthKeepsOnlyTheDaysItShows()
+    {
+        WorkProbe probe;
+        QJsonObject days;
+        for (int i = 0; i < 3000; ++i)
+            days.insert(u"1%1"_s.arg(i, 9, 10, QLatin1Char('0')), 7);
+        QJsonObject reply = monthReply(u"2026-05"_s, 0);
+        QJsonObject info = reply.value("info").toObject();
+        info.insert("extra", QJsonObject{{"list", QJsonArray{1, 2, 3}}});
+        QList<int> shown;
+        QVariantMap kept;
+        // The filler's keys ("1" and nine digits, each naming a day by its last two) come
+        // first in the reply, so each day's last key is the month's own.
+        for (int d = 1; d <= 31; ++d) {
+            const QString key = u"2026-05-%1"_s.arg(d, 2, 10, QLatin1Char('0'));
+            days.insert(key, d * 100);
+            shown << d * 100;
+            kept.insert(key, qlonglong(d * 100));
+        }
+        info.insert("days", days);
+        reply.insert("info", info);
+        reply.insert("list", QJsonArray{1, 2});
+        m_monthOverride.insert(u"2026-05"_s, reply);
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        auto *monthBtn = history->findChild<QPushButton *>(u"monthBtn"_s);
+        BackgroundWork::waitForDone();
+        const int written = probe.offMain(u"cache write"_s);
+        monthBtn->click();
+        QTRY_COMPARE(history->monthChart(5)->drawnValues(), shown);
+        BackgroundWork::waitForDone();
+        const QVariantMap month = cacheOf(SportHistoryViewController::kMonthCacheFile).value(u"2026-05"_s).toMap();
+        QCOMPARE(month.keys(), (QStringList{u"info"_s, u"msg"_s, u"rule"_s}));
+        const QVariantMap keptInfo = month.value(u"info"_s).toMap();
+        QCOMPARE(keptInfo.keys(), (QStringList{u"days"_s, u"pace"_s}));
+        QCOMPARE(keptInfo.value(u"days"_s).toMap(), kept);
+        QCOMPARE(probe.offMain(u"cache write"_s), written + 1);
+        QCOMPARE(probe.onMain(u"cache write"_s), 0);
+
+        history->findChild<QPushButton *>(u"dayBtn"_s)->click();
+        history->monthChart(5)->setValues({});
+        history->monthChart(5)->strokeChart();
+        monthBtn->click();
+        QCOMPARE(history->monthChart(5)->drawnValues(), shown);
+        QCOMPARE(requests(u"calendar_month"_s).size(), 1);
     }
 
     void theGoalLineAndItsLabelStandWhereTheGoalFalls()

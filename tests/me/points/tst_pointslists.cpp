@@ -12,6 +12,7 @@
 #include "platform/ui/drawntext.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/workprobe.h"
 
 #include "pointsfixture.h"
 #include "shell/util/util.h"
@@ -169,6 +170,30 @@ private Q_SLOTS:
                      qPrintable(u"%1: %2 drawn in %3"_qs.arg(name).arg(drawn.height).arg(label->height())));
         }
         grabForEyes(&f.window, u"points-history-%1"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    }
+
+    // The history's records are built off the UI thread, which goes on meanwhile.
+    void historyRecordsAreBuiltOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("record rows"));
+        PointsFixture f;
+        QVERIFY(f.start(10));
+        QList<int> ids;
+        for (int id = 500; id > 0; --id)
+            ids << id;
+        f.reply(QStringLiteral("score_record"), historyPage("-1", ids));
+        auto *screen = new ScoreHistoryViewController;
+        f.open(screen);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(screen->dataArray().isEmpty());
+        QVERIFY(screen->loading());
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->dataArray().size(), 500, 20000);
+        QCOMPARE(screen->dataArray().constLast().desc, QStringLiteral("记录1"));
+        QCOMPARE(probe.offMain(QStringLiteral("record rows")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("record rows")), 0);
     }
 
     void historyPaging()

@@ -7,6 +7,7 @@
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
+#include "support/workprobe.h"
 
 #include "platform/manualclock.h"
 #include "platform/network/httpaccess.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -372,6 +374,49 @@ private Q_SLOTS:
         QCOMPARE(outcome->successes, succeeds ? 1 : 0);
         if (!succeeds)
             QVERIFY2(outcome->error.kind == kind, qPrintable(outcome->error.description));
+    }
+
+    // A large reply is parsed off the UI thread, which goes on meanwhile: what it decided
+    // comes back as any reply's does, and a caller gone meanwhile gets nothing.
+    void aLargeReplyIsParsedOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("reply parse"));
+        QByteArray large = QByteArray("{\"rule\":0,\"info\":{\"text\":\"")
+                         + QByteArray(JSONRequestOperation::kParseOnWorkerBytes, 'x') + QByteArray("\"}}");
+        m_service.setReply(QStringLiteral("large"), TestService::Reply::text(large, "application/json"));
+        auto context = std::make_unique<QObject>();
+        auto outcome = std::make_shared<Outcome>();
+        APIClient::sharedClient()->requestPath(QString(), {{"func", "large"}}, recordSuccess(outcome),
+                                               recordFailure(outcome), context.get());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCOMPARE(outcome->total(), 0);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->successes, 1, 20000);
+        QCOMPARE(outcome->reply.value("info"_L1).value("text"_L1).utf8().size(), JSONRequestOperation::kParseOnWorkerBytes);
+        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("reply parse")), 0);
+
+        // Not JSON fails the same way.
+        large.chop(1);
+        m_service.setReply(QStringLiteral("large"), TestService::Reply::text(large, "application/json"));
+        const auto broken = send(QString(), {{"func", "large"}});
+        QCOMPARE(broken->failures, 1);
+        QCOMPARE(broken->error.kind, Kind::NotJson);
+        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 2);
+
+        // The caller gone while its reply is parsed.
+        probe.hold(QStringLiteral("reply parse"));
+        outcome = std::make_shared<Outcome>();
+        APIClient::sharedClient()->requestPath(QString(), {{"func", "large"}}, recordSuccess(outcome),
+                                               recordFailure(outcome), context.get());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        context.reset();
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(outcome->total(), 0);
+        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 3);
     }
 
     void droppedConnectionSendsOnce_data()

@@ -1,5 +1,7 @@
 #include "shell/client/replyvalue.h"
 
+#include "platform/archive.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +17,12 @@ ReplyValue parsed(QByteArrayView json)
 {
     const std::optional<ReplyValue> value = ReplyValue::parse(json);
     return value ? *value : ReplyValue();
+}
+
+// @p depth arrays, each in the one before.
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
 } // namespace
@@ -224,6 +232,41 @@ private Q_SLOTS:
         QVERIFY(ReplyValue::fromJson(QJsonValue(QJsonValue::Null)).isNull());
         QVERIFY(ReplyValue::fromJson(QJsonValue(QJsonValue::Undefined)).isUndefined());
         QCOMPARE(ReplyValue::fromJson(QJsonValue(1.5)).toJson(), QByteArray("1.5"));
+    }
+
+    // The archive written from the reply as it is reads back as the variant tree of the
+    // reply: what the archive of toVariant() held.
+    void archivesAsItsVariant_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("object") << QByteArray("{\"a\":[1,2.5,\"x\",true,false,null,{\"b\":{}}],"
+                                              "\"c\":\"\u4e2d\u6587\xf0\x9f\x98\x80\",\"d\":-7,\"e\":\"\"}");
+        QTest::newRow("list") << QByteArray("[{\"k\":\"v\"},[],{},\"\\u0000\\u001f\"]");
+        QTest::newRow("wide integers") << QByteArray("[9223372036854775807,18446744073709551615,-9223372036854775808]");
+        QTest::newRow("a key twice") << QByteArray("{\"k\":1,\"j\":[2],\"k\":3}");
+        QTest::newRow("64 levels down") << nested(64);
+    }
+    void archivesAsItsVariant()
+    {
+        QFETCH(QByteArray, json);
+        const ReplyValue reply = parsed(json);
+        QVERIFY(!reply.isUndefined());
+        const QByteArray archive = reply.toArchive();
+        QVERIFY(!archive.isEmpty());
+        const std::optional<QVariant> back = Archive::decode(archive);
+        QVERIFY(back);
+        QCOMPARE(*back, Archive::decode(Archive::encode(reply.toVariant())).value_or(QVariant()));
+        QCOMPARE(back->toJsonValue(), reply.toJsonValue());
+    }
+
+    // What the archive does not keep gives nothing to write.
+    void archivesNothingTooDeep()
+    {
+        const ReplyValue deep = parsed(nested(66));
+        QVERIFY(deep.isArray());
+        QVERIFY(Archive::encode(deep.toVariant()).isEmpty());
+        QVERIFY(deep.toArchive().isEmpty());
+        QVERIFY(ReplyValue().toArchive().isEmpty());
     }
 };
 

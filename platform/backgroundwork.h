@@ -1,0 +1,59 @@
+#pragma once
+
+#include "mainqueue.h"
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+/// Work on a reply that costs what the reply holds, kept off the UI thread: a large reply's
+/// parse, the rows a list builds from it, and the cache files written from it.
+///
+/// run() builds a value on a worker thread and hands it to the main thread by a queued
+/// call, unless its receiver is gone by then: a screen closed meanwhile gets nothing. The
+/// work must read only what it was given (a reply, copies of plain values), never the
+/// receiver. queueWrite() runs file writes on one writing thread, in the order they were
+/// queued; a synchronous write or removal of the same file first calls supersedeWrites(),
+/// so a queued write never lands after it.
+namespace BackgroundWork {
+
+/// Called on the thread of each piece of work, with its label, just before it runs: a
+/// test sees where the work runs (and may hold it there).
+using Probe = std::function<void(QLatin1StringView label)>;
+void setProbe(Probe probe);
+
+/// Runs @p work on a worker thread (the probe first). Internal to run().
+void start(QLatin1StringView label, std::function<void()> work);
+
+/// Runs @p work on a worker thread and @p done with its result on the main thread later,
+/// unless @p receiver has been destroyed by then. @p label is static text (a literal).
+template<typename Work, typename Done>
+void run(QObject *receiver, QLatin1StringView label, Work work, Done done)
+{
+    using Result = decltype(work());
+    start(label, [guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)]() mutable {
+        auto result = std::make_shared<Result>(work());
+        MainQueue::async([guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
+            if (guard)
+                done(std::move(*result));
+        });
+    });
+}
+
+/// Runs @p write on the writing thread after the writes queued before it, unless a
+/// supersedeWrites() of @p filePath comes first. @p write writes @p filePath (and only it).
+void queueWrite(const QString &filePath, std::function<void()> write);
+/// Drops the writes of @p filePath queued so far and waits for one that is under way: the
+/// caller's own write or removal of the file that follows is the last word.
+void supersedeWrites(const QString &filePath);
+
+/// Waits until no work and no write is queued or running (tests, benchmarks; the
+/// application waits for them when it ends).
+void waitForDone();
+
+} // namespace BackgroundWork

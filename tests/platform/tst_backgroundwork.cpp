@@ -1,0 +1,95 @@
+#include "platform/backgroundwork.h"
+#include "platform/documents.h"
+#include "support/testenv.h"
+#include "support/workprobe.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QThread>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestBackgroundWork : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_env = std::make_unique<TestEnv>(); }
+
+    // The work runs on another thread, its result reaches the receiver on the main thread.
+    void workRunsOffTheMainThreadAndItsResultComesBack()
+    {
+        WorkProbe probe;
+        QObject receiver;
+        QThread *worker = nullptr;
+        QThread *delivered = nullptr;
+        int result = 0;
+        BackgroundWork::run(
+            &receiver, "sum"_L1,
+            [&worker] {
+                worker = QThread::currentThread();
+                return 6 * 7;
+            },
+            [&](int value) {
+                delivered = QThread::currentThread();
+                result = value;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(result, 42, 20000);
+        QVERIFY(worker && worker != thread());
+        QCOMPARE(delivered, thread());
+        QCOMPARE(probe.offMain(u"sum"_s), 1);
+        QCOMPARE(probe.onMain(u"sum"_s), 0);
+    }
+
+    // A receiver gone while its work ran gets nothing; the main thread went on meanwhile.
+    void aReceiverGoneMeanwhileGetsNothing()
+    {
+        WorkProbe probe;
+        probe.hold(u"rows"_s);
+        auto receiver = std::make_unique<QObject>();
+        bool delivered = false;
+        auto ran = std::make_shared<QAtomicInt>(0);
+        BackgroundWork::run(
+            receiver.get(), "rows"_L1, [ran] { return ran->fetchAndAddRelaxed(1) + 1; },
+            [&delivered](int) { delivered = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        receiver.reset();
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCOMPARE(ran->loadRelaxed(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered);
+    }
+
+    // Writes of a file land in the order they were queued; a synchronous write that
+    // supersedes them is the last word, also over a write queued but not yet begun.
+    void writesKeepTheirOrderAndASupersedingWriteWins()
+    {
+        WorkProbe probe;
+        const QString path = Documents::path(u"ordered.json"_s);
+        for (int i = 1; i <= 20; ++i)
+            BackgroundWork::queueWrite(path, [path, i] { Documents::writeFileAtomic(path, QByteArray::number(i)); });
+        BackgroundWork::waitForDone();
+        QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "20");
+
+        probe.hold(u"cache write"_s);
+        BackgroundWork::queueWrite(path, [path] { Documents::writeFileAtomic(path, "stale"); });
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        BackgroundWork::supersedeWrites(path);
+        QVERIFY(Documents::writeFileAtomic(path, "{}"));
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "{}");
+        QVERIFY(probe.offMain(u"cache write"_s) >= 21);
+        QFile::remove(path);
+    }
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+};
+
+QTEST_MAIN(TestBackgroundWork)
+#include "tst_backgroundwork.moc"

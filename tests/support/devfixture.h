@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// The dev service's sample replies (devservice/fixtures) for tests and benchmarks.
+namespace DevFixture {
+
+/// The sample reply @p file as compact JSON, its times filled in as the dev service does
+/// ("{{now-600}}" as the Unix second 600 s before now, "{{day}}" as today's day key) and
+/// its list ("info"."list", or "info" when that is the list) replaced by @p copies copies
+/// of its first row: a long reply of honest rows. Empty when the file cannot be read.
+QByteArray withCopiesOfFirstRow(const QString &file, int copies);
+
+} // namespace DevFixture

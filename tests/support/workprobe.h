@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/backgroundwork.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLatin1StringView>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+/// Sees where BackgroundWork runs each piece of work, by its label: on the main thread or
+/// on another. It can also hold the work of one label where it runs until release(), so
+/// a test can act (close a screen, tap) while the work waits. Installed for its life; at
+/// its end held work goes on and all work ends.
+class WorkProbe
+{
+    Q_DISABLE_COPY_MOVE(WorkProbe)
+public:
+    WorkProbe()
+    {
+        BackgroundWork::setProbe([this](QLatin1StringView label) { seen(QString(label)); });
+    }
+    ~WorkProbe()
+    {
+        release();
+        BackgroundWork::waitForDone();
+        BackgroundWork::setProbe({});
+    }
+
+    /// How often work of @p label ran off the main thread, and on it.
+    int offMain(const QString &label) const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_offMain.value(label);
+    }
+    int onMain(const QString &label) const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_onMain.value(label);
+    }
+
+    /// Holds work of @p label from now on until release().
+    void hold(const QString &label)
+    {
+        const QMutexLocker locker(&m_lock);
+        m_held = label;
+    }
+    /// The number of pieces of work waiting in hold().
+    int waiting() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_waiting;
+    }
+    void release()
+    {
+        const QMutexLocker locker(&m_lock);
+        m_held.clear();
+        m_released.wakeAll();
+    }
+
+private:
+    void seen(const QString &label)
+    {
+        QMutexLocker locker(&m_lock);
+        // Work held on the main thread would never be released: it is only counted.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++m_onMain[label];
+            return;
+        }
+        ++m_offMain[label];
+        if (m_held != label)
+            return;
+        ++m_waiting;
+        while (m_held == label)
+            m_released.wait(&m_lock);
+        --m_waiting;
+    }
+
+    mutable QMutex m_lock;
+    QWaitCondition m_released;
+    QHash<QString, int> m_offMain;
+    QHash<QString, int> m_onMain;
+    QString m_held;
+    int m_waiting = 0;
+};
