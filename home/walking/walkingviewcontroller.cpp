@@ -137,7 +137,7 @@ void WalkingViewController::viewDidLoad()
     addObserver(QStringLiteral("notification_step_change"), &WalkingViewController::stepChanged);
     addObserver(QStringLiteral("notification_date_change"), &WalkingViewController::dateChanged);
     center.addObserver(this, QStringLiteral("MobileStepCounterStartStop"), [sync](const Notification &) { sync->mobileStepCounterStartStop(); });
-    addObserver(QStringLiteral("notification_upload_pedometer_data"), &WalkingViewController::uploadAction);
+    m_stepSync->followUploadRequests();
     addObserver(QStringLiteral("UIApplicationWillEnterForegroundNotification"), &WalkingViewController::catchUpPages);
 
     m_stepSync->loadStepCounterType();

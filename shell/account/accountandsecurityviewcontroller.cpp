@@ -1,6 +1,7 @@
 #include "accountandsecurityviewcontroller.h"
 
 #include "platform/notificationcenter.h"
+#include "platform/timer.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/account/accountreplies.h"
@@ -9,6 +10,7 @@
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/changepasswordviewcontroller.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/httpclient.h"
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
@@ -25,6 +27,10 @@ const QString kRowLook = QStringLiteral("background: white; border: none; border
                                         " padding-left: 20px; font-size: 16px; color: #333333;");
 // What a row shows at its right end, in the profile's value look.
 const QString kValueLook = QStringLiteral("font-size: 15px; color: #7A7383;");
+
+const QString kUploadEnded = QStringLiteral("notification_upload_pedometer_data_ended");
+// Past the request deadline, by which the last upload has ended whatever the service did.
+constexpr std::chrono::seconds kUploadWaitMargin{5};
 
 // The values end where a row that opens a screen starts its chevron, so that they stand
 // in one column whether their row opens something or not.
@@ -123,17 +129,42 @@ void AccountAndSecurityViewController::loginOutBtnClicked()
         QPointer<AccountAndSecurityViewController> self(this);
         auto *alert = new AlertView(QString(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"),
                                     QStringLiteral("取消"), {QStringLiteral("确定")}, [self](AlertView *, int index) {
-                                        if (!self || index != 1)
-                                            return;
-                                        // What was walked while the question was up goes too.
-                                        NotificationCenter::defaultCenter().post(
-                                            QStringLiteral("notification_upload_pedometer_data"));
-                                        self->loginOutRequest();
+                                        if (self && index == 1)
+                                            self->uploadThenLogOut();
                                     });
         alert->setObjectName(QStringLiteral("logoutConfirmation"));
         alert->showOn();
         return;
     }
+    loginOutRequest();
+}
+
+void AccountAndSecurityViewController::uploadThenLogOut()
+{
+    // What was walked while the question was up goes first: the logout ends the token, and an
+    // upload the service handles after it is refused. The logout follows once that upload has
+    // ended however it ended (the question warned of the loss); the step sync ends every upload
+    // within the request deadline, so the wait is bounded even when its notice never comes.
+    showLoadingView();
+    if (!m_uploadWait) {
+        m_uploadWait = new Timer(this);
+        connect(m_uploadWait, &Timer::timeout, this, &AccountAndSecurityViewController::lastUploadEnded);
+    }
+    m_uploadWait->start(HTTPClient::kDeadline + kUploadWaitMargin, false);
+    m_awaitingUpload = true;
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kUploadEnded, [this](const Notification &) { lastUploadEnded(); });
+    center.post(QStringLiteral("notification_upload_pedometer_data"), {}, {{QStringLiteral("beforeSignOut"), true}});
+}
+
+void AccountAndSecurityViewController::lastUploadEnded()
+{
+    if (!m_awaitingUpload)
+        return;
+    m_awaitingUpload = false;
+    m_uploadWait->stop();
+    NotificationCenter::defaultCenter().removeObserver(this, kUploadEnded);
+    hideLoadingView();
     loginOutRequest();
 }
 

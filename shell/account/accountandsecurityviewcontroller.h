@@ -4,6 +4,7 @@
 #include "platform/ui/shownlabel.h"
 
 class QLabel;
+class Timer;
 
 /// The signed-in member's account menu: the login name, whether a phone is bound,
 /// the bound-phone page, the change-password screen, and logout.
@@ -26,8 +27,14 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    /// The confirmed sign-out: the last upload first, the logout once it has ended.
+    void uploadThenLogOut();
+    void lastUploadEnded();
     void loggedOut();
 
     ShownLabel *m_accountLabel;
     QLabel *m_bundlingLabel;
+    /// Armed while the last upload before the logout runs; its timeout sends the logout anyway.
+    Timer *m_uploadWait = nullptr;
+    bool m_awaitingUpload = false;
 };

@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
+const QString kUploadRequested = QStringLiteral("notification_upload_pedometer_data");
+const QString kUploadEnded = QStringLiteral("notification_upload_pedometer_data_ended");
+const QString kBeforeSignOut = QStringLiteral("beforeSignOut");
 const QString kLoadDateOnce = QStringLiteral("loadDateOnce");
 const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
 const QString kStepCounterType = QStringLiteral("stepCounterType");
@@ -91,30 +94,57 @@ std::shared_ptr<UserInfo> StepSyncController::memberWithToken()
 
 void StepSyncController::uploadAction()
 {
+    upload(false);
+}
+
+void StepSyncController::uploadBeforeSignOut()
+{
+    if (!upload(true))
+        uploadEnded();
+}
+
+void StepSyncController::followUploadRequests()
+{
+    NotificationCenter::defaultCenter().addObserver(this, kUploadRequested, [this](const Notification &notification) {
+        if (notification.userInfo.value(kBeforeSignOut).toBool())
+            uploadBeforeSignOut();
+        else
+            uploadAction();
+    });
+}
+
+void StepSyncController::uploadEnded()
+{
+    NotificationCenter::defaultCenter().post(kUploadEnded);
+}
+
+bool StepSyncController::upload(bool beforeSignOut)
+{
     // Before the member's summary is applied the store holds only what was walked since the
     // sign-in: sent now, it would replace the member's days on the service.
     if (UtilDevice::sharedUtilDevice().awaitsSummary())
-        return;
-    // A stored moment in the future does not block.
+        return false;
+    // A stored moment in the future does not block. The last upload before a sign-out goes
+    // whatever the debounce says: what was walked since the previous one would be lost.
     const float since = secondsFromNow(kUploadDateOnce).value_or(-5.0f);
-    if (since >= -1.0f && since <= 0.0f)
-        return;
+    if (!beforeSignOut && since >= -1.0f && since <= 0.0f)
+        return false;
     stampNow(kUploadDateOnce);
     if (!AppDelegate::instance().userInfo())
-        return;
+        return false;
     const QString paces = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
     if (paces.isEmpty() || paces == QLatin1String("{}"))
-        return;
+        return false;
     const auto member = memberWithToken();
     if (!member)
-        return;
+        return false;
     QVariantMap fields = memberFields(QStringLiteral("upload_pace"), *member);
     fields.insert(QStringLiteral("paces"), encryptField(paces));
     fields.insert(QStringLiteral("device"), QStringLiteral("1"));
     // Read directly, not through the reply status: its "rule" 1 starts no forced re-login.
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this, paces](const ReplyValue &reply) {
+        [this, paces, beforeSignOut](const ReplyValue &reply) {
             const int code = intForKey(reply, QStringLiteral("code"));
             if (code == 1) {
                 UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload(paces);
@@ -122,12 +152,17 @@ void StepSyncController::uploadAction()
             } else if (code == 0 && intForKey(reply, QStringLiteral("rule")) == 3) {
                 unbindLocally(textForKey(reply, QStringLiteral("msg")));
             }
+            if (beforeSignOut)
+                uploadEnded();
         },
-        [this](const APIError &error) {
+        [this, beforeSignOut](const APIError &error) {
             if (error.kind != APIError::Kind::MemberChanged)
                 m_feedback->showNetworkNotAvailable();
+            if (beforeSignOut)
+                uploadEnded();
         },
         this);
+    return true;
 }
 
 void StepSyncController::unbindLocally(const QString &message)

@@ -87,6 +87,13 @@ public:
     /// Sends the day map; dropped within 1 s of the previous call, without a member or data, and
     /// while the member's first summary after the sign-in has not been applied.
     void uploadAction();
+    /// The last upload before a sign-out: sent whatever the debounce says, and
+    /// "notification_upload_pedometer_data_ended" posted once it has ended (accepted, refused or
+    /// failed), or at once when nothing went (no data, no member, the summary still awaited).
+    void uploadBeforeSignOut();
+    /// Follows "notification_upload_pedometer_data": uploadBeforeSignOut() when its details hold
+    /// "beforeSignOut" true, else uploadAction().
+    void followUploadRequests();
     /// Sends "summary_day" (1 s debounce) and rebuilds the store from its reply.
     void loadThreeDayData();
     /// Sends the summary when the member's uploads wait for it (a start after a sign-in whose
@@ -136,6 +143,9 @@ public:
     int threeDayRequestCount() const { return m_threeDayRequestCount; }
 
 private:
+    /// False when no request went out.
+    bool upload(bool beforeSignOut);
+    void uploadEnded();
     void sendSummary();
     void summaryReplied(const ReplyValue &reply);
     void summaryFailed();

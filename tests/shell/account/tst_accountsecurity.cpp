@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/manualclock.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -7,10 +8,13 @@
 #include "shell/account/accountforms.h"
 #include "shell/account/accountsignout.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/httpclient.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "steps/sync/stepsynccontroller.h"
+#include "support/testconfig.h"
 #include "support/testenv.h"
 
 #include "screenfixture.h"
@@ -20,6 +24,7 @@
 #include <QPushButton>
 
 using Reply = TestService::Reply;
+using namespace std::chrono_literals;
 
 /// The account and security screen and logout's local sign-out.
 class TestAccountSecurity : public QObject
@@ -51,8 +56,34 @@ private:
         StepManager::sharedManager().setTodayStep(1234);
     }
 
+    /// Phone steps now.
+    static void walkNow(qint64 steps)
+    {
+        const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, steps, StepManager::sourceTag());
+    }
+    /// A finger on the button titled @p title of the alert on the window.
+    static void tapAlertButton(ScreenFixture &f, const QString &title)
+    {
+        QPushButton *button = nullptr;
+        for (auto *alert : f.window.findChildren<AlertView *>())
+            for (auto *b : alert->findChildren<QPushButton *>())
+                if (b->isVisible() && b->text() == title)
+                    button = b;
+        QVERIFY2(button, qPrintable(title));
+        const QPoint at = button->mapTo(&f.window, button->rect().center());
+        QWidget *hit = f.window.childAt(at);
+        QVERIFY2(hit && (hit == button || button->isAncestorOf(hit)), qPrintable(title));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&f.window, at));
+    }
+
 private Q_SLOTS:
-    void init() { m_env.resetData(); }
+    void init()
+    {
+        m_env.resetData();
+        UtilDevice::sharedUtilDevice().setPedometerData({});
+        AppDelegate::instance().setUpDataString({});
+    }
 
     void boundMarkNeedsElevenCharacters_data()
     {
@@ -202,6 +233,7 @@ private Q_SLOTS:
 
     void waitingDataAsksFirst()
     {
+        ScopedManualClock clock;
         ScreenFixture f;
         QVERIFY(f.start());
         signIn(1);
@@ -224,7 +256,68 @@ private Q_SLOTS:
         QCOMPARE(uploads, 2);
         f.window.findChild<AlertView *>("logoutConfirmation")->dismissWithClickedButtonIndex(1);
         QCOMPARE(uploads, 3); // and once more at the answer: what was walked while it was up goes too
+        // Nothing here tells that upload's end: the logout goes when the wait for it runs out.
+        clock->advance(HTTPClient::kDeadline + 10s);
         QVERIFY(f.waitFor(QStringLiteral("logout")));
+    }
+
+    // The confirmed sign-out uploads what was walked while the question was up, and the logout
+    // goes only once that upload has ended: a service that handled the logout first would refuse
+    // the upload. However the upload ends, the member is not kept from signing out.
+    void confirmedSignOutUploadsBeforeTheLogout_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("confirmAfterMs");
+        QTest::newRow("accepted, confirmed at once") << "accepted" << 0;
+        QTest::newRow("accepted, confirmed within the debounce") << "accepted" << 600;
+        QTest::newRow("accepted, confirmed later") << "accepted" << 3000;
+        QTest::newRow("refused") << "refused" << 600;
+        QTest::newRow("connection dropped") << "dropped" << 600;
+    }
+    void confirmedSignOutUploadsBeforeTheLogout()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, confirmAfterMs);
+        ScopedManualClock clock;
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        StepSyncFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.followUploadRequests();
+        walkNow(500);
+        // The question's own upload is answered at once; the last one after a while, so that a
+        // logout sent beside it would reach the service first.
+        f.service.enqueueReply(QStringLiteral("upload_pace"), Reply::json({{"code", 1}}));
+        const Reply last = answer == QLatin1String("accepted") ? Reply::json({{"code", 1}})
+                           : answer == QLatin1String("refused") ? Reply::json({{"code", 0}, {"msg", "稍后再试"}})
+                                                                 : Reply::drop();
+        f.service.setReply(QStringLiteral("upload_pace"), last.delayed(400ms));
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 0}}));
+        QStringList arrivals;
+        QString acceptedAtLogout;
+        connect(&f.service, &TestService::requestReceived, this, [&](const TestService::Request &request) {
+            arrivals << request.func();
+            if (request.func() == QLatin1String("logout"))
+                acceptedAtLogout = AppDelegate::instance().upDataString();
+        });
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(AppDelegate::instance().upDataString(), UtilDevice::sharedUtilDevice().getPedometerDataForServer(), 20000);
+        // Walked while the question is up, and confirmed then.
+        clock->advance(std::chrono::milliseconds(confirmAfterMs));
+        walkNow(18);
+        const QString walked = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
+        tapAlertButton(f, QStringLiteral("确定"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.service.requestsFor(QStringLiteral("logout")).size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.loading(), 20000);
+        QCOMPARE(arrivals, QStringList({"upload_pace", "upload_pace", "logout"}));
+        const QList<TestService::Request> uploads = f.service.requestsFor(QStringLiteral("upload_pace"));
+        QCOMPARE(decipherField(uploads.last().field(QStringLiteral("paces"))), walked);
+        // The service had answered the upload before the logout came.
+        if (answer == QLatin1String("accepted"))
+            QCOMPARE(acceptedAtLogout, walked);
+        QTRY_COMPARE_WITH_TIMEOUT(f.toast(), QStringLiteral("退出失败,请重试"), 20000);
     }
 };
 

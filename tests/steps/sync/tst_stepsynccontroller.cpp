@@ -206,6 +206,41 @@ private Q_SLOTS:
         QCOMPARE(Settings::standard().dateValue(QStringLiteral("uploadDateOnce")), clock->now());
     }
 
+    // The last upload before a sign-out tells its end even when nothing goes, so the sign-out
+    // waiting for it is not held up.
+    void lastUploadWithNothingToSendEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("data");
+        QTest::addColumn<bool>("summaryAwaited");
+        QTest::newRow("empty day map") << true << false << false;
+        QTest::newRow("nobody signed in") << false << true << false;
+        QTest::newRow("the summary still awaited") << true << true << true;
+    }
+    void lastUploadWithNothingToSendEndsAtOnce()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, data);
+        QFETCH(bool, summaryAwaited);
+        ScopedManualClock clock;
+        if (signedIn)
+            signIn(0);
+        if (summaryAwaited)
+            UtilDevice::sharedUtilDevice().memberSignedIn(42);
+        if (data)
+            addSteps(QStringLiteral("2026-12-14"), 120);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        int ended = 0;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_upload_pedometer_data_ended"),
+                                                        [&](const Notification &) { ++ended; });
+        sync.uploadBeforeSignOut();
+        QCOMPARE(ended, 1);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QCOMPARE(ended, 1);
+    }
+
     void uploadReplies_data()
     {
         QTest::addColumn<QJsonObject>("answer");
