@@ -386,7 +386,7 @@ void HttpExchange::written(qint64 bytes)
     restartTransferTimer();
     writeMore();
     if (m_sentAt < 0 && m_taken >= m_headOut + m_body.size())
-        m_sentAt = Clock::current()->nowMSecsSinceEpoch();
+        m_sentAt = Clock::current()->monotonicMSecs();
     QPointer<HttpExchange> self(this);
     if (!m_requestSent && m_taken >= m_headOut) {
         m_requestSent = true;
@@ -432,7 +432,7 @@ void HttpExchange::readReply()
             return;
         const QByteArray data = readChunk();
         if (!m_replyStarted && m_sentAt >= 0)
-            m_roundTrip = std::chrono::milliseconds(Clock::current()->nowMSecsSinceEpoch() - m_sentAt);
+            m_roundTrip = std::chrono::milliseconds(Clock::current()->monotonicMSecs() - m_sentAt);
         m_replyStarted = true;
         restartTransferTimer();
         consume(data);
@@ -640,13 +640,20 @@ void HttpExchange::connectionEnded()
         complete();
         return;
     }
-    if (m_phase == Phase::Head && !m_replyStarted && m_reused && !m_retried && isIdempotent(m_method)) {
-        // A kept connection the service had closed meanwhile: once more, on a new one.
-        m_retried = true;
-        m_manager->pool().release(m_key, detach(), false);
-        beginAttempt();
-        m_manager->pool().acquire(this);
-        return;
+    if (m_phase == Phase::Head && !m_replyStarted && m_reused) {
+        // A kept connection the service closed as the request went out: the pool learns that
+        // the service keeps none as long as this one had been idle.
+        ConnectionPool::Learnt closed;
+        closed.reply = ConnectionPool::Learnt::Reply::Closed;
+        m_manager->pool().release(m_key, detach(), false, closed);
+        if (!m_retried && isIdempotent(m_method)) {
+            // Once more, on a new connection; a request that must never reach the service
+            // twice fails instead.
+            m_retried = true;
+            beginAttempt();
+            m_manager->pool().acquire(this);
+            return;
+        }
     }
     fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
 }

@@ -61,7 +61,11 @@ private:
     // Ending a reply ends its own connection, nothing else, and it waits for none any more.
     void letGo();
     QAbstractSocket *detach();
-    ConnectionPool::Learnt learnt() const { return {m_roundTrip, m_statedIdle}; }
+    ConnectionPool::Learnt learnt() const
+    {
+        using Reply = ConnectionPool::Learnt::Reply;
+        return {m_roundTrip, m_statedIdle, m_replyStarted ? Reply::Started : Reply::Unknown};
+    }
     void restartTransferTimer();
     QByteArray requestHead() const;
 
@@ -155,7 +159,7 @@ private:
     qint64 m_uploaded = 0;
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
-    qint64 m_sentAt = -1; // Clock milliseconds when the connection had taken the whole request
+    qint64 m_sentAt = -1; // monotonic milliseconds when the connection had taken the whole request
     std::optional<std::chrono::milliseconds> m_roundTrip;
     std::optional<std::chrono::milliseconds> m_statedIdle;
     qint64 m_total = -1;
