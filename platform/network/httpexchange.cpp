@@ -499,8 +499,10 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
         m_keepAlive = false;
 
     if (m_keepForCache && status >= 300 && status < 400) {
-        if (QIODevice *device = prepareStored(status, {}, head.headers))
-            m_manager->cache()->insert(device);
+        QAbstractNetworkCache *cache = m_manager->cache();
+        if (const auto meta = toStore(status, {}, head.headers))
+            if (QIODevice *device = cache->prepare(*meta))
+                cache->insert(device);
     }
     // The service took the change: what was stored of the address is gone (even if a GET
     // under way stored it again meanwhile).
@@ -525,7 +527,9 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
             headers.removeIf([](const RawHeaderPair &h) {
                 return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
             });
-        m_storing = prepareStored(status, head.reason, headers);
+        // Its length where known, so that a cache can refuse a body larger than it keeps.
+        if (const auto meta = toStore(status, head.reason, headers, m_total >= 0 ? std::optional(m_total) : std::nullopt))
+            m_entry = m_manager->cacheEntries().begin(*meta, &m_storing);
     }
     m_phase = Phase::Body;
     QPointer<HttpExchange> self(this);
@@ -696,8 +700,9 @@ void HttpExchange::complete()
         else
             detach()->abort();
     }
-    if (QIODevice *device = std::exchange(m_storing, nullptr); device && m_manager && m_manager->cache())
-        m_manager->cache()->insert(device);
+    m_storing = nullptr;
+    if (const CacheEntries::Id entry = std::exchange(m_entry, 0); entry && m_manager)
+        m_manager->cacheEntries().end(entry, true);
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const NetworkError error = errorForStatus(status);
     if (error != NoError)
@@ -810,29 +815,26 @@ bool HttpExchange::serveStored(const QNetworkCacheMetaData &meta)
     return true;
 }
 
-QIODevice *HttpExchange::prepareStored(int status, const QByteArray &reason,
-                                       const QList<QPair<QByteArray, QByteArray>> &headers)
+std::optional<QNetworkCacheMetaData> HttpExchange::toStore(int status, const QByteArray &reason,
+                                                          const QList<QPair<QByteArray, QByteArray>> &headers,
+                                                          std::optional<qint64> length) const
 {
-    QAbstractNetworkCache *cache = m_manager->cache();
-    const std::optional<QNetworkCacheMetaData> meta
-        = cache ? HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now())
-                : std::nullopt;
-    return meta ? cache->prepare(*meta) : nullptr;
+    if (!m_manager->cache())
+        return std::nullopt;
+    return HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now(), length);
 }
 
 void HttpExchange::dropStored()
 {
-    QAbstractNetworkCache *cache = m_manager ? m_manager->cache() : nullptr;
-    if (cache && isUnsafe(m_method))
-        cache->remove(url());
+    if (m_manager && isUnsafe(m_method))
+        m_manager->cacheEntries().drop(url());
 }
 
 void HttpExchange::cancelStoring()
 {
-    QPointer<QIODevice> device = std::exchange(m_storing, nullptr);
-    // Removing an address the cache is being given an entry for cancels that entry.
-    if (device && m_manager && m_manager->cache())
-        m_manager->cache()->remove(url());
+    m_storing = nullptr;
+    if (const CacheEntries::Id entry = std::exchange(m_entry, 0); entry && m_manager)
+        m_manager->cacheEntries().end(entry, false);
 }
 
 bool HttpExchange::idempotent() const
