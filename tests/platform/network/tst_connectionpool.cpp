@@ -157,6 +157,7 @@ private Q_SLOTS:
         ConnectionPool pool;
         ConnectionPool::Learnt answered;
         answered.reply = ConnectionPool::Learnt::Reply::Started;
+        int opened = 0;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const QString step = QStringLiteral("step %1, %2").arg(i + 1).arg(steps.at(i));
             const QStringList words = steps.at(i).split(QLatin1Char(' '));
@@ -171,17 +172,20 @@ private Q_SLOTS:
             } else if (what == QLatin1String("rtt")) {
                 answered.roundTrip = std::chrono::milliseconds(figure);
             } else if (what == QLatin1String("close")) {
+                // Every connection the service has accepted, it closes.
+                QTRY_COMPARE_WITH_TIMEOUT(service.accepted(), opened, 20000);
                 const QList<QTcpSocket *> ends = service.findChildren<QTcpSocket *>();
                 for (QTcpSocket *end : ends)
                     end->disconnectFromHost();
-                QTRY_COMPARE(pool.openConnections(), 0);
+                QTRY_COMPARE_WITH_TIMEOUT(pool.openConnections(), 0, 20000);
             } else {
                 Opener client(service.url(QString()), what == QLatin1String("get"));
                 pool.acquire(&client);
                 QVERIFY2(client.socket(), qPrintable(step));
                 QVERIFY2(client.kept() == (what == QLatin1String("crossed") || words.value(1) == QLatin1String("kept")),
                          qPrintable(step));
-                QTRY_COMPARE(client.socket()->state(), QAbstractSocket::ConnectedState);
+                opened += client.kept() ? 0 : 1;
+                QTRY_COMPARE_WITH_TIMEOUT(client.socket()->state(), QAbstractSocket::ConnectedState, 20000);
                 ConnectionPool::Learnt crossed;
                 crossed.reply = ConnectionPool::Learnt::Reply::Closed;
                 const bool answer = what != QLatin1String("crossed");

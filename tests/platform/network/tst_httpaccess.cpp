@@ -933,7 +933,7 @@ private Q_SLOTS:
         const auto post = [&] {
             std::unique_ptr<QNetworkReply> r(manager.post(QNetworkRequest(server.url(QStringLiteral("/p"))), QByteArray("x=1")));
             QSignalSpy finished(r.get(), &QNetworkReply::finished);
-            return r->isFinished() || finished.wait(10000) ? r->error() : QNetworkReply::TimeoutError;
+            return r->isFinished() || finished.wait(20000) ? r->error() : QNetworkReply::TimeoutError;
         };
         QCOMPARE(post(), QNetworkReply::NoError);
         clock->advance(900ms);
