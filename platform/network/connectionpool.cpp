@@ -137,7 +137,8 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
             latest.removeFirst();
     }
     if (const auto taken = m_takenIdle.constFind(socket); taken != m_takenIdle.cend() && !m_closing) {
-        // A kept connection the service closed as the request went out: it keeps none that long.
+        // What came of a request on a connection taken after that long idle: the service's close
+        // crossed it (it keeps none so long), or its reply (it kept that one open so long).
         if (learnt.reply == Learnt::Reply::Closed)
             m_reuse.seenClosing(key, *taken);
         else if (learnt.reply == Learnt::Reply::Started)

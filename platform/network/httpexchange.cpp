@@ -528,7 +528,8 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
                 return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
             });
         // Its length where known, so that a cache can refuse a body larger than it keeps.
-        if (const auto meta = toStore(status, head.reason, headers, m_total >= 0 ? std::optional(m_total) : std::nullopt))
+        const std::optional<qint64> length = m_total >= 0 ? std::optional(m_total) : std::nullopt;
+        if (const auto meta = toStore(status, head.reason, headers, length))
             m_entry = m_manager->cacheEntries().begin(*meta, &m_storing);
     }
     m_phase = Phase::Body;
