@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -81,6 +82,12 @@ qint64 SystemClock::wallClockMSecs() const
         cachedMinute = minute;
     }
     return utc + cachedOffsetMs;
+}
+
+qint64 SystemClock::monotonicMSecs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void SystemClock::arm(Timer *timer, const QDateTime &due)

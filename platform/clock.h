@@ -31,6 +31,9 @@ public:
     /// Now as the device's wall-clock reading, counted in milliseconds since
     /// 1970-01-01 00:00 of that wall clock (UTC plus the zone's offset now).
     virtual qint64 wallClockMSecs() const;
+    /// Milliseconds from an arbitrary start on a clock that moves only forward, at the pace of
+    /// real time: for how long something lasted. Setting the device's clock moves now(), never this.
+    virtual qint64 monotonicMSecs() const = 0;
 
     static Clock *current();
     /// Installs @p clock as the process-wide clock (nullptr restores the system clock).
@@ -56,6 +59,8 @@ public:
     qint64 nowMSecsSinceEpoch() const override;
     /// Cheap: the zone's offset is looked up once a minute (zones change offset on whole minutes).
     qint64 wallClockMSecs() const override;
+    /// The system's monotonic clock.
+    qint64 monotonicMSecs() const override;
 
 protected:
     void arm(Timer *timer, const QDateTime &due) override;

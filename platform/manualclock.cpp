@@ -72,16 +72,23 @@ void ManualClock::advance(std::chrono::milliseconds ms)
             break;
         Timer *timer = next->timer;
         if (next->due > m_now)
-            m_now = next->due.toTimeZone(m_zone);
+            moveTo(next->due);
         m_entries.erase(next);
         timer->m_clock = nullptr;
         timer->expire();
         QCoreApplication::sendPostedEvents();
     }
-    m_now = target;
+    moveTo(target);
     // Objects left for deletion (finished one-shot timers among them) go now, as they
     // would on the event loop's next pass; long virtual runs would pile them up otherwise.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ManualClock::moveTo(const QDateTime &to)
+{
+    // A timer that set the clock back on the way leaves the monotonic reading where it is.
+    m_monotonic += std::max<qint64>(0, m_now.msecsTo(to));
+    m_now = to.toTimeZone(m_zone);
 }
 
 void ManualClock::advanceSeconds(double seconds)

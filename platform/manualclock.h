@@ -5,7 +5,8 @@
 #include <QList>
 
 /// A virtual clock for tests: time stands still until advance() moves it, and
-/// every Timer due on the way fires in order of its due time.
+/// every Timer due on the way fires in order of its due time. setNow() sets the device's
+/// clock as a member may: now() jumps, the monotonic reading does not.
 class ManualClock final : public Clock
 {
 public:
@@ -15,6 +16,7 @@ public:
 
     QDateTime now() const override;
     QTimeZone timeZone() const override;
+    qint64 monotonicMSecs() const override { return m_monotonic; }
 
     void setNow(const QDateTime &now);
     void setTimeZone(const QTimeZone &zone);
@@ -36,7 +38,11 @@ private:
         QDateTime due;
         quint64 order;
     };
+    // Moves now() forward to @p to, and the monotonic reading with it.
+    void moveTo(const QDateTime &to);
+
     QDateTime m_now;
+    qint64 m_monotonic = 0;
     QTimeZone m_zone;
     QList<Entry> m_entries;
     quint64 m_nextOrder = 0;

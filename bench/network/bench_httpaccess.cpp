@@ -277,51 +277,74 @@ QMap<int, QMap<bool, SpacedPosts>> &spacedPosts()
     return all;
 }
 
-const char *const kSpacedServices[] = {
-    "states timeout=5, keeps 5 s; 12 POSTs 2 s apart",
-    "says nothing, keeps 5 s;     12 POSTs 2 s apart",
-    "says nothing, keeps 1 s;     19 POSTs 0.8-1.0 s apart",
+// A service as the spaced POSTs meet it: what it states, how long it keeps an idle connection,
+// and the POSTs sent to it. A service that learns first gets POSTs 2 s apart at its first idle
+// time, then keeps a second only (its set-up changed, or a balancer came in front).
+struct SpacedService {
+    const char *name;
+    int states;   // the seconds of its "Keep-Alive: timeout", 0: none
+    int keeps;    // milliseconds it keeps an idle connection
+    int learning; // POSTs 2 s apart before its idle time drops to a second
+    int posts;    // POSTs after those
+    int gapFrom;  // milliseconds between them, from
+    int gapTo;    // to
+};
+
+const SpacedService kSpacedServices[] = {
+    {"states timeout=5, keeps 5 s;     12 POSTs 2 s apart", 5, 5000, 0, 12, 2000, 2000},
+    {"says nothing, keeps 5 s;         12 POSTs 2 s apart", 0, 5000, 0, 12, 2000, 2000},
+    {"says nothing, keeps 1 s;         19 POSTs 0.8-1.0 s apart", 0, 1000, 0, 19, 800, 1000},
+    {"states timeout=30, keeps 1 s;    19 POSTs 0.8-1.0 s apart", 30, 1000, 0, 19, 800, 1000},
+    {"states timeout=30, keeps 1 s;    40 POSTs 0.5-1.5 s apart", 30, 1000, 0, 40, 500, 1500},
+    {"keeps 5 s, then 1 s;             6 POSTs 2 s apart, then 19 0.85-0.95 s apart", 0, 5000, 6, 19, 850, 950},
 };
 
 // A member's likes, comments and messages: POSTs some time apart, over TLS through a relay
 // that makes the round trip a phone's 200 ms, to a service that ends connections idle for
-// its own time with a bare FIN. The relay takes TCP's own handshake at once, so a new
-// connection costs the TLS handshake's round trip only (a real one costs one more).
-// Arguments: the client (1: the app's, 0: Qt's), then the service, as kSpacedServices says.
-// Counters: connections opened, POSTs failed, the mean time of a POST. The smoke run sends
-// two POSTs, a twentieth of the time apart, 20 ms away.
+// its own time with a bare FIN (kSpacedServices). The relay takes TCP's own handshake at
+// once, so a new connection costs the TLS handshake's round trip only (a real one costs one
+// more). Arguments: the client (1: the app's, 0: Qt's), then the service. Counters:
+// connections opened, POSTs failed, the mean time of a POST. The smoke run sends two POSTs,
+// a twentieth of the time apart, 20 ms away.
 void BM_SpacedPosts(benchmark::State &state)
 {
     const bool own = state.range(0) == 1;
-    const int service = int(state.range(1));
+    const int index = int(state.range(1));
+    const SpacedService &service = kSpacedServices[index];
     const bool smoke = benchsmoke::enabled();
     const double scale = smoke ? 0.05 : 1.0;
-    const bool states = service == 0;
-    const auto keeps = std::chrono::milliseconds(qint64((service == 2 ? 1000 : 5000) * scale));
-    const int count = smoke ? 2 : service == 2 ? 19 : 12;
+    const auto scaled = [scale](int ms) { return std::chrono::milliseconds(qint64(ms * scale)); };
+    const int learning = smoke ? qMin(service.learning, 1) : service.learning;
+    const int count = learning + (smoke ? 2 - learning : service.posts);
     TestTls::instance().trust();
+    LoopbackServer *running = nullptr;
+    const QByteArray stated = service.states > 0 ? "Keep-Alive: timeout=" + QByteArray::number(service.states) + "\r\n" : "";
     LoopbackThread server(
-        [states](QTcpSocket *socket, const QByteArray &, int) {
+        [&running, stated, drop = scaled(1000)](QTcpSocket *socket, const QByteArray &head, int) {
+            if (LoopbackServer::path(head) == "/short")
+                running->closeWhenIdle(drop);
             const QByteArray body = R"({"code":1})";
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                          + QByteArray(states ? "Keep-Alive: timeout=5\r\n" : "") + "Content-Length: "
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + stated + "Content-Length: "
                           + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         },
-        [keeps](LoopbackServer &s) {
+        [&running, keeps = scaled(service.keeps)](LoopbackServer &s) {
+            running = &s;
             s.closeWhenIdle(keeps);
             s.useTls(TestTls::instance().certificate(), TestTls::instance().key());
         });
     const DelayRelay relay(server.url(QString()), smoke ? 20ms : 200ms);
     const auto access = manager(own);
     QRandomGenerator spacing(52);
-    SpacedPosts &posts = spacedPosts()[service][own];
+    SpacedPosts &posts = spacedPosts()[index][own];
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
             if (i > 0) {
-                const int gap = service == 2 ? 800 + int(spacing.bounded(201)) : 2000;
-                spin(std::chrono::milliseconds(qint64(gap * scale)));
+                const int gap = i <= learning ? 2000 : service.gapFrom + int(spacing.bounded(service.gapTo - service.gapFrom + 1));
+                spin(scaled(gap));
             }
-            QNetworkRequest request(relay.url(QStringLiteral("/comment")));
+            // The first POST after the learning ones finds the service keeping a second.
+            const bool drops = learning > 0 && i == learning;
+            QNetworkRequest request(relay.url(drops ? QStringLiteral("/short") : QStringLiteral("/comment")));
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
             QElapsedTimer elapsed;
             elapsed.start();
@@ -387,7 +410,7 @@ void printRatios()
             const SpacedPosts posts = it.value().value(own);
             if (posts.sent > 0)
                 std::printf("  %-22s %s: %2d connections, %d of %d failed, %.0f ms a POST\n",
-                            own ? "the app's connections" : "Qt's own reader", kSpacedServices[it.key()],
+                            own ? "the app's connections" : "Qt's own reader", kSpacedServices[it.key()].name,
                             posts.connections, posts.failed, posts.sent, 1000 * posts.seconds / posts.sent);
         }
     }
@@ -409,12 +432,12 @@ BENCHMARK(BM_ManyHeaderLines)->Arg(11228)->Arg(250)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Download)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SmallRequests)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParallelDownloads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepeats)->ReportAggregatesOnly(true);
-// Six times each, as the issue counted; once in the smoke run.
 BENCHMARK(BM_SpacedPosts)
-    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+// Six runs of each case; once in the smoke run.
 BENCHMARK(BM_PostAfterServiceClose)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(benchsmoke::enabled() ? 1 : 6);
 
 int main(int argc, char **argv)

@@ -80,7 +80,7 @@ void ConnectionPool::acquire(Client *client)
         return;
     const QString key = client->poolKey();
     Host &host = m_hosts[key];
-    const qint64 now = Clock::current()->nowMSecsSinceEpoch();
+    const qint64 now = Clock::current()->monotonicMSecs();
     // The newest first, the freshest: a request that must not be sent twice leaves older
     // ones to those that may.
     while (!host.kept.isEmpty()
@@ -91,6 +91,7 @@ void ConnectionPool::acquire(Client *client)
         delete kept.timer;
         if (isUsable(kept.socket)) {
             host.busy.append(kept.socket);
+            m_takenIdle.insert(kept.socket, std::chrono::milliseconds(now - kept.since));
             checkPool(host);
             client->useConnection(kept.socket);
             return;
@@ -112,7 +113,7 @@ void ConnectionPool::connectNext(const QString &key)
     if (host.busy.size() + host.kept.size() >= kConnectionsPerHost && !host.kept.isEmpty()) {
         const Kept oldest = host.kept.takeFirst();
         oldest.timer->stop();
-        discard(oldest.socket);
+        letGoKept(key, oldest);
     }
     if (host.busy.size() + host.kept.size() >= kConnectionsPerHost)
         return;
@@ -130,9 +131,20 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
     if (learnt.statedIdle && !m_closing)
         m_reuse.stated(key, *learnt.statedIdle);
     if (learnt.roundTrip) {
-        const auto known = m_roundTrips.constFind(socket);
-        m_roundTrips.insert(socket, known == m_roundTrips.cend() ? *learnt.roundTrip : std::min(*known, *learnt.roundTrip));
+        QList<std::chrono::milliseconds> &latest = m_roundTrips[socket];
+        latest.append(*learnt.roundTrip);
+        if (latest.size() > kRoundTripsKept)
+            latest.removeFirst();
     }
+    if (const auto taken = m_takenIdle.constFind(socket); taken != m_takenIdle.cend() && !m_closing) {
+        // What came of a request on a connection taken after that long idle: the service's close
+        // crossed it (it keeps none so long), or its reply (it kept that one open so long).
+        if (learnt.reply == Learnt::Reply::Closed)
+            m_reuse.seenClosing(key, *taken);
+        else if (learnt.reply == Learnt::Reply::Started)
+            m_reuse.seenOpen(key, *taken);
+    }
+    m_takenIdle.remove(socket);
     const auto found = m_closing ? m_hosts.end() : m_hosts.find(key);
     if (found == m_hosts.end() || !found->busy.removeOne(socket)) {
         Q_ASSERT(m_closing);
@@ -147,7 +159,7 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
             return;
         }
         auto *timer = new Timer(socket);
-        host.kept.append({socket, timer, Clock::current()->nowMSecsSinceEpoch()});
+        host.kept.append({socket, timer, Clock::current()->monotonicMSecs()});
         checkPool(host);
         // A kept connection that hears anything, reports any error, or ends, is of no further use.
         connect(socket, &QAbstractSocket::readyRead, this, [this, key, socket] { closedWhileKept(key, socket); });
@@ -170,10 +182,18 @@ void ConnectionPool::dropKept(const QString &key, QAbstractSocket *socket)
                                    [socket](const Kept &k) { return k.socket == socket; });
     if (kept == found->kept.cend())
         return;
+    const Kept dropped = *kept;
     found->kept.erase(kept);
     // The timer may be the one calling: it goes with its socket, later.
-    discard(socket);
+    letGoKept(key, dropped);
     settle(key);
+}
+
+void ConnectionPool::letGoKept(const QString &key, const Kept &kept)
+{
+    if (isUsable(kept.socket))
+        m_reuse.seenOpen(key, std::chrono::milliseconds(Clock::current()->monotonicMSecs() - kept.since));
+    discard(kept.socket);
 }
 
 void ConnectionPool::closedWhileKept(const QString &key, QAbstractSocket *socket)
@@ -183,16 +203,18 @@ void ConnectionPool::closedWhileKept(const QString &key, QAbstractSocket *socket
         return;
     for (const Kept &kept : found->kept) {
         if (kept.socket == socket) {
-            m_reuse.seenClosing(key, std::chrono::milliseconds(Clock::current()->nowMSecsSinceEpoch() - kept.since));
+            m_reuse.seenClosing(key, std::chrono::milliseconds(Clock::current()->monotonicMSecs() - kept.since));
             break;
         }
     }
     dropKept(key, socket);
 }
 
-std::chrono::milliseconds ConnectionPool::window(const QString &key, QAbstractSocket *socket) const
+std::chrono::milliseconds ConnectionPool::window(const QString &key, QAbstractSocket *socket)
 {
-    return m_reuse.window(key, m_roundTrips.value(socket, std::chrono::milliseconds(0)));
+    const QList<std::chrono::milliseconds> latest = m_roundTrips.value(socket);
+    const auto largest = std::max_element(latest.cbegin(), latest.cend());
+    return m_reuse.window(key, largest == latest.cend() ? std::chrono::milliseconds(0) : *largest);
 }
 
 void ConnectionPool::withdraw(Client *client)
@@ -206,6 +228,7 @@ void ConnectionPool::withdraw(Client *client)
 void ConnectionPool::discard(QAbstractSocket *socket)
 {
     m_roundTrips.remove(socket);
+    m_takenIdle.remove(socket);
     socket->disconnect();
     socket->abort();
     if (!m_closing) {

@@ -63,6 +63,8 @@ public:
 
     /// Connections open at once to one host and port; further requests wait their turn.
     static constexpr int kConnectionsPerHost = 6;
+    /// Round trips of a connection remembered: the largest of these latest counts.
+    static constexpr qsizetype kRoundTripsKept = 3;
     /// A connection kept for reuse is closed after this long unused.
     static constexpr std::chrono::seconds kKeptConnectionTime{30};
 
@@ -77,11 +79,18 @@ public:
         std::optional<std::chrono::milliseconds> roundTrip;
         /// The idle time the service stated in its reply's "Keep-Alive" field.
         std::optional<std::chrono::milliseconds> statedIdle;
+        /// What came of the request on a kept connection.
+        enum class Reply {
+            Unknown,
+            Started, ///< the service answered: it kept the connection open that long
+            Closed,  ///< the service closed the connection before any byte of a reply
+        } reply = Reply::Unknown;
     };
 
     /// Takes back a connection a client used; kept for the next request when @p reusable
     /// and it has reported no error.
-    void release(const QString &key, QAbstractSocket *socket, bool reusable, const Learnt &learnt = {});
+    void release(const QString &key, QAbstractSocket *socket, bool reusable, const Learnt &learnt);
+    void release(const QString &key, QAbstractSocket *socket, bool reusable) { release(key, socket, reusable, Learnt()); }
     /// Forgets @p client if it waits for a connection.
     void withdraw(Client *client);
 
@@ -101,7 +110,7 @@ private:
     struct Kept {
         QAbstractSocket *socket;
         Timer *timer;
-        qint64 since; // Clock milliseconds when it came back unused
+        qint64 since; // monotonic milliseconds when it came back unused
     };
     struct Host {
         QList<QAbstractSocket *> busy;
@@ -111,11 +120,15 @@ private:
 
     void connectNext(const QString &key);
     void dropKept(const QString &key, QAbstractSocket *socket);
+    /// Closes a kept connection the pool no longer wants; one still open shows how long the
+    /// service keeps one at least.
+    void letGoKept(const QString &key, const Kept &kept);
     /// A kept connection heard from its service, or ended: the service closes such ones.
     void closedWhileKept(const QString &key, QAbstractSocket *socket);
     /// How long a kept @p socket to @p key may be idle and still carry a request that must
-    /// never be sent twice.
-    std::chrono::milliseconds window(const QString &key, QAbstractSocket *socket) const;
+    /// never be sent twice: the service's idle time less the largest of the connection's
+    /// latest round trips (a path that slows counts at once) and a margin.
+    std::chrono::milliseconds window(const QString &key, QAbstractSocket *socket);
     /// Closes @p socket for good, once no signal of it is being handled.
     void discard(QAbstractSocket *socket);
     /// Opens what waiting requests need, and forgets the host once nothing is left of it.
@@ -124,8 +137,10 @@ private:
 
     QHash<QString, Host> m_hosts;
     ConnectionReuse m_reuse;
-    // The shortest round trip measured on each open connection.
-    QHash<QAbstractSocket *, std::chrono::milliseconds> m_roundTrips;
+    // The round trips last measured on each open connection, the latest last.
+    QHash<QAbstractSocket *, QList<std::chrono::milliseconds>> m_roundTrips;
+    // How long each connection handed over from the kept ones had been idle.
+    QHash<QAbstractSocket *, std::chrono::milliseconds> m_takenIdle;
     // Connections whose signal is being handled now, innermost last.
     QList<QAbstractSocket *> m_inUse;
     QByteArray m_readBuffer;

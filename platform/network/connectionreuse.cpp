@@ -1,5 +1,7 @@
 #include "connectionreuse.h"
 
+#include "platform/clock.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -35,6 +37,7 @@ bool ConnectionReuse::mayCarry(std::chrono::milliseconds idle, std::chrono::mill
 
 std::optional<std::chrono::milliseconds> ConnectionReuse::statedIdle(QByteArrayView keepAlive)
 {
+    std::optional<std::chrono::milliseconds> shortest;
     for (const QByteArray &part : keepAlive.toByteArray().split(',')) {
         const qsizetype equals = part.indexOf('=');
         if (equals < 0 || part.left(equals).trimmed().toLower() != "timeout")
@@ -43,41 +46,79 @@ std::optional<std::chrono::milliseconds> ConnectionReuse::statedIdle(QByteArrayV
         const qint64 seconds = part.mid(equals + 1).trimmed().toLongLong(&ok);
         // A day is more than any service keeps an idle connection: a larger figure is noise.
         if (!ok || seconds < 0 || seconds > 24 * 3600)
-            return std::nullopt;
-        return std::chrono::seconds(seconds);
+            continue;
+        const std::chrono::milliseconds idle = std::chrono::seconds(seconds);
+        shortest = shortest ? std::min(*shortest, idle) : idle;
     }
-    return std::nullopt;
+    return shortest;
 }
 
 ConnectionReuse::Known &ConnectionReuse::known(const QString &service)
 {
-    if (!m_known.contains(service) && m_known.size() >= kMaxServices)
-        m_known.clear();
-    return m_known[service];
+    if (Known *found = find(service))
+        return *found;
+    if (m_known.size() >= kMaxServices) {
+        const auto oldest = std::min_element(m_known.begin(), m_known.end(),
+                                             [](const Known &a, const Known &b) { return a.used < b.used; });
+        m_known.erase(oldest);
+    }
+    Known &made = m_known[service];
+    made.used = ++m_uses;
+    return made;
+}
+
+ConnectionReuse::Known *ConnectionReuse::find(const QString &service)
+{
+    const auto found = m_known.find(service);
+    if (found == m_known.end())
+        return nullptr;
+    found->used = ++m_uses;
+    const qint64 now = Clock::current()->monotonicMSecs();
+    found->closes.removeIf([now](const Close &close) {
+        return now - close.at >= std::chrono::milliseconds(kCloseLifetime).count();
+    });
+    return &*found;
 }
 
 void ConnectionReuse::stated(const QString &service, std::chrono::milliseconds idle)
 {
-    known(service).stated = idle;
+    Known &entry = known(service);
+    // A service that states another time than before was set up anew: what it did before says
+    // nothing of what it does now.
+    if (entry.stated && *entry.stated != idle)
+        entry.closes.clear();
+    entry.stated = idle;
 }
 
 void ConnectionReuse::seenClosing(const QString &service, std::chrono::milliseconds idle)
 {
-    if (idle.count() < 0)
+    if (idle < kShortestTimer)
         return;
-    std::optional<std::chrono::milliseconds> &seen = known(service).seen;
-    seen = seen ? std::min(*seen, idle) : idle;
+    QList<Close> &closes = known(service).closes;
+    closes.append({idle, Clock::current()->monotonicMSecs()});
+    if (closes.size() > kClosesKept)
+        closes.removeFirst();
 }
 
-std::chrono::milliseconds ConnectionReuse::window(const QString &service, std::chrono::milliseconds roundTrip) const
+void ConnectionReuse::seenOpen(const QString &service, std::chrono::milliseconds idle)
 {
-    const Known found = m_known.value(service);
+    if (Known *entry = find(service))
+        entry->closes.removeIf([idle](const Close &close) { return close.idle <= idle; });
+}
+
+std::chrono::milliseconds ConnectionReuse::window(const QString &service, std::chrono::milliseconds roundTrip)
+{
     std::chrono::milliseconds idle = kAssumedIdle;
-    if (found.stated && found.seen)
-        idle = std::min(*found.stated, *found.seen);
-    else if (found.stated)
-        idle = *found.stated;
-    else if (found.seen)
-        idle = *found.seen;
+    if (const Known *entry = find(service)) {
+        std::optional<std::chrono::milliseconds> seen;
+        for (const Close &close : entry->closes)
+            seen = seen ? std::min(*seen, close.idle) : close.idle;
+        if (entry->stated && seen)
+            idle = std::min(*entry->stated, *seen);
+        else if (entry->stated)
+            idle = *entry->stated;
+        else if (seen)
+            idle = *seen;
+    }
     return idle - std::max(roundTrip, std::chrono::milliseconds(0)) - kMargin;
 }

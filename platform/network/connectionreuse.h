@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,10 +19,16 @@
 /// is then sent once more on a new connection, but one that must never reach the service
 /// twice (POST) takes a kept connection only inside its window: the idle time the service
 /// keeps connections, less the connection's round trip (the request must reach the service
-/// before its idle timer ends) and a margin. That idle time is what the service states
-/// ("Keep-Alive: timeout=N"), or the shortest after which it was seen closing one of our
-/// kept connections (the shorter of the two when both are known), or a second while
-/// nothing is known of it.
+/// before its idle timer ends) and a margin.
+///
+/// That idle time is what the service states ("Keep-Alive: timeout=N"), or what it was seen
+/// doing lately when that is shorter: the shortest of the last few idle times after which it
+/// closed one of our kept connections, or a request's kept connection crossed its close. A
+/// second is counted on while nothing is known. What was seen lasts a while only: it ages out
+/// (the service may have been restarted or reloaded since), a connection the service has since
+/// kept open longer disproves it, and a new stated time replaces it (the service was set up
+/// anew). A close at an idle time no timer gives (just after the last reply) teaches nothing.
+/// Idle times are counted on the monotonic clock (Clock::monotonicMSecs()).
 class ConnectionReuse final
 {
 public:
@@ -37,7 +44,14 @@ public:
     /// Taken off a service's idle time beyond the round trip: the coarseness of its timers
     /// and ours, and the moment between taking a connection and the request on the wire.
     static constexpr std::chrono::milliseconds kMargin{250};
-    /// Services remembered at most; past it the knowledge starts again from nothing.
+    /// A close after less idle time than this comes from no idle timer (a restart, a reload
+    /// that ends idle connections at once): it says nothing of how long the service keeps one.
+    static constexpr std::chrono::milliseconds kShortestTimer{250};
+    /// The closes remembered of a service: the shortest of these last few counts.
+    static constexpr qsizetype kClosesKept = 3;
+    /// How long a close seen counts.
+    static constexpr std::chrono::minutes kCloseLifetime{10};
+    /// Services remembered at most; past it the one used longest ago is forgotten.
     static constexpr qsizetype kMaxServices = 64;
 
     /// Looks at @p descriptor (a connected stream socket) with a non-blocking peek.
@@ -49,23 +63,36 @@ public:
     /// was set back) says nothing: only a new connection is sure.
     static bool mayCarry(std::chrono::milliseconds idle, std::chrono::milliseconds window, bool idempotent);
 
-    /// The idle time a "Keep-Alive" field states ("timeout=5, max=100": 5 s), if it states one.
+    /// The idle time a "Keep-Alive" field states ("timeout=5, max=100": 5 s), if it states one;
+    /// of several (one from a proxy on the way, one from the service) the shortest.
     static std::optional<std::chrono::milliseconds> statedIdle(QByteArrayView keepAlive);
 
     /// The service @p service (a pool's key) said it keeps idle connections for @p idle.
     void stated(const QString &service, std::chrono::milliseconds idle);
-    /// A kept connection to @p service was seen closed by the service after @p idle unused.
+    /// A kept connection to @p service was closed by the service after @p idle unused: seen
+    /// closing while kept, or crossing a request sent on it.
     void seenClosing(const QString &service, std::chrono::milliseconds idle);
+    /// A connection to @p service was still open after @p idle unused.
+    void seenOpen(const QString &service, std::chrono::milliseconds idle);
     /// How long a connection to @p service whose round trip is @p roundTrip may stay idle
     /// and still carry a request that must never be sent twice; zero or less: not at all.
-    std::chrono::milliseconds window(const QString &service, std::chrono::milliseconds roundTrip) const;
+    std::chrono::milliseconds window(const QString &service, std::chrono::milliseconds roundTrip);
 
 private:
+    struct Close {
+        std::chrono::milliseconds idle;
+        qint64 at; // monotonic milliseconds when it was seen
+    };
     struct Known {
         std::optional<std::chrono::milliseconds> stated;
-        std::optional<std::chrono::milliseconds> seen;
+        QList<Close> closes; // the latest last
+        quint64 used = 0;    // when it was last used, in uses of the table
     };
+    // The service's entry, made when missing (the one used longest ago makes room).
     Known &known(const QString &service);
+    // The service's entry, if any, its closes past their lifetime gone.
+    Known *find(const QString &service);
 
     QHash<QString, Known> m_known;
+    quint64 m_uses = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cacheentries.h"
 #include "connectionpool.h"
 
 #include <QNetworkAccessManager>
@@ -26,8 +27,9 @@
 /// from when it has a connection (socketStartedConnecting, requestSent), not while it waits.
 /// Redirects follow the request's (or the manager's) policy. The manager's cache (GET only)
 /// is used as HTTP caching says (HttpCache: a fresh entry is served, a stale one asked after
-/// with its validators, a redirect remembered, a body written as it arrives, an address's
-/// entry dropped by a request that changes it), and its cookie jar is a BoundedCookieJar.
+/// with its validators, a redirect remembered, a body written as it arrives and its length
+/// told where known, an address's entry dropped by a request that changes it; CacheEntries:
+/// a reply that fails cancels its own entry only), and its cookie jar is a BoundedCookieJar.
 /// Requests go through the proxy the manager or the system names for their scheme
 /// (ProxyRoute: http in the forward form, https through CONNECT), ask for gzip or deflate
 /// bodies, which the caller reads decoded (ContentDecoder; a body that inflates more than a
@@ -60,6 +62,8 @@ protected:
 private:
     friend class HttpExchange;
     ConnectionPool &pool() { return *m_pool; }
+    CacheEntries &cacheEntries() { return m_cacheEntries; }
 
     ConnectionPool *m_pool;
+    CacheEntries m_cacheEntries{this};
 };

@@ -205,7 +205,7 @@ Lookup lookup(const QNetworkRequest &request, const QNetworkCacheMetaData &store
 
 std::optional<QNetworkCacheMetaData> toStore(const QNetworkRequest &request, const QUrl &url, int status,
                                              const QByteArray &reason, const Headers &headers,
-                                             const QDateTime &now)
+                                             const QDateTime &now, std::optional<qint64> length)
 {
     // A permanent answer may be kept on a guessed freshness; a temporary redirect only on its own.
     const bool temporary = status == 302 || status == 307;
@@ -219,6 +219,8 @@ std::optional<QNetworkCacheMetaData> toStore(const QNetworkRequest &request, con
     for (const auto &header : headers)
         if (isStoredField(header.first))
             kept.append(header);
+    if (length && status == 200)
+        kept.append({"Content-Length", QByteArray::number(*length)});
     QNetworkCacheMetaData meta;
     meta.setUrl(url);
     meta.setSaveToDisk(true);

@@ -57,10 +57,12 @@ Lookup lookup(const QNetworkRequest &request, const QNetworkCacheMetaData &store
 bool isFresh(const QNetworkCacheMetaData &stored, const QDateTime &now);
 
 /// What to store for a reply to a GET of @p url (@p status, its head @p headers) that arrived
-/// at @p now; nothing when it must not be stored.
+/// at @p now; nothing when it must not be stored. A 200 whose body is stored as it came, @p length
+/// bytes, names its length (Content-Length), so that a cache may refuse a body larger than it
+/// keeps; the length on the wire of a body stored decoded says nothing, and is not given.
 std::optional<QNetworkCacheMetaData> toStore(const QNetworkRequest &request, const QUrl &url, int status,
                                              const QByteArray &reason, const Headers &headers,
-                                             const QDateTime &now);
+                                             const QDateTime &now, std::optional<qint64> length = std::nullopt);
 
 /// The stored reply @p stored brought up to date by a "304 Not Modified" with @p headers that
 /// arrived at @p now: its header fields replace the stored ones (not the body's length,

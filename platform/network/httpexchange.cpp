@@ -386,7 +386,7 @@ void HttpExchange::written(qint64 bytes)
     restartTransferTimer();
     writeMore();
     if (m_sentAt < 0 && m_taken >= m_headOut + m_body.size())
-        m_sentAt = Clock::current()->nowMSecsSinceEpoch();
+        m_sentAt = Clock::current()->monotonicMSecs();
     QPointer<HttpExchange> self(this);
     if (!m_requestSent && m_taken >= m_headOut) {
         m_requestSent = true;
@@ -432,7 +432,7 @@ void HttpExchange::readReply()
             return;
         const QByteArray data = readChunk();
         if (!m_replyStarted && m_sentAt >= 0)
-            m_roundTrip = std::chrono::milliseconds(Clock::current()->nowMSecsSinceEpoch() - m_sentAt);
+            m_roundTrip = std::chrono::milliseconds(Clock::current()->monotonicMSecs() - m_sentAt);
         m_replyStarted = true;
         restartTransferTimer();
         consume(data);
@@ -499,8 +499,10 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
         m_keepAlive = false;
 
     if (m_keepForCache && status >= 300 && status < 400) {
-        if (QIODevice *device = prepareStored(status, {}, head.headers))
-            m_manager->cache()->insert(device);
+        QAbstractNetworkCache *cache = m_manager->cache();
+        if (const auto meta = toStore(status, {}, head.headers))
+            if (QIODevice *device = cache->prepare(*meta))
+                cache->insert(device);
     }
     // The service took the change: what was stored of the address is gone (even if a GET
     // under way stored it again meanwhile).
@@ -525,7 +527,10 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
             headers.removeIf([](const RawHeaderPair &h) {
                 return h.first.compare("Content-Encoding", Qt::CaseInsensitive) == 0;
             });
-        m_storing = prepareStored(status, head.reason, headers);
+        // Its length where known, so that a cache can refuse a body larger than it keeps.
+        const std::optional<qint64> length = m_total >= 0 ? std::optional(m_total) : std::nullopt;
+        if (const auto meta = toStore(status, head.reason, headers, length))
+            m_entry = m_manager->cacheEntries().begin(*meta, &m_storing);
     }
     m_phase = Phase::Body;
     QPointer<HttpExchange> self(this);
@@ -640,13 +645,20 @@ void HttpExchange::connectionEnded()
         complete();
         return;
     }
-    if (m_phase == Phase::Head && !m_replyStarted && m_reused && !m_retried && isIdempotent(m_method)) {
-        // A kept connection the service had closed meanwhile: once more, on a new one.
-        m_retried = true;
-        m_manager->pool().release(m_key, detach(), false);
-        beginAttempt();
-        m_manager->pool().acquire(this);
-        return;
+    if (m_phase == Phase::Head && !m_replyStarted && m_reused) {
+        // A kept connection the service closed as the request went out: the pool learns that
+        // the service keeps none as long as this one had been idle.
+        ConnectionPool::Learnt closed;
+        closed.reply = ConnectionPool::Learnt::Reply::Closed;
+        m_manager->pool().release(m_key, detach(), false, closed);
+        if (!m_retried && isIdempotent(m_method)) {
+            // Once more, on a new connection; a request that must never reach the service
+            // twice fails instead.
+            m_retried = true;
+            beginAttempt();
+            m_manager->pool().acquire(this);
+            return;
+        }
     }
     fail(RemoteHostClosedError, QStringLiteral("Connection closed"));
 }
@@ -689,8 +701,9 @@ void HttpExchange::complete()
         else
             detach()->abort();
     }
-    if (QIODevice *device = std::exchange(m_storing, nullptr); device && m_manager && m_manager->cache())
-        m_manager->cache()->insert(device);
+    m_storing = nullptr;
+    if (const CacheEntries::Id entry = std::exchange(m_entry, 0); entry && m_manager)
+        m_manager->cacheEntries().end(entry, true);
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const NetworkError error = errorForStatus(status);
     if (error != NoError)
@@ -803,29 +816,26 @@ bool HttpExchange::serveStored(const QNetworkCacheMetaData &meta)
     return true;
 }
 
-QIODevice *HttpExchange::prepareStored(int status, const QByteArray &reason,
-                                       const QList<QPair<QByteArray, QByteArray>> &headers)
+std::optional<QNetworkCacheMetaData> HttpExchange::toStore(int status, const QByteArray &reason,
+                                                          const QList<QPair<QByteArray, QByteArray>> &headers,
+                                                          std::optional<qint64> length) const
 {
-    QAbstractNetworkCache *cache = m_manager->cache();
-    const std::optional<QNetworkCacheMetaData> meta
-        = cache ? HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now())
-                : std::nullopt;
-    return meta ? cache->prepare(*meta) : nullptr;
+    if (!m_manager->cache())
+        return std::nullopt;
+    return HttpCache::toStore(m_request, url(), status, reason, headers, Clock::current()->now(), length);
 }
 
 void HttpExchange::dropStored()
 {
-    QAbstractNetworkCache *cache = m_manager ? m_manager->cache() : nullptr;
-    if (cache && isUnsafe(m_method))
-        cache->remove(url());
+    if (m_manager && isUnsafe(m_method))
+        m_manager->cacheEntries().drop(url());
 }
 
 void HttpExchange::cancelStoring()
 {
-    QPointer<QIODevice> device = std::exchange(m_storing, nullptr);
-    // Removing an address the cache is being given an entry for cancels that entry.
-    if (device && m_manager && m_manager->cache())
-        m_manager->cache()->remove(url());
+    m_storing = nullptr;
+    if (const CacheEntries::Id entry = std::exchange(m_entry, 0); entry && m_manager)
+        m_manager->cacheEntries().end(entry, false);
 }
 
 bool HttpExchange::idempotent() const

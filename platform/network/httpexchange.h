@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cacheentries.h"
 #include "connectionpool.h"
 #include "httpreplyparser.h"
 #include "proxyroute.h"
@@ -61,7 +62,11 @@ private:
     // Ending a reply ends its own connection, nothing else, and it waits for none any more.
     void letGo();
     QAbstractSocket *detach();
-    ConnectionPool::Learnt learnt() const { return {m_roundTrip, m_statedIdle}; }
+    ConnectionPool::Learnt learnt() const
+    {
+        using Reply = ConnectionPool::Learnt::Reply;
+        return {m_roundTrip, m_statedIdle, m_replyStarted ? Reply::Started : Reply::Unknown};
+    }
     void restartTransferTimer();
     QByteArray requestHead() const;
 
@@ -122,9 +127,11 @@ private:
 
     // Serves a stored reply, or follows a stored redirect; false when its body is gone.
     bool serveStored(const QNetworkCacheMetaData &meta);
-    // A new cache entry for the reply of this head, to write its body into as it comes; none
-    // when it must not be stored.
-    QIODevice *prepareStored(int status, const QByteArray &reason, const QList<QPair<QByteArray, QByteArray>> &headers);
+    // What the cache is given of the reply of this head (its body @p length long, where
+    // known); none when it must not be stored, or there is no cache.
+    std::optional<QNetworkCacheMetaData> toStore(int status, const QByteArray &reason,
+                                                 const QList<QPair<QByteArray, QByteArray>> &headers,
+                                                 std::optional<qint64> length = std::nullopt) const;
     // A request that changes what its address names drops the address's stored reply.
     void dropStored();
     // Drops the entry being written, of a reply that will not end whole.
@@ -155,7 +162,7 @@ private:
     qint64 m_uploaded = 0;
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
-    qint64 m_sentAt = -1; // Clock milliseconds when the connection had taken the whole request
+    qint64 m_sentAt = -1; // monotonic milliseconds when the connection had taken the whole request
     std::optional<std::chrono::milliseconds> m_roundTrip;
     std::optional<std::chrono::milliseconds> m_statedIdle;
     qint64 m_total = -1;
@@ -163,7 +170,8 @@ private:
     QByteArray m_buffer;
     qint64 m_readPosition = 0;
     bool m_keepForCache = false;
-    QPointer<QIODevice> m_storing; // the cache's entry being written
+    CacheEntries::Id m_entry = 0;  // the cache's entry being written
+    QPointer<QIODevice> m_storing; // and its device
     // The stored reply being asked after, and the validator fields added to ask.
     std::optional<QNetworkCacheMetaData> m_stored;
     QByteArrayList m_validators;

@@ -116,9 +116,10 @@ void LoopbackServer::serve(QTcpSocket *socket)
             else
                 socket->disconnectFromHost();
         });
-        const auto busy = [socket, idle, interval = m_idleClose] {
+        // The idle time as set now: a service whose idle time changes ends its open ones sooner too.
+        const auto busy = [this, socket, idle] {
             if (socket->bytesToWrite() == 0)
-                idle->start(interval);
+                idle->start(m_idleClose);
             else
                 idle->stop();
         };

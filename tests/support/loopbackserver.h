@@ -46,7 +46,9 @@ public:
     /// balancers do, or a close_notify first.
     enum class TlsClose { Bare, Notify };
     /// Ends a connection once it has been idle, nothing read nor left to write, for @p idle:
-    /// with a bare FIN, over TLS too unless @p tlsClose says a close_notify goes first.
+    /// with a bare FIN, over TLS too unless @p tlsClose says a close_notify goes first. Set
+    /// again while connections are open (from the server's thread), it holds for them too
+    /// from their next exchange on.
     void closeWhenIdle(std::chrono::milliseconds idle, TlsClose tlsClose = TlsClose::Bare)
     {
         m_idleClose = idle;

@@ -1,9 +1,11 @@
+#include "platform/manualclock.h"
 #include "platform/network/connectionpool.h"
 
 #include "support/loopbackserver.h"
 
 #include <QAbstractSocket>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -29,16 +31,20 @@ public:
     void useConnection(QAbstractSocket *socket) override
     {
         m_socket = socket;
-        if (socket->state() != QAbstractSocket::ConnectedState)
+        m_kept = socket->state() == QAbstractSocket::ConnectedState;
+        if (!m_kept)
             socket->connectToHost(QHostAddress::LocalHost, quint16(m_service.port()));
     }
 
     QAbstractSocket *socket() const { return m_socket; }
+    /// Whether it was handed a kept connection.
+    bool kept() const { return m_kept; }
 
 private:
     QUrl m_service;
     bool m_idempotent;
     QPointer<QAbstractSocket> m_socket;
+    bool m_kept = false;
 };
 
 } // namespace
@@ -103,6 +109,89 @@ private Q_SLOTS:
         QCOMPARE(clients.back()->socket(), freed);
         QCOMPARE(pool.openConnections(), ConnectionPool::kConnectionsPerHost);
         QCOMPARE(service.accepted(), ConnectionPool::kConnectionsPerHost);
+    }
+
+    // How long a kept connection may carry a request that must never be sent twice, as the
+    // pool learns it from the service, in virtual time (the window: the service's idle time,
+    // else a second, less the round trip and a margin). Steps: "post new", "post kept" and
+    // "get kept" hand out a connection and expect a new or a kept one, then give it back
+    // answered; "crossed": a POST takes the kept connection, and the service's close crosses
+    // it; "close": the service closes its idle connections, heard at once; "wait MS" moves the
+    // clocks; "jump": the wall clock alone is set an hour forward; "states S" and "rtt MS": the
+    // replies from now on state S seconds, and come MS after their request.
+    void learntWindow_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(',')); };
+        // A balancer in front closes after a second; the service behind it states 30 s.
+        QTest::newRow("a POST crossing the close teaches it")
+            << steps("states 30,post new,wait 900,crossed,post new,wait 900,post new,wait 600,post kept");
+        QTest::newRow("idle ages on the monotonic clock")
+            << steps("post new,wait 300,jump,post kept,wait 2000,close,post new,wait 1900,post new,wait 1700,post kept");
+        // A path that slows counts at once; the slow trip counts until three quicker ones came after it.
+        QTest::newRow("the latest round trips count")
+            << steps("states 5,rtt 2,post new,wait 100,post kept,rtt 1000,wait 100,post kept,wait 3800,post new,"
+                     "rtt 2,wait 100,post kept,wait 100,post kept,wait 100,post kept,wait 3800,post kept");
+        QTest::newRow("a close just after the reply teaches nothing")
+            << steps("post new,wait 50,close,post new,wait 700,post kept");
+        QTest::newRow("a close seen ages")
+            << steps("states 30,post new,wait 3000,close,post new,wait 2900,post new,close,wait 600000,post new,wait 2900,"
+                     "post kept");
+        QTest::newRow("the same stated time keeps a close")
+            << steps("states 30,post new,wait 3000,close,post new,wait 2900,post new");
+        QTest::newRow("a new stated time replaces a close")
+            << steps("states 30,post new,wait 3000,close,states 20,post new,wait 2900,post kept");
+        // A reload ends idle connections at once; the service keeps 5 s again after it.
+        QTest::newRow("the latest closes count")
+            << steps("post new,wait 1000,close,post new,wait 5000,close,post new,wait 5000,close,post new,wait 5000,close,"
+                     "post new,wait 4000,post kept");
+        QTest::newRow("a connection kept open longer disproves a close")
+            << steps("states 5,post new,wait 1000,close,post new,wait 3000,get kept,wait 2900,post kept");
+    }
+
+    void learntWindow()
+    {
+        QFETCH(QStringList, steps);
+        ScopedManualClock clock;
+        LoopbackServer service;
+        ConnectionPool pool;
+        ConnectionPool::Learnt answered;
+        answered.reply = ConnectionPool::Learnt::Reply::Started;
+        int opened = 0;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString step = QStringLiteral("step %1, %2").arg(i + 1).arg(steps.at(i));
+            const QStringList words = steps.at(i).split(QLatin1Char(' '));
+            const QString what = words.at(0);
+            const int figure = words.value(1).toInt();
+            if (what == QLatin1String("wait")) {
+                clock->advance(std::chrono::milliseconds(figure));
+            } else if (what == QLatin1String("jump")) {
+                clock->setNow(clock->now().addSecs(3600));
+            } else if (what == QLatin1String("states")) {
+                answered.statedIdle = std::chrono::seconds(figure);
+            } else if (what == QLatin1String("rtt")) {
+                answered.roundTrip = std::chrono::milliseconds(figure);
+            } else if (what == QLatin1String("close")) {
+                // Every connection the service has accepted, it closes.
+                QTRY_COMPARE_WITH_TIMEOUT(service.accepted(), opened, 20000);
+                const QList<QTcpSocket *> ends = service.findChildren<QTcpSocket *>();
+                for (QTcpSocket *end : ends)
+                    end->disconnectFromHost();
+                QTRY_COMPARE_WITH_TIMEOUT(pool.openConnections(), 0, 20000);
+            } else {
+                Opener client(service.url(QString()), what == QLatin1String("get"));
+                pool.acquire(&client);
+                QVERIFY2(client.socket(), qPrintable(step));
+                QVERIFY2(client.kept() == (what == QLatin1String("crossed") || words.value(1) == QLatin1String("kept")),
+                         qPrintable(step));
+                opened += client.kept() ? 0 : 1;
+                QTRY_COMPARE_WITH_TIMEOUT(client.socket()->state(), QAbstractSocket::ConnectedState, 20000);
+                ConnectionPool::Learnt crossed;
+                crossed.reply = ConnectionPool::Learnt::Reply::Closed;
+                const bool answer = what != QLatin1String("crossed");
+                pool.release(client.poolKey(), client.socket(), answer, answer ? answered : crossed);
+            }
+        }
     }
 };
 

@@ -99,6 +99,8 @@ private Q_SLOTS:
         QTest::newRow("not a number") << QByteArray("timeout=soon") << qint64(-1);
         QTest::newRow("below zero") << QByteArray("timeout=-3") << qint64(-1);
         QTest::newRow("zero") << QByteArray("timeout=0") << qint64(0);
+        // Two lines, a proxy's and the service's, joined: the shorter holds.
+        QTest::newRow("two lines") << QByteArray("timeout=30, max=100, timeout=1") << qint64(1);
     }
 
     void statedIdle()
@@ -143,14 +145,31 @@ private Q_SLOTS:
         const QString service = QStringLiteral("https://api.example.invalid:443");
         const QString other = QStringLiteral("http://pictures.example.invalid:80");
         ConnectionReuse reuse;
-        reuse.seenClosing(other, 100ms);
+        reuse.seenClosing(other, 400ms);
         if (stated >= 0)
             reuse.stated(service, std::chrono::milliseconds(stated));
         for (const qint64 idle : seen)
             reuse.seenClosing(service, std::chrono::milliseconds(idle));
         QCOMPARE(reuse.window(service, std::chrono::milliseconds(roundTrip)).count(), window);
         // What one service does says nothing of another.
-        QCOMPARE(reuse.window(other, 0ms), 100ms - ConnectionReuse::kMargin);
+        QCOMPARE(reuse.window(other, 0ms), 400ms - ConnectionReuse::kMargin);
+    }
+
+    // The table of services is bounded: a new service past the bound pushes out the one used
+    // longest ago, and the one used lately keeps what was learnt of it.
+    void servicesUsedLatelyAreKept()
+    {
+        const auto service = [](int i) { return QStringLiteral("https://s%1.example.invalid:443").arg(i); };
+        const QString busy = QStringLiteral("https://api.example.invalid:443");
+        ConnectionReuse reuse;
+        reuse.seenClosing(busy, 3s);
+        for (int i = 0; i < 3 * ConnectionReuse::kMaxServices; ++i) {
+            reuse.stated(service(i), 5s);
+            QCOMPARE(reuse.window(busy, 0ms), 3s - ConnectionReuse::kMargin);
+        }
+        QCOMPARE(reuse.window(service(3 * ConnectionReuse::kMaxServices - 1), 0ms), 5s - ConnectionReuse::kMargin);
+        // The first of the others went long ago, and with it its stated time.
+        QCOMPARE(reuse.window(service(0), 0ms), ConnectionReuse::kAssumedIdle - ConnectionReuse::kMargin);
     }
 };
 

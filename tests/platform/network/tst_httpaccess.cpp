@@ -7,12 +7,16 @@
 #include "support/loopbackthread.h"
 #include "support/testtls.h"
 
+#include <QAbstractNetworkCache>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QNetworkCookie>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -55,6 +59,78 @@ void dribble(QTcpSocket *socket, const QByteArray &bytes, bool close)
     });
     timer->start(1);
 }
+
+// A cache in memory that cancels an entry being written by its address only, and then the first
+// of that address it was given (a disk cache cancels whichever its table holds first).
+class MemoryCache final : public QAbstractNetworkCache
+{
+public:
+    explicit MemoryCache(QObject *parent)
+        : QAbstractNetworkCache(parent)
+    {
+    }
+
+    QNetworkCacheMetaData metaData(const QUrl &url) override { return m_stored.value(url).meta; }
+    void updateMetaData(const QNetworkCacheMetaData &meta) override
+    {
+        if (m_stored.contains(meta.url()))
+            m_stored[meta.url()].meta = meta;
+    }
+    QIODevice *data(const QUrl &url) override
+    {
+        if (!m_stored.contains(url))
+            return nullptr;
+        auto *buffer = new QBuffer;
+        buffer->setData(m_stored.value(url).body);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    bool remove(const QUrl &url) override
+    {
+        for (qsizetype i = 0; i < m_writing.size(); ++i) {
+            if (m_writing.at(i).meta.url() == url) {
+                delete m_writing.takeAt(i).device;
+                return true;
+            }
+        }
+        return m_stored.remove(url) > 0;
+    }
+    QIODevice *prepare(const QNetworkCacheMetaData &meta) override
+    {
+        auto *buffer = new QBuffer(this);
+        buffer->open(QIODevice::WriteOnly);
+        m_writing.append({meta, buffer, {}});
+        given.append(buffer);
+        return buffer;
+    }
+    void insert(QIODevice *device) override
+    {
+        for (qsizetype i = 0; i < m_writing.size(); ++i) {
+            if (m_writing.at(i).device == device) {
+                const Entry entry = m_writing.takeAt(i);
+                m_stored.insert(entry.meta.url(), {entry.meta, nullptr, entry.device->data()});
+                delete entry.device;
+                return;
+            }
+        }
+    }
+    qint64 cacheSize() const override { return 0; }
+    void clear() override { m_stored.clear(); }
+
+    /// Entries being written.
+    qsizetype writing() const { return m_writing.size(); }
+    /// Every device given out, in order; none once its entry was cancelled or stored.
+    QList<QPointer<QIODevice>> given;
+
+private:
+    struct Entry {
+        QNetworkCacheMetaData meta;
+        QBuffer *device = nullptr;
+        QByteArray body;
+    };
+    QList<Entry> m_writing;
+    QHash<QUrl, Entry> m_stored;
+};
 
 } // namespace
 
@@ -845,6 +921,121 @@ private Q_SLOTS:
         QCOMPARE(last, kBody);
         // The service's receive buffer and one read may be counted before it read them.
         QVERIFY2(ahead <= 1024 * 1024, QByteArray::number(ahead).constData());
+    }
+
+    // A POST whose kept connection the service closes as the request arrives fails (it never
+    // reaches the service twice), and teaches the pool that the service keeps no connection
+    // idle that long, whatever it states: the next POSTs as far apart go on new connections.
+    void crossedCloseTeachesThePool()
+    {
+        ScopedManualClock clock;
+        int onFirst = 0;
+        // A balancer in front closes sooner than the service behind it says.
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int connection) {
+            if (connection == 1 && ++onFirst == 2)
+                socket->abort();
+            else
+                socket->write("HTTP/1.1 200 OK\r\nKeep-Alive: timeout=30\r\nContent-Length: 2\r\n\r\nok");
+        });
+        HttpAccessManager manager;
+        const auto post = [&] {
+            std::unique_ptr<QNetworkReply> r(manager.post(QNetworkRequest(server.url(QStringLiteral("/p"))), QByteArray("x=1")));
+            QSignalSpy finished(r.get(), &QNetworkReply::finished);
+            return r->isFinished() || finished.wait(20000) ? r->error() : QNetworkReply::TimeoutError;
+        };
+        QCOMPARE(post(), QNetworkReply::NoError);
+        clock->advance(900ms);
+        QCOMPARE(post(), QNetworkReply::RemoteHostClosedError);
+        QCOMPARE(post(), QNetworkReply::NoError);
+        QCOMPARE(server.accepted(), 2);
+        clock->advance(900ms);
+        QCOMPARE(post(), QNetworkReply::NoError);
+        QCOMPARE(server.accepted(), 3);
+        QCOMPARE(server.heads().size(), 4);
+    }
+
+    // Two GETs of one address, each writing its body into a cache entry of its own: the one
+    // aborted cancels its own entry and closes it at once, and the other's reply is stored whole.
+    void abortedReplyCancelsOnlyItsOwnEntry_data()
+    {
+        QTest::addColumn<int>("aborted"); // which of the two
+        QTest::newRow("the first") << 0;
+        QTest::newRow("the second") << 1;
+    }
+
+    void abortedReplyCancelsOnlyItsOwnEntry()
+    {
+        QFETCH(int, aborted);
+        const int other = 1 - aborted;
+        constexpr qint64 kBody = 64 * 1024;
+        const QByteArray body = pattern(0, kBody);
+        QList<QPointer<QTcpSocket>> held;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            held.append(socket);
+            socket->write("HTTP/1.1 200 OK\r\nCache-Control: max-age=60\r\nContent-Length: " + QByteArray::number(kBody)
+                          + "\r\n\r\n" + body.left(kBody / 2));
+        });
+        HttpAccessManager manager;
+        auto *cache = new MemoryCache(&manager);
+        manager.setCache(cache);
+        const QUrl url = server.url(QStringLiteral("/map.png"));
+        std::vector<std::unique_ptr<QNetworkReply>> replies;
+        for (int i = 0; i < 2; ++i) {
+            replies.emplace_back(manager.get(QNetworkRequest(url)));
+            QTRY_VERIFY_WITH_TIMEOUT(replies.back()->bytesAvailable() > 0, 20000);
+        }
+        QCOMPARE(cache->given.size(), 2);
+        replies.at(size_t(aborted))->abort();
+        QVERIFY(!cache->given.at(aborted) || !cache->given.at(aborted)->isOpen());
+        QVERIFY(cache->given.at(other) && cache->given.at(other)->isOpen());
+
+        held.at(other)->write(body.mid(kBody / 2));
+        QNetworkReply *whole = replies.at(size_t(other)).get();
+        QTRY_VERIFY_WITH_TIMEOUT(whole->isFinished(), 20000);
+        QCOMPARE(whole->error(), QNetworkReply::NoError);
+        QVERIFY(whole->readAll() == body);
+        QCOMPARE(cache->writing(), 0);
+        std::unique_ptr<QNetworkReply> again(manager.get(QNetworkRequest(url)));
+        QTRY_VERIFY_WITH_TIMEOUT(again->isFinished(), 20000);
+        QVERIFY(again->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+        QVERIFY(again->readAll() == body);
+        QCOMPARE(server.heads().size(), 2);
+    }
+
+    // A reply's length reaches the cache where it is known: a disk cache refuses a body larger
+    // than three quarters of itself, and takes a small one.
+    void cacheToldTheLength_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("larger than the cache") << qint64(2 * 1024 * 1024) << false;
+        QTest::newRow("small") << qint64(64 * 1024) << true;
+    }
+
+    void cacheToldTheLength()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, stored);
+        constexpr qint64 kCacheSize = 1024 * 1024;
+        LoopbackServer server([size](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: max-age=60\r\n"
+                          "Content-Length: " + QByteArray::number(size) + "\r\n\r\n" + pattern(0, size));
+        });
+        QTemporaryDir dir;
+        HttpAccessManager manager;
+        auto *disk = new QNetworkDiskCache(&manager);
+        disk->setCacheDirectory(dir.path());
+        disk->setMaximumCacheSize(kCacheSize);
+        manager.setCache(disk);
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/route.gpx")))));
+            QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 20000);
+            QCOMPARE(r->error(), QNetworkReply::NoError);
+            QCOMPARE(r->readAll().size(), size);
+            QCOMPARE(r->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(), i == 1 && stored);
+        }
+        QCOMPARE(server.heads().size(), stored ? 1 : 2);
+        QVERIFY(disk->cacheSize() < kCacheSize);
     }
 };
 
