@@ -493,7 +493,11 @@ private Q_SLOTS:
         const QHash<QString, QString> rows{{u"avatar sheet"_s, u"headerButton"_s},
                                            {u"sex chooser"_s, u"sexButton"_s},
                                            {u"date picker"_s, u"birthdayButton"_s},
-                                           {u"address picker"_s, u"addressButton"_s}};
+                                           {u"address picker"_s, u"addressButton"_s},
+                                           {u"nicknameField"_s, u"nicknameRow"_s},
+                                           {u"heightField"_s, u"heightFieldRow"_s},
+                                           {u"weightField"_s, u"weightFieldRow"_s}};
+        QVERIFY2(rows.contains(opens), qPrintable(opens));
         auto *row = m_screen->findChild<QAbstractButton *>(rows.value(opens));
         QVERIFY(row);
         FINGER_TAP(row, FingerTap::mapped(row, label, RowTaps::textCentre(label)));
