@@ -13,6 +13,10 @@ target_compile_definitions(korvane_common INTERFACE
 # a debugger shows fewer locals in optimized code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(korvane_common INTERFACE -fno-var-tracking-assignments)
+    # In a unity build each source is included by the unit, so GCC takes it for a header and
+    # warns of every class that holds a type from the source's anonymous namespace, which is
+    # what a source's own classes may do.
+    target_compile_options(korvane_common INTERFACE -Wno-subobject-linkage)
 endif()
 
 # Every program links with lld where it is installed (scripts/setup installs it): a build

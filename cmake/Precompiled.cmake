@@ -68,7 +68,8 @@ function(korvane_share_pch program holder)
     target_compile_options(${program} PRIVATE -Winvalid-pch)
     list(FILTER P_SOURCES INCLUDE REGEX "\\.h$")
     if(NOT P_SOURCES)
-        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        get_target_property(bindir ${program} BINARY_DIR)
+        set_source_files_properties(${bindir}/${program}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()

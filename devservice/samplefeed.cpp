@@ -1,16 +1,13 @@
 #include "samplefeed.h"
 
+#include "sampleid.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
 
 namespace {
-
-QString idOf(const QJsonValue &value)
-{
-    return value.toVariant().toString();
-}
 
 QJsonObject infoOf(const QByteArray &reply)
 {

@@ -1,5 +1,7 @@
 #include "samplerankings.h"
 
+#include "sampleid.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -7,11 +9,6 @@
 #include <utility>
 
 namespace {
-
-QString idOf(const QJsonValue &value)
-{
-    return value.toVariant().toString();
-}
 
 /// The list's entries with the member's at @p steps, most steps first, each ranked by its place.
 QJsonArray placed(const QByteArray &list, const QJsonObject &profile, qint64 steps)

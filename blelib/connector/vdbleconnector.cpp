@@ -9,11 +9,6 @@ namespace {
 constexpr quint8 kPasswordPacket = 0xA0; // carries the device's pairing password
 constexpr quint8 kAnswerCommand = 0x20;  // carries the answer to the device's challenge
 
-QString uuidText(const QUuid &uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
 QString peripheralText(const ble::PeripheralPtr &peripheral)
 {
     return peripheral ? peripheral->identifier().toString(QUuid::WithoutBraces) : QStringLiteral("(null)");
@@ -369,6 +364,11 @@ void VDBleConnector::centralDidUpdateState(ble::ManagerState state)
     case ble::ManagerState::Resetting:
         break;
     }
+}
+
+QString VDBleConnector::uuidText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
 #include "moc_vdbleconnector.cpp"

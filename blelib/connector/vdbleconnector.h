@@ -56,6 +56,8 @@ public:
     /// The bytes for a log line: as dataToString, or only their length when the first
     /// byte is @p secretCode (a packet that carries or gives away the pairing password).
     static QString loggableBytes(const QByteArray &data, quint8 secretCode);
+    /// A characteristic's or service's UUID as log lines show it: upper case, no braces.
+    static QString uuidText(const QUuid &uuid);
     /// The connect timeout's action.
     void connectTimerOut();
 

@@ -49,11 +49,6 @@ qint64 leadingInteger(const QString &text)
     return negative ? -value : value;
 }
 
-QString uuidText(const QUuid &uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
 } // namespace
 
 quint16 VDProtocolHandleCenter::parsingDiscoveredVdService(const QList<ble::ServicePtr> &services)
@@ -139,7 +134,7 @@ void VDProtocolHandleCenter::handleReadDeviceInfoWithCharacteristic(const ble::C
         cancelDeviceConnected();
         return;
     }
-    debugMessage(QStringLiteral("current read device info with characteristic %1").arg(uuidText(characteristic->uuid())),
+    debugMessage(QStringLiteral("current read device info with characteristic %1").arg(VDBleConnector::uuidText(characteristic->uuid())),
                  3);
     if (m_bleConnector)
         m_bleConnector->readValueForCharacteristic(characteristic);
@@ -152,7 +147,7 @@ bool VDProtocolHandleCenter::getNextDeviceInfoCharacteristic()
                                                                            : m_deviceInfoCharacteristicQueue.first();
     if (m_currentInfoCharacteristic) {
         debugMessage(QStringLiteral("next read device info characteristic is :%1")
-                         .arg(uuidText(m_currentInfoCharacteristic->uuid())),
+                         .arg(VDBleConnector::uuidText(m_currentInfoCharacteristic->uuid())),
                      3);
         return true;
     }
@@ -235,7 +230,7 @@ void VDProtocolHandleCenter::handleSetNotifyWithCharacteristic(const ble::Charac
         cancelDeviceConnected();
         return;
     }
-    debugMessage(QStringLiteral("try to set notify with characteristic:%1").arg(uuidText(characteristic->uuid())), 3);
+    debugMessage(QStringLiteral("try to set notify with characteristic:%1").arg(VDBleConnector::uuidText(characteristic->uuid())), 3);
     if (m_bleConnector)
         m_bleConnector->setNotifyValue(true, characteristic);
 }
@@ -247,7 +242,7 @@ bool VDProtocolHandleCenter::getNextNotifyCharacteristic()
                                                                          : m_notifyCharacteristicQueue.first();
     if (m_currentNotifyCharacteristic) {
         debugMessage(QStringLiteral("next set notify characteristic is :%1")
-                         .arg(uuidText(m_currentNotifyCharacteristic->uuid())),
+                         .arg(VDBleConnector::uuidText(m_currentNotifyCharacteristic->uuid())),
                      3);
         return true;
     }

@@ -20,11 +20,6 @@ namespace {
 constexpr int kTopBand = 10;
 constexpr int kPhotoSide = 38;
 
-qint64 integerOf(const QString &text)
-{
-    return int64ValueOf(QJsonValue(text));
-}
-
 QString placeholderFor(int kind)
 {
     switch (kind) {

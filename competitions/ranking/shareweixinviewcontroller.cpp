@@ -26,11 +26,6 @@ constexpr int kNavHeight = 64;
 constexpr int kShareButtonsHeight = 90;
 constexpr int kFooterHeight = 60;
 
-qint64 integerOf(const QString &text)
-{
-    return int64ValueOf(QJsonValue(text));
-}
-
 // Badge @p name filling @p band: drawn as large as covers the band keeping the picture's
 // proportions, and cut to the band about its middle, so its check stays a circle whatever
 // the band's proportions.

@@ -30,11 +30,6 @@ constexpr int kListRowHeight = 62;
 constexpr int kChartTop = 57;
 
 /// The leading decimal integer of a text, as the service's number texts are read.
-qint64 integerOf(const QString &text)
-{
-    return int64ValueOf(QJsonValue(text));
-}
-
 QString orDashes(const QString &text)
 {
     return text.isEmpty() ? u"--"_s : text;

@@ -22,8 +22,6 @@ constexpr int kBaseEndMarkWidth = 17;
 constexpr int kBelowFace = 65;
 constexpr int kBaseIcon = 13;
 constexpr int kWideIcon = 15;
-constexpr int kTallHeight = 568;
-constexpr int kWideWidth = 414;
 const QColor kCountShadow(0x12, 0x91, 0xa2);
 /// How far the count's shadow reaches out from its figures, in points: a blur of 4 across.
 constexpr int kCountShadowReach = 2;
@@ -35,7 +33,7 @@ constexpr int kDateGap = 2 * kCountShadowReach + 2;
 /// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
 double dialScale(const QSize &screen)
 {
-    return screen.height() > kTallHeight ? (screen.width() - 2 * kSideMargin) / double(StepDialView::kDesignWidth) : 1.0;
+    return screen.height() > WalkingDayPage::kTallHeight ? (screen.width() - 2 * kSideMargin) / double(StepDialView::kDesignWidth) : 1.0;
 }
 
 void placeIcon(QLabel *icon, const QLabel *label, int size)
@@ -186,7 +184,7 @@ void WalkingDayPage::drawDial(const QString &steps, int goal)
 
 double WalkingDayPage::layoutFor(const QSize &screen, int pageHeight)
 {
-    const bool wide = screen.height() > kTallHeight && screen.width() == kWideWidth;
+    const bool wide = screen.height() > WalkingDayPage::kTallHeight && screen.width() == WalkingDayPage::kWideWidth;
     resize(screen.width(), pageHeight);
     m_screen = screen;
     if (wide)
@@ -201,8 +199,8 @@ void WalkingDayPage::placeWidgets()
         return;
     const QSize screen = *m_screen;
     const int w = screen.width();
-    const bool tall = screen.height() > kTallHeight;
-    const bool wide = tall && w == kWideWidth;
+    const bool tall = screen.height() > WalkingDayPage::kTallHeight;
+    const bool wide = tall && w == WalkingDayPage::kWideWidth;
 
     // Up to 568 points high the dial keeps its design height; taller screens keep its shape.
     const int faceWidth = w - 2 * kSideMargin;

@@ -24,6 +24,9 @@ class WalkingDayPage final : public QWidget
 public:
     enum Day { BeforeYesterday = 0, Yesterday = 1, Today = 2 };
     enum class Build { Now, WhenNeeded };
+    /// Screens taller than this many points take the tall layout; tall ones this wide, the wide one.
+    static constexpr int kTallHeight = 568;
+    static constexpr int kWideWidth = 414;
     /// The count's size and weight; the wide layout draws it at kWideCountPointSize until
     /// the count is set again.
     static constexpr int kCountPointSize = 40;

@@ -29,8 +29,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kTallHeight = 568;
-constexpr int kWideWidth = 414;
 /// On a 480-point screen the pages and the panel scroll: the content is this much higher.
 constexpr int kShortScreenExtra = 88;
 constexpr int kPageControlHeight = 20;
@@ -169,7 +167,7 @@ void WalkingPagesView::showSummaries(const ThreeSummary &today, const ThreeSumma
 void WalkingPagesView::drawDial(WalkingDayPage::Day day, const QString &steps)
 {
     WalkingDayPage *page = m_pages[day];
-    if (day == WalkingDayPage::Today && Window::logicalScreenSize().height() > kTallHeight
+    if (day == WalkingDayPage::Today && Window::logicalScreenSize().height() > WalkingDayPage::kTallHeight
         && page->dial()->width() == StepDialView::kDesignWidth)
         return;
     page->drawDial(steps, currentMember().goal);
@@ -227,8 +225,8 @@ void WalkingPagesView::initializationSetting()
     const QScopedValueRollback layingOut(m_layingOut, true);
     const QSize screen = Window::logicalScreenSize();
     const int w = screen.width();
-    const bool tall = screen.height() > kTallHeight;
-    const bool wide = tall && w == kWideWidth;
+    const bool tall = screen.height() > WalkingDayPage::kTallHeight;
+    const bool wide = tall && w == WalkingDayPage::kWideWidth;
     layoutBar();
 
     // The pages and the panel share the container; on the shortest screen it scrolls.

@@ -38,7 +38,7 @@ int pictureHeight(int screenWidth)
 }
 
 constexpr int kButtonHeight = 50;
-constexpr int kRowHeight = 36;
+constexpr int kDetailRowHeight = 36;
 
 
 
@@ -178,13 +178,13 @@ void ScorePrizeDetailViewController::updateFrameWithModel()
     const int desTop = picture + 34;
     m_desLabel->setGeometry(12, desTop, w - 24, descriptionHeight(m_scoreModel->desc, w));
     const int rowTop = m_desLabel->geometry().bottom() + 1;
-    m_scoreContentView->setGeometry(0, rowTop, w, kRowHeight);
+    m_scoreContentView->setGeometry(0, rowTop, w, kDetailRowHeight);
     m_scoreLabel->adjustSize();
-    m_scoreLabel->setGeometry(12, 0, m_scoreLabel->width(), kRowHeight);
-    m_jiFenLabel->setGeometry(m_scoreLabel->geometry().right() + 1, 0, 30, kRowHeight);
+    m_scoreLabel->setGeometry(12, 0, m_scoreLabel->width(), kDetailRowHeight);
+    m_jiFenLabel->setGeometry(m_scoreLabel->geometry().right() + 1, 0, 30, kDetailRowHeight);
     m_moneyLabel->adjustSize();
-    m_moneyLabel->setGeometry(m_jiFenLabel->geometry().right() + 1 + 12, 0, m_moneyLabel->width(), kRowHeight);
-    m_desContentView->setGeometry(0, m_scoreContentView->geometry().bottom() + 1, w, kRowHeight);
+    m_moneyLabel->setGeometry(m_jiFenLabel->geometry().right() + 1 + 12, 0, m_moneyLabel->width(), kDetailRowHeight);
+    m_desContentView->setGeometry(0, m_scoreContentView->geometry().bottom() + 1, w, kDetailRowHeight);
     const int webTop = m_desContentView->geometry().bottom() + 1;
     const int webHeight = m_webView->contentHeight();
     m_webView->setGeometry(0, webTop, w, webHeight);

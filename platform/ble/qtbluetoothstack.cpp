@@ -10,7 +10,7 @@ namespace ble {
 
 namespace {
 
-const QByteArray kConfigurationOff = QByteArray::fromHex("0000");
+const QByteArray kNotificationsOff = QByteArray::fromHex("0000");
 
 class QtStackService final : public StackService
 {
@@ -88,7 +88,7 @@ public:
     {
         const QLowEnergyDescriptor cccd = m_service->characteristic(characteristic)
                                               .descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
-        m_service->writeDescriptor(cccd, value.isEmpty() ? kConfigurationOff : value);
+        m_service->writeDescriptor(cccd, value.isEmpty() ? kNotificationsOff : value);
     }
 
 private:

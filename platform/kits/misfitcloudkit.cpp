@@ -6,7 +6,7 @@
 #include <QUrlQuery>
 
 namespace {
-constexpr std::chrono::milliseconds kDevAnswerDelay{800};
+constexpr std::chrono::milliseconds kCloudAnswerDelay{800};
 }
 
 bool MisfitCloudKit::isMisfitAppInstalled()
@@ -42,7 +42,7 @@ void MisfitCloudKit::connect(const QString &key, const QString &secret, const QS
     const quint32 state = ++m_state;
     if (!m_answersByItself)
         return;
-    Timer::singleShot(kDevAnswerDelay, QCoreApplication::instance(), [this, state] {
+    Timer::singleShot(kCloudAnswerDelay, QCoreApplication::instance(), [this, state] {
         if (state == m_state)
             handleOpenUrl(returnUrl(QStringLiteral("dev-token-%1").arg(state)));
     });

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 namespace {
-constexpr std::chrono::milliseconds kDevAnswerDelay{800};
+constexpr std::chrono::milliseconds kAccountAnswerDelay{800};
 
 XiaomiAccountKit::Factory &factory()
 {
@@ -82,5 +82,5 @@ void XiaomiAccountKit::answerLater(std::function<void(XiaomiAccountKitDelegate *
     if (always)
         MainQueue::async(std::move(run));
     else
-        Timer::singleShot(kDevAnswerDelay, QCoreApplication::instance(), std::move(run));
+        Timer::singleShot(kAccountAnswerDelay, QCoreApplication::instance(), std::move(run));
 }

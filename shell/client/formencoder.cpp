@@ -6,7 +6,7 @@
 
 namespace {
 
-QString textOf(const QVariant &value)
+QString formTextOf(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -37,7 +37,7 @@ void append(QList<QPair<QString, QString>> &out, const QString &name, const QVar
         for (const QVariant &item : value.toList())
             append(out, itemName, item);
     } else {
-        out.append({name, textOf(value)});
+        out.append({name, formTextOf(value)});
     }
 }
 

@@ -56,6 +56,8 @@ QJsonValue objectForKeyNotNull(const QJsonObject &dic, const QString &key);
 QJsonValue objectForKeyNotNull(const QJsonObject &dic, QLatin1StringView key);
 int intValueOf(const QJsonValue &value);
 qint64 int64ValueOf(const QJsonValue &value);
+/// A text read as a 64-bit integer by the same rules.
+inline qint64 integerOf(const QString &text) { return int64ValueOf(QJsonValue(text)); }
 double doubleValueOf(const QJsonValue &value);
 bool boolValueOf(const QJsonValue &value);
 QString textValueOf(const QJsonValue &value);

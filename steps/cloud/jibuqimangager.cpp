@@ -3,7 +3,7 @@
 #include "cloudlink.h"
 
 namespace {
-const CloudLink::Kind &kind()
+const CloudLink::Kind &jibuqiKind()
 {
     static const CloudLink::Kind jibuqi{5, 3, QStringLiteral("jibuqi"), QStringLiteral("virtual")};
     return jibuqi;
@@ -18,17 +18,17 @@ JibuqiMangager &JibuqiMangager::sharedJibuqiMangager()
 
 void JibuqiMangager::grantJibuqiAPP()
 {
-    CloudLink::grant(kind(), QString(), kind().device);
+    CloudLink::grant(jibuqiKind(), QString(), jibuqiKind().device);
 }
 
 void JibuqiMangager::deleteGrantJibuqiAPP()
 {
-    CloudLink::unbind(kind());
+    CloudLink::unbind(jibuqiKind());
 }
 
 void JibuqiMangager::saveJibuqiDeviceLogin()
 {
-    CloudLink::restore(kind());
+    CloudLink::restore(jibuqiKind());
 }
 
 #include "moc_jibuqimangager.cpp"

@@ -5,7 +5,7 @@
 #include "platform/kits/misfitcloudkit.h"
 
 namespace {
-const CloudLink::Kind &kind()
+const CloudLink::Kind &misfitKind()
 {
     static const CloudLink::Kind misfit{4, 10, QStringLiteral("misfit"), QStringLiteral("authorization_token")};
     return misfit;
@@ -39,17 +39,17 @@ void MisfitManager::getAccessToken()
 
 void MisfitManager::grantMisfitAPP(const QString &token)
 {
-    CloudLink::grant(kind(), token, token);
+    CloudLink::grant(misfitKind(), token, token);
 }
 
 void MisfitManager::deleteGrantMisfitAPP()
 {
-    CloudLink::unbind(kind());
+    CloudLink::unbind(misfitKind());
 }
 
 void MisfitManager::saveMisfitDeviceLogin()
 {
-    CloudLink::restore(kind());
+    CloudLink::restore(misfitKind());
 }
 
 bool MisfitManager::isMisfitAppInstalled()

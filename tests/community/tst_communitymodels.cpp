@@ -13,6 +13,7 @@
 #include "shell/util/util.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommunityModels)
+KORVANE_TEST_MAIN(TestCommunityModels)
 #include "tst_communitymodels.moc"

@@ -37,6 +37,7 @@
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testpictures.h"
 
 #include <QApplication>
@@ -1558,5 +1559,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommunityScreens)
+KORVANE_TEST_MAIN(TestCommunityScreens)
 #include "tst_communityscreens.moc"

@@ -8,6 +8,7 @@
 #include "shell/cache/fqcacheutil.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 
 #include <QJsonArray>
@@ -159,5 +160,5 @@ private:
     TestEnv m_env;
 };
 
-QTEST_MAIN(TestFeedReplies)
+KORVANE_TEST_MAIN(TestFeedReplies)
 #include "tst_feedreplies.moc"

@@ -3,6 +3,7 @@
 #include "competitions/unshown/mapinfo.h"
 #include "platform/manualclock.h"
 #include "shell/client/nullreplace.h"
+#include "support/testmain.h"
 
 #include <QJsonValue>
 #include <QTest>
@@ -297,5 +298,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCompetitionModels)
+KORVANE_TEST_GUILESS_MAIN(TestCompetitionModels)
 #include "tst_competitionmodels.moc"

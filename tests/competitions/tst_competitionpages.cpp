@@ -24,6 +24,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,7 +45,7 @@
 namespace {
 
 template<typename T = QWidget>
-T *child(QWidget *parent, const char *name)
+T *pageChild(QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }
@@ -96,8 +97,8 @@ class TestCompetitionPages : public QObject
         return page;
     }
 
-    static int panelHeight(QWidget *page) { return child(page, "contentBgView")->height(); }
-    static int desHeight(QWidget *page) { return child(page, "desTextView")->height(); }
+    static int panelHeight(QWidget *page) { return pageChild(page, "contentBgView")->height(); }
+    static int desHeight(QWidget *page) { return pageChild(page, "desTextView")->height(); }
 
     static MatchInfo match(int type, int way, const QString &desc = u"每天走一万步"_qs, const QString &cap = u"20000"_qs)
     {
@@ -170,21 +171,21 @@ private Q_SLOTS:
         QFETCH(int, goalTop);
         QFETCH(int, panelExtra);
         auto *page = openPage(match(type, way));
-        QCOMPARE(child<QLabel>(page, "typeLabe")->text(), kindName);
-        QCOMPARE(child(page, "ruleLabel")->isVisibleTo(page), ruleShown);
-        QCOMPARE(child(page, "goalLabel")->isVisibleTo(page), goalShown);
-        QCOMPARE(child(page, "goalLabel")->y(), goalTop);
-        QCOMPARE(child(page, "dayGoalTextLabel")->y(), goalTop);
+        QCOMPARE(pageChild<QLabel>(page, "typeLabe")->text(), kindName);
+        QCOMPARE(pageChild(page, "ruleLabel")->isVisibleTo(page), ruleShown);
+        QCOMPARE(pageChild(page, "goalLabel")->isVisibleTo(page), goalShown);
+        QCOMPARE(pageChild(page, "goalLabel")->y(), goalTop);
+        QCOMPARE(pageChild(page, "dayGoalTextLabel")->y(), goalTop);
         QCOMPARE(panelHeight(page), desHeight(page) + panelExtra);
-        QCOMPARE(child<QLabel>(page, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
+        QCOMPARE(pageChild<QLabel>(page, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
         if (type == 2 && way == 1) {
-            QCOMPARE(child<QLabel>(page, "ruleLabel")->text(), u"规定时间内完成步数多的人获胜"_qs);
+            QCOMPARE(pageChild<QLabel>(page, "ruleLabel")->text(), u"规定时间内完成步数多的人获胜"_qs);
             // The description block starts 2 points below the rule caption.
-            QCOMPARE(child(page, "desContentView")->y(), 48 + 18 + 2);
+            QCOMPARE(pageChild(page, "desContentView")->y(), 48 + 18 + 2);
         }
         // The banner below the status strip, 123 points high on a 320-point screen.
-        QCOMPARE(child(page, "logoContentView")->geometry(), QRect(0, 20, 320, 123));
-        QCOMPARE(child(page, "contentBgView")->y(), 143);
+        QCOMPARE(pageChild(page, "logoContentView")->geometry(), QRect(0, 20, 320, 123));
+        QCOMPARE(pageChild(page, "contentBgView")->y(), 143);
         grabForEyes(m_window.get(), QStringLiteral("nobegin-%1-%2-320").arg(type).arg(way));
     }
 
@@ -214,33 +215,33 @@ private Q_SLOTS:
             QVERIFY(drawn.height() > metrics.lineSpacing()); // two lines, not one squeezed
             QVERIFY(rule->font().pixelSize() >= RuleRows::kSmallestRuleFontSize);
         };
-        auto *rule = child<QLabel>(page, "ruleLabel");
+        auto *rule = pageChild<QLabel>(page, "ruleLabel");
         fits(rule);
-        QVERIFY(child(page, "dayGoalTextLabel")->y() > rule->geometry().bottom());
+        QVERIFY(pageChild(page, "dayGoalTextLabel")->y() > rule->geometry().bottom());
         grabForEyes(m_window.get(), QStringLiteral("nobegin-rule-%1").arg(screen.width()));
 
         m_host->resize(screen);
         MeInfoModel model = rules();
         model.setMatchRuleText(MatchTexts::ruleText(type, 0));
         auto *popup = ruleRemindView::showRemindContentWithModel(model, 12, 85, false, m_host.get(), 2);
-        fits(child<QLabel>(popup, "ruleLabel"));
+        fits(pageChild<QLabel>(popup, "ruleLabel"));
         ruleRemindView::dismissRemindView();
     }
 
     void notBegunPageWithoutDescriptionOrCap()
     {
         auto *page = openPage(match(2, 0, QString(), u"0"_qs));
-        QVERIFY(!child(page, "desTextView")->isVisibleTo(page));
-        QVERIFY(!child(page, "desTextLabel")->isVisibleTo(page));
+        QVERIFY(!pageChild(page, "desTextView")->isVisibleTo(page));
+        QVERIFY(!pageChild(page, "desTextLabel")->isVisibleTo(page));
         QCOMPARE(panelHeight(page), desHeight(page) + 64);
-        QVERIFY(!child(page, "limitLabel")->isVisibleTo(page));
-        QVERIFY(!child(page, "limitToastLabel")->isVisibleTo(page));
-        QCOMPARE(child(page, "desTextLabel")->y(), 10); // lifted by 10 points
+        QVERIFY(!pageChild(page, "limitLabel")->isVisibleTo(page));
+        QVERIFY(!pageChild(page, "limitToastLabel")->isVisibleTo(page));
+        QCOMPARE(pageChild(page, "desTextLabel")->y(), 10); // lifted by 10 points
         m_window.reset();
         init();
         page = openPage(match(0, 0, u"说明"_qs, QString()));
-        QVERIFY(!child(page, "limitLabel")->isVisibleTo(page));
-        QVERIFY(child(page, "desTextView")->isVisibleTo(page));
+        QVERIFY(!pageChild(page, "limitLabel")->isVisibleTo(page));
+        QVERIFY(pageChild(page, "desTextView")->isVisibleTo(page));
     }
 
     void notBegunPageShowsItsWholeDescription_data()
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, desc);
         auto *page = openPage(match(3, 1, desc), QSize(width, 667));
-        auto *view = child<QTextEdit>(page, "desTextView");
+        auto *view = pageChild<QTextEdit>(page, "desTextView");
         QCOMPARE(view->width(), width - 24);
         // As high as its text needs at its own width, plus 15: nothing to scroll, nothing cut.
         const int needed = int(view->document()->size().height());
@@ -277,7 +278,7 @@ private Q_SLOTS:
         const QString stacked = u"e"_qs + QString(100000, QChar(0x0301)) + u"\nline"_qs.repeated(40);
         const QString shown = u"e"_qs + QString(OutsideText::kMaxMarksPerCharacter, QChar(0x0301)) + QChar(0x2026);
         auto *page = openPage(match(3, 1, stacked), QSize(320, 568));
-        auto *view = child<QTextEdit>(page, "desTextView");
+        auto *view = pageChild<QTextEdit>(page, "desTextView");
         QCOMPARE(view->toPlainText(), shown);
         QCOMPARE(view->height(), int(Util::getHeightWithText(shown, 12, view->width())) + 15);
         MeInfoModel model = rules(stacked, stacked);
@@ -285,11 +286,11 @@ private Q_SLOTS:
         model.setMatchRuleText(stacked);
         model.setDayGoalStep(stacked);
         auto *popup = ruleRemindView::showRemindContentWithModel(model, 12, 85, false, m_host.get(), 4);
-        view = child<QTextEdit>(popup, "desTextView");
+        view = pageChild<QTextEdit>(popup, "desTextView");
         QCOMPARE(view->toPlainText(), shown);
         QCOMPARE(view->height(), int(Util::getHeightWithText(shown, 12, view->width())) + 10);
         for (const char *name : {"typeLabe", "ruleLabel", "goalLabel", "limitLabel"})
-            QCOMPARE(child<QLabel>(popup, name)->text(), shown);
+            QCOMPARE(pageChild<QLabel>(popup, name)->text(), shown);
         ruleRemindView::dismissRemindView();
     }
 
@@ -305,9 +306,9 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         auto *page = openPage(match(3, 1, kLongText), screen);
         const int bannerBottom = 20 + int(screen.width() / 320.0 * 123);
-        QCOMPARE(child(page, "logoContentView")->geometry().bottom() + 1, bannerBottom);
+        QCOMPARE(pageChild(page, "logoContentView")->geometry().bottom() + 1, bannerBottom);
         QCOMPARE(desHeight(page), screen.height() - 130 - bannerBottom - 50);
-        QCOMPARE(child(page, "contentBgView")->width(), screen.width());
+        QCOMPARE(pageChild(page, "contentBgView")->width(), screen.width());
         grabForEyes(m_window.get(), QStringLiteral("nobegin-long-%1").arg(screen.width()));
     }
 
@@ -321,8 +322,8 @@ private Q_SLOTS:
             const std::pair<const char *, const char *> rows[] = {
                 {"timeTextLabel", "timeLabel"}, {"dayGoalTextLabel", "goalLabel"}, {"limitToastLabel", "limitLabel"}};
             for (const auto &[captionName, valueName] : rows) {
-                auto *caption = child<QLabel>(panel, captionName);
-                auto *value = child<QLabel>(panel, valueName);
+                auto *caption = pageChild<QLabel>(panel, captionName);
+                auto *value = pageChild<QLabel>(panel, valueName);
                 QVERIFY2(caption->isVisible() && value->isVisible(), valueName);
                 QCOMPARE(value->y(), caption->y());
                 // The caption and the value as one line, in the same font, top and height.
@@ -368,17 +369,17 @@ private Q_SLOTS:
         QFETCH(int, cardExtra);
         QFETCH(int, goalTop);
         auto *popup = ruleRemindView::showRemindContentWithModel(rules(desc), 12, 85, false, m_host.get(), code);
-        const int des = child(popup, "desTextView")->height();
+        const int des = pageChild(popup, "desTextView")->height();
         QCOMPARE(popup->contentBgView()->geometry(), QRect(12, 85, 296, des + panelExtra));
         QCOMPARE(popup->whiteBgView()->height(), des + cardExtra);
         QCOMPARE(popup->geometry(), m_host->rect());
         if (goalTop < 0) {
-            QVERIFY(!child(popup, "goalLabel")->isVisibleTo(popup));
-            QCOMPARE(child(popup, "desContentView")->y(), 48 + 18 + 2);
+            QVERIFY(!pageChild(popup, "goalLabel")->isVisibleTo(popup));
+            QCOMPARE(pageChild(popup, "desContentView")->y(), 48 + 18 + 2);
         } else {
-            QCOMPARE(child(popup, "goalLabel")->y(), goalTop);
+            QCOMPARE(pageChild(popup, "goalLabel")->y(), goalTop);
         }
-        QCOMPARE(child<QLabel>(popup, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
+        QCOMPARE(pageChild<QLabel>(popup, "timeLabel")->text(), u"2025.12.14-2025.12.21"_qs);
         ruleRemindView::dismissRemindView();
     }
 
@@ -386,9 +387,9 @@ private Q_SLOTS:
     {
         auto *popup = ruleRemindView::showRemindContentWithModel(rules(kLongText, QString()), 12, 85, false,
                                                                  m_host.get(), 2);
-        QCOMPARE(child(popup, "desTextView")->height(), 338);
-        QVERIFY(!child(popup, "limitLabel")->isVisibleTo(popup));
-        QCOMPARE(child(popup, "desTextLabel")->y(), 10);
+        QCOMPARE(pageChild(popup, "desTextView")->height(), 338);
+        QVERIFY(!pageChild(popup, "limitLabel")->isVisibleTo(popup));
+        QCOMPARE(pageChild(popup, "desTextLabel")->y(), 10);
         ruleRemindView::dismissRemindView();
     }
 
@@ -441,15 +442,15 @@ private Q_SLOTS:
         screen->setMatch(std::make_shared<const MatchInfo>(m));
         m_window->setRootViewController(new NavigationController(screen));
         m_window->makeKeyAndVisible();
-        QCOMPARE(child(screen, "mapBtn")->isVisible(), hasMap != 0);
+        QCOMPARE(pageChild(screen, "mapBtn")->isVisible(), hasMap != 0);
         screen->finishLookRuleBtnClicked();
         auto *popup = screen->findChild<ruleRemindView *>();
         QVERIFY(popup && popup->isVisible());
         QCOMPARE(popup->contentBgView()->pos(), QPoint(12, top));
         // Mileage has no goal row; from the hub the popup has no rule row instead.
-        QCOMPARE(child(popup, "goalLabel")->isVisibleTo(popup), fromNational);
-        QCOMPARE(child(popup, "ruleLabel")->isVisibleTo(popup), !fromNational);
-        QCOMPARE(child<QLabel>(popup, "typeLabe")->text(), kind);
+        QCOMPARE(pageChild(popup, "goalLabel")->isVisibleTo(popup), fromNational);
+        QCOMPARE(pageChild(popup, "ruleLabel")->isVisibleTo(popup), !fromNational);
+        QCOMPARE(pageChild<QLabel>(popup, "typeLabe")->text(), kind);
         grabForEyes(m_window.get(), QStringLiteral("rules-popup-320"));
         ruleRemindView::dismissRemindView();
     }
@@ -537,7 +538,7 @@ private Q_SLOTS:
             map->setTitle(title);
             QVERIFY(root->presentViewController(map, false));
             QCOMPARE(map->titleLabel()->text(), OutsideText::shortened(title));
-            QTest::mouseClick(child<QPushButton>(map, "backBtn"), Qt::LeftButton);
+            QTest::mouseClick(pageChild<QPushButton>(map, "backBtn"), Qt::LeftButton);
             QTRY_VERIFY(!map);
         }
         QCOMPARE(engine.loaded.size(), 3);
@@ -558,5 +559,5 @@ private:
     std::unique_ptr<QWidget> m_host;
 };
 
-QTEST_MAIN(TestCompetitionPages)
+KORVANE_TEST_MAIN(TestCompetitionPages)
 #include "tst_competitionpages.moc"

@@ -9,6 +9,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr qint64 kNow = 1765674000;
+constexpr qint64 kRowsNow = 1765674000;
 
 template<typename T>
 T *child(QWidget *parent, const char *name)
@@ -92,9 +93,9 @@ private Q_SLOTS:
         QFETCH(int, fractionMs);
         QFETCH(int, endOffset);
         QFETCH(QString, shown);
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + fractionMs));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000 + fractionMs));
         MatchInfo match;
-        match.setEndTime(int(kNow + endOffset));
+        match.setEndTime(int(kRowsNow + endOffset));
         QCOMPARE(CompetitionsCell::getRemainedTimeWithModel(match), shown);
     }
 
@@ -118,22 +119,22 @@ private Q_SLOTS:
         QFETCH(int, startOffset);
         QFETCH(int, status);
         QFETCH(bool, open);
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + 400));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000 + 400));
         CompetitionsCell card;
         card.resize(width, int(width / 2.6));
         MatchInfo match;
         match.setMatchRank(rank);
         match.setMatchCount(120);
-        match.setStartTime(int(kNow + startOffset));
-        match.setEndTime(int(kNow + 3 * 86400));
+        match.setStartTime(int(kRowsNow + startOffset));
+        match.setEndTime(int(kRowsNow + 3 * 86400));
         match.setStatus(status);
         card.updateUIWithModel(match, {0, 0}, 1);
         QCOMPARE(text(&card, "rankLabel"), QString::number(rank));
         QCOMPARE(text(&card, "memberCountLabel"), u"120人"_qs);
         QCOMPARE(text(&card, "willBeginLabel"),
                  QStringLiteral("待开启（%1-%2）")
-                     .arg(QDateTime::fromSecsSinceEpoch(kNow + startOffset, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd"),
-                          QDateTime::fromSecsSinceEpoch(kNow + 3 * 86400, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd")));
+                     .arg(QDateTime::fromSecsSinceEpoch(kRowsNow + startOffset, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd"),
+                          QDateTime::fromSecsSinceEpoch(kRowsNow + 3 * 86400, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd")));
         const QRect cup = child<QLabel>(&card, "cupImage")->geometry();
         const int rankWidth = int(std::ceil(Util::getWidthWithText(QString::number(rank), 16, 21)));
         QCOMPARE(cup.x() + cup.width(), CompetitionsCell::kCupRight - rankWidth);
@@ -148,7 +149,7 @@ private Q_SLOTS:
 
     void reusedCardResetsTitleAndIcon()
     {
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000));
         CompetitionsCell card;
         MatchInfo first;
         first.setType(1);
@@ -423,5 +424,5 @@ private:
     TestEnv m_env;
 };
 
-QTEST_MAIN(TestCompetitionRows)
+KORVANE_TEST_MAIN(TestCompetitionRows)
 #include "tst_competitionrows.moc"

@@ -22,6 +22,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 #include "support/testservice.h"
 
@@ -484,5 +485,5 @@ private:
     std::unique_ptr<ShellFixture> m_shell;
 };
 
-QTEST_MAIN(TestCompetitionsViewController)
+KORVANE_TEST_MAIN(TestCompetitionsViewController)
 #include "tst_competitionsviewcontroller.moc"

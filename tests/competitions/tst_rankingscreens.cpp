@@ -17,6 +17,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QJsonArray>
@@ -670,5 +671,5 @@ private:
     NavigationController *m_nav = nullptr;
 };
 
-QTEST_MAIN(TestRankingScreens)
+KORVANE_TEST_MAIN(TestRankingScreens)
 #include "tst_rankingscreens.moc"

@@ -3,6 +3,7 @@
 #include "shell/client/replyvalue.h"
 #include "support/drawncolours.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSevenDayChart)
+KORVANE_TEST_MAIN(TestSevenDayChart)
 #include "tst_sevendaychart.moc"

@@ -10,6 +10,7 @@
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -376,5 +377,5 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
-QTEST_MAIN(TestShareCard)
+KORVANE_TEST_MAIN(TestShareCard)
 #include "tst_sharecard.moc"

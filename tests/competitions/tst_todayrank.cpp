@@ -17,6 +17,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QJsonArray>
@@ -451,5 +452,5 @@ private:
     NavigationController *m_nav = nullptr;
 };
 
-QTEST_MAIN(TestTodayRank)
+KORVANE_TEST_MAIN(TestTodayRank)
 #include "tst_todayrank.moc"

@@ -1,5 +1,6 @@
 #include "shell/client/fieldcipher.h"
 #include "support/testconfig.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QDateTime>
@@ -838,5 +839,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDevService)
+KORVANE_TEST_GUILESS_MAIN(TestDevService)
 #include "tst_devservice.moc"

@@ -1,6 +1,7 @@
 #include "platform/applifecycle.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QTest>
@@ -155,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppLifecycle)
+KORVANE_TEST_MAIN(TestAppLifecycle)
 #include "tst_applifecycle.moc"

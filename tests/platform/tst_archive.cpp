@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 #include "platform/documents.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -158,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestArchive)
+KORVANE_TEST_GUILESS_MAIN(TestArchive)
 #include "tst_archive.moc"

@@ -1,6 +1,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 
 #include <QAtomicInt>
@@ -91,5 +92,5 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
-QTEST_MAIN(TestBackgroundWork)
+KORVANE_TEST_MAIN(TestBackgroundWork)
 #include "tst_backgroundwork.moc"

@@ -1,5 +1,6 @@
 #include "platform/manualclock.h"
 #include "platform/timer.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -205,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClock)
+KORVANE_TEST_GUILESS_MAIN(TestClock)
 #include "tst_clock.moc"

@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfig)
+KORVANE_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

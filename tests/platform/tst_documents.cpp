@@ -4,6 +4,7 @@
 #include "support/hostilefile.h"
 #include "support/otheruser.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,5 +249,5 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestDocuments)
+KORVANE_TEST_GUILESS_MAIN(TestDocuments)
 #include "tst_documents.moc"

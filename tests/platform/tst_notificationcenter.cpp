@@ -1,4 +1,5 @@
 #include "platform/notificationcenter.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotificationCenter)
+KORVANE_TEST_GUILESS_MAIN(TestNotificationCenter)
 #include "tst_notificationcenter.moc"

@@ -2,6 +2,7 @@
 #include "platform/device.h"
 #include "platform/secretstore.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretStore)
+KORVANE_TEST_GUILESS_MAIN(TestSecretStore)
 #include "tst_secretstore.moc"

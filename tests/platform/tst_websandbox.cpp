@@ -1,4 +1,5 @@
 #include "platform/webengine/websandbox.h"
+#include "support/testmain.h"
 
 #include <QLoggingCategory>
 #include <QTest>
@@ -53,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestWebSandbox)
+KORVANE_TEST_APPLESS_MAIN(TestWebSandbox)
 #include "tst_websandbox.moc"

@@ -1,3 +1,5 @@
+#include "support/testmain.h"
+
 #include <QTest>
 
 // Leaks on purpose from inside a test function, under Qt's test runner and event
@@ -15,5 +17,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLeakCanary)
+KORVANE_TEST_GUILESS_MAIN(TestLeakCanary)
 #include "tst_leakcanary.moc"

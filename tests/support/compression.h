@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 
 /// How a compressed body is wrapped: "gzip", or "deflate" as services send it, zlib-wrapped
 /// or raw.
 enum class Wrap { Gzip, Zlib, Raw };
+Q_DECLARE_METATYPE(Wrap)
 
 /// @p plain compressed at the best level, wrapped as @p wrap says.
 QByteArray compressed(const QByteArray &plain, Wrap wrap);

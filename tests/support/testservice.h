@@ -171,3 +171,6 @@ private:
     QList<Request> m_requests;
     QHash<QTimer *, Delayed> m_delayed;
 };
+
+// Replies are test data in QtTest tables.
+Q_DECLARE_METATYPE(TestService::Reply)

@@ -5,6 +5,7 @@
 #include "fakepedometer.h"
 #include "support/hostilefile.h"
 #include "support/otheruser.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,5 +400,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTodayWidget)
+KORVANE_TEST_MAIN(TestTodayWidget)
 #include "tst_todaywidget.moc"

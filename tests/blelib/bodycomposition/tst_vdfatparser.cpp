@@ -1,4 +1,5 @@
 #include "blelib/bodycomposition/vdfatparser.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestVDFatParser)
+KORVANE_TEST_APPLESS_MAIN(TestVDFatParser)
 #include "tst_vdfatparser.moc"

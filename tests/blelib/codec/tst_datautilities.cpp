@@ -1,4 +1,5 @@
 #include "blelib/codec/datautilities.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -146,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestDataUtilities)
+KORVANE_TEST_APPLESS_MAIN(TestDataUtilities)
 #include "tst_datautilities.moc"

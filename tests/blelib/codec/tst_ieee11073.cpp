@@ -1,4 +1,5 @@
 #include "blelib/codec/ieee11073.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -120,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestIeee11073)
+KORVANE_TEST_APPLESS_MAIN(TestIeee11073)
 #include "tst_ieee11073.moc"

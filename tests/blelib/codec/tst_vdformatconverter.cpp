@@ -5,6 +5,7 @@
 #include "blelib/records/vdweightdata.h"
 #include "platform/manualclock.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -259,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDFormatConverter)
+KORVANE_TEST_GUILESS_MAIN(TestVDFormatConverter)
 #include "tst_vdformatconverter.moc"

@@ -8,6 +8,7 @@
 #include "blelib/parsers/vdbledataparsingtools.h"
 #include "platform/manualclock.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDBleCommandProfiles)
+KORVANE_TEST_GUILESS_MAIN(TestVDBleCommandProfiles)
 #include "tst_vdblecommandprofiles.moc"

@@ -5,6 +5,7 @@
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
 #include "support/fakebluetoothstack.h"
+#include "support/testmain.h"
 
 #include <QBluetoothAddress>
 #include <QTest>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDBleConnector)
+KORVANE_TEST_GUILESS_MAIN(TestVDBleConnector)
 #include "tst_vdbleconnector.moc"

@@ -1,4 +1,5 @@
 #include "blerig.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -501,5 +502,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBleDataReceive)
+KORVANE_TEST_GUILESS_MAIN(TestBleDataReceive)
 #include "tst_bledatareceive.moc"

@@ -1,4 +1,5 @@
 #include "blerig.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -307,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlePairing)
+KORVANE_TEST_GUILESS_MAIN(TestBlePairing)
 #include "tst_blepairing.moc"

@@ -7,6 +7,7 @@
 #include "blelib/commands/vdblecommandprofiles.h"
 #include "blelib/log/blelogcapture.h"
 #include "blelib/parsers/vdbledataparsingtools.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBleCorpus)
+KORVANE_TEST_GUILESS_MAIN(TestBleCorpus)
 #include "tst_blecorpus.moc"

@@ -1,5 +1,6 @@
 #include "blelib/log/bledebuglogger.h"
 #include "blelib/log/blelogcapture.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBleDebugLogger)
+KORVANE_TEST_GUILESS_MAIN(TestBleDebugLogger)
 #include "tst_bledebuglogger.moc"

@@ -8,6 +8,7 @@
 #include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -583,5 +584,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDBLEDeviceManager)
+KORVANE_TEST_GUILESS_MAIN(TestVDBLEDeviceManager)
 #include "tst_vdbledevicemanager.moc"

@@ -3,6 +3,7 @@
 #include "blelib/parsers/vdbledataparsingtools.h"
 #include "platform/manualclock.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -422,5 +423,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDBleDataParsingTools)
+KORVANE_TEST_GUILESS_MAIN(TestVDBleDataParsingTools)
 #include "tst_vdbledataparsingtools.moc"

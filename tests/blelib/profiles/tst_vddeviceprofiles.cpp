@@ -1,5 +1,6 @@
 #include "blelib/codec/vdformatconverter.h"
 #include "blelib/profiles/vddeviceprofiles.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestVDDeviceProfiles)
+KORVANE_TEST_APPLESS_MAIN(TestVDDeviceProfiles)
 #include "tst_vddeviceprofiles.moc"

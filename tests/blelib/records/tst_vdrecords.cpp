@@ -2,6 +2,7 @@
 #include "blelib/records/vdpedometerdata.h"
 #include "blelib/records/vdsleeprecord.h"
 #include "platform/archive.h"
+#include "support/testmain.h"
 
 #include <QObject>
 #include <QTest>
@@ -76,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestVDRecords)
+KORVANE_TEST_APPLESS_MAIN(TestVDRecords)
 #include "tst_vdrecords.moc"

@@ -3,6 +3,7 @@
 #include "blelib/workflow/vdprotocolworkflow.h"
 #include "platform/manualclock.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -147,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVDProtocolClassifier)
+KORVANE_TEST_GUILESS_MAIN(TestVDProtocolClassifier)
 #include "tst_vdprotocolclassifier.moc"

@@ -2,6 +2,7 @@
 #include "platform/ui/outsidetext.h"
 #include "shell/util/util.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -259,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessageCells)
+KORVANE_TEST_MAIN(TestMessageCells)
 #include "tst_messagecells.moc"

@@ -10,6 +10,7 @@
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 
 #include "me/points/pointsfixture.h"
@@ -659,5 +660,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessageCentre)
+KORVANE_TEST_MAIN(TestMessageCentre)
 #include "tst_messagecentre.moc"

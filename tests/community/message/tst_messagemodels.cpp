@@ -1,5 +1,6 @@
 #include "community/message/messagemodels.h"
 #include "shell/client/replyvalue.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -130,5 +131,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageModels)
+KORVANE_TEST_GUILESS_MAIN(TestMessageModels)
 #include "tst_messagemodels.moc"

@@ -13,6 +13,7 @@
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "shell/account/screenfixture.h"
 
@@ -347,5 +348,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationSettings)
+KORVANE_TEST_MAIN(TestNotificationSettings)
 #include "tst_notificationsettings.moc"

@@ -1,6 +1,7 @@
 #include "home/history/sporthistoryhandle.h"
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
+#include "support/testmain.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -237,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSportHistoryHandle)
+KORVANE_TEST_GUILESS_MAIN(TestSportHistoryHandle)
 #include "tst_sporthistoryhandle.moc"

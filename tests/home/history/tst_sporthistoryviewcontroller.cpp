@@ -20,6 +20,7 @@
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 #include "support/testservice.h"
 
@@ -37,7 +38,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // 12:00 on 9 May 2026 in Shanghai (04:00 UTC): the week runs 3 to 9 May, the months December to May.
-const QDateTime kNow(QDate(2026, 5, 9), QTime(12, 0), QTimeZone("Asia/Shanghai"));
+const QDateTime kViewNow(QDate(2026, 5, 9), QTime(12, 0), QTimeZone("Asia/Shanghai"));
 
 // A day's reply: "steps" in the half hour ending 01:00 and again at 12:30 (hour 1300).
 QJsonObject dayReply(int steps, const QString &ds = u"ZRT-370D9C01BAD9"_s)
@@ -159,7 +160,7 @@ private Q_SLOTS:
         m_service.setUnscriptedReply(TestService::Reply::json({{u"code"_s, 0}, {u"msg"_s, u"unscripted"_s}}));
         answerEachRequest();
         m_env.resetData();
-        m_clock = std::make_unique<ScopedManualClock>(kNow);
+        m_clock = std::make_unique<ScopedManualClock>(kViewNow);
         m_service.clearRequests();
         m_dayOverride.clear();
         m_monthOverride.clear();
@@ -671,5 +672,5 @@ private:
     QHash<QString, QJsonObject> m_monthOverride;
 };
 
-QTEST_MAIN(TestSportHistoryViewController)
+KORVANE_TEST_MAIN(TestSportHistoryViewController)
 #include "tst_sporthistoryviewcontroller.moc"

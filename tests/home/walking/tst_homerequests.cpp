@@ -7,6 +7,7 @@
 #include "shell/models/userinfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include "shell/client/nullreplace.h"
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 /// Keeps every alert; the test presses a button.
-class FakePresenter final : public HomeAlertPresenter
+class RequestsPresenter final : public HomeAlertPresenter
 {
 public:
     QList<Alert> alerts;
@@ -215,7 +216,7 @@ private Q_SLOTS:
         info.insert(QStringLiteral("score"), 77);
         m_service.setReply(QStringLiteral("message_count"), ok(info));
         RecordingFeedback feedback;
-        FakePresenter presenter;
+        RequestsPresenter presenter;
         HomeRequests requests(&feedback, &presenter);
         requests.loadUnReadMessageData();
         QTRY_COMPARE(feedback.unread, badge);
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(bool, exits);
         RecordingFeedback feedback;
-        FakePresenter presenter;
+        RequestsPresenter presenter;
         HomeRequests requests(&feedback, &presenter);
         requests.showUserPrivacyAlert();
         QCOMPARE(presenter.alerts.size(), 1);
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QFETCH(QString, force);
         QFETCH(QString, shown);
         RecordingFeedback feedback;
-        FakePresenter presenter;
+        RequestsPresenter presenter;
         HomeRequests requests(&feedback, &presenter);
         requests.setAppVersion(app);
         requests.compareVersion(version, force, QStringLiteral("快更新"));
@@ -353,7 +354,7 @@ private Q_SLOTS:
             info.insert(QStringLiteral("url"), url);
         m_service.setReply(QStringLiteral("check"), ok(info));
         RecordingFeedback feedback;
-        FakePresenter presenter;
+        RequestsPresenter presenter;
         HomeRequests requests(&feedback, &presenter);
         requests.setAppVersion(QStringLiteral("1.0.0"));
         requests.checkVersion();
@@ -377,5 +378,5 @@ private:
     QList<int> m_exits;
 };
 
-QTEST_MAIN(TestHomeRequests)
+KORVANE_TEST_MAIN(TestHomeRequests)
 #include "tst_homerequests.moc"

@@ -1,6 +1,7 @@
 #include "home/walking/syncfeedback.h"
 #include "platform/manualclock.h"
 #include "platform/ui/images.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSyncFeedback)
+KORVANE_TEST_MAIN(TestSyncFeedback)
 #include "tst_syncfeedback.moc"

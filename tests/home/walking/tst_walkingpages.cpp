@@ -28,6 +28,7 @@
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QApplication>
@@ -713,5 +714,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWalkingPages)
+KORVANE_TEST_MAIN(TestWalkingPages)
 #include "tst_walkingpages.moc"

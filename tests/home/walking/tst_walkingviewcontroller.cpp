@@ -27,6 +27,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QJsonArray>
@@ -646,5 +647,5 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
-QTEST_MAIN(TestWalkingViewController)
+KORVANE_TEST_MAIN(TestWalkingViewController)
 #include "tst_walkingviewcontroller.moc"

@@ -23,6 +23,7 @@
 #include "support/fingertap.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -697,5 +698,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMyEquipment)
+KORVANE_TEST_MAIN(TestMyEquipment)
 #include "tst_myequipment.moc"

@@ -10,12 +10,12 @@
 #include "shell/kit/actionsheet.h"
 #include "shell/ui/html5showviewcontroller.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestService::Reply)
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -171,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAboutViewController)
+KORVANE_TEST_MAIN(TestAboutViewController)
 #include "tst_aboutviewcontroller.moc"

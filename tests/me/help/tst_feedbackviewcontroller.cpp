@@ -16,6 +16,7 @@
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -502,5 +503,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFeedBackViewController)
+KORVANE_TEST_MAIN(TestFeedBackViewController)
 #include "tst_feedbackviewcontroller.moc"

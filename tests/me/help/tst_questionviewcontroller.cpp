@@ -11,6 +11,7 @@
 #include "shell/account/screenfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TestService::Reply)
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -252,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQuestionViewController)
+KORVANE_TEST_MAIN(TestQuestionViewController)
 #include "tst_questionviewcontroller.moc"

@@ -12,6 +12,7 @@
 #include "platform/ui/drawntext.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 
 #include "pointsfixture.h"
@@ -517,5 +518,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPointsLists)
+KORVANE_TEST_MAIN(TestPointsLists)
 #include "tst_pointslists.moc"

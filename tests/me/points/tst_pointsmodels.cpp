@@ -1,4 +1,5 @@
 #include "me/points/pointsmodels.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -75,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPointsModels)
+KORVANE_TEST_APPLESS_MAIN(TestPointsModels)
 #include "tst_pointsmodels.moc"

@@ -6,6 +6,7 @@
 #include "platform/system/systemservices.h"
 #include "platform/ui/outsidetext.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "pointsfixture.h"
 
@@ -451,5 +452,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrizeDetail)
+KORVANE_TEST_MAIN(TestPrizeDetail)
 #include "tst_prizedetail.moc"

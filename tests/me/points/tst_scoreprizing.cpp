@@ -10,6 +10,7 @@
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "pointsfixture.h"
 
@@ -289,5 +290,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScorePrizing)
+KORVANE_TEST_MAIN(TestScorePrizing)
 #include "tst_scoreprizing.moc"

@@ -39,6 +39,7 @@
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QCheckBox>
@@ -738,5 +739,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMeViewController)
+KORVANE_TEST_MAIN(TestMeViewController)
 #include "tst_meviewcontroller.moc"

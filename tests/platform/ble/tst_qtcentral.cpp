@@ -1,6 +1,7 @@
 #include "platform/ble/qtcentral.h"
 #include "recordingdelegate.h"
 #include "support/fakebluetoothstack.h"
+#include "support/testmain.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQtCentral)
+KORVANE_TEST_GUILESS_MAIN(TestQtCentral)
 #include "tst_qtcentral.moc"

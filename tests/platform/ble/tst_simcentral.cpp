@@ -1,6 +1,7 @@
 #include "platform/ble/simcentral.h"
 #include "platform/manualclock.h"
 #include "recordingdelegate.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimCentral)
+KORVANE_TEST_GUILESS_MAIN(TestSimCentral)
 #include "tst_simcentral.moc"

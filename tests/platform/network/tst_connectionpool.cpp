@@ -2,6 +2,7 @@
 #include "platform/network/connectionpool.h"
 
 #include "support/loopbackserver.h"
+#include "support/testmain.h"
 
 #include <QAbstractSocket>
 #include <QPointer>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectionPool)
+KORVANE_TEST_GUILESS_MAIN(TestConnectionPool)
 #include "tst_connectionpool.moc"

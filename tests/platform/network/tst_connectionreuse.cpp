@@ -1,4 +1,5 @@
 #include "platform/network/connectionreuse.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestConnectionReuse)
+KORVANE_TEST_APPLESS_MAIN(TestConnectionReuse)
 #include "tst_connectionreuse.moc"

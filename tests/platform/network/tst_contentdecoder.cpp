@@ -1,6 +1,7 @@
 #include "platform/network/contentdecoder.h"
 
 #include "support/compression.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -34,7 +35,6 @@ QByteArray decodeAll(ContentDecoder &decoder, const QByteArray &body, qsizetype 
 
 } // namespace
 
-Q_DECLARE_METATYPE(Wrap)
 
 /// Compressed reply bodies inflated piece by piece: every encoding the client asks for,
 /// split at any place, a bomb taken a bounded piece at a time, corrupt bodies refused.
@@ -197,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestContentDecoder)
+KORVANE_TEST_APPLESS_MAIN(TestContentDecoder)
 #include "tst_contentdecoder.moc"

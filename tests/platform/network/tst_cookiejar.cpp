@@ -3,6 +3,7 @@
 #include "platform/network/httpaccess.h"
 
 #include "support/loopbackserver.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QNetworkReply>
@@ -41,7 +42,7 @@ QUrl at(const QString &host, const QString &path = QStringLiteral("/"), const QS
     return url;
 }
 
-QByteArray httpDate(const QDateTime &moment)
+QByteArray cookieDate(const QDateTime &moment)
 {
     return QLocale::c().toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
@@ -168,8 +169,8 @@ private Q_SLOTS:
     void sessionCookieThroughTheManager()
     {
         ScopedManualClock clock;
-        const QByteArray gone = httpDate(clock->now().addSecs(-60));
-        const QByteArray soon = httpDate(clock->now().addSecs(60));
+        const QByteArray gone = cookieDate(clock->now().addSecs(-60));
+        const QByteArray soon = cookieDate(clock->now().addSecs(60));
         QList<QByteArray> setCookies{"session=abc; Path=/", "session=def; Path=/", "", "short=1; Expires=" + soon,
                                      "", "session=x; Path=/; Expires=" + gone, ""};
         LoopbackServer server([&setCookies](QTcpSocket *socket, const QByteArray &, int) {
@@ -208,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCookieJar)
+KORVANE_TEST_GUILESS_MAIN(TestCookieJar)
 #include "tst_cookiejar.moc"

@@ -5,6 +5,7 @@
 #include "support/delayrelay.h"
 #include "support/loopbackserver.h"
 #include "support/loopbackthread.h"
+#include "support/testmain.h"
 #include "support/testtls.h"
 
 #include <QAbstractNetworkCache>
@@ -1039,5 +1040,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpAccess)
+KORVANE_TEST_GUILESS_MAIN(TestHttpAccess)
 #include "tst_httpaccess.moc"

@@ -4,6 +4,7 @@
 
 #include "support/compression.h"
 #include "support/loopbackserver.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QNetworkDiskCache>
@@ -649,5 +650,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpCache)
+KORVANE_TEST_GUILESS_MAIN(TestHttpCache)
 #include "tst_httpcache.moc"

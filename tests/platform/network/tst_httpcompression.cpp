@@ -4,6 +4,7 @@
 #include "support/compression.h"
 #include "support/finishedreply.h"
 #include "support/loopbackserver.h"
+#include "support/testmain.h"
 
 #include <QLocale>
 #include <QNetworkReply>
@@ -43,7 +44,6 @@ QByteArray compressedReply(const QByteArray &encoding, const QByteArray &body, c
 
 } // namespace
 
-Q_DECLARE_METATYPE(Wrap)
 
 /// Replies asked for compressed and given to the caller decoded, as the network manager
 /// always did: less to download on a phone's data plan, the caller's own size cap still
@@ -242,5 +242,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpCompression)
+KORVANE_TEST_GUILESS_MAIN(TestHttpCompression)
 #include "tst_httpcompression.moc"

@@ -4,6 +4,7 @@
 #include "support/loopbackserver.h"
 #include "support/proxyenv.h"
 #include "support/testcertificate.h"
+#include "support/testmain.h"
 #include "support/testproxy.h"
 
 #include <QNetworkReply>
@@ -181,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpProxy)
+KORVANE_TEST_GUILESS_MAIN(TestHttpProxy)
 #include "tst_httpproxy.moc"

@@ -1,6 +1,7 @@
 #include "platform/network/httpreplyparser.h"
 
 #include "support/parsedreply.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -377,5 +378,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestHttpReplyParser)
+KORVANE_TEST_APPLESS_MAIN(TestHttpReplyParser)
 #include "tst_httpreplyparser.moc"

@@ -1,6 +1,7 @@
 #include "platform/network/proxyroute.h"
 
 #include "support/proxyenv.h"
+#include "support/testmain.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProxyRoute)
+KORVANE_TEST_GUILESS_MAIN(TestProxyRoute)
 #include "tst_proxyroute.moc"

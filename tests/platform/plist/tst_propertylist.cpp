@@ -1,4 +1,5 @@
 #include "platform/plist/propertylist.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -56,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPropertyList)
+KORVANE_TEST_APPLESS_MAIN(TestPropertyList)
 #include "tst_propertylist.moc"

@@ -3,6 +3,7 @@
 #include "platform/sensors/deviceaccelerometer.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QAccelerometer>
 #include <QSensorBackend>
@@ -202,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccelerometer)
+KORVANE_TEST_GUILESS_MAIN(TestAccelerometer)
 #include "tst_accelerometer.moc"

@@ -2,6 +2,7 @@
 #include "platform/manualclock.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/simulatedpedometer.h"
+#include "support/testmain.h"
 
 #include <QTest>
 #include <QThread>
@@ -86,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPedometer)
+KORVANE_TEST_GUILESS_MAIN(TestPedometer)
 #include "tst_pedometer.moc"

@@ -1,4 +1,5 @@
 #include "platform/system/systemservices.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemServices)
+KORVANE_TEST_GUILESS_MAIN(TestSystemServices)
 #include "tst_systemservices.moc"

@@ -1,5 +1,6 @@
 #include "platform/refresh/dragscrollview.h"
 #include "support/phonescreen.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDragScrollView)
+KORVANE_TEST_MAIN(TestDragScrollView)
 #include "tst_dragscrollview.moc"

@@ -3,6 +3,7 @@
 #include "platform/ui/imageloader.h"
 
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testpictures.h"
 #include "support/testservice.h"
 
@@ -20,7 +21,6 @@
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
 using Reply = TestService::Reply;
-Q_DECLARE_METATYPE(TestService::Reply)
 
 namespace {
 
@@ -679,5 +679,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImageLoader)
+KORVANE_TEST_MAIN(TestImageLoader)
 #include "tst_imageloader.moc"

@@ -1,5 +1,6 @@
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -221,5 +222,5 @@ void TestPagerView::listOnAPageHandsOnASidewaysDrag()
     }
 }
 
-QTEST_MAIN(TestPagerView)
+KORVANE_TEST_MAIN(TestPagerView)
 #include "tst_pagerview.moc"

@@ -4,6 +4,7 @@
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/shownlabel.h"
 #include "support/drawncolours.h"
+#include "support/testmain.h"
 
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -441,6 +442,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShownLabel)
+KORVANE_TEST_MAIN(TestShownLabel)
 
 #include "tst_shownlabel.moc"

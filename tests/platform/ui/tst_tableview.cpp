@@ -1,4 +1,5 @@
 #include "platform/ui/tableview.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -475,5 +476,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTableView)
+KORVANE_TEST_MAIN(TestTableView)
 #include "tst_tableview.moc"

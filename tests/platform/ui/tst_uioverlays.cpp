@@ -6,6 +6,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/viewcontroller.h"
 #include "platform/ui/window.h"
+#include "support/testmain.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -233,5 +234,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUiOverlays)
+KORVANE_TEST_MAIN(TestUiOverlays)
 #include "tst_uioverlays.moc"

@@ -4,6 +4,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tabbarcontroller.h"
 #include "platform/ui/window.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -470,5 +471,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestViewController)
+KORVANE_TEST_MAIN(TestViewController)
 #include "tst_viewcontroller.moc"

@@ -9,6 +9,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QLabel>
@@ -157,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountApp)
+KORVANE_TEST_MAIN(TestAccountApp)
 #include "tst_accountapp.moc"

@@ -6,6 +6,7 @@
 #include "shell/models/userinfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountForms)
+KORVANE_TEST_MAIN(TestAccountForms)
 #include "tst_accountforms.moc"

@@ -16,6 +16,7 @@
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "screenfixture.h"
 
@@ -284,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountLayout)
+KORVANE_TEST_MAIN(TestAccountLayout)
 #include "tst_accountlayout.moc"

@@ -16,6 +16,7 @@
 #include "steps/sync/stepsynccontroller.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "screenfixture.h"
 
@@ -321,5 +322,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountSecurity)
+KORVANE_TEST_MAIN(TestAccountSecurity)
 #include "tst_accountsecurity.moc"

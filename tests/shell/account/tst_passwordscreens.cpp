@@ -12,6 +12,7 @@
 #include "shell/kit/codecountdown.h"
 #include "shell/models/userinfo.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "screenfixture.h"
 
@@ -231,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPasswordScreens)
+KORVANE_TEST_MAIN(TestPasswordScreens)
 #include "tst_passwordscreens.moc"

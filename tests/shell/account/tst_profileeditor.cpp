@@ -25,6 +25,7 @@
 #include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "screenfixture.h"
 
@@ -824,5 +825,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProfileEditor)
+KORVANE_TEST_MAIN(TestProfileEditor)
 #include "tst_profileeditor.moc"

@@ -13,6 +13,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/myalertview.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "screenfixture.h"
 
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegisterAndPhone)
+KORVANE_TEST_MAIN(TestRegisterAndPhone)
 #include "tst_registerandphone.moc"

@@ -29,6 +29,7 @@
 #include "support/fakebackgroundaudio.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QApplication>
@@ -796,5 +797,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppDelegate)
+KORVANE_TEST_MAIN(TestAppDelegate)
 #include "tst_appdelegate.moc"

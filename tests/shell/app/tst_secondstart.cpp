@@ -1,3 +1,5 @@
+#include "support/testmain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecondStart)
+KORVANE_TEST_GUILESS_MAIN(TestSecondStart)
 #include "tst_secondstart.moc"

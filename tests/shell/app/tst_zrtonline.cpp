@@ -1,6 +1,7 @@
 #include "platform/kits/analyticskit.h"
 #include "shell/app/devicenametable.h"
 #include "shell/app/zrtonline.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -96,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestZRTOnline)
+KORVANE_TEST_GUILESS_MAIN(TestZRTOnline)
 #include "tst_zrtonline.moc"

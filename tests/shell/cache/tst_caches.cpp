@@ -4,6 +4,7 @@
 #include "platform/archive.h"
 #include "platform/documents.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,5 +211,5 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
-QTEST_GUILESS_MAIN(TestCaches)
+KORVANE_TEST_GUILESS_MAIN(TestCaches)
 #include "tst_caches.moc"

@@ -89,7 +89,6 @@ int quitWithRequestInFlight(int argc, char **argv)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TestService::Reply)
 Q_DECLARE_METATYPE(APIError::Kind)
 Q_DECLARE_METATYPE(std::chrono::seconds)
 

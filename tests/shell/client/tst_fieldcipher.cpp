@@ -1,5 +1,6 @@
 #include "shell/client/fieldcipher.h"
 #include "support/testconfig.h"
+#include "support/testmain.h"
 
 #include "platform/config.h"
 
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFieldCipher)
+KORVANE_TEST_GUILESS_MAIN(TestFieldCipher)
 #include "tst_fieldcipher.moc"

@@ -1,4 +1,5 @@
 #include "shell/client/replyfields.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -8,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-ReplyValue parsed(QByteArrayView json)
+ReplyValue parsedFields(QByteArrayView json)
 {
     return ReplyValue::parse(json).value_or(ReplyValue());
 }
@@ -72,8 +73,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         Record r, once;
-        r.read(parsed(json));
-        once.readOnce(parsed(json));
+        r.read(parsedFields(json));
+        once.readOnce(parsedFields(json));
         for (const Record *read : {&r, &once}) {
             QCOMPARE(read->id, 42);
             QCOMPARE(read->big, 9000000000LL);
@@ -100,7 +101,7 @@ private Q_SLOTS:
     void readsAsTheNullSafeReadings()
     {
         QFETCH(QByteArray, value);
-        const ReplyValue dic = parsed("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value + ",\"height\":"
+        const ReplyValue dic = parsedFields("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value + ",\"height\":"
                                       + value + ",\"on\":" + value + ",\"name\":" + value + "}");
         const ReplyValue v = dic.value("id"_L1);
         Record r;
@@ -141,7 +142,7 @@ private Q_SLOTS:
             const QString text = textValueOf(value);
             return text.isNull() || text.startsWith(u"no"_s) ? QStringView() : QStringView(kBase);
         };
-        readFields(parsed(json), {{"a"_L1, a}, {"icon"_L1, icon, +base}, {"b"_L1, b}});
+        readFields(parsedFields(json), {{"a"_L1, a}, {"icon"_L1, icon, +base}, {"b"_L1, b}});
         QCOMPARE(icon, address);
         QVERIFY(!icon.isNull());
         if (json.contains("\"a\"")) {
@@ -155,7 +156,7 @@ private Q_SLOTS:
     void aKeptValueHoldsItsReply()
     {
         Record r;
-        ReplyValue reply = parsed(R"({"nested":{"a":7,"s":"步行者的路"}})");
+        ReplyValue reply = parsedFields(R"({"nested":{"a":7,"s":"步行者的路"}})");
         r.read(reply);
         reply = ReplyValue();
         QCOMPARE(intForKey(r.nested, "a"_L1), 7);
@@ -176,11 +177,11 @@ private Q_SLOTS:
                                                {"shout"_L1, &Member::shout, &shouted}},
                                               ReplyNulls::Skip};
         Member m;
-        table.read(parsed(R"({"id":null,"name":null,"shout":"walker"})"), m);
+        table.read(parsedFields(R"({"id":null,"name":null,"shout":"walker"})"), m);
         QCOMPARE(m.id, 5);
         QCOMPARE(m.name, u"kept"_s);
         QCOMPARE(m.shout, u"WALKER"_s);
-        table.read(parsed(R"({"id":"8","name":"a","shout":null})"), m);
+        table.read(parsedFields(R"({"id":"8","name":"a","shout":null})"), m);
         QCOMPARE(m.id, 8);
         QCOMPARE(m.name, u"a"_s);
         QCOMPARE(m.shout, u"WALKER"_s);
@@ -191,7 +192,7 @@ private Q_SLOTS:
     void nullsRepeatsAndGaps()
     {
         Record r;
-        r.read(parsed(R"({"id":null,"name":"a","name":"b","on":true})"));
+        r.read(parsedFields(R"({"id":null,"name":"a","name":"b","on":true})"));
         QCOMPARE(r.id, 0);
         QCOMPARE(r.name, u"b"_s);
         QVERIFY(r.on);
@@ -204,7 +205,7 @@ private Q_SLOTS:
     {
         int id = 5;
         QString name = u"kept"_s;
-        readFields(parsed(R"({"id":null,"name":null})"), {{"id"_L1, id}, {"name"_L1, name}}, ReplyNulls::Skip);
+        readFields(parsedFields(R"({"id":null,"name":null})"), {{"id"_L1, id}, {"name"_L1, name}}, ReplyNulls::Skip);
         QCOMPARE(id, 5);
         QCOMPARE(name, u"kept"_s);
     }
@@ -220,7 +221,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         Record r;
-        r.read(parsed(json));
+        r.read(parsedFields(json));
         QCOMPARE(r.id, -1);
         QCOMPARE(r.name, u"unset"_s);
         r.read(ReplyValue());
@@ -232,7 +233,7 @@ private Q_SLOTS:
     // table's in between, strangers and gaps all read the same.
     void recordsOfAListInAnyOrder()
     {
-        const ReplyValue list = parsed(R"([
+        const ReplyValue list = parsedFields(R"([
             {"name":"a","on":1,"id":1,"x":0},
             {"name":"b","on":0,"id":2,"x":0},
             {"id":3,"name":"c","on":1},
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QString a, b, c, d;
         int n = 0;
         {
-            const ReplyValue reply = parsed(R"({"a":"步行者","b":"x","b":"walker 12345678","c":"","d":"gone","d":12,"n":"7"})");
+            const ReplyValue reply = parsedFields(R"({"a":"步行者","b":"x","b":"walker 12345678","c":"","d":"gone","d":12,"n":"7"})");
             readFields(reply, {{"a"_L1, a}, {"b"_L1, b}, {"c"_L1, c}, {"d"_L1, d}, {"n"_L1, n}});
         }
         QCOMPARE(a, u"步行者"_s);
@@ -289,11 +290,11 @@ private Q_SLOTS:
     {
         QString name;
         int id = 0;
-        readFields(parsed(R"({"name":"walker","id":3})"), {{"name"_L1, name, &shouted}, {"id"_L1, id}});
+        readFields(parsedFields(R"({"name":"walker","id":3})"), {{"name"_L1, name, &shouted}, {"id"_L1, id}});
         QCOMPARE(name, u"WALKER"_s);
         QCOMPARE(id, 3);
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplyFields)
+KORVANE_TEST_GUILESS_MAIN(TestReplyFields)
 #include "tst_replyfields.moc"

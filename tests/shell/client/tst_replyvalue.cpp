@@ -1,6 +1,7 @@
 #include "shell/client/replyvalue.h"
 
 #include "platform/archive.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -270,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplyValue)
+KORVANE_TEST_GUILESS_MAIN(TestReplyValue)
 #include "tst_replyvalue.moc"

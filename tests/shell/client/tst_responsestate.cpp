@@ -2,6 +2,7 @@
 #include "shell/client/responsestate.h"
 
 #include "platform/notificationcenter.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestResponseState)
+KORVANE_TEST_GUILESS_MAIN(TestResponseState)
 #include "tst_responsestate.moc"

@@ -4,6 +4,7 @@
 #include "shell/foundation/imageextensions.h"
 
 #include "platform/manualclock.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestExtensions)
+KORVANE_TEST_MAIN(TestExtensions)
 #include "tst_extensions.moc"

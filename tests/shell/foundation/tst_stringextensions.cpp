@@ -1,4 +1,5 @@
 #include "shell/foundation/stringextensions.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -101,5 +102,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStringExtensions)
+KORVANE_TEST_GUILESS_MAIN(TestStringExtensions)
 #include "tst_stringextensions.moc"

@@ -6,6 +6,7 @@
 #include "shell/models/userinfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QJsonArray>
@@ -164,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlobalData)
+KORVANE_TEST_MAIN(TestGlobalData)
 #include "tst_globaldata.moc"

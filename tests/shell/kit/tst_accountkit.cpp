@@ -4,6 +4,7 @@
 #include "shell/kit/agecaculator.h"
 #include "shell/kit/codecountdown.h"
 #include "shell/kit/fqvalidator.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountKit)
+KORVANE_TEST_GUILESS_MAIN(TestAccountKit)
 #include "tst_accountkit.moc"

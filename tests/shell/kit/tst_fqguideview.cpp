@@ -2,6 +2,7 @@
 #include "shell/kit/fqpagecontrol.h"
 
 #include "platform/refresh/dragscrollview.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -167,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFQGuideView)
+KORVANE_TEST_MAIN(TestFQGuideView)
 #include "tst_fqguideview.moc"

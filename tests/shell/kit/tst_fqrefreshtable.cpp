@@ -3,6 +3,7 @@
 
 #include "support/fingerdrag.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "platform/refresh/activityindicatorview.h"
 #include "platform/refresh/dragscrollview.h"
@@ -280,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFQRefreshTable)
+KORVANE_TEST_MAIN(TestFQRefreshTable)
 #include "tst_fqrefreshtable.moc"

@@ -17,6 +17,7 @@
 #include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
+#include "support/testmain.h"
 #include "support/testpictures.h"
 #include "shell/kit/popoverfade.h"
 #include "shell/kit/squarecropview.h"
@@ -879,5 +880,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPickers)
+KORVANE_TEST_MAIN(TestPickers)
 #include "tst_pickers.moc"

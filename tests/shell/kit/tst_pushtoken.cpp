@@ -2,6 +2,7 @@
 #include "shell/kit/fqnotificationservice.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QTest>
@@ -52,5 +53,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPushToken)
+KORVANE_TEST_MAIN(TestPushToken)
 #include "tst_pushtoken.moc"

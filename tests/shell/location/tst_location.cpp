@@ -5,6 +5,7 @@
 #include "shell/location/fqdistancerange.h"
 #include "shell/location/fqlocationservice.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLocation)
+KORVANE_TEST_MAIN(TestLocation)
 #include "tst_location.moc"

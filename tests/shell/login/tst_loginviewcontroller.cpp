@@ -16,6 +16,7 @@
 #include "shell/ui/loadingview.h"
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QApplication>
@@ -521,5 +522,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginViewController)
+KORVANE_TEST_MAIN(TestLoginViewController)
 #include "tst_loginviewcontroller.moc"

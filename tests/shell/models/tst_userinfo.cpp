@@ -3,6 +3,7 @@
 #include "shell/models/versioninfo.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "platform/archive.h"
 #include "platform/documents.h"
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserInfo)
+KORVANE_TEST_GUILESS_MAIN(TestUserInfo)
 #include "tst_userinfo.moc"

@@ -1,6 +1,7 @@
 #include "shell/services/apphost.h"
 
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "community/message/messageviewcontroller.h"
 #include "platform/applifecycle.h"
@@ -87,5 +88,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppHost)
+KORVANE_TEST_MAIN(TestAppHost)
 #include "tst_apphost.moc"

@@ -1,6 +1,7 @@
 #include "shell/services/fqsystemservice.h"
 
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "platform/documents.h"
 #include "platform/system/composers.h"
@@ -223,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFQSystemService)
+KORVANE_TEST_MAIN(TestFQSystemService)
 #include "tst_fqsystemservice.moc"

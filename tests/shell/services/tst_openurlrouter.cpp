@@ -5,6 +5,7 @@
 
 #include "platform/kits/misfitcloudkit.h"
 #include "platform/kits/sharekit.h"
+#include "support/testmain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOpenUrlRouter)
+KORVANE_TEST_MAIN(TestOpenUrlRouter)
 #include "tst_openurlrouter.moc"

@@ -1,6 +1,7 @@
 #include "shell/services/pedometerrecordfile.h"
 
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "blelib/records/vdpedometerdata.h"
 #include "platform/documents.h"
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPedometerRecordFile)
+KORVANE_TEST_GUILESS_MAIN(TestPedometerRecordFile)
 #include "tst_pedometerrecordfile.moc"

@@ -3,6 +3,7 @@
 #include "recordinghost.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include "platform/kits/analyticskit.h"
@@ -343,5 +344,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPushHandler)
+KORVANE_TEST_MAIN(TestPushHandler)
 #include "tst_pushhandler.moc"

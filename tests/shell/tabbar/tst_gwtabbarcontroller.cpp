@@ -4,6 +4,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "support/grab.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -142,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGWTabBarController)
+KORVANE_TEST_MAIN(TestGWTabBarController)
 #include "tst_gwtabbarcontroller.moc"

@@ -12,6 +12,7 @@
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -121,5 +122,5 @@ private:
     MeViewController *m_me = nullptr;
 };
 
-QTEST_MAIN(TestTabRoots)
+KORVANE_TEST_MAIN(TestTabRoots)
 #include "tst_tabroots.moc"

@@ -8,6 +8,7 @@
 #include "shell/ui/loadingview.h"
 #include "support/grab.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QPointer>
 #include <QTest>
@@ -180,5 +181,5 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
-QTEST_MAIN(TestFQBaseViewController)
+KORVANE_TEST_MAIN(TestFQBaseViewController)
 #include "tst_fqbaseviewcontroller.moc"

@@ -5,6 +5,7 @@
 #include "shell/ui/html5showviewcontroller.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QLabel>
@@ -131,5 +132,5 @@ private:
     TestEnv m_env;
 };
 
-QTEST_MAIN(TestHtml5ShowViewController)
+KORVANE_TEST_MAIN(TestHtml5ShowViewController)
 #include "tst_html5showviewcontroller.moc"

@@ -2,6 +2,7 @@
 
 #include "platform/ui/appfont.h"
 #include "platform/ui/images.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -188,5 +189,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShellImages)
+KORVANE_TEST_MAIN(TestShellImages)
 #include "tst_shellimages.moc"

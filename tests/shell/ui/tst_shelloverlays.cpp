@@ -8,6 +8,7 @@
 #include "shell/ui/zrtwaitingview.h"
 #include "support/grab.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -296,5 +297,5 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
-QTEST_MAIN(TestShellOverlays)
+KORVANE_TEST_MAIN(TestShellOverlays)
 #include "tst_shelloverlays.moc"

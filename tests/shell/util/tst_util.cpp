@@ -8,6 +8,7 @@
 #include "platform/manualclock.h"
 #include "platform/settings.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -255,5 +256,5 @@ private:
     std::unique_ptr<TestEnv> m_env;
 };
 
-QTEST_MAIN(TestUtil)
+KORVANE_TEST_MAIN(TestUtil)
 #include "tst_util.moc"

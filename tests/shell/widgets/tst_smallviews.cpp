@@ -4,6 +4,7 @@
 #include "shell/widgets/fqbutton.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "shell/widgets/progressview.h"
+#include "support/testmain.h"
 
 #include <QLabel>
 #include <QTest>
@@ -148,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSmallViews)
+KORVANE_TEST_MAIN(TestSmallViews)
 #include "tst_smallviews.moc"

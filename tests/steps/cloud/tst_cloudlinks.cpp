@@ -11,6 +11,7 @@
 #include "steps/cloud/xiaomimanager.h"
 #include "steps/device/utildevice.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -374,5 +375,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCloudLinks)
+KORVANE_TEST_MAIN(TestCloudLinks)
 #include "tst_cloudlinks.moc"

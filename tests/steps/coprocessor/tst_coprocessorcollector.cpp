@@ -8,6 +8,7 @@
 #include "steps/device/utildevice.h"
 #include "support/fakepedometer.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include "platform/ui/window.h"
 
@@ -276,5 +277,5 @@ private:
     FakePedometer m_pedometer;
 };
 
-QTEST_MAIN(TestCoprocessorCollector)
+KORVANE_TEST_MAIN(TestCoprocessorCollector)
 #include "tst_coprocessorcollector.moc"

@@ -5,6 +5,7 @@
 #include "steps/counter/crestdetector.h"
 #include "steps/counter/fqstepcounter.h"
 #include "support/fakebackgroundaudio.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -272,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFQStepCounter)
+KORVANE_TEST_GUILESS_MAIN(TestFQStepCounter)
 #include "tst_fqstepcounter.moc"

@@ -10,6 +10,7 @@
 #include "steps/device/utildevice.h"
 #include "support/fakebackgroundaudio.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QTest>
 
@@ -17,9 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 /// A fresh store and data folder, a virtual clock and a manager of its own.
-struct Rig
+struct ManagerRig
 {
-    explicit Rig(const QDateTime &start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")))
+    explicit ManagerRig(const QDateTime &start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")))
         : clock(start)
     {
         UtilDevice::sharedUtilDevice().initPedometerData();
@@ -28,7 +29,7 @@ struct Rig
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_date_change"),
                                                         [this](const Notification &) { posted << QStringLiteral("date"); });
     }
-    ~Rig() { UtilDevice::sharedUtilDevice().deletePedometerDataFile(); }
+    ~ManagerRig() { UtilDevice::sharedUtilDevice().deletePedometerDataFile(); }
 
     /// @p count crests, @p gap apart (the first after @p gap too).
     void crests(int count, std::chrono::milliseconds gap = 1s)
@@ -70,7 +71,7 @@ class TestStepManager : public QObject
 private Q_SLOTS:
     void aRunBooksFromItsTenthCrest()
     {
-        Rig rig;
+        ManagerRig rig;
         rig.crests(9);
         QCOMPARE(rig.booked(), 0);
         QVERIFY(rig.posted.isEmpty());
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
     void aLongerPauseOpensANewRun()
     {
-        Rig rig;
+        ManagerRig rig;
         rig.crests(30);
         QCOMPARE(rig.booked(), 30);
         rig.crests(1, 2500ms);
@@ -102,7 +103,7 @@ private Q_SLOTS:
 
     void everyHundredthStepIsWritten()
     {
-        Rig rig;
+        ManagerRig rig;
         rig.crests(199);
         QCOMPARE(rig.booked(), 199);
         QCOMPARE(rig.stored(), 100);
@@ -114,7 +115,7 @@ private Q_SLOTS:
     // The first run after a quiet midnight used to lose its first ten crests, every day.
     void aQuietMidnightLosesNoSteps()
     {
-        Rig rig;
+        ManagerRig rig;
         rig.crests(30);
         rig.clock->advance(23h);
         rig.posted.clear();
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QFETCH(int, crests);
         QFETCH(int, dayBefore);
         QFETCH(int, newDay);
-        Rig rig(QDateTime(QDate(2026, 12, 14), start, QTimeZone("Asia/Shanghai")));
+        ManagerRig rig(QDateTime(QDate(2026, 12, 14), start, QTimeZone("Asia/Shanghai")));
         rig.crests(crests);
         QCOMPARE(rig.manager.todayDate(), QStringLiteral("2026-12-15"));
         QCOMPARE(rig.booked(), newDay);
@@ -158,7 +159,7 @@ private Q_SLOTS:
 
     void replayedWalkIsBooked()
     {
-        Rig rig;
+        ManagerRig rig;
         FakeBackgroundAudio audio;
         ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), false);
         Accelerometer::setInstance(&walk);
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QFETCH(float, totalLength);
         QFETCH(float, burnCalarie);
         QFETCH(QString, time);
-        Rig rig;
+        ManagerRig rig;
         AppDelegate::instance().setUserInfo(member ? walker(170, 60.5f) : nullptr);
         rig.manager.setTodayStep(steps);
         QCOMPARE(rig.manager.stepSize(), stepSize);
@@ -220,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStepManager)
+KORVANE_TEST_GUILESS_MAIN(TestStepManager)
 #include "tst_stepmanager.moc"

@@ -11,6 +11,7 @@
 #include "support/filesizelimit.h"
 #include "platform/ble/simpedometerband.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,9 +45,9 @@ QJsonObject fileEntry()
 }
 
 /// Everything the device link posts, as "name object".
-struct Posted
+struct DevicePosts
 {
-    Posted()
+    DevicePosts()
     {
         for (const char *name : {"pairBluetoothDevice", "pedometerDataWorkingBegin", "pedometerDataWorkingFailed",
                                  "pedometerDataWorkingDone", "updateDeviceTime"}) {
@@ -249,7 +250,7 @@ private Q_SLOTS:
     void pairingResults()
     {
         UtilDevice &link = UtilDevice::sharedUtilDevice();
-        Posted posted;
+        DevicePosts posted;
         QVERIFY(UtilDevice::writeObject(DeviceInfo(3, QStringLiteral("code"), QStringLiteral("xiaomi"))));
         const VDDeviceInfoPtr before = link.deviceInfo();
         link.bleManagerDidPairedResults(nullptr, 2); // failed or timed out
@@ -270,7 +271,7 @@ private Q_SLOTS:
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(21, 5), QTimeZone("Asia/Shanghai")));
         UtilDevice &link = UtilDevice::sharedUtilDevice();
         link.bleManagerDidPairedResults(band(), 1);
-        Posted posted;
+        DevicePosts posted;
         link.bleManagerDidConnectStateChange(1, QStringLiteral("0A1B2C3D"));
         link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 08:10:00", 300));
         link.bleManagerDidReceivePedometerMeasuredData(measurement("2026-12-14 09:10:00", 900));
@@ -312,7 +313,7 @@ private Q_SLOTS:
         SimPedometerBand band;
         rig.central.addPeripheral(&band);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
-        Posted posted;
+        DevicePosts posted;
         link.searchBluetoothDevice(2); // no manager yet: nothing
         rig.run(std::chrono::milliseconds(100));
         QVERIFY(posted.log.isEmpty());
@@ -347,7 +348,7 @@ private Q_SLOTS:
         rig.central.addPeripheral(&normal);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
         link.initVandrySDK();
-        Posted posted;
+        DevicePosts posted;
         link.searchBluetoothDevice(3);
         rig.run(std::chrono::milliseconds(100));
         QVERIFY(link.deviceInfo());
@@ -400,7 +401,7 @@ private Q_SLOTS:
 
         // The band hangs up after its first record and then refuses to connect again: what
         // came before the break is booked at the disconnection, the failures lose nothing.
-        Posted posted;
+        DevicePosts posted;
         band.setPackets(LinkRig::threeHalfHours());
         band.setDropAt(SimPedometerBand::Step::Packets);
         link.startDataReceive();
@@ -450,7 +451,7 @@ private Q_SLOTS:
         found->setPassword(VDFormatConverter::uint32toHexString(band.password()));
         QVERIFY(UtilDevice::writeObject(found));
 
-        Posted posted;
+        DevicePosts posted;
         band.setPackets(LinkRig::threeHalfHours());
         band.setAdvertiseAfterSync(false);
         link.startDataReceive();
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QFETCH(QString, zone);
         QFETCH(QString, stamp);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(16, 5), QTimeZone::utc()), QTimeZone(zone.toLatin1()));
-        Posted posted;
+        DevicePosts posted;
         UtilDevice::sharedUtilDevice().updateDeviceTime();
         QCOMPARE(posted.log, QStringList{"updateDeviceTime " + stamp});
         QCOMPARE(Settings::standard().stringValue(QStringLiteral("UPDATE_DEVICE_TIME_VANDRY")), stamp);
@@ -498,7 +499,7 @@ private Q_SLOTS:
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(7, 30), QTimeZone("Asia/Shanghai")));
         if (productType)
             QVERIFY(UtilDevice::writeObject(DeviceInfo(productType, QStringLiteral("u"), QStringLiteral("x"))));
-        Posted posted;
+        DevicePosts posted;
         UtilDevice::sharedUtilDevice().saveThreeDaysInfoFromServer(*ReplyValue::parse("{\"info\":{}}"));
         QCOMPARE(posted.log, key.isEmpty() ? QStringList() : QStringList{"updateDeviceTime 12-14 07:30"});
         if (!key.isEmpty())
@@ -510,5 +511,5 @@ private:
     TestEnv m_env;
 };
 
-QTEST_GUILESS_MAIN(TestBoundDeviceRecord)
+KORVANE_TEST_GUILESS_MAIN(TestBoundDeviceRecord)
 #include "tst_bounddevicerecord.moc"

@@ -17,6 +17,7 @@
 #include "steps/device/simulatedband.h"
 #include "steps/device/utildevice.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -334,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilDevice)
+KORVANE_TEST_GUILESS_MAIN(TestUtilDevice)
 #include "tst_utildevice.moc"

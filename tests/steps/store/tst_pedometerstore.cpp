@@ -3,6 +3,7 @@
 #include "shell/client/replyvalue.h"
 #include "steps/store/pedometerstore.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -486,5 +487,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPedometerStore)
+KORVANE_TEST_GUILESS_MAIN(TestPedometerStore)
 #include "tst_pedometerstore.moc"

@@ -14,6 +14,7 @@
 #include "steps/sync/stepsynccontroller.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QFile>
@@ -754,5 +755,5 @@ private:
     TestService m_service;
 };
 
-QTEST_MAIN(TestStepSyncController)
+KORVANE_TEST_MAIN(TestStepSyncController)
 #include "tst_stepsynccontroller.moc"
