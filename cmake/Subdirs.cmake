@@ -16,8 +16,13 @@ endfunction()
 # only order its step). Sources that a subfolder adds (as above) change neither, so a new
 # file's "moc_x.cpp" would be missing. When a target's list of sources differs from the
 # one of the last configure, its automoc stamp is dropped and the build scans again.
+# Every target's automoc also runs moc through cmake/moc.in, which gives moc the project's
+# own include folders only.
 # Call once, last, at the top level.
 function(korvane_automoc_follows_sources)
+    get_target_property(qt_moc Qt6::moc LOCATION)
+    set(own_moc ${PROJECT_BINARY_DIR}/korvane-moc)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/moc.in ${own_moc} @ONLY)
     set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
     while(dirs)
         list(POP_FRONT dirs dir)
@@ -30,6 +35,7 @@ function(korvane_automoc_follows_sources)
             if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
                 continue()
             endif()
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${own_moc})
             get_target_property(sources ${target} SOURCES)
             string(SHA1 listed "${sources}")
             get_target_property(bindir ${target} BINARY_DIR)
