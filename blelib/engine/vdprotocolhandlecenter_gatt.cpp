@@ -134,7 +134,8 @@ void VDProtocolHandleCenter::handleReadDeviceInfoWithCharacteristic(const ble::C
         cancelDeviceConnected();
         return;
     }
-    debugMessage(QStringLiteral("current read device info with characteristic %1").arg(VDBleConnector::uuidText(characteristic->uuid())),
+    debugMessage(QStringLiteral("current read device info with characteristic %1")
+                     .arg(VDBleConnector::uuidText(characteristic->uuid())),
                  3);
     if (m_bleConnector)
         m_bleConnector->readValueForCharacteristic(characteristic);
@@ -230,7 +231,9 @@ void VDProtocolHandleCenter::handleSetNotifyWithCharacteristic(const ble::Charac
         cancelDeviceConnected();
         return;
     }
-    debugMessage(QStringLiteral("try to set notify with characteristic:%1").arg(VDBleConnector::uuidText(characteristic->uuid())), 3);
+    debugMessage(QStringLiteral("try to set notify with characteristic:%1")
+                     .arg(VDBleConnector::uuidText(characteristic->uuid())),
+                 3);
     if (m_bleConnector)
         m_bleConnector->setNotifyValue(true, characteristic);
 }

@@ -143,7 +143,8 @@ void TopicDetailViewController::placeViews()
     if (!m_bottomContentView || !tableView())
         return;
     const int w = width();
-    tableView()->setGeometry(0, kDetailTitleBarBottom, w, std::max(0, height() - kDetailTitleBarBottom - kBottomBarHeight));
+    tableView()->setGeometry(0, kDetailTitleBarBottom, w,
+                             std::max(0, height() - kDetailTitleBarBottom - kBottomBarHeight));
     const int barTop = m_keyboardHeight > 0 ? int(height() - (kBottomBarHeight + m_keyboardHeight))
                                             : height() - kBottomBarHeight;
     m_bottomContentView->setGeometry(0, barTop, w, kBottomBarHeight);

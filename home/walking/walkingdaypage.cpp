@@ -33,7 +33,9 @@ constexpr int kDateGap = 2 * kCountShadowReach + 2;
 /// The dial's horizontal scale: 1 up to 568 points high; taller screens keep its shape.
 double dialScale(const QSize &screen)
 {
-    return screen.height() > WalkingDayPage::kTallHeight ? (screen.width() - 2 * kSideMargin) / double(StepDialView::kDesignWidth) : 1.0;
+    return screen.height() > WalkingDayPage::kTallHeight
+               ? (screen.width() - 2 * kSideMargin) / double(StepDialView::kDesignWidth)
+               : 1.0;
 }
 
 void placeIcon(QLabel *icon, const QLabel *label, int size)

@@ -133,8 +133,10 @@ private Q_SLOTS:
         QCOMPARE(text(&card, "memberCountLabel"), u"120人"_qs);
         QCOMPARE(text(&card, "willBeginLabel"),
                  QStringLiteral("待开启（%1-%2）")
-                     .arg(QDateTime::fromSecsSinceEpoch(kRowsNow + startOffset, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd"),
-                          QDateTime::fromSecsSinceEpoch(kRowsNow + 3 * 86400, QTimeZone("Asia/Shanghai")).toString(u"yyyy/MM/dd")));
+                     .arg(QDateTime::fromSecsSinceEpoch(kRowsNow + startOffset, QTimeZone("Asia/Shanghai"))
+                              .toString(u"yyyy/MM/dd"),
+                          QDateTime::fromSecsSinceEpoch(kRowsNow + 3 * 86400, QTimeZone("Asia/Shanghai"))
+                              .toString(u"yyyy/MM/dd")));
         const QRect cup = child<QLabel>(&card, "cupImage")->geometry();
         const int rankWidth = int(std::ceil(Util::getWidthWithText(QString::number(rank), 16, 21)));
         QCOMPARE(cup.x() + cup.width(), CompetitionsCell::kCupRight - rankWidth);

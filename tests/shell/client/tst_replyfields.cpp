@@ -101,8 +101,8 @@ private Q_SLOTS:
     void readsAsTheNullSafeReadings()
     {
         QFETCH(QByteArray, value);
-        const ReplyValue dic = parsedFields("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value + ",\"height\":"
-                                      + value + ",\"on\":" + value + ",\"name\":" + value + "}");
+        const ReplyValue dic = parsedFields("{\"id\":" + value + ",\"big\":" + value + ",\"ratio\":" + value
+                                            + ",\"height\":" + value + ",\"on\":" + value + ",\"name\":" + value + "}");
         const ReplyValue v = dic.value("id"_L1);
         Record r;
         r.read(dic);
@@ -265,7 +265,8 @@ private Q_SLOTS:
         QString a, b, c, d;
         int n = 0;
         {
-            const ReplyValue reply = parsedFields(R"({"a":"步行者","b":"x","b":"walker 12345678","c":"","d":"gone","d":12,"n":"7"})");
+            const ReplyValue reply
+                = parsedFields(R"({"a":"步行者","b":"x","b":"walker 12345678","c":"","d":"gone","d":12,"n":"7"})");
             readFields(reply, {{"a"_L1, a}, {"b"_L1, b}, {"c"_L1, c}, {"d"_L1, d}, {"n"_L1, n}});
         }
         QCOMPARE(a, u"步行者"_s);

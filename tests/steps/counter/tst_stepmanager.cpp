@@ -20,7 +20,8 @@ namespace {
 /// A fresh store and data folder, a virtual clock and a manager of its own.
 struct ManagerRig
 {
-    explicit ManagerRig(const QDateTime &start = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")))
+    explicit ManagerRig(const QDateTime &start
+                        = QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")))
         : clock(start)
     {
         UtilDevice::sharedUtilDevice().initPedometerData();
