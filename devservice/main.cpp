@@ -202,9 +202,8 @@ int main(int argc, char **argv)
     };
     auto feed = std::make_shared<SampleFeed>(fixtureNow);
     auto rankLikes = std::make_shared<SampleRankingLikes>();
-    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))),
-                                             QDateTime::currentSecsSinceEpoch());
     const qint64 start = QDateTime::currentSecsSinceEpoch();
+    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))), start);
     const auto history = std::make_shared<const SampleHistory>(
         readFile(QDir(fixtureDir).filePath(QStringLiteral("calendar_day.json"))),
         readFile(QDir(fixtureDir).filePath(QStringLiteral("calendar_month.json"))), *days,
