@@ -1,10 +1,12 @@
 // korvane-devservice: the test service as a standalone program, so the app can run
 // against sample replies on loopback. API replies come from fixtures/<func>.json,
 // other paths from the static folder.
-#include "calendarfixtures.h"
 #include "sampledays.h"
 #include "samplefeed.h"
+#include "samplehistory.h"
+#include "sampleid.h"
 #include "samplemember.h"
+#include "samplemessages.h"
 #include "samplerankinglikes.h"
 #include "samplerankings.h"
 
@@ -200,8 +202,13 @@ int main(int argc, char **argv)
     };
     auto feed = std::make_shared<SampleFeed>(fixtureNow);
     auto rankLikes = std::make_shared<SampleRankingLikes>();
-    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))),
-                                             QDateTime::currentSecsSinceEpoch());
+    const qint64 start = QDateTime::currentSecsSinceEpoch();
+    auto days = std::make_shared<SampleDays>(readFile(QDir(fixtureDir).filePath(QStringLiteral("summary_day.json"))), start);
+    const auto history = std::make_shared<const SampleHistory>(
+        readFile(QDir(fixtureDir).filePath(QStringLiteral("calendar_day.json"))),
+        readFile(QDir(fixtureDir).filePath(QStringLiteral("calendar_month.json"))), *days,
+        QDate::fromString(SampleDays::localDay(start, 2), QStringLiteral("yyyy-MM-dd")));
+    auto messages = std::make_shared<SampleMessages>();
     const auto rankings = std::make_shared<const SampleRankings>(
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_group_rank.json"))),
         readFile(QDir(fixtureDir).filePath(QStringLiteral("today_comp_rank.json"))));
@@ -209,12 +216,13 @@ int main(int argc, char **argv)
     const QStringList stateful{QStringLiteral("login"), QStringLiteral("update_userInfo"), QStringLiteral("default_config"),
                                QStringLiteral("today_group_rank"),
                                QStringLiteral("today_comp_rank"), QStringLiteral("today_self_rank"),
-                               QStringLiteral("today_rank"), QStringLiteral("summary_day")};
+                               QStringLiteral("today_rank"), QStringLiteral("summary_day"), QStringLiteral("day_answer")};
     int savedAvatars = 0;
     int postedPhotos = 0;
     QObject::connect(&service, &TestService::requestReceived, &service,
-                     [&service, fixtureKeys, fixtureDir, member, days, feed, rankLikes, fixtureNow, rankings, stateful,
-                      fieldKey, wrongDigest, refusedFixture, &savedAvatars, &postedPhotos](const TestService::Request &r) {
+                     [&service, fixtureKeys, fixtureDir, member, days, history, messages, feed, rankLikes, fixtureNow, rankings,
+                      stateful, fieldKey, wrongDigest, refusedFixture, &savedAvatars,
+                      &postedPhotos](const TestService::Request &r) {
                          if (r.func().isEmpty() || r.func().contains(QLatin1Char('/')) || r.func().contains(QLatin1String("..")))
                              return;
                          if (r.func() == QLatin1String("login")
@@ -224,15 +232,11 @@ int main(int argc, char **argv)
                                  service.enqueueReply(r.func(), TestService::Reply::text(refused.readAll(), "application/json"));
                              return;
                          }
-                         // The sport history's replies are made for the day or month asked.
+                         // The sport history's replies are the member's days of the day or month asked.
                          const bool day = r.func() == QLatin1String("calendar_day");
                          if (day || r.func() == QLatin1String("calendar_month")) {
-                             QFile sample(QDir(fixtureDir).filePath(r.func() + QStringLiteral(".json")));
-                             const QByteArray fixture = sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
-                             const QDateTime now = QDateTime::currentDateTimeUtc();
-                             const QByteArray reply =
-                                 day ? CalendarFixtures::dayReply(fixture, r.field(QStringLiteral("day")), now)
-                                     : CalendarFixtures::monthReply(fixture, r.field(QStringLiteral("month")), now);
+                             const QByteArray reply = day ? history->dayReply(r.field(QStringLiteral("day")))
+                                                          : history->monthReply(r.field(QStringLiteral("month")));
                              if (!reply.isEmpty())
                                  service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                              return;
@@ -279,7 +283,16 @@ int main(int argc, char **argv)
                          reply = rankings->answer(r.func(), r.field(QStringLiteral("type")), reply, member->profile(),
                                                   days->steps(SampleDays::localDay(now)));
                          reply = rankLikes->withLikes(r.func(), reply);
-                         reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply);
+                         reply = member->answer(r.func(), r.field(QStringLiteral("prize_id")), r.field(QStringLiteral("answer")), reply,
+                                                now);
+                         if (r.func() == QLatin1String("score_record") && value == QLatin1String("0"))
+                             reply = member->pointsHistory(reply);
+                         // The member's own 7-day bars are the member's days; another member's are the fixture's.
+                         if (r.func() == QLatin1String("every_day_pace")
+                             && r.field(QStringLiteral("check_id")) == idOf(member->profile().value(QLatin1String("user_id"))))
+                             reply = history->weekReply(reply);
+                         reply = messages->unread(r.func(), reply);
+                         messages->served(r.func());
                          service.enqueueReply(r.func(), TestService::Reply::text(reply, "application/json"));
                      });
     // Only the operation and path are printed: bodies carry passwords and tokens.

@@ -28,6 +28,8 @@ public:
     QByteArray summary(const QByteArray &reply, qint64 now) const;
     /// The steps kept for @p day ("yyyy-MM-dd"); 0 without any.
     qint64 steps(const QString &day) const;
+    /// The day kept for @p day ("yyyy-MM-dd": "ds", "pace", "upload_time", "hours"); empty without one.
+    QJsonObject day(const QString &day) const { return m_days.value(day); }
 
 private:
     QMap<QString, QJsonObject> m_days;

@@ -1,5 +1,6 @@
 #include "samplemember.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,8 @@ namespace {
 
 // Fixtures are small files of this project; anything bigger is not one.
 constexpr qint64 kMaxFixtureBytes = 4 * 1024 * 1024;
+// The points history's fixture numbers its records up to 9; the service's own follow.
+constexpr int kFirstBookedId = 10;
 
 QJsonDocument readFixture(const QString &path)
 {
@@ -43,7 +46,9 @@ SampleMember::SampleMember(const QString &fixtureDir)
     for (const QJsonValue &match : matches) {
         for (const QJsonValue &prize : match.toObject().value(QLatin1String("prizes")).toArray()) {
             const QJsonObject p = prize.toObject();
-            m_costs.insert(p.value(QLatin1String("apid")).toVariant().toString(), numberOf(p.value(QLatin1String("score"))));
+            const QString id = p.value(QLatin1String("apid")).toVariant().toString();
+            m_costs.insert(id, numberOf(p.value(QLatin1String("score"))));
+            m_names.insert(id, p.value(QLatin1String("admin_prize")).toObject().value(QLatin1String("name")).toString());
         }
     }
 }
@@ -64,9 +69,45 @@ void SampleMember::saveProfile(const QList<QPair<QString, QString>> &fields, con
         m_profile.insert(QStringLiteral("icon"), iconPath);
 }
 
-QByteArray SampleMember::answer(const QString &func, const QString &prizeId, const QString &quizAnswer,
-                                const QByteArray &reply)
+void SampleMember::book(int points, const QString &desc, const QString &prize, qint64 now)
 {
+    m_points += points;
+    // Ids above the fixture's, each change its own.
+    const int id = kFirstBookedId + int(m_booked.size());
+    m_booked.prepend(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("record_time"), now},
+                                 {QStringLiteral("score"), points},
+                                 {QStringLiteral("desc"), desc},
+                                 {QStringLiteral("award"), prize}});
+}
+
+QByteArray SampleMember::pointsHistory(const QByteArray &firstPage) const
+{
+    QJsonObject object = QJsonDocument::fromJson(firstPage).object();
+    QJsonObject info = object.value(QLatin1String("info")).toObject();
+    if (m_booked.isEmpty() || !info.value(QLatin1String("list")).isArray())
+        return firstPage;
+    QJsonArray list = m_booked;
+    for (const QJsonValue &record : info.value(QLatin1String("list")).toArray())
+        list.append(record);
+    info.insert(QStringLiteral("list"), list);
+    object.insert(QStringLiteral("info"), info);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray SampleMember::answer(const QString &func, const QString &prizeId, const QString &quizAnswer,
+                                const QByteArray &reply, qint64 now)
+{
+    const QString today = QDateTime::fromSecsSinceEpoch(now).date().toString(QStringLiteral("yyyy-MM-dd"));
+    const bool answered = m_answeredDay == today;
+    if (func == QLatin1String("day_answer") && answered) {
+        const QJsonObject none{{QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QString()}, {QStringLiteral("info"), QJsonValue::Null}};
+        return QJsonDocument(none).toJson(QJsonDocument::Compact);
+    }
+    if (func == QLatin1String("answer") && answered) {
+        const QJsonObject refused{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("今天已经答过题了")}};
+        return QJsonDocument(refused).toJson(QJsonDocument::Compact);
+    }
     // The member's own record: the login and the profile save answer it as it stands now.
     const bool profile = func == QLatin1String("login") || func == QLatin1String("update_userInfo");
     const bool goal = func == QLatin1String("default_config");
@@ -91,10 +132,11 @@ QByteArray SampleMember::answer(const QString &func, const QString &prizeId, con
             object = {{QStringLiteral("code"), 0}, {QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("积分不足")},
                       {QStringLiteral("score"), 0}};
         else if (won)
-            m_points -= cost;
-    } else if (func == QLatin1String("answer") && !quizAnswer.isEmpty()
-               && quizAnswer == info.value(QLatin1String("right")).toString()) {
-        m_points += kRightAnswerPoints;
+            book(-cost, QStringLiteral("积分抽奖"), m_names.value(prizeId), now);
+    } else if (func == QLatin1String("answer") && !quizAnswer.isEmpty()) {
+        m_answeredDay = today;
+        if (quizAnswer == info.value(QLatin1String("right")).toString())
+            book(kRightAnswerPoints, QStringLiteral("答对每日一题"), QString(), now);
     }
 
     if (object.contains(QLatin1String("score")))

@@ -4,6 +4,7 @@
 #include "competitions/views/navbar.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
+#include "shell/util/util.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,13 @@ void RankListViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     setStyleSheet(u"#RankListViewController { background: #f5f5f5; }"_s);
+    // Not a base screen, so the band behind the status bar is the hub's own, in the strip's colour.
+    m_statusStrip = new QWidget(this);
+    m_statusStrip->setObjectName(u"statusStrip"_s);
+    m_statusStrip->setAutoFillBackground(true);
+    QPalette palette = m_statusStrip->palette();
+    palette.setColor(QPalette::Window, Util::getStatusColor());
+    m_statusStrip->setPalette(palette);
     m_navBar = new NavBar(this);
     connect(m_navBar->backButton(), &QPushButton::clicked, this, [this] {
         if (navigationController())
@@ -73,6 +81,7 @@ void RankListViewController::layoutHub()
     if (!m_navBar)
         return;
     const int w = width();
+    m_statusStrip->setGeometry(0, 0, w, kStatusStrip);
     m_navBar->setGeometry(0, kStatusStrip, w, NavBar::kHeight);
     // Shown top to bottom: the national rankings, then those of the member's organisation.
     const char *order[] = {"countryORankView", "industryORankView", "industryPRankView", "industryTRankView",

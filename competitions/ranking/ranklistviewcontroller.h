@@ -36,5 +36,6 @@ private:
 
     MatchInfoPtr m_match;
     NavBar *m_navBar = nullptr;
+    QWidget *m_statusStrip = nullptr;
     QList<QPushButton *> m_entries;
 };

@@ -345,6 +345,8 @@ void TodayRankViewController::loadSelfTodayRankData()
             own->userID = QString::asprintf("%d", int(memberId()));
             m_selfModel = own;
             m_myRankModel = own;
+            // The header and the share card say the own row's figure: one figure for the member.
+            m_allStepsLabel->setText(orDashes(own->match_avg));
             m_tableView->reloadData();
         },
         [this](const APIError &) { showNetworkNotAvailable(); }, this);
@@ -367,7 +369,9 @@ void TodayRankViewController::updateHeaderData()
     if (at < 0)
         return;
     m_myRankLabel->setText(QString::number(at + 1));
-    m_allStepsLabel->setText(m_todayArray.at(at)->match_avg);
+    // The own row's figure once the own rank has answered, else the listed row's.
+    const ModelPtr own = m_selfModel && m_selfModel == m_myRankModel ? m_selfModel : m_todayArray.at(at);
+    m_allStepsLabel->setText(own->match_avg);
 }
 
 int TodayRankViewController::numberOfSections(const TableView *) const

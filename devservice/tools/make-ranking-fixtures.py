@@ -23,8 +23,14 @@ def person_name(i):
     return SURNAMES[i % len(SURNAMES)] + GIVEN[(i * 7) % len(GIVEN)] + ("" if i % 3 else GIVEN[(i * 3) % len(GIVEN)])
 
 
+# The member's organisation and group are listed once, under their own ids: no other entry
+# takes their names.
+OTHER_ORGS = [name for name in ORGS if name != "示例公司"]
+OTHER_GROUPS = [name for name in GROUPS if name != "研发组"]
+
+
 def org_name(i):
-    return ORGS[i % len(ORGS)] + ("" if i < len(ORGS) else f"{i // len(ORGS) + 1}分公司")
+    return OTHER_ORGS[i % len(OTHER_ORGS)] + ("" if i < len(OTHER_ORGS) else f"{i // len(OTHER_ORGS) + 1}分公司")
 
 
 def rate(steps, goal=25000):
@@ -71,7 +77,7 @@ def ranking(name, entries, own_at, figure="rate"):
 
 
 def group_names(i):
-    return GROUPS[i % len(GROUPS)] + ("" if i < len(GROUPS) else str(i // len(GROUPS) + 1))
+    return OTHER_GROUPS[i % len(OTHER_GROUPS)] + ("" if i < len(OTHER_GROUPS) else str(i // len(OTHER_GROUPS) + 1))
 
 
 # The standard competition's five scopes (old entries: steps in "pace").

@@ -187,8 +187,9 @@ void WalkingPagesView::stepChanged(const StepManager &manager)
         return;
     if (m_wPercent != 0 && count % fiftieth == 0)
         drawDial(WalkingDayPage::Today, text);
-    m_pages[WalkingDayPage::Today]->showLiveFigures(count, manager.formatedTotalTime(), manager.burnCalarie(),
-                                                   manager.totalLength());
+    // The duration reads as the day pages' summaries read it ("1分", not "0时1分"), whichever drew last.
+    m_pages[WalkingDayPage::Today]->showLiveFigures(count, formatedTotalTimeWithSteps(int(manager.activeSeconds())),
+                                                   manager.burnCalarie(), manager.totalLength());
 }
 
 void WalkingPagesView::catchUp(const StepManager &manager)

@@ -71,7 +71,8 @@ void FeedBackViewController::viewDidLoad()
     m_contentTextView = new FQPlaceHolderTextView(m_form);
     m_contentTextView->setObjectName(u"contentTextView"_s);
     m_contentTextView->setPlaceholder(u"请输入您的反馈意见 （字数500字以内）"_s);
-    m_contentTextView->setStyleSheet(u"QTextEdit { color: #cccccc; font-size: 14px; border: 1px solid #eeeeee; }"_s);
+    // Typed text in the form's text colour; only the placeholder is grey.
+    m_contentTextView->setStyleSheet(u"QTextEdit { color: #333333; font-size: 14px; border: 1px solid #eeeeee; }"_s);
     m_btnContentView = new QWidget(m_form);
     m_btnContentView->setObjectName(u"btnContentView"_s);
     m_addPhotoBtn = new QPushButton(u"+"_s, m_btnContentView);

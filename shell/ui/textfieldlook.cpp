@@ -24,6 +24,9 @@ constexpr int kLineMargin = 2;
 constexpr int kCaretLead = 3;
 // How far inside its right edge a line edit ends its text (its margin and the cursor's room).
 constexpr int kRightInset = 4;
+// While the field is edited its text ends this much further in, so that the caret after the
+// last character is drawn inside the frame, clear of the text, as the phone's fields do.
+constexpr int kEditingRightInset = 1;
 const char *const kLookName = "textFieldLook";
 
 // The contents of @p field's frame, less @p margins: the room the field lays its line in.
@@ -60,7 +63,13 @@ public:
     {
         setObjectName(QLatin1String(kLookName));
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textChanged, this, [this, field] { keep(field); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            // A field in a row of labels that is not being edited shows its text from the start:
+            // a line longer than the field is cut at its end, never inside its first character.
+            if (m_rightInset && !field->hasFocus())
+                field->home(false);
+            keep(field);
+        });
         keep(field);
     }
 
@@ -74,6 +83,17 @@ public:
         case QEvent::FontChange:
         case QEvent::Resize:
             keep(field);
+            break;
+        case QEvent::FocusIn:
+            // Editing starts at the end of what is there; a press inside the text places the caret after.
+            if (m_rightInset)
+                field->end(false);
+            keepLine(field);
+            break;
+        case QEvent::FocusOut:
+            if (m_rightInset)
+                field->home(false);
+            keepLine(field);
             break;
         case QEvent::InputMethod:
             // The field hides its prompt while an input method composes in it.
@@ -156,7 +176,7 @@ private:
         }
         if (field->text().isEmpty() && !(align & (Qt::AlignRight | Qt::AlignHCenter)))
             added.setLeft(-kCaretLead);
-        added.setRight(-m_rightInset);
+        added.setRight(-(m_rightInset && field->hasFocus() ? kEditingRightInset : m_rightInset));
         m_own = own;
         m_set = own + added;
         if (field->textMargins() != m_set)

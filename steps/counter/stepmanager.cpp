@@ -178,11 +178,16 @@ float StepManager::burnCalarie() const
     return float(ActivityFigures::compute(m_todayStep, stepSize(), member->weight()).calories);
 }
 
-QString StepManager::formatedTotalTime() const
+double StepManager::activeSeconds() const
 {
     const auto member = AppDelegate::instance().userInfo();
     const float length = member ? float(member->stepSize()) : 0.0f;
-    return ActivityFigures::formatActiveTime(ActivityFigures::compute(m_todayStep, length, 0).activeSeconds);
+    return ActivityFigures::compute(m_todayStep, length, 0).activeSeconds;
+}
+
+QString StepManager::formatedTotalTime() const
+{
+    return ActivityFigures::formatActiveTime(activeSeconds());
 }
 
 #include "moc_stepmanager.cpp"

@@ -63,10 +63,11 @@ public:
 
     /// Live figures of todayStep(): the member's step length (70 cm without a member), the
     /// distance in cm, the calories (0.031997 kcal a step without a member) and the active
-    /// time as "%d时%d分" (0 without a member, whose step length it takes directly).
+    /// time in seconds and as "%d时%d分" (0 without a member, whose step length it takes directly).
     float stepSize() const;
     float totalLength() const;
     float burnCalarie() const;
+    double activeSeconds() const;
     QString formatedTotalTime() const;
 
     void stepCounterCrestChanged(FQStepCounter *counter, int crestCount) override;

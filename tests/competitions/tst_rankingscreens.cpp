@@ -20,8 +20,10 @@
 #include "support/testmain.h"
 #include "support/testservice.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -578,6 +580,8 @@ private Q_SLOTS:
         const MatchInfoPtr match = competition();
         hub->setMatch(match);
         show(hub, 0, QSize(320, 568));
+        // The band behind the status bar is drawn teal, as every other screen's.
+        QCOMPARE(hub->grab(QRect(0, 0, 320, 20)).toImage().pixelColor(160, 10), QColor(0x20, 0xc1, 0xd7));
         bool eventBeforePush = false;
         bool pushed = false;
         connect(m_nav, &NavigationController::viewControllersChanged, this, [&] {

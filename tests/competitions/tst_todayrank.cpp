@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +48,13 @@ QJsonObject entry(int userId, const QJsonValue &pace, int praise = 0, int isPrai
     return {{"user_id", userId}, {"pace", pace},          {"name", u"队员%1"_s.arg(userId)},
             {"icon", "a.png"},  {"group_name", "一组"}, {"praise_count", praise}, {"is_praise", isPraise}};
 }
+
+/// A share kit that finds the WeChat app: the share button shows.
+class Installed final : public ShareKit
+{
+public:
+    bool isWXAppInstalled() override { return true; }
+};
 
 class Opener final : public TodayRankViewControllerDelegate
 {
@@ -167,6 +175,7 @@ private Q_SLOTS:
     {
         m_service.setReply(u"today_group_rank"_s,
                            data(QJsonArray{entry(7, 9000), entry(kMember, "5000"), entry(8, 4000), entry(9, 0)}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 3000}, {"rank", "4"}, {"praise_count", 2}}).held());
         open(1, summary());
         QCOMPARE(sent(u"today_self_rank"_s).first().field(u"type"_s), u"1"_s);
         QCOMPARE(sent(u"today_group_rank"_s).first().field(u"user_id"_s), u"42"_s);
@@ -179,6 +188,7 @@ private Q_SLOTS:
         QVERIFY(!m_screen->findChild<QLabel *>(u"remindImageView"_s)->isVisible());
         QCOMPARE(m_screen->tableView()->numberOfSections(), 2);
         // The own row becomes the own-rank model once it answers.
+        m_service.sendDelayedNow();
         QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
         QCOMPARE(m_screen->selfModel(), m_screen->myRankModel());
         QCOMPARE(cell(0, 0)->model(), m_screen->myRankModel());
@@ -209,7 +219,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->todayArray().size(), 3);
         QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
         QCoreApplication::processEvents();
-        for (const char *name : {"matchCountLabel", "allStepsLabel", "myRankLabel"})
+        // The header's steps are the own rank's, which the sample does not stack.
+        for (const char *name : {"matchCountLabel", "myRankLabel"})
             QCOMPARE(StackedMarks::shownCutTexts(m_screen->findChild<QLabel *>(QLatin1String(name))), 1);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(StackedMarks::shownCutTexts(cell(1, row)), 2); // the name and the group
@@ -278,10 +289,12 @@ private Q_SLOTS:
     void openedFromTheMessageCentre()
     {
         m_service.setReply(u"today_comp_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 3000}, {"rank", "4"}, {"praise_count", 2}}).held());
         open(2, std::nullopt);
         for (const char *name : {"myRankLabel", "allStepsLabel", "matchCountLabel"})
             QCOMPARE(text(name), u"--"_s);
         QCOMPARE(text("matchNameLabel"), u"今日机构排名"_s);
+        m_service.sendDelayedNow();
         QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->rank : QString(), u"4"_s);
         QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"rankLabel"_s)->text(), u"4"_s);
     }
@@ -415,11 +428,6 @@ private Q_SLOTS:
 
     void shareButtonBuildsTheCard()
     {
-        class Installed final : public ShareKit
-        {
-        public:
-            bool isWXAppInstalled() override { return true; }
-        };
         m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(kMember, 5000)}));
         open(1, summary());
         QVERIFY(m_screen->findChild<QPushButton *>(u"shareWXBtn"_s)->isHidden());
@@ -436,10 +444,49 @@ private Q_SLOTS:
         QVERIFY(card);
         const ShareModel &model = card->shareModel();
         QCOMPARE(model.rank, u"4"_s);
-        QCOMPARE(model.steps, u"5000"_s);
+        QCOMPARE(model.steps, u"3000"_s); // the own row's
         QCOMPARE(model.allPeople, u"20"_s);
         QCOMPARE(model.company, u"研发组"_s);
         QCOMPARE(model.name, u"本人"_s);
+    }
+
+    void theMemberHasOneFigure_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("listed");
+        // The home screen's figure (3000) and the list (an upload since) are older than the own rank's.
+        QTest::newRow("group, listed") << 1 << true;
+        QTest::newRow("organisation, listed") << 2 << true;
+        QTest::newRow("group, not listed") << 1 << false;
+        QTest::newRow("organisation, not listed") << 2 << false;
+    }
+
+    void theMemberHasOneFigure()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, listed);
+        Installed kit;
+        ShareKit::setInstance(&kit);
+        const auto restoreKit = qScopeGuard([] { ShareKit::setInstance(nullptr); });
+        QJsonArray list{entry(7, 9000), entry(8, 4000)};
+        if (listed)
+            list.insert(1, entry(kMember, 4613));
+        m_service.setReply(type == 1 ? u"today_group_rank"_s : u"today_comp_rank"_s, data(list));
+        m_service.setReply(u"today_self_rank"_s,
+                           data(QJsonObject{{"pace", 4695}, {"rank", "2"}, {"praise_count", 0}}).held());
+        open(type, summary());
+        const QString before = listed ? u"4613"_s : u"3000"_s;
+        QCOMPARE(text("allStepsLabel"), before);
+        QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"allSportLabel"_s)->text(), before);
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->match_avg : QString(), u"4695"_s);
+        QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"allSportLabel"_s)->text(), u"4695"_s);
+        QCOMPARE(text("allStepsLabel"), u"4695"_s);
+        m_screen->findChild<QPushButton *>(u"shareWXBtn"_s)->click();
+        auto *card = qobject_cast<ShareWeiXinViewController *>(m_nav->topViewController());
+        QVERIFY(card);
+        QCOMPARE(card->shareModel().steps, u"4695"_s);
+        QCOMPARE(card->shareModel().rank, u"2"_s);
     }
 
 private:

@@ -24,6 +24,8 @@
 #include <tuple>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 /// The dev service program as scripts/run starts it, with its own fixtures: what a
 /// newcomer meets when signing in and opening the privacy page.
 class TestDevService : public QObject
@@ -180,6 +182,14 @@ private:
                    .value(QStringLiteral("code"))
                    .toInt()
             == 1;
+    }
+
+    /// The first page of the points history.
+    QJsonArray pointsHistory()
+    {
+        return infoOf({{QStringLiteral("func"), QStringLiteral("score_record")}, {QStringLiteral("next"), QStringLiteral("0")}})
+            .value(QStringLiteral("list"))
+            .toArray();
     }
 
     /// Post @p fid as @p func's reply (with @p fields) shows it: from a list, or a detail's one post.
@@ -484,10 +494,160 @@ private Q_SLOTS:
         const QJsonObject again = api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), QStringLiteral("102")}});
         QCOMPARE(again.value(QStringLiteral("msg")).toString(), QStringLiteral("积分不足"));
         QCOMPARE(again.value(QStringLiteral("score")).toInt(), 20);
-        // The quiz: a wrong answer earns nothing, the right one 5.
-        QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("A")}}), 20);
-        QCOMPARE(points(QStringLiteral("answer"), {{QStringLiteral("answer"), QStringLiteral("C")}}), 25);
-        QVERIFY(shownEverywhere(25));
+        // The win leads the points history; a miss and a refusal are not in it.
+        const QJsonArray records = pointsHistory();
+        QCOMPARE(records.first().toObject().value(QStringLiteral("score")).toInt(), -100);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("award")).toString(), QStringLiteral("运动腕带"));
+        QCOMPARE(records.at(1).toObject().value(QStringLiteral("id")).toInt(), 9); // the fixture's newest
+    }
+
+    // One answer to the daily quiz a day, paid when right: after it (a sign-out and in
+    // between) the quiz has no question and a second answer is refused and pays nothing.
+    // The right answer's points lead the points history.
+    void quizIsAnsweredOnceADay_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("points");
+        QTest::newRow("right") << u"C"_s << 125;
+        QTest::newRow("wrong") << u"A"_s << 120;
+    }
+    void quizIsAnsweredOnceADay()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, points);
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const auto question = [this] {
+            return api({{QStringLiteral("func"), QStringLiteral("day_answer")}}).value(QStringLiteral("info"));
+        };
+        const auto answered = [this](const QString &choice) {
+            return api({{QStringLiteral("func"), QStringLiteral("answer")}, {QStringLiteral("id"), QStringLiteral("17")},
+                        {QStringLiteral("answer"), choice}});
+        };
+        QVERIFY(question().isObject());
+        const QJsonObject first = answered(answer);
+        QCOMPARE(first.value(QStringLiteral("info")).toObject().value(QStringLiteral("score")).toInt(), points);
+        QVERIFY(!login(QStringLiteral("demo"), QStringLiteral("123456")).isEmpty());
+        QVERIFY(question().isNull());
+        const QJsonObject second = answered(u"C"_s);
+        QVERIFY(!second.contains(QStringLiteral("info")));
+        QCOMPARE(second.value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(!second.value(QStringLiteral("msg")).toString().isEmpty());
+        QCOMPARE(api({{QStringLiteral("func"), QStringLiteral("message_count")}})
+                     .value(QStringLiteral("info")).toObject().value(QStringLiteral("score")).toInt(),
+                 points);
+        const QJsonObject newest = pointsHistory().first().toObject();
+        if (points > 120) {
+            QCOMPARE(newest.value(QStringLiteral("score")).toInt(), 5);
+            QCOMPARE(newest.value(QStringLiteral("desc")).toString(), QStringLiteral("答对每日一题"));
+            QVERIFY(std::abs(newest.value(QStringLiteral("record_time")).toInteger() - QDateTime::currentSecsSinceEpoch()) < 60);
+        } else {
+            QCOMPARE(newest.value(QStringLiteral("id")).toInt(), 9); // the fixture's newest
+        }
+    }
+
+    // Reading a kind of messages keeps it read: the unread counts say 0 for it from then on,
+    // after a sign-out and in too.
+    void messageReadsAreKept()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const auto counts = [this] {
+            const QJsonObject info = api({{QStringLiteral("func"), QStringLiteral("message_count")}}).value(QStringLiteral("info")).toObject();
+            return QList<int>{info.value(QStringLiteral("sys_count")).toInt(-1), info.value(QStringLiteral("comm_count")).toInt(-1),
+                              info.value(QStringLiteral("praise_count")).toInt(-1)};
+        };
+        QCOMPARE(counts(), (QList<int>{2, 1, 3}));
+        QList<int> expected = counts();
+        const QStringList kinds{QStringLiteral("message1"), QStringLiteral("message2"), QStringLiteral("message3")};
+        for (qsizetype kind = 0; kind < kinds.size(); ++kind) {
+            QVERIFY(!api({{QStringLiteral("func"), kinds.at(kind)}, {QStringLiteral("next"), QStringLiteral("0")}}).isEmpty());
+            expected[kind] = 0;
+            QCOMPARE(counts(), expected);
+        }
+        QVERIFY(!login(QStringLiteral("demo"), QStringLiteral("123456")).isEmpty());
+        QCOMPARE(counts(), (QList<int>{0, 0, 0}));
+    }
+
+    // The sport history's day and month and the member's own 7-day bars are the member's
+    // days: today as home has it, before an upload and after; a day from before the run alike
+    // in all three. Another member's bars are not the member's.
+    void historyIsTheMembersDays()
+    {
+        QProcess fresh;
+        const auto restore = freshService(fresh);
+        QVERIFY(!m_baseUrl.isEmpty());
+        const QDate today = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).date();
+        const auto key = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+        const auto dayPace = [&](const QDate &date) {
+            return infoOf({{QStringLiteral("func"), QStringLiteral("calendar_day")}, {QStringLiteral("day"), key(date)}})
+                .value(QStringLiteral("pace")).toString().toInt();
+        };
+        const auto monthPace = [&](const QDate &date) {
+            return infoOf({{QStringLiteral("func"), QStringLiteral("calendar_month")},
+                           {QStringLiteral("month"), date.toString(QStringLiteral("yyyy-MM"))}})
+                .value(QStringLiteral("days")).toObject().value(key(date)).toInt(-1);
+        };
+        const auto bars = [&](const QString &member) {
+            return infoOf({{QStringLiteral("func"), QStringLiteral("every_day_pace")}, {QStringLiteral("type"), QStringLiteral("1")},
+                           {QStringLiteral("check_id"), member}});
+        };
+        for (const int expected : {4520, 6000}) {
+            if (expected == 6000)
+                QVERIFY(upload(QStringLiteral(R"({"%1":{"ds":"ZRT-370D9C01BAD9","hours":{"0800":2500,"1230":3500}}})").arg(key(today))));
+            QCOMPARE(infoOf({{QStringLiteral("func"), QStringLiteral("summary_day")}}).value(key(today)).toObject()
+                         .value(QStringLiteral("pace")).toInt(), expected);
+            QCOMPARE(dayPace(today), expected);
+            QCOMPARE(monthPace(today), expected);
+            QCOMPARE(bars(QStringLiteral("10001")).value(key(today)).toInt(), expected);
+        }
+        QCOMPARE(infoOf({{QStringLiteral("func"), QStringLiteral("calendar_day")}, {QStringLiteral("day"), key(today)}})
+                     .value(QStringLiteral("hours")).toObject(),
+                 (QJsonObject{{QStringLiteral("0800"), 2500}, {QStringLiteral("1230"), 3500}}));
+        const QJsonObject own = bars(QStringLiteral("10001"));
+        QCOMPARE(own.size(), 7);
+        QCOMPARE(own.value(key(today.addDays(-1))).toInt(), 8130);
+        const QDate before = today.addDays(-5);
+        QVERIFY(dayPace(before) > 0);
+        QCOMPARE(monthPace(before), dayPace(before));
+        QCOMPARE(own.value(key(before)).toInt(), dayPace(before));
+        QVERIFY(bars(QStringLiteral("20001")) != own);
+    }
+
+    // The member's organisation, or group, stands in a ranking once: at the place its header
+    // gives.
+    void ownEntryIsListedOnce_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("national organisations") << u"match_rank_new1"_s << u"type"_s << u"5"_s;
+        QTest::newRow("the industry's organisations") << u"match_rank_new1"_s << u"type"_s << u"4"_s;
+        QTest::newRow("organisations") << u"match_rank4"_s << QString() << QString();
+        QTest::newRow("organisations, all") << u"match_rank5"_s << QString() << QString();
+        QTest::newRow("groups") << u"match_rank1"_s << QString() << QString();
+        QTest::newRow("team attainment") << u"match_rank_new3"_s << u"way"_s << u"0"_s;
+        QTest::newRow("team mileage") << u"match_rank_new3"_s << u"way"_s << u"1"_s;
+    }
+    void ownEntryIsListedOnce()
+    {
+        QFETCH(QString, func);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QList<QPair<QString, QString>> fields{{QStringLiteral("func"), func}};
+        if (!field.isEmpty())
+            fields.append({field, value});
+        const QJsonObject info = infoOf(fields);
+        const QJsonObject me = info.value(QStringLiteral("me")).toObject();
+        QList<int> places;
+        const QJsonArray list = info.value(QStringLiteral("list")).toArray();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).toObject().value(QStringLiteral("name")) == me.value(QStringLiteral("name")))
+                places.append(int(i + 1));
+        }
+        QCOMPARE(places, QList<int>{me.value(QStringLiteral("rank")).toString().toInt()});
     }
 
     // A like, and taking it back, shows on the feed, the poster's page and the post's detail
@@ -785,7 +945,13 @@ private Q_SLOTS:
         QCOMPARE(recordStatus, 200);
         const QJsonObject record = QJsonDocument::fromJson(recordBody).object();
         QCOMPARE(record.value(QStringLiteral("rule")).toInt(), 1);
-        QVERIFY(!record.value(QStringLiteral("info")).toObject().value(QStringLiteral("lastest_version")).toString().isEmpty());
+        const QString newest = record.value(QStringLiteral("info")).toObject().value(QStringLiteral("lastest_version")).toString();
+        QVERIFY(!newest.isEmpty());
+        // The Me tab's update check knows the same newest version, and where to get it.
+        const QJsonObject check = infoOf({{QStringLiteral("func"), QStringLiteral("check")}, {QStringLiteral("type"), QStringLiteral("1")}});
+        QCOMPARE(check.value(QStringLiteral("version")).toString(), newest);
+        QCOMPARE(check.value(QStringLiteral("url")).toString(),
+                 record.value(QStringLiteral("info")).toObject().value(QStringLiteral("update_url")).toString());
         const auto [faqStatus, faq] = fetch(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/public/data/faq_ios.json"))));
         QCOMPARE(faqStatus, 200);
         const QJsonArray sections = QJsonDocument::fromJson(faq).object().value(QStringLiteral("info")).toArray();

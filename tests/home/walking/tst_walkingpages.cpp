@@ -300,6 +300,33 @@ private Q_SLOTS:
         QCOMPARE(view.page(WalkingDayPage::Today)->stepsLabel()->text(), QStringLiteral("613"));
     }
 
+    // Today's duration reads alike from the phone's live count and from the day's summary,
+    // whichever drew it last: minutes alone under an hour.
+    void liveDurationReadsAsTheSummary_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("a minute") << 100 << QStringLiteral("1分");
+        QTest::newRow("under an hour") << 613 << QStringLiteral("6分");
+        QTest::newRow("over an hour") << 10000 << QStringLiteral("1时41分");
+    }
+    void liveDurationReadsAsTheSummary()
+    {
+        QFETCH(int, steps);
+        QFETCH(QString, duration);
+        signIn(10000);
+        WalkingPagesView view;
+        view.resize(320, 410);
+        WalkingDayPage *today = view.page(WalkingDayPage::Today);
+        view.showSummaries(ThreeSummary::forSteps(steps, AppDelegate::instance().userInfo().get()), ThreeSummary(),
+                           ThreeSummary());
+        QCOMPARE(today->durationLabel()->text(), duration);
+        StepManager &manager = StepManager::sharedManager();
+        manager.setTodayStep(steps);
+        view.stepChanged(manager);
+        QCOMPARE(today->durationLabel()->text(), duration);
+    }
+
     void stepChangedWithoutAGoalLeavesTheLabels()
     {
         WalkingPagesView view;

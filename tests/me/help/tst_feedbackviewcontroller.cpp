@@ -146,12 +146,12 @@ private Q_SLOTS:
         text->repaint();
         QVERIFY(text->isPlaceholderShown());
         QCOMPARE(text->placeHolderLabel()->text(), u"请输入您的反馈意见 （字数500字以内）"_s);
-        // The placeholder in the text fields' placeholder grey; typed text in "cccccc".
+        // The placeholder in the text fields' placeholder grey; typed text in the form's "333333".
         const QRect placeholder = text->placeHolderLabel()->geometry().translated(text->viewport()->pos());
         QCOMPARE(DrawnColours::darkestGrey(text, placeholder), qGray(TextFieldLook::placeholderColour().rgb()));
         write(form, u"计步不准"_s);
         QVERIFY(!text->isPlaceholderShown());
-        QCOMPARE(DrawnColours::darkestGrey(text, text->viewport()->geometry()), 0xcc);
+        QCOMPARE(DrawnColours::darkestGrey(text, text->viewport()->geometry()), 0x33);
     }
 
     // The text box has the one-line fields' look: the empty box's caret stands just left of

@@ -22,6 +22,7 @@
 #include "support/cameraphoto.h"
 #include "support/phonescreen.h"
 #include "support/fingertap.h"
+#include "support/grab.h"
 #include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -421,6 +422,7 @@ private Q_SLOTS:
         openEditor(member());
         auto *edit = m_screen->findChild<QLineEdit *>(field);
         edit->setText(text);
+        edit->end(false); // a field not being edited keeps its caret at the start
         edit->repaint(); // a field places its text as it paints
         // Where the field draws its line and its end, as the field itself reports (the
         // cursor stands after the last character, its rectangle 5 points either side).
@@ -450,6 +452,72 @@ private Q_SLOTS:
             QVERIFY(unit->x() > edit->geometry().right());
         }
         QCOMPARE(edit->text(), text);
+    }
+
+    // A nickname as the service gives it: shown from its first character, whole, while it is
+    // not edited, however long; a tap on its caption edits it at its end, the caret drawn
+    // inside the field, after the last character.
+    void nicknameShowsItsStartAndItsCaret_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("nickname");
+        const QString twenty = QString(20, QChar(0x6b65)); // 步 twenty times: wider than the field
+        for (const QSize screen : {QSize(320, 480), QSize(375, 667)}) {
+            const QString size = u"%1x%2 "_s.arg(screen.width()).arg(screen.height());
+            QTest::newRow(qPrintable(size + u"Han"_s)) << screen << u"新昵称"_s;
+            QTest::newRow(qPrintable(size + u"Latin"_s)) << screen << u"walker"_s;
+            QTest::newRow(qPrintable(size + u"twenty"_s)) << screen << twenty;
+        }
+    }
+    void nicknameShowsItsStartAndItsCaret()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, nickname);
+        Config::instance().setValue(u"ui/screenSize"_s, u"%1x%2"_s.arg(screen.width()).arg(screen.height()));
+        m_f->window.setScreenSize(screen);
+        auto m = member();
+        m->setNickName(nickname);
+        openEditor(m);
+        Config::instance().setValue(u"ui/screenSize"_s, QString());
+        auto *field = m_f->child<QLineEdit>("nicknameField");
+        QCOMPARE(field->text(), nickname);
+        field->repaint();
+        // The first character stands inside the field's left edge, not scrolled past it.
+        QCOMPARE(field->cursorPosition(), 0);
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(start >= 0 && (nickname.size() < 20 || start < 8), qPrintable(QString::number(start)));
+
+        auto *row = m_f->child<QPushButton>("nicknameRow");
+        fingerTap(&m_f->window, row->mapTo(&m_f->window, QPoint(30, row->height() / 2))); // on the caption
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->cursorPosition(), nickname.size());
+        // The caret is what comes and goes as it blinks: it lies inside the field, right of
+        // every character.
+        const auto drawn = [field] { // on the white of its row
+            QImage image(field->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            field->render(&image);
+            return image;
+        };
+        const QImage first = drawn();
+        QImage second;
+        QTRY_VERIFY_WITH_TIMEOUT((second = drawn()) != first, 30000);
+        int caretLeft = first.width();
+        int caretRight = -1;
+        int textEnd = -1;
+        for (int x = 0; x < first.width(); ++x) {
+            for (int y = 0; y < first.height(); ++y) {
+                if (first.pixel(x, y) != second.pixel(x, y)) {
+                    caretLeft = std::min(caretLeft, x);
+                    caretRight = x;
+                } else if (qGray(first.pixel(x, y)) < 200) {
+                    textEnd = x;
+                }
+            }
+        }
+        grabForEyes(&m_f->window, u"profile-nickname-%1-%2"_s.arg(screen.width()).arg(nickname.size()));
+        QVERIFY2(caretRight >= 0 && caretRight < field->width(), "no caret drawn in the field");
+        QVERIFY2(caretLeft > textEnd, qPrintable(u"caret at %1, text to %2"_s.arg(caretLeft).arg(textEnd)));
     }
 
     // A finger on a row's caption or value opens it: "头像", "设置头像" and the 生日 caption
