@@ -80,10 +80,15 @@ QByteArray largestUnder(const QString &file, qint64 cap)
 QByteArray quizReply(qint64 cap)
 {
     QByteArray text = R"({"rule":0,"msg":"","info":{"question":"今天走了多少步?","id":1,"options":[)";
-    const qint64 options = benchsmoke::enabled() ? 20 : (cap - text.size() - 8) / 12;
-    for (qint64 i = 0; i < options; ++i)
-        text += (i ? ",\"" : "\"") + QByteArray::number(1000000 + i) + "步\"";
-    return text + "]}}";
+    const QByteArray end = "]}}";
+    const qint64 limit = benchsmoke::enabled() ? text.size() + 400 : cap;
+    for (int i = 0;; ++i) {
+        const QByteArray option = (i ? ",\"" : "\"") + QByteArray::number(1000000 + i) + "步\"";
+        if (text.size() + option.size() + end.size() > limit)
+            break;
+        text += option;
+    }
+    return text + end;
 }
 
 /// A FAQ file of sections of questions that fills @p cap.
@@ -91,14 +96,17 @@ QByteArray faqFile(qint64 cap)
 {
     QJsonArray info;
     qint64 size = 0;
-    const qint64 target = benchsmoke::enabled() ? 4000 : cap - 4096;
-    for (int s = 0; size < target; ++s) {
+    const qint64 target = benchsmoke::enabled() ? 40000 : cap - 64;
+    for (int s = 0;; ++s) {
         QJsonArray content;
         for (int q = 0; q < 100; ++q)
             content.append(QJsonObject{{"subTitle", u"第%1节的问题%2：怎样计步？"_s.arg(s).arg(q)},
                                        {"desc", u"手机或手环计步，每天上传一次。"_s}});
         const QJsonObject section{{"title", u"第%1节"_s.arg(s)}, {"content", content}};
-        size += QJsonDocument(section).toJson(QJsonDocument::Compact).size() + 1;
+        const qint64 bytes = QJsonDocument(section).toJson(QJsonDocument::Compact).size() + 1;
+        if (size + bytes > target)
+            break;
+        size += bytes;
         info.append(section);
     }
     return QJsonDocument(QJsonObject{{"info", info}}).toJson(QJsonDocument::Compact);
