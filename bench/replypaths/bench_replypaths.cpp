@@ -21,6 +21,7 @@
 #include "competitions/ranking/todayrankviewcontroller.h"
 #include "me/faq/faqfile.h"
 #include "me/faq/questionviewcontroller.h"
+#include "me/points/prizelistviewcontroller.h"
 #include "me/points/scorehistoryviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/documents.h"
@@ -139,6 +140,7 @@ enum class List {
     NationalHub,
     PointsHistory,
     Prizes,
+    PrizeWinners,
     Quiz,
     Faq,
 };
@@ -148,7 +150,7 @@ const char *listName(List list)
     static const char *const names[] = {"feed", "comments", "personal page", "messages: system", "messages: comments",
                                         "messages: likes", "competitions", "competitions cache", "today's group ranking",
                                         "today's organisation ranking", "a competition's scopes", "national hub",
-                                        "points history", "prizes", "quiz", "FAQ"};
+                                        "points history", "prizes", "prize winners", "quiz", "FAQ"};
     return names[int(list)];
 }
 
@@ -174,6 +176,7 @@ std::pair<QString, QByteArray> replyOf(List list)
     case List::NationalHub: return {u"match_rank_new1"_s, largestUnder(u"match_rank_new1.json"_s, kReplyCap)};
     case List::PointsHistory: return {u"score_record"_s, largestUnder(u"score_record-0.json"_s, kReplyCap)};
     case List::Prizes: return {u"lottery_list"_s, largestUnder(u"lottery_list.json"_s, kReplyCap)};
+    case List::PrizeWinners: return {u"lottery_record"_s, largestUnder(u"lottery_record-0.json"_s, kReplyCap)};
     case List::Quiz: return {u"day_answer"_s, quizReply(kReplyCap)};
     case List::Faq: return {FaqFile::path(), faqFile(kFaqCap)};
     }
@@ -253,6 +256,14 @@ std::function<bool()> openList(List list, Window &window, NavigationController *
         auto *s = new ScorePrizingViewController;
         push(s);
         return [s] { return !s->sections().isEmpty(); };
+    }
+    case List::PrizeWinners: {
+        auto prize = std::make_shared<ScorePrizeModel>();
+        prize->competion_id = u"77"_s;
+        auto *s = new PrizeListViewController;
+        s->setPrizeModel(prize);
+        push(s);
+        return [s] { return !s->dataArr().isEmpty(); };
     }
     case List::Quiz: {
         auto *quiz = new QuestionView;
@@ -352,6 +363,7 @@ LIST_PATH(CompetitionScopes);
 LIST_PATH(NationalHub);
 LIST_PATH(PointsHistory);
 LIST_PATH(Prizes);
+LIST_PATH(PrizeWinners);
 LIST_PATH(Quiz);
 LIST_PATH(Faq);
 
