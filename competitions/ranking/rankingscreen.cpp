@@ -204,7 +204,7 @@ void RankingScreen::showRankingReply(const ReplyValue &reply)
     BackgroundWork::run(
         this, "ranking rows"_L1,
         [reply, plain = std::move(plain), kindWithoutMe] {
-            return rankingPage(reply, plain, plain.rankType, kindWithoutMe);
+            return rankingPage(reply, plain, kindWithoutMe);
         },
         [this, sequence](RankingPage page) {
             if (sequence != m_sequence)
@@ -214,8 +214,7 @@ void RankingScreen::showRankingReply(const ReplyValue &reply)
         });
 }
 
-RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithMe,
-                                                      int kindWithoutMe)
+RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithoutMe)
 {
     RankingPage page;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
@@ -228,7 +227,7 @@ RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, c
         const ReplyValue me = objectForKeyNotNull(info, "me"_L1);
         page.me = me.isObject() ? me : ReplyValue();
     }
-    const int kind = page.hasMe ? kindWithMe : kindWithoutMe;
+    const int kind = page.hasMe ? d.rankType : kindWithoutMe;
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (list.isArray()) {
         page.rows.reserve(list.size());

@@ -86,10 +86,10 @@ public:
         ReplyValue me;
         QList<std::shared_ptr<RankInfo>> rows;
     };
-    /// Reads @p reply as a screen of @p d shows it; the rows take @p kindWithMe, or
+    /// Reads @p reply as a screen of @p d shows it; the rows take d's entry kind, or
     /// @p kindWithoutMe when the reply has no "me" and takes the header away. It reads the
     /// reply only: it runs on a worker.
-    static RankingPage rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithMe, int kindWithoutMe);
+    static RankingPage rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithoutMe);
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
