@@ -78,6 +78,12 @@ void setProbe(Probe probe)
     p.probe = std::move(probe);
 }
 
+void probeHere(QLatin1StringView label)
+{
+    if (s_pools) // no probe is set before the pools are
+        probe(*s_pools, label);
+}
+
 void start(QLatin1StringView label, std::function<void()> work)
 {
     Pools &p = pools();

@@ -26,6 +26,10 @@ namespace BackgroundWork {
 /// test sees where the work runs (and may hold it there).
 using Probe = std::function<void(QLatin1StringView label)>;
 void setProbe(Probe probe);
+/// Calls the probe with @p label on the calling thread. What a reply or a cache is built into
+/// (a list's rows, its records) calls it where it builds, so a test sees the thread that
+/// building ran on wherever it is called from, a done callback included.
+void probeHere(QLatin1StringView label);
 
 /// Runs @p work on a worker thread (the probe first). Internal to run().
 void start(QLatin1StringView label, std::function<void()> work);

@@ -5,14 +5,12 @@
 // row height of an honest post and of a post of one letter carrying 800,000 marks; and the
 // daily quiz shown from a "day_answer" reply of 7 options and of 1,000,000.
 // A list's cost follows what is on screen: the feed opened to its first frame with 20 posts
-// and with 85,294 (a reply under the 16 MB cap); and from a reply's bytes to its first frame,
-// its posts built and its offline page written off the UI thread, for 20 posts and 85,294.
+// and with 85,294 (bench_replypaths follows a reply's whole path).
 // Emoji cost what text costs: a feed of 300 posts of about sixty emoji each opened to its
 // first frame, and 20 of its posts scrolled past 40 points a frame, each beside the same
 // feed with a Han character for each emoji.
 #include "bench/community/loadedfeed.h"
 #include "bench/qtbenchmain.h"
-#include "bench/replypath.h"
 #include "community/feed/communitytableviewcell.h"
 #include "community/feed/feedlistviewcontroller.h"
 #include "community/feed/zrtfeed.h"
@@ -21,14 +19,12 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/window.h"
 
-#include "support/devfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -156,7 +152,7 @@ void quizShowQuestion(benchmark::State &state)
     auto *quiz = new QuestionView;
     window.addOverlay(quiz);
     for (auto _ : state)
-        quiz->showDayAnswer(*reply);
+        quiz->showDayAnswer(QuestionView::dayAnswerFromReply(*reply));
     const auto *table = quiz->findChild<TableView *>(QStringLiteral("tableView"));
     state.counters["rowsShown"] = table->numberOfRows(0);
     state.counters["cellsAlive"] = table->cellCount();
@@ -222,39 +218,6 @@ void feedOpen(benchmark::State &state)
     state.counters["posts"] = double(posts.size());
 }
 BENCHMARK(feedOpen)->Arg(20)->Arg(85294)->Unit(benchmark::kMillisecond);
-
-// The feed from a "feed_list" reply's bytes to its first frame, as the member waits on
-// it: the reply parsed and its posts built off the UI thread, the list taken in and painted,
-// and the offline first page written from the reply (cache write included). The reply is
-// the dev service's first page with its list replaced by N copies of its first row.
-// uiGapMs: the longest the UI thread went without turning its event loop.
-void feedReplyToFirstFrame(benchmark::State &state)
-{
-    FeedWorld world;
-    const QByteArray bytes = DevFixture::withCopiesOfFirstRow(u"feed_list-0.json"_s, int(state.range(0)));
-    double longestGap = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto *feed = new LoadedFeed;
-        world.window->setRootViewController(feed);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-        const double gap = replyToFirstFrame(
-            bytes,
-            [feed](const ReplyValue &reply) {
-                BackgroundWork::run(feed, "feed rows"_L1, [reply] { return LoadedFeed::build(reply); },
-                                    [feed](LoadedFeed::FeedPage page) { feed->showFirstPage(page); });
-            },
-            [feed] { return !feed->posts().isEmpty(); },
-            [feed] { benchmark::DoNotOptimize(feed->tableView()->grab().cacheKey()); });
-        longestGap = std::max(longestGap, gap);
-    }
-    state.counters["posts"] = double(state.range(0));
-    state.counters["replyMB"] = double(bytes.size()) / 1e6;
-    state.counters["uiGapMs"] = longestGap;
-    state.counters["cacheMB"] = double(QFileInfo(Documents::path(CommunityViewController::kCacheFileName)).size()) / 1e6;
-}
-BENCHMARK(feedReplyToFirstFrame)->Arg(20)->Arg(85294)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A feed of 300 posts of about sixty emoji each (arg 1), beside the same posts with a Han
 // character for each emoji (arg 0), opened to its first frame. coldMs: the first opening of

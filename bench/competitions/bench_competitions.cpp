@@ -1,12 +1,10 @@
 // The competitions' two long replies: a ranking of 10,000 entries from its text to
 // its models (each initialiser) and the member's own row, and a competition list of
 // 200 from its text to the tab's first painted frame. The tab's cache file write is
-// measured apart, and the whole path from a reply's bytes to the first frame with the
-// cache written, for 20 competitions and 43,674. Then the ranking screens: one pushed with its 50-entry reply to the
-// first frame with header and rows, today's ranking of 10,000 entries from its text to
+// measured apart (bench_replypaths follows a reply's whole path). Then the ranking screens:
+// one pushed with its 50-entry reply to the first frame with header and rows, today's ranking of 10,000 entries from its text to
 // the kept rows, and the share card rendered into its picture (375 × 667, scale 2).
 #include "bench/qtbenchmain.h"
-#include "bench/replypath.h"
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/models/todayrankmodel.h"
@@ -15,10 +13,10 @@
 #include "competitions/ranking/todayrankviewcontroller.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
+#include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "shell/client/nullreplace.h"
 
-#include "support/devfixture.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -135,42 +133,6 @@ void matchListFirstFrame(benchmark::State &state)
 }
 BENCHMARK(matchListFirstFrame)->Arg(200)->Arg(43674)->Unit(benchmark::kMillisecond);
 
-// The list from a "match_list" reply's bytes to the tab's first frame, as the member waits
-// on it: the reply parsed and its competitions read off the UI thread, the list taken in
-// and painted, and the cache file written from the reply (cache write included). The
-// reply is the dev service's with its list replaced by N copies of its first row.
-// uiGapMs: the longest the UI thread went without turning its event loop.
-void matchListReplyToFirstFrame(benchmark::State &state)
-{
-    TestEnv env;
-    const QByteArray bytes = DevFixture::withCopiesOfFirstRow(u"match_list.json"_s, int(state.range(0)));
-    double longestGap = 0;
-    std::unique_ptr<CompetitionsViewController> last;
-    for (auto _ : state) {
-        state.PauseTiming();
-        last.reset();
-        auto tab = std::make_unique<CompetitionsViewController>();
-        tab->resize(375, 667 - 49);
-        tab->loadViewIfNeeded();
-        CompetitionsViewController *shown = tab.get();
-        state.ResumeTiming();
-        const double gap = replyToFirstFrame(
-            bytes, [shown](const ReplyValue &reply) { shown->received(reply); },
-            [shown] { return shown->competitions() && !shown->competitions()->empty(); },
-            [shown] { benchmark::DoNotOptimize(shown->grab().cacheKey()); });
-        longestGap = std::max(longestGap, gap);
-        state.PauseTiming();
-        last = std::move(tab);
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = double(state.range(0));
-    state.counters["replyMB"] = double(bytes.size()) / 1e6;
-    state.counters["uiGapMs"] = longestGap;
-    state.counters["shown"] = last && last->competitions() ? double(last->competitions()->size()) : 0;
-    state.counters["cacheMB"] = double(Documents::read(CompetitionsViewController::cacheFileName(), 64 << 20).value_or(QByteArray()).size()) / 1e6;
-}
-BENCHMARK(matchListReplyToFirstFrame)->Arg(20)->Arg(43674)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The tab's cache: the reply's own "info" text written atomically.
 void matchListCacheWrite(benchmark::State &state)
 {
@@ -217,7 +179,10 @@ void rankingScreenFirstFrame(benchmark::State &state)
         auto *screen = new PersonGoalViewController;
         screen->setMatch(shared);
         nav->pushViewController(screen, false);
+        // The rows are built on a worker and handed over by a queued call.
         screen->showRankingReply(reply);
+        BackgroundWork::waitForDone();
+        QCoreApplication::sendPostedEvents();
         const QPixmap frame = window.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();

@@ -445,6 +445,7 @@ MessageViewController::MessagePage MessageViewController::MessagePage::build(Kin
     page.success = ResponseState::responseStateWithDic(reply).isSuccess();
     if (!page.success)
         return page;
+    BackgroundWork::probeHere("message rows built"_L1);
     switch (kind) {
     case System: page.system = messageRecords<MsgSystemModel>(reply); break;
     case Comments: page.comments = messageRecords<MsgCommentModel>(reply); break;

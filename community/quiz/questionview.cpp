@@ -2,6 +2,7 @@
 
 #include "community/feed/communityui.h"
 
+#include "platform/backgroundwork.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/outsidetext.h"
@@ -202,8 +203,12 @@ void QuestionView::loadQuestion()
     APIClient::sharedClient()->requestPath(
         QString(), fields,
         [this](const ReplyValue &reply) {
-            hideLoadingView();
-            showDayAnswer(reply);
+            BackgroundWork::run(
+                this, "quiz rows"_L1, [reply] { return dayAnswerFromReply(reply); },
+                [this](DayAnswer answer) {
+                    hideLoadingView();
+                    showDayAnswer(std::move(answer));
+                });
         },
         [this](const APIError &error) {
             qWarning().noquote() << "error:" << error.description;
@@ -212,20 +217,29 @@ void QuestionView::loadQuestion()
         this);
 }
 
-void QuestionView::showDayAnswer(const ReplyValue &reply)
+QuestionView::DayAnswer QuestionView::dayAnswerFromReply(const ReplyValue &reply)
 {
+    BackgroundWork::probeHere("quiz rows built"_L1);
+    DayAnswer answer;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     // Shown cut, as the rows measure them.
-    m_question = OutsideText::shortenedBody(textForKey(info, "question"_L1));
-    m_number = objectForKeyNotNull(info, "id"_L1).toVariant();
-    m_options.clear();
+    answer.question = OutsideText::shortenedBody(textForKey(info, "question"_L1));
+    answer.number = objectForKeyNotNull(info, "id"_L1).toVariant();
     // Only seven options can be answered (A to G): the rest of a list, however long, is
     // neither read nor shown.
     for (const ReplyValue &option : objectForKeyNotNull(info, "options"_L1)) {
-        if (m_options.size() == kMaxOptions)
+        if (answer.options.size() == kMaxOptions)
             break;
-        m_options.append(OutsideText::shortenedBody(textValueOf(option)));
+        answer.options.append(OutsideText::shortenedBody(textValueOf(option)));
     }
+    return answer;
+}
+
+void QuestionView::showDayAnswer(DayAnswer answer)
+{
+    m_question = std::move(answer.question);
+    m_number = std::move(answer.number);
+    m_options = std::move(answer.options);
     showQuestion();
 }
 

@@ -60,8 +60,16 @@ public:
     /// Closes the overlay and tells the community tab.
     void goBack();
 
+    /// The question and options of a "day_answer" reply, as shown.
+    struct DayAnswer {
+        QString question;
+        QVariant number;
+        QStringList options;
+    };
+    /// Reads a "day_answer" reply; it reads the reply only, so it runs on a worker.
+    static DayAnswer dayAnswerFromReply(const ReplyValue &reply);
     /// Shows the question and options of a "day_answer" reply.
-    void showDayAnswer(const ReplyValue &reply);
+    void showDayAnswer(DayAnswer answer);
 
     int answerIndex() const { return m_answerIndex; }
     QString answerUser() const { return m_answerUser; }

@@ -157,17 +157,40 @@ void CompetitionsViewController::refreshSetting()
 
 void CompetitionsViewController::restoreCache()
 {
-    // The file holds the reply's own "info" text, so it is read by the reply's decoder.
     m_competitions.emplace();
-    const std::optional<QByteArray> text = Documents::read(cacheFileName(), kMaxCacheBytes);
+    // The file may hold thousands of competitions: it is read and built off the UI thread,
+    // under the loading view. A list shown meanwhile (a reply's, a login's) is the newer word.
+    const int epoch = m_listEpoch;
+    m_restoring = true;
+    showLoadingView();
+    BackgroundWork::run(
+        this, "competitions cache"_L1, [path = Documents::path(cacheFileName())] { return restoredMatches(path); },
+        [this, epoch](std::vector<MatchInfoPtr> matches) {
+            m_restoring = false;
+            if (!m_loading)
+                hideLoadingView();
+            if (epoch != m_listEpoch)
+                return;
+            m_competitions = std::move(matches);
+            m_tableView->reloadData();
+        });
+}
+
+std::vector<MatchInfoPtr> CompetitionsViewController::restoredMatches(const QString &filePath)
+{
+    BackgroundWork::probeHere("competitions cache built"_L1);
+    std::vector<MatchInfoPtr> matches;
+    // The file holds the reply's own "info" text, so it is read by the reply's decoder.
+    const std::optional<QByteArray> text = Documents::readFile(filePath, kMaxCacheBytes);
     if (!text)
-        return;
+        return matches;
     const std::optional<ReplyValue> stored = ReplyValue::parse(*text);
     if (!stored || !stored->isArray())
-        return;
-    m_competitions->reserve(std::size_t(stored->size()));
+        return matches;
+    matches.reserve(std::size_t(stored->size()));
     for (const ReplyValue &entry : *stored)
-        m_competitions->push_back(std::make_shared<const MatchInfo>(entry));
+        matches.push_back(std::make_shared<const MatchInfo>(entry));
+    return matches;
 }
 
 void CompetitionsViewController::resizeEvent(QResizeEvent *event)
@@ -209,7 +232,8 @@ void CompetitionsViewController::loadData()
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->userId() == 0)
         return;
-    if (!m_isRefresh)
+    // While the cache is read the loading view is up already.
+    if (!m_isRefresh && !m_restoring)
         showLoadingView();
     m_loading = true;
     const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("match_list")},
@@ -263,6 +287,7 @@ std::optional<std::vector<MatchInfoPtr>> CompetitionsViewController::shownMatche
 {
     if (!info.isArray() || info.isEmpty())
         return std::nullopt;
+    BackgroundWork::probeHere("competition rows built"_L1);
     std::vector<MatchInfoPtr> shown;
     shown.reserve(std::size_t(info.size()));
     for (const ReplyValue &entry : info) {
@@ -275,8 +300,10 @@ std::optional<std::vector<MatchInfoPtr>> CompetitionsViewController::shownMatche
 
 void CompetitionsViewController::showMatchList(std::optional<std::vector<MatchInfoPtr>> matches)
 {
-    if (matches)
+    if (matches) {
         m_competitions = std::move(matches);
+        ++m_listEpoch;
+    }
     m_remindView->setVisible(!m_competitions || m_competitions->empty());
     m_tableView->reloadData();
 }
@@ -297,6 +324,7 @@ void CompetitionsViewController::headerRereshing()
 void CompetitionsViewController::loginSuccess()
 {
     m_competitions.reset();
+    ++m_listEpoch;
     m_tableView->reloadData();
     loadData();
 }

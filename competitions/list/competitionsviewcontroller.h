@@ -89,6 +89,8 @@ private:
 
     void refreshSetting();
     void restoreCache();
+    /// The competitions of the cache file at @p filePath; it runs on a worker.
+    static std::vector<MatchInfoPtr> restoredMatches(const QString &filePath);
     void loginSuccess();
     void didSelectRow(const IndexPath &path);
     void endRefreshing();
@@ -98,6 +100,8 @@ private:
     std::optional<std::vector<MatchInfoPtr>> m_competitions;
     double m_updateTime = 0;
     int m_latestReply = 0; // the number of the latest reply received
+    int m_listEpoch = 0;   // counts the lists shown in place of the one before
+    bool m_restoring = false;
     bool m_isRefresh = false;
     bool m_loading = false;
     TableView *m_tableView = nullptr;

@@ -6,6 +6,7 @@
 #include "competitions/rule/ruleremindview.h"
 #include "competitions/views/navbar.h"
 #include "competitions/views/roundedclip.h"
+#include "platform/backgroundwork.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
@@ -177,10 +178,11 @@ void RankingScreen::loadData()
     APIClient::sharedClient()->requestPath(
         {}, fields,
         [this, sequence](const ReplyValue &reply) {
-            hideLoadingView();
             // An older request's reply: a later one is on its way.
             if (sequence == m_sequence)
                 showRankingReply(reply);
+            else
+                hideLoadingView();
         },
         [this, sequence](const APIError &) {
             hideLoadingView();
@@ -194,32 +196,67 @@ void RankingScreen::loadData()
 
 void RankingScreen::showRankingReply(const ReplyValue &reply)
 {
+    const int sequence = m_sequence;
+    // The descriptor's function pieces stay here: the worker gets the plain values it reads.
+    Descriptor plain = descriptor();
+    plain.makeRow = nullptr;
+    const int kindWithoutMe = m_meInfo.rankType();
+    BackgroundWork::run(
+        this, "ranking rows"_L1,
+        [reply, plain = std::move(plain), kindWithoutMe] {
+            return rankingPage(reply, plain, kindWithoutMe);
+        },
+        [this, sequence](RankingPage page) {
+            if (sequence != m_sequence)
+                return; // a later request is on its way
+            hideLoadingView();
+            applyRankingPage(std::move(page));
+        });
+}
+
+RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithoutMe)
+{
+    RankingPage page;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    if (!ResponseState::responseStateWithDic(reply).isSuccess() || !info.isObject()) {
-        showRemindView();
-        return;
-    }
-    const Descriptor d = descriptor();
-    if (d.headerFollowsMe && !info.contains("me"_L1)) {
-        showHeader(false);
-    } else {
+    page.success = ResponseState::responseStateWithDic(reply).isSuccess() && info.isObject();
+    if (!page.success)
+        return page;
+    BackgroundWork::probeHere("ranking rows built"_L1);
+    page.hasMe = !d.headerFollowsMe || info.contains("me"_L1);
+    if (page.hasMe) {
         const ReplyValue me = objectForKeyNotNull(info, "me"_L1);
-        m_meInfo.initWithDic(me.isObject() ? me : ReplyValue());
-        refereshHeader(d);
+        page.me = me.isObject() ? me : ReplyValue();
     }
-    // Every reply replaces the rows: an empty list empties them.
-    m_rankArray.clear();
+    const int kind = page.hasMe ? d.rankType : kindWithoutMe;
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (list.isArray()) {
-        m_rankArray.reserve(list.size());
+        page.rows.reserve(list.size());
         for (const ReplyValue &entry : list) {
             auto rank = std::make_shared<RankInfo>(d.newDict ? RankInfo::initWithNewDict(entry)
                                                              : RankInfo::initWithDict(entry));
             if (d.kindFromMe)
-                rank->setCompetionType(m_meInfo.rankType());
-            m_rankArray.append(std::move(rank));
+                rank->setCompetionType(kind);
+            page.rows.append(std::move(rank));
         }
     }
+    return page;
+}
+
+void RankingScreen::applyRankingPage(RankingPage page)
+{
+    if (!page.success) {
+        showRemindView();
+        return;
+    }
+    const Descriptor d = descriptor();
+    if (page.hasMe) {
+        m_meInfo.initWithDic(page.me);
+        refereshHeader(d);
+    } else {
+        showHeader(false);
+    }
+    // Every reply replaces the rows: an empty list empties them.
+    m_rankArray = std::move(page.rows);
     showRemindView();
     m_tableView->reloadData();
 }

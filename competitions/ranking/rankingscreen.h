@@ -73,8 +73,23 @@ public:
 
     void showRules();
     void showMap();
-    /// Shows a ranking reply as the answer to the latest request.
+    /// Shows a ranking reply as the answer to the latest request: its rows are built off
+    /// the UI thread and shown when ready, unless a later request was sent meanwhile.
     void showRankingReply(const ReplyValue &reply);
+
+    /// What a ranking reply gives the screen, read in one pass.
+    struct RankingPage {
+        /// A successful reply with an "info" object.
+        bool success = false;
+        /// Whether "info" holds "me", and the entry (an object or nothing).
+        bool hasMe = false;
+        ReplyValue me;
+        QList<std::shared_ptr<RankInfo>> rows;
+    };
+    /// Reads @p reply as a screen of @p d shows it; the rows take d's entry kind, or
+    /// @p kindWithoutMe when the reply has no "me" and takes the header away. It reads the
+    /// reply only: it runs on a worker.
+    static RankingPage rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithoutMe);
 
     // TableViewDataSource
     int numberOfRows(const TableView *tableView, int section) const override;
@@ -110,6 +125,7 @@ private:
     void showHeader(bool shown);
     void showRemindView();
     void menuChosen(int index);
+    void applyRankingPage(RankingPage page);
 
     QList<std::shared_ptr<RankInfo>> m_rankArray;
     MeInfoModel m_meInfo;

@@ -6,6 +6,7 @@
 #include "competitions/ranking/matchscreens.h"
 #include "competitions/ranking/shareweixinviewcontroller.h"
 #include "competitions/views/navbar.h"
+#include "platform/backgroundwork.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/sharekit.h"
 #include "platform/ui/images.h"
@@ -110,6 +111,7 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     Ranking ranking;
     if (!info.isArray())
         return ranking;
+    BackgroundWork::probeHere("today rank rows built"_L1);
     ranking.rows.reserve(info.size());
     int index = 0;
     for (const ReplyValue &entry : info) {
@@ -301,10 +303,22 @@ void TodayRankViewController::loadTodayRankData()
 
 void TodayRankViewController::receivedRanking(const ReplyValue &reply)
 {
-    hideLoadingView();
-    if (!ResponseState::responseStateWithDic(reply).isSuccess())
+    if (!ResponseState::responseStateWithDic(reply).isSuccess()) {
+        hideLoadingView();
         return;
-    Ranking ranking = rankingFromInfo(objectForKeyNotNull(reply, "info"_L1), memberId());
+    }
+    // A whole organisation's rows: read off the UI thread, shown when ready.
+    BackgroundWork::run(
+        this, "today rank rows"_L1,
+        [info = objectForKeyNotNull(reply, "info"_L1), member = memberId()] { return rankingFromInfo(info, member); },
+        [this](Ranking ranking) {
+            hideLoadingView();
+            showRanking(std::move(ranking));
+        });
+}
+
+void TodayRankViewController::showRanking(Ranking ranking)
+{
     if (ranking.own) {
         m_myRankModel = ranking.own;
         m_myRankIndex = ranking.ownIndex;

@@ -88,6 +88,7 @@ private:
     void layoutScreen();
     void loadTodayRankData();
     void receivedRanking(const ReplyValue &reply);
+    void showRanking(Ranking ranking);
     void loadSelfTodayRankData();
     void updateHeaderData();
     void didSelectRow(const IndexPath &path);

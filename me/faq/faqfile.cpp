@@ -1,5 +1,6 @@
 #include "faqfile.h"
 
+#include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyvalue.h"
 
@@ -14,6 +15,7 @@ QString path()
 
 QList<FaqSection> parse(QByteArrayView json)
 {
+    BackgroundWork::probeHere("faq rows built"_L1);
     const std::optional<ReplyValue> document = ReplyValue::parse(json);
     if (!document)
         return {};

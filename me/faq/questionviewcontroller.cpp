@@ -3,6 +3,7 @@
 #include "me/feedback/feedbackviewcontroller.h"
 #include "me/help/helpsettings.h"
 #include "me/points/pointsui.h"
+#include "platform/backgroundwork.h"
 #include "platform/config.h"
 #include "platform/network/httpaccess.h"
 #include "platform/kits/analyticskit.h"
@@ -13,10 +14,8 @@
 #include "shell/client/apiclient.h"
 #include "shell/services/fqsystemservice.h"
 
-#include <QFutureWatcher>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -130,13 +129,10 @@ void QuestionViewController::loadQuestions()
             showQuestions({});
             return;
         }
-        auto *watcher = new QFutureWatcher<QList<FaqSection>>(this);
-        connect(watcher, &QFutureWatcher<QList<FaqSection>>::finished, this, [this, watcher] {
-            watcher->deleteLater();
-            showQuestions(watcher->result());
-        });
-        // The watcher dies with the screen: a screen popped meanwhile takes nothing.
-        watcher->setFuture(QtConcurrent::run([body = reply->readAll()] { return FaqFile::parse(body); }));
+        // A screen popped meanwhile takes nothing.
+        BackgroundWork::run(
+            this, "faq rows"_L1, [body = reply->readAll()] { return FaqFile::parse(body); },
+            [this](QList<FaqSection> sections) { showQuestions(std::move(sections)); });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "pointsmodels.h"
 
+#include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyfields.h"
 
@@ -75,6 +76,7 @@ void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
 {
+    BackgroundWork::probeHere("prize rows built"_L1);
     QList<PrizeSection> sections;
     for (const ReplyValue &competition : objectForKeyNotNull(reply, "info"_L1)) {
         const ReplyValue prizes = objectForKeyNotNull(competition, "prizes"_L1);

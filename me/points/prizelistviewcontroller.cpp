@@ -1,6 +1,7 @@
 #include "prizelistviewcontroller.h"
 
 #include "pointsui.h"
+#include "platform/backgroundwork.h"
 #include "competitions/views/roundedimageview.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
@@ -95,6 +96,7 @@ namespace {
 
 std::any buildPrizePage(const ReplyValue &reply)
 {
+    BackgroundWork::probeHere("record rows built"_L1);
     QList<PrizeListModel> records;
     for (const ReplyValue &entry : objectForKeyNotNull(reply, "info"_L1)) {
         if (!entry.isObject())

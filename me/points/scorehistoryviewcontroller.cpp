@@ -1,6 +1,7 @@
 #include "scorehistoryviewcontroller.h"
 
 #include "pointsui.h"
+#include "platform/backgroundwork.h"
 #include "platform/ui/outsidetext.h"
 #include "shell/client/nullreplace.h"
 #include "shell/foundation/dateextensions.h"
@@ -130,6 +131,7 @@ struct ScorePage
 
 std::any buildScorePage(const ReplyValue &reply)
 {
+    BackgroundWork::probeHere("record rows built"_L1);
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (!list.isArray() || list.isEmpty())

@@ -7,6 +7,7 @@
 #include "scoreprizedetailviewcontroller.h"
 #include "scoreprizingcells.h"
 
+#include "platform/backgroundwork.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
@@ -22,6 +23,8 @@
 #include <QResizeEvent>
 
 #include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 ScorePrizingViewController::ScorePrizingViewController(QWidget *parent)
     : FQBaseViewController(parent)
@@ -119,12 +122,18 @@ void ScorePrizingViewController::loadData()
     APIClient::sharedClient()->requestPath(
         QString(), fields,
         [this](const ReplyValue &reply) {
-            hideLoadingView();
-            if (!ResponseState::responseStateWithDic(reply).isSuccess())
+            if (!ResponseState::responseStateWithDic(reply).isSuccess()) {
+                hideLoadingView();
                 return;
-            m_sections = prizeSectionsFromReply(reply);
-            m_remindView->setVisible(m_sections.isEmpty());
-            m_collectionView->reloadData();
+            }
+            BackgroundWork::run(
+                this, "prize rows"_L1, [reply] { return prizeSectionsFromReply(reply); },
+                [this](QList<PrizeSection> sections) {
+                    hideLoadingView();
+                    m_sections = std::move(sections);
+                    m_remindView->setVisible(m_sections.isEmpty());
+                    m_collectionView->reloadData();
+                });
         },
         [this](const APIError &) {
             hideLoadingView();

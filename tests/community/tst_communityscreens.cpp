@@ -29,6 +29,7 @@
 #include "shell/tabbar/gwtabbar.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "steps/device/utildevice.h"
+#include "shell/ui/loadingview.h"
 #include "support/cameraphoto.h"
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
@@ -39,6 +40,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "support/testpictures.h"
+#include "support/workprobe.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -1220,6 +1222,31 @@ private Q_SLOTS:
         QCOMPARE(badge->width(), width);
         QCOMPARE(badge->geometry().right() + 1, 320 - 12);
         QCOMPARE(badge->styleSheet().contains(u"e9595f"_s), red);
+    }
+
+    // The day's question and options are read off the UI thread, under the loading view.
+    void quizRowsAreBuiltOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(u"quiz rows"_s);
+        CommunityFixture f;
+        QVERIFY(f.start());
+        f.open(new FQBaseViewController);
+        f.reply(u"day_answer"_s, QJsonObject{{"info", QJsonObject{{"question", "q"}, {"id", 1},
+                                                                 {"options", QJsonArray{"a", "b", "c"}}}}});
+        auto *quiz = new QuestionView;
+        f.window.addOverlay(quiz);
+        quiz->start();
+        auto *table = quiz->findChild<TableView *>(u"tableView"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(table->numberOfRows(0), 0);
+        QVERIFY(quiz->findChild<LoadingView *>());
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(table->numberOfRows(0), 3, 20000);
+        QVERIFY(!quiz->findChild<LoadingView *>());
+        QCOMPARE(probe.offMain(u"quiz rows built"_s), 1);
+        QCOMPARE(probe.onMain(u"quiz rows built"_s), 0);
     }
 
     void quiz()

@@ -73,6 +73,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
         QCOMPARE(probe.onMain(u"feed rows"_s), 0);
         QCOMPARE(probe.offMain(u"feed rows"_s), 1);
+        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
+        QCOMPARE(probe.offMain(u"feed rows built"_s), 1);
 
         BackgroundWork::waitForDone();
         QCOMPARE(probe.onMain(u"cache write"_s), 0);
@@ -85,6 +87,8 @@ private Q_SLOTS:
         f.nav->pushViewController(offline, false);
         QTRY_COMPARE_WITH_TIMEOUT(offline->posts().size(), 300, 20000);
         QCOMPARE(offline->posts().last()->feedId, 1299);
+        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
+        QVERIFY(probe.offMain(u"feed rows built"_s) > 1);
     }
 
     // A later page appends its posts; the cache keeps the first page only.
@@ -104,6 +108,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tab->posts().size(), 3, 20000);
         QCOMPARE(probe.offMain(u"feed rows"_s), 2);
         QCOMPARE(probe.onMain(u"feed rows"_s), 0);
+        QCOMPARE(probe.offMain(u"feed rows built"_s), 2);
+        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
         BackgroundWork::waitForDone();
         QCOMPARE(probe.offMain(u"cache write"_s), 1);
         QCOMPARE(storedFeedCache(), QJsonDocument(feedPage(u"2"_s, {11, 12})).object().toVariantMap());
@@ -154,6 +160,8 @@ private Q_SLOTS:
         QCOMPARE(detail->comments().last()->content, u"评论199"_s);
         QCOMPARE(probe.offMain(u"comment rows"_s), 1);
         QCOMPARE(probe.onMain(u"comment rows"_s), 0);
+        QCOMPARE(probe.offMain(u"comment rows built"_s), 1);
+        QCOMPARE(probe.onMain(u"comment rows built"_s), 0);
     }
 
 private:

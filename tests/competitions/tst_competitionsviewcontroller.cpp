@@ -187,9 +187,55 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 300, 20000);
         QCOMPARE(probe.offMain(QStringLiteral("competition rows")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("competition rows")), 0);
+        QCOMPARE(probe.offMain(QStringLiteral("competition rows built")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("competition rows built")), 0);
         QCOMPARE(QJsonDocument::fromJson(cacheFile()).array(), info);
         QCOMPARE(probe.offMain(QStringLiteral("cache write")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("cache write")), 0);
+    }
+
+    // A big cache is read and built off the UI thread at the tab's first showing, under the
+    // loading view, which stays while the reply is awaited; the reply's list then replaces it.
+    void theCacheIsRestoredOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("competitions cache"));
+        QJsonArray cached;
+        for (int id = 1; id <= 300; ++id)
+            cached.append(competition(id));
+        Documents::write(CompetitionsViewController::cacheFileName(), QJsonDocument(cached).toJson());
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1000)}).held());
+        showTab();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 300, 20000);
+        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        m_service.sendDelayedNow();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        QCOMPARE(probe.offMain(QStringLiteral("competitions cache built")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("competitions cache built")), 0);
+    }
+
+    // A reply's list shown before the cache is read is the newer word: the cache is dropped.
+    void aListShownBeforeTheCacheIsReadStays()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("competitions cache"));
+        Documents::write(CompetitionsViewController::cacheFileName(),
+                         QJsonDocument(QJsonArray{competition(7), competition(8)}).toJson());
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}));
+        showTab();
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(), 1);
+        QCOMPARE(tab()->competitions()->front()->matchID(), 1);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
     }
 
     void sampleTitlesOfStackedMarksAreShownCut_data()
@@ -282,7 +328,7 @@ private Q_SLOTS:
         Window next;
         const ShellFixture shell(next);
         shell.tabs->setSelectedIndex(1);
-        QCOMPARE(shell.competitions->tableView()->numberOfRows(0), 2);
+        QTRY_COMPARE(shell.competitions->tableView()->numberOfRows(0), 2);
     }
 
     void reloadsOnlyAfterAnHour()
@@ -304,7 +350,7 @@ private Q_SLOTS:
         showTab();
         QTRY_VERIFY(Toast::current(m_window.get()));
         QCOMPARE(Toast::current(m_window.get())->text(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
-        QCOMPARE(rows(), 1);
+        QTRY_COMPARE(rows(), 1);
         QCOMPARE(tab()->updateTime(), 0.0);
         QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         // A refused reply and one whose "info" is no list change nothing either.
@@ -338,6 +384,8 @@ private Q_SLOTS:
         showTab();
         // Elements that are not objects are competitions with nothing set: never a crash.
         const int expected = file.startsWith("[1") ? 3 : 0;
+        BackgroundWork::waitForDone();
+        QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         QCOMPARE(rows(), expected);
     }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/loadingview.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/stackedmarks.h"
@@ -19,6 +20,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
+#include "support/workprobe.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -402,6 +404,39 @@ private Q_SLOTS:
             QCOMPARE(s->rankArray().size(), 3);
             QCOMPARE(text(s->customHeaderView(), "rankLabel"), u"3"_s);
         }
+    }
+
+    void rowsAreBuiltOffTheUiThread_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("a competition's scopes") << u"RankViewController"_s;
+        QTest::newRow("the national hub's organisations") << u"NewRankViewController"_s;
+        QTest::newRow("the national hub's groups") << u"TeamGoalViewController"_s;
+    }
+
+    // A ranking's rows are built off the UI thread, under the loading view.
+    void rowsAreBuiltOffTheUiThread()
+    {
+        QFETCH(QString, screen);
+        WorkProbe probe;
+        probe.hold(u"ranking rows"_s);
+        m_service.setUnscriptedReply(data(QJsonObject{{"me", me(u"9"_s)}, {"list", list(3000)}}));
+        RankingScreen *s = make(screen);
+        s->setMatch(competition());
+        s->setFromCountryMatch(screen != u"RankViewController");
+        if (auto *national = qobject_cast<NewRankViewController *>(s))
+            national->setTypeID(u"5"_s);
+        show(s);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(s->rankArray().isEmpty());
+        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(s->rankArray().size(), 3000, 20000);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        QCOMPARE(text(s->customHeaderView(), "rankLabel"), u"9"_s);
+        QCOMPARE(probe.offMain(u"ranking rows built"_s), 1);
+        QCOMPARE(probe.onMain(u"ranking rows built"_s), 0);
     }
 
     void onlyTheLatestReplyIsApplied()

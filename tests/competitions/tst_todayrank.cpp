@@ -12,6 +12,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
@@ -19,6 +20,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
+#include "support/workprobe.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -151,6 +153,35 @@ private Q_SLOTS:
         AppDelegate::instance().setUpDataString({});
         m_clock.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void rowsAreBuiltOffTheUiThread_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("group") << 1;
+        QTest::newRow("organisation") << 2;
+    }
+
+    // A whole organisation's rows are built off the UI thread, under the loading view.
+    void rowsAreBuiltOffTheUiThread()
+    {
+        QFETCH(int, type);
+        WorkProbe probe;
+        probe.hold(u"today rank rows"_s);
+        QJsonArray info;
+        for (int i = 0; i < 2000; ++i)
+            info.append(entry(1000 + i, 9000 - i));
+        m_service.setReply(type == 1 ? u"today_group_rank"_s : u"today_comp_rank"_s, data(info));
+        open(type, summary(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(m_screen->todayArray().isEmpty());
+        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->todayArray().size(), 2000, 20000);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
+        QCOMPARE(probe.offMain(u"today rank rows built"_s), 1);
+        QCOMPARE(probe.onMain(u"today rank rows built"_s), 0);
     }
 
     void decodesEachEntryInOnePass()

@@ -4,15 +4,19 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
 
 namespace {
 
+constexpr qint64 kKeptBodyBytes = 64 * 1024;
+
 // What one connection has read of the request it is taking.
 struct Pending {
     QByteArray head;
+    QByteArray body;
     qint64 bodyLeft = -1; // -1: the head is not whole yet
 };
 
@@ -56,6 +60,11 @@ QByteArray LoopbackServer::path(const QByteArray &head)
 {
     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
     return words.size() > 1 ? words.at(1) : QByteArray();
+}
+
+QByteArray LoopbackServer::requestBody(const QTcpSocket *socket)
+{
+    return socket->property("requestBody").toByteArray();
 }
 
 QByteArray LoopbackServer::reply(const QByteArray &body, const QByteArray &contentType)
@@ -154,12 +163,15 @@ void LoopbackServer::take(QTcpSocket *socket)
             const QByteArray body = socket->read(qMin(budget, pending->bodyLeft));
             budget -= body.size();
             pending->bodyLeft -= body.size();
+            // A form's fields are kept; an upload's megabytes are only counted.
+            pending->body += body.left(std::max<qint64>(0, kKeptBodyBytes - pending->body.size()));
             m_bodyRead += body.size();
             if (m_onRead)
                 m_onRead(m_bodyRead);
         }
         if (pending->bodyLeft == 0) {
             const QByteArray head = std::exchange(pending->head, {});
+            socket->setProperty("requestBody", std::exchange(pending->body, {}));
             pending->bodyLeft = -1;
             m_heads.append(head);
             if (m_handler)

@@ -64,6 +64,8 @@ public:
     /// Answers with header lines without end, as fast as the client takes them; @p sent
     /// (optional) counts the bytes.
     static void endlessHead(QTcpSocket *socket, qint64 *sent = nullptr);
+    /// The body of the request whose head the handler was given (its first 64 KiB).
+    static QByteArray requestBody(const QTcpSocket *socket);
     /// A 200 reply with @p body and its length.
     static QByteArray reply(const QByteArray &body, const QByteArray &contentType = "application/json");
 

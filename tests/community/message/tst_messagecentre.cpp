@@ -382,6 +382,8 @@ private Q_SLOTS:
         QCOMPARE(c->systemArray().constLast()->messageID, QStringLiteral("-299"));
         QCOMPARE(probe.offMain(QStringLiteral("message rows")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("message rows")), 0);
+        QCOMPARE(probe.offMain(QStringLiteral("message rows built")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("message rows built")), 0);
     }
 
     // A centre closed while its records are built gets nothing: no rows, no read mark.

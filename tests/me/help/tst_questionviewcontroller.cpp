@@ -12,6 +12,7 @@
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/workprobe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,6 +182,28 @@ private Q_SLOTS:
             QCOMPARE(list->tableView()->numberOfRows(0), 2);
             QCOMPARE(list->tableView()->numberOfRows(1), 1);
         }
+    }
+
+    // The file is read into rows off the UI thread, under the loading view.
+    void rowsAreBuiltOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(u"faq rows"_s);
+        ScreenFixture f;
+        QVERIFY(f.start());
+        QuestionViewController *list
+            = open(f, TestService::Reply::text(faqFile({{u"计步"_s, 300}, {u"积分"_s, 200}}), "application/json"));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(list->tableView()->numberOfSections(), 0);
+        QVERIFY(f.loading());
+        QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
+        probe.release();
+        QVERIFY(loaded.wait());
+        QCOMPARE(list->tableView()->numberOfRows(1), 201);
+        QVERIFY(!f.loading());
+        QCOMPARE(probe.offMain(u"faq rows built"_s), 1);
+        QCOMPARE(probe.onMain(u"faq rows built"_s), 0);
     }
 
     void timeoutHidesTheLoadingView()

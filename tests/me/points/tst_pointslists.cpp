@@ -195,6 +195,8 @@ private Q_SLOTS:
         QCOMPARE(screen->dataArray().constLast().desc, QStringLiteral("记录1"));
         QCOMPARE(probe.offMain(QStringLiteral("record rows")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("record rows")), 0);
+        QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("record rows built")), 0);
     }
 
     void historyPaging()

@@ -11,6 +11,7 @@
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/workprobe.h"
 
 #include "pointsfixture.h"
 
@@ -42,9 +43,9 @@ private:
         f.reply(QStringLiteral("lottery_list"), reply);
         auto *grid = new ScorePrizingViewController;
         f.open(grid);
-        if (!f.waitFor(QStringLiteral("lottery_list")))
+        // The prizes are shown once built, when the loading view goes.
+        if (!f.waitFor(QStringLiteral("lottery_list")) || !QTest::qWaitFor([&f] { return !f.loading(); }, 20000))
             return nullptr;
-        QCoreApplication::processEvents();
         return grid;
     }
     ScorePrizingRowCell *row(ScorePrizingViewController *grid, int section, int r)
@@ -190,6 +191,31 @@ private Q_SLOTS:
         QVERIFY(plate);
         QVERIFY(plate->children().isEmpty());
         QCOMPARE(plate->height(), 0);
+    }
+
+    // The prizes are built off the UI thread, under the loading view.
+    void prizesAreBuiltOffTheUiThread()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("prize rows"));
+        PointsFixture f;
+        QVERIFY(f.start(10));
+        QList<Prize> prizes;
+        for (int id = 1; id <= 400; ++id)
+            prizes << Prize{id, "1", "5"};
+        f.reply(QStringLiteral("lottery_list"), lotteryList({{"赛", prizes}}));
+        auto *grid = new ScorePrizingViewController;
+        f.open(grid);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCoreApplication::processEvents();
+        QVERIFY(grid->sections().isEmpty());
+        QVERIFY(f.loading());
+        probe.release();
+        QTRY_COMPARE_WITH_TIMEOUT(grid->sections().size(), 1, 20000);
+        QCOMPARE(grid->sections().first().prizes.size(), 400);
+        QVERIFY(!f.loading());
+        QCOMPARE(probe.offMain(QStringLiteral("prize rows built")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("prize rows built")), 0);
     }
 
     void competitionsOfOneNameKeepTheirOwnPrizes()

@@ -68,11 +68,11 @@ private Q_SLOTS:
         member->setUserId(3);
         member->setName(QStringLiteral("<b>张三</b>"));
         AppDelegate::instance().setUserInfo(member);
-        // The tab shows its cached competition when it first loads.
+        // The tab shows its cached competition when it first loads (read off the UI thread).
         Documents::write(CompetitionsViewController::cacheFileName(), R"([{"mid": 1, "name": "春季赛"}])");
         m_tabs->setSelectedIndex(3);
         m_tabs->setSelectedIndex(1);
-        QCOMPARE(m_competitions->tableView()->numberOfRows(0), 1);
+        QTRY_COMPARE(m_competitions->tableView()->numberOfRows(0), 1);
         QSignalSpy feedReload(m_community, &CommunityViewController::reloadRequested);
         auto band = std::make_shared<VDDeviceInfo>();
         band->setDeviceId(QStringLiteral("A1B2C3"));
