@@ -2,6 +2,7 @@
 #include "platform/applifecycle.h"
 #include "platform/config.h"
 #include "platform/datapaths.h"
+#include "platform/documents.h"
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         return 73; // cannot create the output folder
     }
+    // What an earlier run refused or left half written goes, off the UI thread.
+    Documents::sweepLeftoversLater();
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
