@@ -87,6 +87,12 @@ void setProbe(Probe probe)
     p.probe = std::move(probe);
 }
 
+void note(QLatin1StringView label)
+{
+    if (s_pools)
+        probe(*s_pools, label);
+}
+
 void start(QLatin1StringView label, std::function<void()> work)
 {
     Pools &p = pools();

@@ -30,6 +30,10 @@ namespace BackgroundWork {
 using Probe = std::function<void(QLatin1StringView label)>;
 void setProbe(Probe probe);
 
+/// Calls the probe here, on this thread, with @p label: work that costs what it is given
+/// says where it itself runs, whoever called it and on whichever thread.
+void note(QLatin1StringView label);
+
 /// Runs @p work on a worker thread (the probe first). Internal to run().
 void start(QLatin1StringView label, std::function<void()> work);
 

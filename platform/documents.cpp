@@ -257,6 +257,7 @@ bool checkFile(const QString &filePath, qint64 maxSize)
 
 int sweepLeftovers()
 {
+    BackgroundWork::note(QLatin1StringView("sweeping leftovers"));
     const QString root = DataPaths::root();
     int removed = 0;
     for (const QString &folder : {root, dir(), root + QStringLiteral("/shared"), DataPaths::groupSettingsDir()}) {

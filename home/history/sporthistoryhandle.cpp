@@ -2,6 +2,7 @@
 
 #include "sporthistorydates.h"
 
+#include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/activityfigures.h"
@@ -120,6 +121,7 @@ QVariantMap scalarMembers(const ReplyValue &object)
 
 QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 {
+    BackgroundWork::note("history month reduced"_L1);
     QVariantMap kept = scalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())
@@ -144,6 +146,7 @@ QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 
 QVariantMap SportHistoryHandle::shownDay(const ReplyValue &reply)
 {
+    BackgroundWork::note("history day reduced"_L1);
     QVariantMap kept = scalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())

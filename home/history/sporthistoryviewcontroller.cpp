@@ -122,6 +122,7 @@ ReplyValue replyOf(const QVariant &shown)
 // what the file holds: off the UI thread.
 QVariantMap readShown(const QString &file, bool month)
 {
+    BackgroundWork::note("history cache read"_L1);
     const QVariant stored = ZRTcacheUntil::shareCaheUntil().objectFromFile(file);
     if (stored.typeId() != QMetaType::QVariantMap)
         return {};

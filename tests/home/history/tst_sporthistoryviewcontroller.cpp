@@ -404,6 +404,8 @@ private Q_SLOTS:
         QCOMPARE(keptInfo.value(u"days"_s).toMap(), kept);
         QCOMPARE(probe.offMain(u"cache write"_s), written + 1);
         QCOMPARE(probe.onMain(u"cache write"_s), 0);
+        QCOMPARE(probe.offMain(u"history month reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history month reduced"_s), 0);
 
         history->findChild<QPushButton *>(u"dayBtn"_s)->click();
         history->monthChart(5)->setValues({});
@@ -461,8 +463,8 @@ private Q_SLOTS:
         // Each hour (L − 100, L] holds 100 keys of every 10,000, 90 times over.
         QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 9000));
         QCOMPARE(text(u"weekStepsLabel"_s), u"216000"_s);
-        QVERIFY(probe.offMain(u"history reply"_s) >= 1);
-        QCOMPARE(probe.onMain(u"history reply"_s), 0);
+        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
         const QVariantMap day = cacheOf(SportHistoryViewController::kWeekCacheFile).value(u"2026-05-09"_s).toMap();
         const QVariantMap info = day.value(u"info"_s).toMap();
         QCOMPARE(info.keys(), (QStringList{u"ds"_s, u"hours"_s, u"pace"_s}));
@@ -576,8 +578,8 @@ private Q_SLOTS:
         SportHistoryViewController *history = open();
         // The caches are read off the UI thread, the loading view up meanwhile.
         QTRY_COMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 0));
-        QCOMPARE(probe.offMain(u"history caches"_s), 1);
-        QCOMPARE(probe.onMain(u"history caches"_s), 0);
+        QCOMPARE(probe.offMain(u"history cache read"_s), 2); // the day's file and the month's
+        QCOMPARE(probe.onMain(u"history cache read"_s), 0);
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         QCOMPARE(history->monthChart(5)->drawnValues(), QList<int>(31, 0));
         QCOMPARE(text(u"weekStepsLabel"_s), u"0"_s);
