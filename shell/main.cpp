@@ -128,8 +128,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         return 73; // cannot create the output folder
     }
-    // What an earlier run refused or left half written goes, off the UI thread.
-    Documents::sweepLeftoversLater();
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
@@ -143,6 +141,10 @@ int main(int argc, char **argv)
         case UrlEntry::Start::Busy:
             return 75; // temporary failure: the running app may answer on a later try
         }
+        // What an earlier run refused or left half written goes, off the UI thread: only the
+        // one running app sweeps, never a start that hands its URLs over (nor a benchmark's,
+        // which may run beside another).
+        Documents::sweepLeftoversLater();
     }
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
