@@ -590,6 +590,24 @@ private Q_SLOTS:
         QVERIFY(m_service.requestsFor(u"calendar_month"_s).isEmpty());
     }
 
+    // Offline, today's page comes from the cache as a run before left it (the whole reply),
+    // read and reduced off the UI thread.
+    void anOfflineStartShowsTodayFromTheCache()
+    {
+        QVERIFY(ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{{u"2026-05-09"_s, dayReply(900).toVariantMap()}},
+                                                            SportHistoryViewController::kWeekCacheFile));
+        m_reachability.setReachable(false);
+        WorkProbe probe;
+        SportHistoryViewController *history = open();
+        QList<int> hours(24, 0);
+        hours[0] = hours[12] = 900;
+        QTRY_COMPARE(history->dayChart(6)->drawnValues(), hours);
+        QCOMPARE(text(u"weekStepsLabel"_s), u"1800"_s);
+        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
+        QVERIFY(m_service.requestsFor(u"calendar_day"_s).isEmpty());
+    }
+
     void leavingEmptiesBothCaches()
     {
         SportHistoryViewController *history = openAndLoad();
