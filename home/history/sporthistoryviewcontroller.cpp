@@ -112,7 +112,7 @@ QString lowerFirst(const QString &text)
     return text.left(1).toLower() + text.mid(1);
 }
 
-ReplyValue replyOf(const QVariant &shown)
+ReplyValue shownReply(const QVariant &shown)
 {
     return ReplyValue::fromJson(QJsonValue::fromVariant(shown));
 }
@@ -128,7 +128,7 @@ QVariantMap readShown(const QString &file, bool month)
         return {};
     QVariantMap shown = stored.toMap();
     for (auto it = shown.begin(); it != shown.end(); ++it) {
-        const ReplyValue reply = replyOf(it.value());
+        const ReplyValue reply = shownReply(it.value());
         it.value() = month ? SportHistoryHandle::shownMonth(reply) : SportHistoryHandle::shownDay(reply);
     }
     return shown;
@@ -822,11 +822,11 @@ void SportHistoryViewController::showFirstPages()
     // Offline: today and the current month as the cache has them (normally nothing).
     auto &handle = SportHistoryHandle::shareSportHistoryHandle();
     const QDateTime shiftedNow = Dates::shifted(Clock::current()->now());
-    const ReplyValue day = objectForKeyNotNull(replyOf(m_weekCache.value(Dates::dayKey(shiftedNow))), "info"_L1);
+    const ReplyValue day = objectForKeyNotNull(shownReply(m_weekCache.value(Dates::dayKey(shiftedNow))), "info"_L1);
     const QList<int> hours = handle.getHoursArrayWithDic(day);
     drawDay(hours, 6);
     refreshWeekDataWithTopStep(SportHistoryHandle::biggest(hours));
-    const ReplyValue month = objectForKeyNotNull(replyOf(m_monthCache.value(Dates::monthKey(shiftedNow))), "info"_L1);
+    const ReplyValue month = objectForKeyNotNull(shownReply(m_monthCache.value(Dates::monthKey(shiftedNow))), "info"_L1);
     const QList<int> days = handle.getDaysArrayWithDic(month);
     drawMonth(days, 5);
     refreshMonthDataWithTopStep(SportHistoryHandle::biggest(days),
@@ -866,7 +866,7 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
     const bool month = operation.cacheFile == kMonthCacheFile;
     const QVariantMap &cache = month ? m_monthCache : m_weekCache;
     if (fromCache && cache.contains(key)) {
-        show(replyOf(cache.value(key)));
+        show(shownReply(cache.value(key)));
         return;
     }
     showLoadingView();
@@ -898,7 +898,7 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
                         return;
                     hideLoadingView();
                     keep(month, key, shown);
-                    show(replyOf(shown));
+                    show(shownReply(shown));
                 });
         },
         [this, visit](const APIError &) {

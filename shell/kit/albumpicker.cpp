@@ -40,14 +40,14 @@ QCache<QString, KeptFile> &keptFiles()
     return kept;
 }
 
-void keep(const QString &key, const KeptFile &file)
+void keepAlbumFile(const QString &key, const KeptFile &file)
 {
     if (!key.isEmpty())
         keptFiles().insert(key, new KeptFile(file), int(std::max<qsizetype>(1024, file.thumbnail.sizeInBytes())));
 }
 
 // The file at @p path as it is now: its path, device and inode, size and modification time.
-QString fileKey(const QString &path)
+QString albumFileKey(const QString &path)
 {
     struct stat st{};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -133,7 +133,7 @@ void AlbumPicker::askHeaders()
             stopLoading();
             Q_EMIT chosen(path);
         });
-        const QString key = fileKey(path);
+        const QString key = albumFileKey(path);
         m_asked.append({path, key, cell});
         if (const KeptFile *kept = keptFiles().object(key)) {
             m_asked.last().header = kept->picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
@@ -154,7 +154,7 @@ void AlbumPicker::headerRead(QPushButton *cell, bool picture)
             continue;
         candidate.header = picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
         if (!keptFiles().contains(candidate.key))
-            keep(candidate.key, {picture, false, {}});
+            keepAlbumFile(candidate.key, {picture, false, {}});
     }
     showKnownCells();
 }
@@ -185,7 +185,7 @@ void AlbumPicker::showKnownCells()
                 known.cell,
                 [path = known.path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); },
                 [shown, key = known.key](const QImage &image) {
-                    keep(key, {true, true, image});
+                    keepAlbumFile(key, {true, true, image});
                     if (shown && !image.isNull())
                         shown->setIcon(QIcon(QPixmap::fromImage(image)));
                 });
