@@ -17,9 +17,10 @@ struct Pools
     QThreadPool writer; // one thread: writes land in the order they were queued
     QMutex probeLock;
     BackgroundWork::Probe probe;
-    // Held through each write and by supersedeWrites(), which counts a file's epoch on:
-    // a queued write of an earlier epoch is dropped.
-    QMutex writeLock;
+    // supersedeWrites() counts a file's epoch on: a queued write of an earlier epoch is
+    // dropped. The lock is held for a look-up, a count, or a write's epoch check with its
+    // rename; never through a value's conversion or the writing of its bytes.
+    QMutex epochLock;
     QHash<QString, quint64> epochs;
 
     Pools()
@@ -35,6 +36,14 @@ struct Pools
 };
 
 Pools *s_pools = nullptr;
+
+// The queued write running on the writing thread: the file it may put in place, and its epoch.
+struct RunningWrite
+{
+    QString filePath;
+    quint64 epoch;
+};
+thread_local const RunningWrite *t_running = nullptr;
 
 // The application waits for what is under way before it goes (cache files are written whole).
 void endPools()
@@ -98,14 +107,20 @@ void queueWrite(const QString &filePath, std::function<void()> write)
     Pools &p = pools();
     quint64 epoch = 0;
     {
-        const QMutexLocker locker(&p.writeLock);
+        const QMutexLocker locker(&p.epochLock);
         epoch = p.epochs.value(filePath);
     }
     p.writer.start([&p, filePath, epoch, write = std::move(write)] {
         probe(p, QLatin1StringView("cache write"));
-        const QMutexLocker locker(&p.writeLock);
-        if (p.epochs.value(filePath) == epoch)
-            write();
+        {
+            const QMutexLocker locker(&p.epochLock);
+            if (p.epochs.value(filePath) != epoch)
+                return;
+        }
+        const RunningWrite running{filePath, epoch};
+        t_running = &running;
+        write();
+        t_running = nullptr;
     });
 }
 
@@ -113,8 +128,18 @@ void supersedeWrites(const QString &filePath)
 {
     if (!s_pools)
         return; // nothing was ever queued
-    const QMutexLocker locker(&s_pools->writeLock);
+    const QMutexLocker locker(&s_pools->epochLock);
     ++s_pools->epochs[filePath];
+}
+
+bool commitFile(const QString &filePath, const std::function<bool()> &rename)
+{
+    const RunningWrite *running = t_running;
+    if (!running || !s_pools || running->filePath != filePath)
+        return rename();
+    probe(*s_pools, QLatin1StringView("cache commit"));
+    const QMutexLocker locker(&s_pools->epochLock);
+    return s_pools->epochs.value(filePath) == running->epoch && rename();
 }
 
 void waitForDone()

@@ -19,7 +19,10 @@
 /// work must read only what it was given (a reply, copies of plain values), never the
 /// receiver. queueWrite() runs file writes on one writing thread, in the order they were
 /// queued; a synchronous write or removal of the same file first calls supersedeWrites(),
-/// so a queued write never lands after it.
+/// so a queued write never lands after it. The UI thread never waits for the writing
+/// thread: a queued write turns its value into bytes and writes them to a file of its own
+/// holding no lock, and only the rename that puts that file in place is checked against
+/// the supersedes, under a lock held for that rename alone.
 namespace BackgroundWork {
 
 /// Called on the thread of each piece of work, with its label, just before it runs: a
@@ -50,11 +53,17 @@ void run(QObject *receiver, QLatin1StringView label, Work work, Done done)
 }
 
 /// Runs @p write on the writing thread after the writes queued before it, unless a
-/// supersedeWrites() of @p filePath comes first. @p write writes @p filePath (and only it).
+/// supersedeWrites() of @p filePath comes first. @p write writes @p filePath (and only it)
+/// through Documents::writeFileAtomic(), whose rename commitFile() guards.
 void queueWrite(const QString &filePath, std::function<void()> write);
-/// Drops the writes of @p filePath queued so far and waits for one that is under way: the
-/// caller's own write or removal of the file that follows is the last word.
+/// Drops the writes of @p filePath queued so far, and the one under way unless its file is
+/// already in place: the caller's own write or removal of the file that follows is the last
+/// word. It waits at most for a rename, never for a write.
 void supersedeWrites(const QString &filePath);
+/// Puts a finished file in place at @p filePath by @p rename, unless the queued write running
+/// on this thread (the writing thread) for that path has been superseded meanwhile: then
+/// nothing is renamed and the result is false. Elsewhere it just runs @p rename.
+bool commitFile(const QString &filePath, const std::function<bool()> &rename);
 
 /// Waits until no work and no write is queued or running (tests, benchmarks; the
 /// application waits for them when it ends).

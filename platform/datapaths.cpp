@@ -71,6 +71,17 @@ QString groupSettingsFile(const QString &group)
     return groupSettingsDir() + QLatin1Char('/') + group + QStringLiteral(".ini");
 }
 
+bool holds(const QString &filePath)
+{
+    const auto absolute = [](const QString &path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); };
+    const QString file = absolute(filePath);
+    for (const QString &dir : {currentRoot(), groupDir()}) {
+        if (file.startsWith(absolute(dir) + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 bool ensurePrivateDir(const QString &dir)
 {
     const QByteArray native = QFile::encodeName(dir);

@@ -14,6 +14,9 @@ void setRoot(const QString &path);
 QString groupSettingsDir();
 /// The file of the settings suite @p group in groupSettingsDir().
 QString groupSettingsFile(const QString &group);
+/// Whether @p filePath lies inside the app's own folders (the data folder or the widget's
+/// group folder), by its path as written: only there may the app move or remove a file.
+bool holds(const QString &filePath);
 /// Creates @p dir (and its parents) and makes it the owner's only; false when that fails
 /// or a symbolic link, a file or another user's folder stands in its place (a link's target
 /// is never changed).

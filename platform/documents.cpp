@@ -1,10 +1,14 @@
 #include "documents.h"
 
+#include "backgroundwork.h"
 #include "datapaths.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,15 +34,55 @@ const char *refusal(const struct stat &st, qint64 maxSize)
     return nullptr;
 }
 
-// Renames whatever stands at @p filePath out of the way (a link is renamed, never
-// followed) so that the next read finds nothing and the next write a free place.
+// The marker of a write's temporary file, "<name>.tmp-<pid>-XXXXXX": the process that
+// wrote it is in its name, so a sweep never takes the file of a write under way.
+constexpr char kTemporaryMarker[] = ".tmp-";
+const QString kRefusedSuffix = QStringLiteral(".refused");
+
+// Renames whatever stands at @p filePath in the app's folders out of the way (a link is
+// renamed, never followed) so that the next read finds nothing and the next write a free
+// place; a large file is removed, a file outside the app's folders left as it is.
 void moveAside(const QString &filePath, const char *why)
 {
-    const QString aside = filePath + QStringLiteral(".refused");
-    if (std::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) == 0)
+    const QByteArray native = QFile::encodeName(filePath);
+    if (!DataPaths::holds(filePath)) {
+        qCWarning(lcFiles, "refused %s (%s): read as absent and left as it is, being no file of the app's",
+                  qPrintable(filePath), why);
+        return;
+    }
+    struct stat st{};
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > Documents::kMaxRefusedKept) {
+        if (::unlink(native.constData()) == 0)
+            qCWarning(lcFiles, "removed %s and read it as absent: %s", qPrintable(filePath), why);
+        else
+            qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", qPrintable(filePath), why);
+        return;
+    }
+    const QString aside = filePath + kRefusedSuffix;
+    if (std::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
         qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
     else
         qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
+}
+
+// Whether the entry @p name is a leftover: a refused file, or another process's temporary file.
+bool isLeftover(const QString &name)
+{
+    static const QRegularExpression temporary(QStringLiteral("\\.tmp-(\\d+)-[A-Za-z0-9]{6}$"));
+    if (name.endsWith(kRefusedSuffix))
+        return true;
+    const QRegularExpressionMatch match = temporary.match(name);
+    return match.hasMatch() && match.capturedView(1).toLongLong() != qint64(::getpid());
+}
+
+// Removes an entry without following a link; a refused folder goes with what it holds.
+bool removeEntry(const QString &path)
+{
+    struct stat st{};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(native.constData()) == 0;
 }
 
 // False when something other than a usable file stood at @p filePath (it is moved aside).
@@ -147,7 +191,7 @@ bool writeFileAtomic(const QString &filePath, const QByteArray &data)
     // Plain system calls: the widget's count is written at every step, and a general saving
     // file spends four times as many on the same write.
     const QByteArray target = QFile::encodeName(filePath);
-    QByteArray temporary = target + ".XXXXXX";
+    QByteArray temporary = target + kTemporaryMarker + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -162,7 +206,10 @@ bool writeFileAtomic(const QString &filePath, const QByteArray &data)
     }
     written = written && ::fdatasync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.constData(), target.constData()) == 0;
+    // A queued write superseded meanwhile puts nothing in place.
+    written = written && BackgroundWork::commitFile(filePath, [&] {
+        return ::rename(temporary.constData(), target.constData()) == 0;
+    });
     if (!written)
         ::unlink(temporary.constData());
     return written;
@@ -206,6 +253,33 @@ std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, 
 bool checkFile(const QString &filePath, qint64 maxSize)
 {
     return inspect(filePath, maxSize);
+}
+
+int sweepLeftovers()
+{
+    BackgroundWork::probeHere(QLatin1StringView("sweeping leftovers"));
+    const QString root = DataPaths::root();
+    int removed = 0;
+    for (const QString &folder : {root, dir(), root + QStringLiteral("/shared"), DataPaths::groupSettingsDir()}) {
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            if (!isLeftover(name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            if (removeEntry(path))
+                ++removed;
+            else
+                qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
+        }
+    }
+    return removed;
+}
+
+void sweepLeftoversLater()
+{
+    BackgroundWork::run(QCoreApplication::instance(), QLatin1StringView("leftover sweep"), [] { return sweepLeftovers(); },
+                        [](int) {});
 }
 
 } // namespace Documents

@@ -9,13 +9,18 @@
 ///
 /// Every file the app reads back goes through readFile() or checkFile(): only a
 /// regular file (not a symbolic link, FIFO, device or folder) no larger than the
-/// reader's cap is read. Anything else in its place is renamed to "<name>.refused",
-/// with one log line, and reads as absent, so a tampered data folder can neither
-/// block a start nor exhaust memory.
+/// reader's cap is read. Anything else in its place inside the app's own folders is
+/// renamed to "<name>.refused" (one copy a name; a file larger than kMaxRefusedKept is
+/// removed instead), with one log line, and reads as absent, so a tampered data folder
+/// can neither block a start nor exhaust memory. A file outside the app's folders is
+/// never moved, renamed or written: it only reads as absent. What one run refused, and
+/// the temporary files of writes it never finished, the next launch sweeps away.
 namespace Documents {
 
 /// The largest file read when the caller names no cap.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+/// A refused file larger than this is removed rather than kept aside.
+constexpr qint64 kMaxRefusedKept = 1024 * 1024;
 
 /// The folder itself.
 QString dir();
@@ -42,5 +47,11 @@ std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, 
 /// absent or a regular file of at most @p maxSize bytes; otherwise it is moved aside
 /// and the result is false.
 bool checkFile(const QString &filePath, qint64 maxSize);
+
+/// Removes, from the app's own folders, the refused files and the temporary files of writes
+/// another process (an earlier run) began and never finished; gives how many went.
+int sweepLeftovers();
+/// Runs sweepLeftovers() on a worker thread (at launch).
+void sweepLeftoversLater();
 
 } // namespace Documents

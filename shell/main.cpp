@@ -2,6 +2,7 @@
 #include "platform/applifecycle.h"
 #include "platform/config.h"
 #include "platform/datapaths.h"
+#include "platform/documents.h"
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
@@ -140,6 +141,10 @@ int main(int argc, char **argv)
         case UrlEntry::Start::Busy:
             return 75; // temporary failure: the running app may answer on a later try
         }
+        // What an earlier run refused or left half written goes, off the UI thread: only the
+        // one running app sweeps, never a start that hands its URLs over (nor a benchmark's,
+        // which may run beside another).
+        Documents::sweepLeftoversLater();
     }
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));

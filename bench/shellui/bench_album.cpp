@@ -2,9 +2,10 @@
 // 190 KB, as a camera folder can hold): from opening it to its first frame, which reads
 // no file (the headers are read on the image loader's decode threads); from opening it
 // to its whole grid of grey cells, every header read; and from opening it to its first
-// thumbnail shown. The photos are made once
-// per run, in a temporary folder, without drawing them. Part of bench_shellui, whose main
-// runs them.
+// thumbnail shown; and a second opening of a few such photos, every cell shown with its
+// thumbnail at once from what the first kept. The photos are made once per run, in a temporary folder, without
+// drawing them, and touched before each first opening, so that it reads them again. Part
+// of bench_shellui, whose main runs them.
 #include "shell/kit/albumpicker.h"
 #include "platform/ui/imageloader.h"
 
@@ -31,22 +32,47 @@ using namespace std::chrono_literals;
 constexpr int kPictures = AlbumPicker::kMaxShown;
 constexpr QSize kPictureSize(8000, 8000);
 
+/// A folder of @p count huge photos, newest last.
+std::unique_ptr<QTemporaryDir> photoFolder(int count)
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir->filePath(QStringLiteral("IMG_%1.png").arg(i, 4, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly))
+            return dir;
+        file.write(TestPictures::flatPng(kPictureSize, QColor::fromHsv(i * 3 % 360, 160, 220)));
+        file.setFileTime(now.addSecs(i - count), QFileDevice::FileModificationTime);
+    }
+    return dir;
+}
+
 /// The folder of huge photos, made on first use and kept for the run.
 const QTemporaryDir &pictures()
 {
-    static const std::unique_ptr<QTemporaryDir> folder = [] {
-        auto dir = std::make_unique<QTemporaryDir>();
-        const QDateTime now = QDateTime::currentDateTime();
-        for (int i = 0; i < kPictures; ++i) {
-            QFile file(dir->filePath(QStringLiteral("IMG_%1.png").arg(i, 4, 10, QLatin1Char('0'))));
-            if (!file.open(QIODevice::WriteOnly))
-                return dir;
-            file.write(TestPictures::flatPng(kPictureSize, QColor::fromHsv(i * 3 % 360, 160, 220)));
-            file.setFileTime(now.addSecs(i - kPictures), QFileDevice::FileModificationTime);
-        }
-        return dir;
-    }();
+    static const std::unique_ptr<QTemporaryDir> folder = photoFolder(kPictures);
     return *folder;
+}
+
+/// A folder of a few of them, whose every thumbnail is made in seconds.
+constexpr int kFewPictures = 12;
+const QTemporaryDir &fewPictures()
+{
+    static const std::unique_ptr<QTemporaryDir> folder = photoFolder(kFewPictures);
+    return *folder;
+}
+
+/// Gives every photo a new modification time, their order kept: the album reads them again.
+void touchPictures()
+{
+    static int touches = 0;
+    ++touches;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < kPictures; ++i) {
+        QFile file(pictures().filePath(QStringLiteral("IMG_%1.png").arg(i, 4, 10, QLatin1Char('0'))));
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(now.addSecs(i - kPictures * (touches + 1)), QFileDevice::FileModificationTime);
+    }
 }
 
 /// The app's window with an image loader of the run's own.
@@ -81,6 +107,9 @@ void albumFirstFrame(benchmark::State &state)
 {
     AlbumScreen screen;
     for (auto _ : state) {
+        state.PauseTiming();
+        touchPictures();
+        state.ResumeTiming();
         auto album = screen.open();
         const QPixmap frame = album->grab();
         benchmark::DoNotOptimize(frame.cacheKey());
@@ -102,6 +131,9 @@ void albumWholeGrid(benchmark::State &state)
 {
     AlbumScreen screen;
     for (auto _ : state) {
+        state.PauseTiming();
+        touchPictures();
+        state.ResumeTiming();
         auto album = screen.open();
         // Each header read comes as an event: wait for events, never spin.
         while (album->paths().size() < kPictures && screen.loader.pendingCount() > 0)
@@ -124,6 +156,9 @@ void albumFirstThumbnail(benchmark::State &state)
 {
     AlbumScreen screen;
     for (auto _ : state) {
+        state.PauseTiming();
+        touchPictures();
+        state.ResumeTiming();
         auto album = screen.open();
         // Each header read and thumbnail made comes as an event: wait for events, never spin.
         const auto first = [&] { return album->cell(0); };
@@ -140,5 +175,42 @@ void albumFirstThumbnail(benchmark::State &state)
     }
 }
 BENCHMARK(albumFirstThumbnail)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A second opening of an album of a few huge photos: every cell and its thumbnail at once,
+// from what the first opening kept, to the first frame.
+void albumSecondOpening(benchmark::State &state)
+{
+    AlbumScreen screen;
+    const QString folder = fewPictures().path();
+    auto album = std::make_unique<AlbumPicker>(&screen.window, folder);
+    const auto filled = [&] {
+        for (int i = 0; i < kFewPictures; ++i)
+            if (!album->cell(i) || album->cell(i)->icon().isNull())
+                return false;
+        return true;
+    };
+    // Each header read and thumbnail made comes as an event: wait for events, never spin.
+    while (!filled() && screen.loader.pendingCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!filled() || !screen.close(album, state)) {
+        state.SkipWithError("the first opening did not fill the grid");
+        return;
+    }
+    for (auto _ : state) {
+        album = std::make_unique<AlbumPicker>(&screen.window, folder);
+        const QPixmap frame = album->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        const bool whole = filled();
+        if (!screen.close(album, state))
+            break;
+        if (!whole) {
+            state.SkipWithError("a cell of the second opening was not shown at once");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(albumSecondOpening)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "sporthistorydates.h"
 
+#include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/activityfigures.h"
@@ -49,19 +50,37 @@ void SportHistoryHandle::readPace(const ReplyValue &info)
     m_pace = pace.isNull() ? u"0"_s : pace;
 }
 
-QList<int> SportHistoryHandle::getHoursArrayWithDic(const ReplyValue &info)
+namespace {
+
+// The hourly sums of a day's "hours", and which hours had a member. Sums wrap as the 32-bit
+// integers they are on the service's side, never overflowing here.
+struct HourSums {
+    std::array<quint32, SportHistoryHandle::kHours> sums{};
+    std::array<bool, SportHistoryHandle::kHours> seen{};
+};
+
+HourSums hourSums(const ReplyValue &info)
 {
-    readPace(info);
-    // Sums wrap as the 32-bit integers they are on the service's side, never overflowing here.
-    std::array<quint32, kHours> sums{};
+    HourSums result;
     const ReplyValue hours = objectForKeyNotNull(info, "hours"_L1);
     for (const ReplyValue::Member &member : hours.members()) {
         // A half hour ends at key K (HHmm) and counts for the hour L (0100 ... 2400) with L − 100 < K ≤ L.
         const int key = intValueOf(member.key());
-        if (key <= 0 || key > kHours * 100)
+        if (key <= 0 || key > SportHistoryHandle::kHours * 100)
             continue;
-        sums[std::size_t((key + 99) / 100 - 1)] += quint32(intValueOf(member.value()));
+        const std::size_t hour = std::size_t((key + 99) / 100 - 1);
+        result.sums[hour] += quint32(intValueOf(member.value()));
+        result.seen[hour] = true;
     }
+    return result;
+}
+
+} // namespace
+
+QList<int> SportHistoryHandle::getHoursArrayWithDic(const ReplyValue &info)
+{
+    readPace(info);
+    const std::array<quint32, kHours> sums = hourSums(info).sums;
     QList<int> values;
     values.reserve(kHours);
     for (quint32 sum : sums)
@@ -102,6 +121,7 @@ QVariantMap scalarMembers(const ReplyValue &object)
 
 QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 {
+    BackgroundWork::probeHere("history month reduced"_L1);
     QVariantMap kept = scalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())
@@ -119,6 +139,31 @@ QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
                 shownDays.insert(QString::fromUtf8(member->key()),
                                  isScalar(member->value()) ? member->value().toVariant() : QVariant::fromValue(nullptr));
         shownInfo.insert(u"days"_s, shownDays);
+    }
+    kept.insert(u"info"_s, shownInfo);
+    return kept;
+}
+
+QVariantMap SportHistoryHandle::shownDay(const ReplyValue &reply)
+{
+    BackgroundWork::probeHere("history day reduced"_L1);
+    QVariantMap kept = scalarMembers(reply);
+    const ReplyValue info = reply.value("info"_L1);
+    if (!info.isObject())
+        return kept;
+    QVariantMap shownInfo;
+    for (const QLatin1StringView name : {"pace"_L1, "ds"_L1}) {
+        const ReplyValue value = info.value(name);
+        if (!value.isUndefined() && isScalar(value))
+            shownInfo.insert(QString(name), value.toVariant());
+    }
+    if (info.value("hours"_L1).isObject()) {
+        const HourSums hours = hourSums(info);
+        QVariantMap shownHours;
+        for (std::size_t h = 0; h < hours.sums.size(); ++h)
+            if (hours.seen[h])
+                shownHours.insert(QString::asprintf("%02d00", int(h) + 1), int(hours.sums[h]));
+        shownInfo.insert(u"hours"_s, shownHours);
     }
     kept.insert(u"info"_s, shownInfo);
     return kept;

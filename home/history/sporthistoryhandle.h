@@ -64,6 +64,11 @@ public:
     /// scalar members, and of its "info" the scalar members and the "days" members that
     /// getDaysArrayWithDic() takes (one a day at most; a value that is no scalar as null).
     static QVariantMap shownMonth(const ReplyValue &reply);
+    /// What a day page shows of a "calendar_day" reply, for its cache and its page: the
+    /// reply's scalar members, and of its "info" "pace", "ds" and the 24 hourly sums
+    /// of getHoursArrayWithDic() as "hours" ("0100" ... "2400", the hours with a member),
+    /// which give the same bars and figures. Costs what the reply holds: off the UI thread.
+    static QVariantMap shownDay(const ReplyValue &reply);
     /// The largest hourly sum (daily value), at least 0. Shapes again, so sets pace().
     int getBiggestHourStepWithDic(const ReplyValue &info);
     int getBiggestDayStepWithDic(const ReplyValue &info);

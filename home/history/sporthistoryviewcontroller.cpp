@@ -5,6 +5,7 @@
 #include "sporthistoryhandle.h"
 
 #include "home/walking/walkingviewcontroller.h"
+#include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/network/reachability.h"
@@ -111,26 +112,26 @@ QString lowerFirst(const QString &text)
     return text.left(1).toLower() + text.mid(1);
 }
 
-// The replies of one cache file; a missing or corrupt file, or one that holds no dictionary, has none.
-QVariantMap readCache(const QString &file)
+ReplyValue shownReply(const QVariant &shown)
 {
+    return ReplyValue::fromJson(QJsonValue::fromVariant(shown));
+}
+
+// What the pages show of the replies kept in a cache file (a file of an earlier run may hold
+// them whole); none for a missing or corrupt file, or one that holds no dictionary. Costs
+// what the file holds: off the UI thread.
+QVariantMap readShown(const QString &file, bool month)
+{
+    BackgroundWork::probeHere("history cache read"_L1);
     const QVariant stored = ZRTcacheUntil::shareCaheUntil().objectFromFile(file);
-    return stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap{};
-}
-
-// Keeps @p reply under @p key while the file has room, off the UI thread: of a month
-// only what its page shows, so that a reply's size never reaches the file.
-void storeReply(const QString &file, const QString &key, const ReplyValue &reply, bool month)
-{
-    ZRTcacheUntil::shareCaheUntil().updateMapLater(file, [key, reply, month](QVariantMap &cache) {
-        cache.insert(key, month ? SportHistoryHandle::shownMonth(reply) : reply.toVariant());
-        return cache.size() <= SportHistoryViewController::kCacheKeys;
-    });
-}
-
-ReplyValue cachedReply(const QVariantMap &cache, const QString &key)
-{
-    return ReplyValue::fromJson(QJsonValue::fromVariant(cache.value(key)));
+    if (stored.typeId() != QMetaType::QVariantMap)
+        return {};
+    QVariantMap shown = stored.toMap();
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        const ReplyValue reply = shownReply(it.value());
+        it.value() = month ? SportHistoryHandle::shownMonth(reply) : SportHistoryHandle::shownDay(reply);
+    }
+    return shown;
 }
 
 QVariantMap requestFields(const QString &func, const QString &field, const QString &key, const UserInfo &member)
@@ -557,6 +558,8 @@ void SportHistoryViewController::viewWillDisappear(bool animated)
     ++m_visit;
     if (m_pendingLoads > 0)
         hideLoadingView();
+    m_weekCache.clear();
+    m_monthCache.clear();
     ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{}, kWeekCacheFile);
     ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{}, kMonthCacheFile);
 }
@@ -787,6 +790,31 @@ void SportHistoryViewController::setMonthCurrentMonth()
 
 void SportHistoryViewController::startLoad()
 {
+    // The caches are read and reduced off the UI thread, the loading view up meanwhile.
+    showLoadingView();
+    ++m_pendingLoads;
+    const int visit = m_visit;
+    BackgroundWork::run(
+        this, "history caches"_L1,
+        [] { return std::pair(readShown(kWeekCacheFile, false), readShown(kMonthCacheFile, true)); },
+        [this, visit](const std::pair<QVariantMap, QVariantMap> &caches) {
+            --m_pendingLoads;
+            if (visit != m_visit)
+                return;
+            hideLoadingView();
+            // What this visit fetched meanwhile is newer than what the files held.
+            for (auto it = caches.first.cbegin(); it != caches.first.cend(); ++it)
+                if (!m_weekCache.contains(it.key()))
+                    m_weekCache.insert(it.key(), it.value());
+            for (auto it = caches.second.cbegin(); it != caches.second.cend(); ++it)
+                if (!m_monthCache.contains(it.key()))
+                    m_monthCache.insert(it.key(), it.value());
+            showFirstPages();
+        });
+}
+
+void SportHistoryViewController::showFirstPages()
+{
     if (Reachability::instance().isReachable()) {
         loadWeekDataSourceWithIndex(6);
         return;
@@ -794,13 +822,11 @@ void SportHistoryViewController::startLoad()
     // Offline: today and the current month as the cache has them (normally nothing).
     auto &handle = SportHistoryHandle::shareSportHistoryHandle();
     const QDateTime shiftedNow = Dates::shifted(Clock::current()->now());
-    const ReplyValue day = objectForKeyNotNull(cachedReply(readCache(kWeekCacheFile), Dates::dayKey(shiftedNow)),
-                                               "info"_L1);
+    const ReplyValue day = objectForKeyNotNull(shownReply(m_weekCache.value(Dates::dayKey(shiftedNow))), "info"_L1);
     const QList<int> hours = handle.getHoursArrayWithDic(day);
     drawDay(hours, 6);
     refreshWeekDataWithTopStep(SportHistoryHandle::biggest(hours));
-    const ReplyValue month = objectForKeyNotNull(
-        cachedReply(readCache(kMonthCacheFile), Dates::monthKey(shiftedNow)), "info"_L1);
+    const ReplyValue month = objectForKeyNotNull(shownReply(m_monthCache.value(Dates::monthKey(shiftedNow))), "info"_L1);
     const QList<int> days = handle.getDaysArrayWithDic(month);
     drawMonth(days, 5);
     refreshMonthDataWithTopStep(SportHistoryHandle::biggest(days),
@@ -837,9 +863,10 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->userId() == 0)
         return;
-    const QVariantMap cache = readCache(operation.cacheFile);
+    const bool month = operation.cacheFile == kMonthCacheFile;
+    const QVariantMap &cache = month ? m_monthCache : m_weekCache;
     if (fromCache && cache.contains(key)) {
-        show(cachedReply(cache, key));
+        show(shownReply(cache.value(key)));
         return;
     }
     showLoadingView();
@@ -847,19 +874,32 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
     const int visit = m_visit;
     APIClient::sharedClient()->requestPath(
         {}, requestFields(operation.func, operation.field, key, *member),
-        [this, visit, key, file = operation.cacheFile, show, showRefused](const ReplyValue &reply) {
-            --m_pendingLoads;
-            if (visit != m_visit)
+        [this, visit, key, month, show, showRefused](const ReplyValue &reply) {
+            if (visit != m_visit) {
+                --m_pendingLoads;
                 return;
-            hideLoadingView();
+            }
             if (!ResponseState::responseStateWithDic(reply).isSuccess()) {
+                --m_pendingLoads;
+                hideLoadingView();
                 // Zeros, never the figures of the page shaped before.
                 SportHistoryHandle::shareSportHistoryHandle().resetFigures();
                 showRefused();
                 return;
             }
-            storeReply(file, key, reply, file == kMonthCacheFile);
-            show(reply);
+            // A reply of any size comes down to what its page shows, off the UI thread; only
+            // that is kept and shown.
+            BackgroundWork::run(
+                this, "history reply"_L1,
+                [reply, month] { return month ? SportHistoryHandle::shownMonth(reply) : SportHistoryHandle::shownDay(reply); },
+                [this, visit, key, month, show](const QVariantMap &shown) {
+                    --m_pendingLoads;
+                    if (visit != m_visit)
+                        return;
+                    hideLoadingView();
+                    keep(month, key, shown);
+                    show(shownReply(shown));
+                });
         },
         [this, visit](const APIError &) {
             --m_pendingLoads;
@@ -869,6 +909,19 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
             showNetworkNotAvailable();
         },
         this);
+}
+
+void SportHistoryViewController::keep(bool month, const QString &key, const QVariantMap &shown)
+{
+    // The visit's cache and its file hold the same replies: one is added while the file has room.
+    QVariantMap &cache = month ? m_monthCache : m_weekCache;
+    if (cache.contains(key) || cache.size() < kCacheKeys)
+        cache.insert(key, shown);
+    ZRTcacheUntil::shareCaheUntil().updateMapLater(month ? kMonthCacheFile : kWeekCacheFile,
+                                                   [key, shown](QVariantMap &stored) {
+                                                       stored.insert(key, shown);
+                                                       return stored.size() <= kCacheKeys;
+                                                   });
 }
 
 void SportHistoryViewController::showDayReply(const ReplyValue &reply, int index)

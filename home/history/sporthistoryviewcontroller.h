@@ -3,6 +3,7 @@
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QDateTime>
+#include <QVariantMap>
 #include <QList>
 
 #include <functional>
@@ -102,7 +103,11 @@ private:
         QString field;
         QString cacheFile;
     };
+    /// Reads the caches off the UI thread, then shows the first pages.
     void startLoad();
+    void showFirstPages();
+    /// Keeps what a page shows of a reply in the visit's cache and its file.
+    void keep(bool month, const QString &key, const QVariantMap &shown);
     /// Shows the reply under @p key from the cache (when @p fromCache allows) or from the service.
     void load(const Operation &operation, const QString &key, bool fromCache,
               const std::function<void(const ReplyValue &)> &show, const std::function<void()> &showRefused);
@@ -141,6 +146,10 @@ private:
     bool m_monthTab = false;
     /// Counts the visits: a reply that comes back after its visit ended is dropped.
     int m_visit = 0;
-    /// Requests whose completion has not come yet.
+    /// Loads (a cache read, a request) whose completion has not come yet.
     int m_pendingLoads = 0;
+    /// What the pages show of the replies kept this visit, by day and by month: the cache
+    /// files' contents, read once off the UI thread when the screen is first shown.
+    QVariantMap m_weekCache;
+    QVariantMap m_monthCache;
 };

@@ -51,9 +51,12 @@ bool readFields(std::string_view line, double (&values)[4])
 ReplayAccelerometer::ReplayAccelerometer(const QString &filePath, bool loop, QObject *parent)
     : ReplayAccelerometer(QList<AccelerationSample>(), loop, parent)
 {
-    const auto data = Documents::readFile(filePath);
+    // The member's own file: read where it is, never moved or written, however it is refused.
+    QString why;
+    const auto data = Documents::readUserFile(filePath, Documents::kMaxFileSize, &why);
     if (!data) {
-        qCWarning(lcReplay) << "no replay file at" << filePath;
+        qCWarning(lcReplay).noquote() << "replay file" << filePath << "refused:" << why << "(at most"
+                                      << Documents::kMaxFileSize / (1024 * 1024) << "MiB are read); nothing is replayed";
         return;
     }
     m_samples = parse(*data, &m_skipped);

@@ -6,7 +6,9 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QCache>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -15,9 +17,49 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kThumbnailSide = 160;
+// The thumbnails kept for the run: more than a full grid's (about 100 KiB each).
+constexpr int kKeptBytes = 16 * 1024 * 1024;
+
+/// What an opening learnt of a file, for the next ones: whether it is a picture, and its
+/// thumbnail once made (a null one: none could be made).
+struct KeptFile {
+    bool picture = false;
+    bool thumbnailMade = false;
+    QImage thumbnail;
+};
+
+// Main thread only; images, not pixmaps, so that it may outlive the application object.
+QCache<QString, KeptFile> &keptFiles()
+{
+    static QCache<QString, KeptFile> kept(kKeptBytes);
+    return kept;
+}
+
+void keepAlbumFile(const QString &key, const KeptFile &file)
+{
+    if (!key.isEmpty())
+        keptFiles().insert(key, new KeptFile(file), int(std::max<qsizetype>(1024, file.thumbnail.sizeInBytes())));
+}
+
+// The file at @p path as it is now: its path, device and inode, size and modification time.
+QString albumFileKey(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1|%2:%3|%4|%5.%6")
+        .arg(path)
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
 
 const QStringList &pictureFilters()
 {
@@ -69,8 +111,7 @@ AlbumPicker::AlbumPicker(QWidget *window, const QString &folder)
     const QFileInfoList files = dir.entryInfoList(pictureFilters(), QDir::Files | QDir::Readable, QDir::Time);
     for (const QFileInfo &file : files)
         m_files << file.absoluteFilePath();
-    askHeaders();
-    m_empty->setVisible(m_files.isEmpty());
+    showKnownCells();
     if (window)
         setGeometry(window->rect());
     layoutViews();
@@ -92,7 +133,12 @@ void AlbumPicker::askHeaders()
             stopLoading();
             Q_EMIT chosen(path);
         });
-        m_asked.append({path, cell});
+        const QString key = albumFileKey(path);
+        m_asked.append({path, key, cell});
+        if (const KeptFile *kept = keptFiles().object(key)) {
+            m_asked.last().header = kept->picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
+            continue;
+        }
         // Only the header: a file that is no picture, or one too large, never gets a cell.
         // The cell is the key: it goes with the picker, which takes the answer with it.
         m_loader->runTask(
@@ -104,8 +150,11 @@ void AlbumPicker::askHeaders()
 void AlbumPicker::headerRead(QPushButton *cell, bool picture)
 {
     for (Candidate &candidate : m_asked) {
-        if (candidate.cell == cell)
-            candidate.header = picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
+        if (candidate.cell != cell)
+            continue;
+        candidate.header = picture ? Candidate::Header::Picture : Candidate::Header::NoPicture;
+        if (!keptFiles().contains(candidate.key))
+            keepAlbumFile(candidate.key, {picture, false, {}});
     }
     showKnownCells();
 }
@@ -113,27 +162,36 @@ void AlbumPicker::headerRead(QPushButton *cell, bool picture)
 void AlbumPicker::showKnownCells()
 {
     bool added = false;
-    while (!m_asked.isEmpty() && m_asked.first().header != Candidate::Header::Asked) {
-        const Candidate known = m_asked.takeFirst();
-        if (known.header == Candidate::Header::NoPicture) {
-            delete known.cell;
-            continue;
+    // Files refused make room for the next ones, which may be known already.
+    do {
+        while (!m_asked.isEmpty() && m_asked.first().header != Candidate::Header::Asked) {
+            const Candidate known = m_asked.takeFirst();
+            if (known.header == Candidate::Header::NoPicture) {
+                delete known.cell;
+                continue;
+            }
+            m_paths << known.path;
+            m_cells << known.cell;
+            known.cell->show();
+            added = true;
+            const KeptFile *kept = keptFiles().object(known.key);
+            if (kept && kept->thumbnailMade) {
+                if (!kept->thumbnail.isNull())
+                    known.cell->setIcon(QIcon(QPixmap::fromImage(kept->thumbnail)));
+                continue;
+            }
+            QPointer<QPushButton> shown(known.cell);
+            m_loader->run(
+                known.cell,
+                [path = known.path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); },
+                [shown, key = known.key](const QImage &image) {
+                    keepAlbumFile(key, {true, true, image});
+                    if (shown && !image.isNull())
+                        shown->setIcon(QIcon(QPixmap::fromImage(image)));
+                });
         }
-        m_paths << known.path;
-        m_cells << known.cell;
-        known.cell->show();
-        added = true;
-        QPointer<QPushButton> shown(known.cell);
-        m_loader->run(
-            known.cell,
-            [path = known.path](const std::atomic_bool &wanted) { return PhotoReader::thumbnail(path, kThumbnailSide, wanted); },
-            [shown](const QImage &image) {
-                if (shown && !image.isNull())
-                    shown->setIcon(QIcon(QPixmap::fromImage(image)));
-            });
-    }
-    // Files refused make room for the next ones.
-    askHeaders();
+        askHeaders();
+    } while (!m_asked.isEmpty() && m_asked.first().header != Candidate::Header::Asked);
     m_empty->setVisible(m_cells.isEmpty() && m_asked.isEmpty());
     if (added)
         layoutGrid();

@@ -16,7 +16,10 @@ class QPushButton;
 /// file's header, and a picture's grey cell joins the grid as soon as the headers of the
 /// files before it are known (the order never changes under the member's finger), then
 /// fills in when its thumbnail is made. Headers are read only until the grid is full; a
-/// choice, a cancel or closing the picker stops what is left.
+/// choice, a cancel or closing the picker stops what is left. What was learnt of a file (its
+/// header, its thumbnail) is kept for the run, by the file's path, identity (device and
+/// inode), size and modification time: a later opening shows those cells at once, and a
+/// file changed or replaced is read again.
 class AlbumPicker final : public QWidget
 {
     Q_OBJECT
@@ -50,11 +53,13 @@ private:
     /// A file whose header is being read, with the cell it gets if it is a picture.
     struct Candidate {
         QString path;
+        QString key; // the file as it is now; empty when it cannot be looked at
         QPushButton *cell;
         enum class Header { Asked, Picture, NoPicture } header = Header::Asked;
     };
 
-    // Asks the headers of the next files, as many as the grid still has room for.
+    // Asks the headers of the next files, as many as the grid still has room for (those
+    // known already are known at once).
     void askHeaders();
     void headerRead(QPushButton *cell, bool picture);
     // Moves the files whose headers, and those of every file before them, are known to

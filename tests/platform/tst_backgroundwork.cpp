@@ -5,6 +5,7 @@
 #include "support/workprobe.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTest>
@@ -85,6 +86,27 @@ private Q_SLOTS:
         BackgroundWork::waitForDone();
         QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "{}");
         QVERIFY(probe.offMain(u"cache write"_s) >= 21);
+        QFile::remove(path);
+    }
+
+    // The UI thread never waits for a write under way: with the writer held in the middle of
+    // a write (its bytes written, its file not yet in place), superseding it and writing the
+    // file at once get through; the held write is dropped at its rename and leaves nothing.
+    void supersedingNeverWaitsForAWriteUnderWay()
+    {
+        WorkProbe probe;
+        const QString path = Documents::path(u"held.json"_s);
+        probe.holdAtMost(u"cache commit"_s, std::chrono::seconds(10));
+        BackgroundWork::queueWrite(path, [path] { Documents::writeFileAtomic(path, "stale"); });
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        BackgroundWork::supersedeWrites(path);
+        QVERIFY(Documents::writeFileAtomic(path, "{}"));
+        QCOMPARE(probe.waiting(), 1); // still held: the main thread went on without the writer
+        probe.release();
+        BackgroundWork::waitForDone();
+        QVERIFY(!probe.gaveUp());
+        QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "{}");
+        QCOMPARE(QDir(Documents::dir()).entryList({u"held.json*"_s}, QDir::Files), QStringList{u"held.json"_s});
         QFile::remove(path);
     }
 

@@ -5,7 +5,9 @@
 #include "support/otheruser.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/workprobe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -206,15 +208,94 @@ private Q_SLOTS:
         const QString path = Documents::path(QStringLiteral("threeDays.plist"));
         QVERIFY(HostileFile::plant(kind, path, target));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*threeDays.plist aside")));
+        // A large file is removed rather than kept aside.
+        const bool large = kind == HostileFile::Kind::Sparse;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(large ? QStringLiteral("^removed .*threeDays.plist")
+                                                                    : QStringLiteral("^moved .*threeDays.plist aside")));
         QVERIFY(!Documents::read(QStringLiteral("threeDays.plist")).has_value());
         QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
-        QVERIFY(QFileInfo(path + QStringLiteral(".refused")).exists() || QFileInfo(path + QStringLiteral(".refused")).isSymLink());
+        const QFileInfo aside(path + QStringLiteral(".refused"));
+        QCOMPARE(aside.exists() || aside.isSymLink(), !large);
         // The place is free again for the app's own file.
         QVERIFY(Documents::write(QStringLiteral("threeDays.plist"), "ours"));
         QCOMPARE(*Documents::read(QStringLiteral("threeDays.plist")), QByteArray("ours"));
         if (kind == HostileFile::Kind::LinkToFile)
             QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
+    }
+
+    // A refused file is kept once, and only while small; a large one is removed at once.
+    void aRefusedFileIsKeptOnceAndOnlyWhenSmall()
+    {
+        const QString big = Documents::path(QStringLiteral("feed.json"));
+        QVERIFY(Documents::write(QStringLiteral("feed.json"), QByteArray(Documents::kMaxRefusedKept + 1, 'x')));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^removed .*feed.json and read it as absent")));
+        QVERIFY(!Documents::read(QStringLiteral("feed.json"), 1000).has_value());
+        QVERIFY(!QFileInfo::exists(big) && !QFileInfo::exists(big + QStringLiteral(".refused")));
+
+        for (const QByteArray &bytes : {QByteArray(2000, 'a'), QByteArray(3000, 'b')}) {
+            QVERIFY(Documents::write(QStringLiteral("feed.json"), bytes));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*feed.json aside")));
+            QVERIFY(!Documents::read(QStringLiteral("feed.json"), 1000).has_value());
+        }
+        QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files), QStringList{QStringLiteral("feed.json.refused")});
+        QCOMPARE(QFileInfo(big + QStringLiteral(".refused")).size(), 3000);
+    }
+
+    // A file of the member's outside the app's folders (a replay file, a configuration) is
+    // refused where it stands: never moved, renamed or written.
+    void aFileOutsideTheAppsFoldersIsLeftAsItIs()
+    {
+        QTemporaryDir outside;
+        const QString big = outside.filePath(QStringLiteral("walk.csv"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(Documents::kMaxFileSize + 1));
+        file.close();
+        const QString link = outside.filePath(QStringLiteral("link.csv"));
+        QVERIFY(QFile::link(big, link));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused .*walk.csv \\(larger than its cap\\): "
+                                                                             "read as absent and left as it is")));
+        QVERIFY(!Documents::readFile(big).has_value());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused .*link.csv \\(a symbolic link\\)")));
+        QVERIFY(!Documents::readFile(link).has_value());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^refused .*walk.csv")));
+        QVERIFY(!Documents::checkFile(big, 100));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::System), (QStringList{QStringLiteral("link.csv"), QStringLiteral("walk.csv")}));
+        QCOMPARE(QFileInfo(big).size(), Documents::kMaxFileSize + 1);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // What an earlier run refused or left half written goes at the next launch, off the UI
+    // thread; a write of this process under way, and every other file, stay.
+    void leftoversOfAnEarlierRunAreSweptOffTheUiThread()
+    {
+        const QString other = QString::number(qint64(QCoreApplication::applicationPid()) + 1);
+        const QString own = QString::number(QCoreApplication::applicationPid());
+        const QString docs = Documents::dir();
+        const QString groups = DataPaths::groupSettingsDir();
+        const QStringList left{docs + QStringLiteral("/feed.json.tmp-%1-a1B2c3").arg(other),
+                               docs + QStringLiteral("/threeDays.plist.refused"),
+                               m_env->root() + QStringLiteral("/settings.ini.tmp-%1-zzzzzz").arg(other),
+                               groups + QStringLiteral("/group.ini.refused")};
+        const QStringList kept{docs + QStringLiteral("/feed.json"),
+                               docs + QStringLiteral("/feed.json.tmp-%1-a1B2c3").arg(own),
+                               docs + QStringLiteral("/notes.tmp-12-abc"),
+                               groups + QStringLiteral("/group.ini")};
+        for (const QString &path : left + kept)
+            QVERIFY(Documents::writeFileAtomic(path, "x"));
+        QVERIFY(QDir().mkpath(docs + QStringLiteral("/taken.plist.refused/inner")));
+        QVERIFY(QFile::link(m_env->root() + QStringLiteral("/elsewhere"), docs + QStringLiteral("/link.plist.refused")));
+
+        WorkProbe probe;
+        Documents::sweepLeftoversLater();
+        BackgroundWork::waitForDone();
+        QCOMPARE(probe.offMain(QStringLiteral("sweeping leftovers")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("sweeping leftovers")), 0);
+        for (const QString &path : left)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(docs + QStringLiteral("/taken.plist.refused")));
+        QVERIFY(!QFileInfo(docs + QStringLiteral("/link.plist.refused")).isSymLink());
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     }
 
     void writeReplacesAPlantedLink()

@@ -326,7 +326,10 @@ private Q_SLOTS:
         const QString target = m_env->root() + QStringLiteral("/elsewhere.ini");
         QVERIFY(HostileFile::plant(kind, path, target));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*settings.ini aside")));
+        // A large file is removed rather than kept aside.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(kind == HostileFile::Kind::Sparse
+                                                                  ? QStringLiteral("^removed .*settings.ini")
+                                                                  : QStringLiteral("^moved .*settings.ini aside")));
         Settings &settings = Settings::standard();
         QCOMPARE(settings.intValue(QStringLiteral("deviceType"), -1), -1);
         settings.setInt(QStringLiteral("deviceType"), 6);

@@ -9,12 +9,17 @@
 #include <QMutexLocker>
 #include <QString>
 #include <QThread>
+#include <QDeadlineTimer>
 #include <QWaitCondition>
+
+#include <chrono>
 
 /// Sees where BackgroundWork runs each piece of work, by its label: on the main thread or
 /// on another. It can also hold the work of one label where it runs until release(), so
 /// a test can act (close a screen, tap) while the work waits. Installed for its life; at
-/// its end held work goes on and all work ends.
+/// its end held work goes on and all work ends. A hold may be bounded: a test that must see
+/// the main thread get through while work is held (never waiting for it) fails rather than
+/// hangs when the main thread does wait.
 class WorkProbe
 {
     Q_DISABLE_COPY_MOVE(WorkProbe)
@@ -45,8 +50,20 @@ public:
     /// Holds work of @p label from now on until release().
     void hold(const QString &label)
     {
+        holdAtMost(label, std::chrono::milliseconds::max());
+    }
+    /// As hold(), but work held for @p bound goes on by itself, and gaveUp() says so.
+    void holdAtMost(const QString &label, std::chrono::milliseconds bound)
+    {
         const QMutexLocker locker(&m_lock);
         m_held = label;
+        m_bound = bound;
+    }
+    /// Whether held work went on by itself, not released.
+    bool gaveUp() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_gaveUp;
     }
     /// The number of pieces of work waiting in hold().
     int waiting() const
@@ -74,8 +91,12 @@ private:
         if (m_held != label)
             return;
         ++m_waiting;
-        while (m_held == label)
-            m_released.wait(&m_lock);
+        const QDeadlineTimer deadline(m_bound == std::chrono::milliseconds::max() ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                                                  : QDeadlineTimer(m_bound));
+        while (m_held == label && !m_gaveUp) {
+            if (!m_released.wait(&m_lock, deadline))
+                m_gaveUp = true;
+        }
         --m_waiting;
     }
 
@@ -84,5 +105,7 @@ private:
     QHash<QString, int> m_offMain;
     QHash<QString, int> m_onMain;
     QString m_held;
+    std::chrono::milliseconds m_bound = std::chrono::milliseconds::max();
+    bool m_gaveUp = false;
     int m_waiting = 0;
 };

@@ -27,11 +27,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -401,6 +404,8 @@ private Q_SLOTS:
         QCOMPARE(keptInfo.value(u"days"_s).toMap(), kept);
         QCOMPARE(probe.offMain(u"cache write"_s), written + 1);
         QCOMPARE(probe.onMain(u"cache write"_s), 0);
+        QCOMPARE(probe.offMain(u"history month reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history month reduced"_s), 0);
 
         history->findChild<QPushButton *>(u"dayBtn"_s)->click();
         history->monthChart(5)->setValues({});
@@ -430,14 +435,62 @@ private Q_SLOTS:
         QVariantMap full;
         for (int d = 1; d <= 15; ++d)
             full.insert(u"2026-04-%1"_s.arg(d, 2, 10, QLatin1Char('0')), QVariantMap{{u"info"_s, QVariantMap{}}});
+        QVERIFY(ZRTcacheUntil::shareCaheUntil().writeObject(full, SportHistoryViewController::kWeekCacheFile));
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
-        QVERIFY(ZRTcacheUntil::shareCaheUntil().writeObject(full, SportHistoryViewController::kWeekCacheFile));
         history->weekBtnClicked(3);
         QTRY_COMPARE(history->dayChart(2)->drawnValues().value(0), 500);
         QCOMPARE(cacheOf(SportHistoryViewController::kWeekCacheFile), full);
         history->weekBtnClicked(3);
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 3);
+    }
+
+    // A day of 900,000 half-hour members (8 MB): reduced off the UI thread to the 24 hours it
+    // shows, which are all that is kept and read again.
+    void aBigDayIsReducedOffTheUiThreadToItsHours()
+    {
+        QByteArray body = R"({"rule":0,"msg":"","info":{"pace":"216000","ds":"ZRT-1","hours":{)";
+        body.reserve(9 * 900000 + 100);
+        char member[16];
+        for (int i = 0; i < 900000; ++i)
+            body.append(member, std::snprintf(member, sizeof member, R"(%s"%04d":1)", i ? "," : "", i % 10000));
+        body += "}}}";
+        disconnect(&m_service, &TestService::requestReceived, this, nullptr);
+        m_service.setReply(u"calendar_day"_s, TestService::Reply::text(body, "application/json"));
+        WorkProbe probe;
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        // Each hour (L − 100, L] holds 100 keys of every 10,000, 90 times over.
+        QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 9000));
+        QCOMPARE(text(u"weekStepsLabel"_s), u"216000"_s);
+        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
+        const QVariantMap day = cacheOf(SportHistoryViewController::kWeekCacheFile).value(u"2026-05-09"_s).toMap();
+        const QVariantMap info = day.value(u"info"_s).toMap();
+        QCOMPARE(info.keys(), (QStringList{u"ds"_s, u"hours"_s, u"pace"_s}));
+        QCOMPARE(info.value(u"hours"_s).toMap().size(), 24);
+        QCOMPARE(info.value(u"hours"_s).toMap().value(u"2400"_s).toInt(), 9000);
+        QVERIFY(QFileInfo(Documents::path(SportHistoryViewController::kWeekCacheFile)).size() < 4096);
+        answerEachRequest();
+    }
+
+    // Leaving while a day is being stored: the writer held in the middle of its write, the
+    // screen goes (its caches emptied) without waiting for it, and the held write is dropped.
+    void leavingDuringAWriteNeverWaitsForTheWriter()
+    {
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        BackgroundWork::waitForDone();
+        WorkProbe probe;
+        probe.holdAtMost(u"cache commit"_s, std::chrono::seconds(10));
+        history->weekBtnClicked(3);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        m_shell->walking->navigationController()->popViewController(false);
+        QCOMPARE(probe.waiting(), 1); // the UI thread got through while the write was held
+        probe.release();
+        QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
+        QVERIFY(!probe.gaveUp());
+        QCOMPARE(probe.onMain(u"cache write"_s), 0);
     }
 
     void aCacheFileThatIsNoDictionaryCountsAsEmpty()
@@ -521,9 +574,13 @@ private Q_SLOTS:
     void anOfflineStartSendsNothing()
     {
         m_reachability.setReachable(false);
+        WorkProbe probe;
         SportHistoryViewController *history = open();
+        // The caches are read off the UI thread, the loading view up meanwhile.
+        QTRY_COMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 0));
+        QCOMPARE(probe.offMain(u"history cache read"_s), 2); // the day's file and the month's
+        QCOMPARE(probe.onMain(u"history cache read"_s), 0);
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
-        QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 0));
         QCOMPARE(history->monthChart(5)->drawnValues(), QList<int>(31, 0));
         QCOMPARE(text(u"weekStepsLabel"_s), u"0"_s);
         QCOMPARE(text(u"monthSixthAVstepsLabel"_s), u"0步"_s);
@@ -531,6 +588,24 @@ private Q_SLOTS:
         history->weekBtnClicked(7);
         QTRY_COMPARE(m_service.requestsFor(u"calendar_day"_s).size(), 1);
         QVERIFY(m_service.requestsFor(u"calendar_month"_s).isEmpty());
+    }
+
+    // Offline, today's page comes from the cache as a run before left it (the whole reply),
+    // read and reduced off the UI thread.
+    void anOfflineStartShowsTodayFromTheCache()
+    {
+        QVERIFY(ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{{u"2026-05-09"_s, dayReply(900).toVariantMap()}},
+                                                            SportHistoryViewController::kWeekCacheFile));
+        m_reachability.setReachable(false);
+        WorkProbe probe;
+        SportHistoryViewController *history = open();
+        QList<int> hours(24, 0);
+        hours[0] = hours[12] = 900;
+        QTRY_COMPARE(history->dayChart(6)->drawnValues(), hours);
+        QCOMPARE(text(u"weekStepsLabel"_s), u"1800"_s);
+        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
+        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
+        QVERIFY(m_service.requestsFor(u"calendar_day"_s).isEmpty());
     }
 
     void leavingEmptiesBothCaches()

@@ -1,4 +1,5 @@
 #include "platform/config.h"
+#include "platform/documents.h"
 #include "platform/manualclock.h"
 #include "platform/sensors/deviceaccelerometer.h"
 #include "platform/sensors/replayaccelerometer.h"
@@ -6,10 +7,14 @@
 #include "support/testmain.h"
 
 #include <QAccelerometer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSensorBackend>
 #include <QSensorBackendFactory>
 #include <QSensorManager>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -140,17 +145,38 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), loop ? 5 : 3);
     }
 
-    void missingReplayFileLogsOnceAndPlaysNothing()
+    // The replay file is the member's own: a missing one, or one over the cap, plays nothing
+    // and is left where and as it is.
+    void aRefusedReplayFileLogsOncePlaysNothingAndStaysAsItIs_data()
     {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("missing") << false << QStringLiteral("No such file");
+        QTest::newRow("over its cap") << true << QStringLiteral("larger than its cap");
+    }
+    void aRefusedReplayFileLogsOncePlaysNothingAndStaysAsItIs()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, why);
         ScopedManualClock clock;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no replay file at .*nowhere\\.csv"));
-        ReplayAccelerometer replay(QStringLiteral("/nonexistent/nowhere.csv"), true);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("nowhere.csv"));
+        if (present) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(Documents::kMaxFileSize + 1)); // sparse: no disk taken
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("replay file .*nowhere\\.csv refused: " + why));
+        ReplayAccelerometer replay(path, true);
         QSignalSpy spy(&replay, &Accelerometer::sampled);
         QVERIFY(!replay.isAvailable());
         replay.start();
         clock->advance(2s);
         QCOMPARE(spy.size(), 0);
         QVERIFY(!replay.isActive());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), present ? QStringList{QStringLiteral("nowhere.csv")} : QStringList());
+        if (present)
+            QCOMPARE(QFileInfo(path).size(), Documents::kMaxFileSize + 1);
     }
 
     void configurationPicksTheBackend()

@@ -801,7 +801,21 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(iconColour(album->cell(i)), colours.value(album->paths().at(i)), 30000);
         QCOMPARE(scoped.loader.pendingCount(), 0);
 
+        // A second opening shows every cell with its picture at once, reading nothing again.
         album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QCOMPARE(album->paths().size(), kPictures);
+        for (int i = 0; i < kPictures; ++i)
+            QCOMPARE(iconColour(album->cell(i)), colours.value(album->paths().at(i)));
+        QCOMPARE(scoped.loader.pendingCount(), 0);
+
+        // A file changed since is read again.
+        for (int i = 0; i < kPictures; ++i) {
+            QFile file(folder.filePath(QStringLiteral("p%1.png").arg(i)));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(i - 2 * kPictures), QFileDevice::FileModificationTime));
+        }
+        album = std::make_unique<AlbumPicker>(&window, folder.path());
+        QVERIFY(album->paths().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(album->cell(0) && !album->cell(0)->icon().isNull(), 30000);
         QVERIFY(scoped.loader.pendingCount() > 0);
         album.reset();

@@ -410,8 +410,9 @@ private Q_SLOTS:
     }
 
     // A file far larger than any store of ours (a tampered folder) froze the start for many
-    // seconds and was written back whole: it is put aside unread, and the start has no store.
-    void anOversizedFileIsPutAside()
+    // seconds and was written back whole: it is refused unread (removed, being larger than a
+    // refused file is kept), and the start has no store.
+    void anOversizedFileIsRefusedUnread()
     {
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
@@ -422,7 +423,7 @@ private Q_SLOTS:
         store.load();
         QVERIFY(store.days().isEmpty());
         QVERIFY(!Documents::exists(PedometerStore::fileName()));
-        QVERIFY(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
     }
 
     // What is written is read back at the next start: the write never outgrows the read's bound.
