@@ -309,6 +309,10 @@ private Q_SLOTS:
         auto *overlay = f.window.findChild<ProgressHUD *>();
         QVERIFY(overlay);
         QCOMPARE(overlay->labelText(), upload == QLatin1String("skipped") ? QStringLiteral("正在退出登录…") : QStringLiteral("正在上传步数…"));
+        for (const QSize screen : {QSize(320, 480), QSize(375, 667)}) {
+            f.window.setScreenSize(screen);
+            grabForEyes(&f.window, QStringLiteral("sign-out-%1-%2").arg(upload).arg(screen.width()));
+        }
         // The member's time runs on while the service keeps silent.
         const auto ended = [&] { return !f.toast().isEmpty(); };
         while (!ended() && confirmed.msecsTo(clock->now()) < 20000) {
