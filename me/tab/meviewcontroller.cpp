@@ -573,7 +573,7 @@ void MeViewController::checkPendingUpload()
     WalkingViewController *walking = walkingScreen();
     // A summary the member's uploads wait for is asked for again whenever the tab shows.
     if (walking)
-        walking->stepSync()->resumeAwaitedSummary();
+        walking->resumeAwaitedSummary();
     const QString dayMap = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
     if (walking && dayMap != AppDelegate::instance().upDataString())
         walking->uploadAction();
