@@ -296,7 +296,7 @@ void AppDelegate::refreshUserData()
         return;
     if (!hasMotionCoprocessor())
         walking->uploadAction();
-    walking->stepSync()->resumeAwaitedSummary();
+    walking->resumeAwaitedSummary();
     walking->loadTodayRankData();
     walking->checkEquipmentStepCount();
 }
