@@ -284,8 +284,9 @@ QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writt
         return {};
     const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
     const int earliest = dayValue(written.addDays(-kOldestDayBack));
-    // A zone moved east since the write may make the device's day one later.
-    const int latest = dayValue(written.addDays(1));
+    // A zone moved east since the write may make the device's day up to two later (UTC-12
+    // to UTC+14).
+    const int latest = dayValue(written.addDays(2));
     for (const QJsonValue &entry : steps.toArray()) {
         if (!entry.isObject())
             return QStringLiteral("an entry that is no day");

@@ -83,7 +83,7 @@ public:
     static QString dayRefusal(const StepDay &day, int earliestDay, int latestDay);
     /// Why the store's JSON form @p store, written at @p writtenAt, holds what the app never
     /// writes (an entry that is no day or no period, or a day dayRefusal() refuses, its days
-    /// within kOldestDayBack before that moment and one after it), or an empty text.
+    /// within kOldestDayBack before that moment and two after it), or an empty text.
     static QString refusal(const QJsonObject &store, const QDateTime &writtenAt);
 
     /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an

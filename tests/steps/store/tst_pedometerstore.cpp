@@ -492,7 +492,8 @@ private Q_SLOTS:
             << day("20261214", phone, "20001", "{\"section\":100,\"number\":20001,\"time\":1765700000}") << true;
         QTest::newRow("section 9999") << day("20261214", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("section 1045") << day("20261214", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
-        QTest::newRow("a day after tomorrow") << day("20261216", phone, "0", "") << true;
+        QTest::newRow("a day after tomorrow, across the zones") << day("20261216", phone, "0", "") << false;
+        QTest::newRow("three days on") << day("20261217", phone, "0", "") << true;
         QTest::newRow("a day 32 days back") << day("20261112", phone, "0", "") << true;
         QTest::newRow("no day") << day("2026-12-14", phone, "0", "") << true;
         QTest::newRow("source tag 7") << day("20261214", "7", "0", "") << true;

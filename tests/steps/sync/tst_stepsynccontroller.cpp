@@ -726,7 +726,7 @@ private Q_SLOTS:
         QTest::newRow("a negative figure") << 42 << fileDay("20261214", phone, 1200, -3887) << true;
         QTest::newRow("section 9999") << 42 << fileDay("20261214", phone, 9999, 40) << true;
         QTest::newRow("source tag 7") << 42 << fileDay("20261214", QStringLiteral("7"), 1200, 40) << true;
-        QTest::newRow("a day after tomorrow") << 42 << fileDay("20261216", phone, 1200, 40) << true;
+        QTest::newRow("three days on") << 42 << fileDay("20261217", phone, 1200, 40) << true;
     }
     void keptStepsNotTheMembersAreNotTaken()
     {
@@ -745,7 +745,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!link.awaitsSummary());
         QCOMPARE(link.getTodayTotalNumber(), 69);
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 0);
-        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(2)), 0);
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(3)), 0);
         QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
         QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
         QCOMPARE(QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))), setAside);
