@@ -652,18 +652,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("upload"); // the upload of the first 90: "none", "lost" or "racing"
         QTest::addColumn<int>("daysLater");
         QTest::addColumn<qint64>("uploaded"); // the day 2026-12-14 of the first upload; 0: none goes
-        QTest::newRow("one day on: the larger figure of each section") << "none" << 1 << qint64(1172);
-        QTest::newRow("three days on: the day left the summary and goes up whole") << "none" << 3 << qint64(1172);
-        QTest::newRow("an upload booked, its answer lost") << "lost" << 1 << qint64(1172);
-        QTest::newRow("an upload booked, its answer lost, three days on") << "lost" << 3 << qint64(1172);
-        QTest::newRow("the token refused while an upload is out") << "racing" << 1 << qint64(1172);
-        QTest::newRow("eight days on: the kept steps are dropped") << "none" << 8 << qint64(0);
+        QTest::addColumn<bool>("refusedAgain"); // once more, 7 steps later, before the summary came
+        QTest::newRow("one day on: the larger figure of each section") << "none" << 1 << qint64(1172) << false;
+        QTest::newRow("three days on: the day left the summary and goes up whole") << "none" << 3 << qint64(1172) << false;
+        QTest::newRow("an upload booked, its answer lost") << "lost" << 1 << qint64(1172) << false;
+        QTest::newRow("an upload booked, its answer lost, three days on") << "lost" << 3 << qint64(1172) << false;
+        QTest::newRow("the token refused while an upload is out") << "racing" << 1 << qint64(1172) << false;
+        QTest::newRow("eight days on: the kept steps are dropped") << "none" << 8 << qint64(0) << false;
+        QTest::newRow("refused again before the summary: both sessions kept") << "lost" << 0 << qint64(1172 + 7) << true;
     }
     void keptDaysMeetTheServicesDays()
     {
         QFETCH(QString, upload);
         QFETCH(int, daysLater);
         QFETCH(qint64, uploaded);
+        QFETCH(bool, refusedAgain);
         SyncOnTheDay on(QTime(14, 0));
         auto &[clock, feedback, sync, link] = on;
         QVERIFY(signInWithToday(sync, 42, 1041));
@@ -689,7 +692,7 @@ private Q_SLOTS:
             QVERIFY(ended.wait());
         }
 
-        clock->advance(std::chrono::hours(24 * daysLater));
+        clock->advance(std::chrono::hours(24 * daysLater) + 2s);
         m_service.clearRequests();
         // The summary covers the last three days: the day is in it only one day on.
         m_service.setReply(QStringLiteral("summary_day"),
@@ -698,6 +701,12 @@ private Q_SLOTS:
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
         signIn(0, 42);
         link.memberSignedIn(42);
+        if (refusedAgain) {
+            walk("14:30:00", 7);
+            AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+            signIn(0, 42);
+            link.memberSignedIn(42);
+        }
         sync.resetForLogin();
         sync.loadThreeDayData();
         QTRY_VERIFY(!link.awaitsSummary());
