@@ -173,6 +173,11 @@ bool remove(const QString &name)
     return !QFileInfo::exists(p) || QFile::remove(p);
 }
 
+void setAside(const QString &name, const QString &why)
+{
+    moveAside(path(name), why.toUtf8().constData());
+}
+
 bool write(const QString &name, const QByteArray &data)
 {
     return writeFileAtomic(path(name), data);

@@ -29,6 +29,9 @@ QString path(const QString &name);
 bool exists(const QString &name);
 /// Removes the file; true when it is gone afterwards (also when it was never there).
 bool remove(const QString &name);
+/// Renames the file @p name to "<name>.refused" with one log line giving @p why: a file whose
+/// content the app never writes is kept for a look, and the next read finds nothing.
+void setAside(const QString &name, const QString &why);
 /// Writes @p data atomically (all or nothing), readable by the owner only.
 bool write(const QString &name, const QByteArray &data);
 /// Reads the whole file; nothing when it is absent, unreadable or refused (see above).

@@ -207,6 +207,7 @@ void WalkingViewController::viewWillAppear(bool animated)
     if (GWTabBarController *tabs = GWTabBarController::mainTabBarController())
         tabs->setTabBarHidden(false);
     m_requests->getConfigInfoFromServer();
+    resumeAwaitedSummary();
     const auto member = app.userInfo();
     Q_EMIT stepSourceMarksRequested(member ? member->deviceType() : 0);
     AnalyticsKit::instance().event(QStringLiteral("ID_GO_COME_MAIN_PAGE"));
@@ -256,6 +257,11 @@ void WalkingViewController::timerHandle()
 void WalkingViewController::uploadAction()
 {
     m_stepSync->uploadAction();
+}
+
+void WalkingViewController::resumeAwaitedSummary()
+{
+    m_stepSync->resumeAwaitedSummary();
 }
 
 void WalkingViewController::makeSureCount()

@@ -45,6 +45,8 @@ public:
     virtual void checkXiaoMiOrMisfitBanding();
     virtual void checkVersion();
     virtual void loadTodayRankData();
+    /// Asks again for the summary the member's uploads wait for, if they wait for one.
+    virtual void resumeAwaitedSummary();
     void loadUnReadMessageData();
     void queryMotionStepData() override;
     /// The day pages are recomputed (and today's total written for the widget).

@@ -570,17 +570,24 @@ void MeViewController::updateBandingDeviceState()
 
 void MeViewController::checkPendingUpload()
 {
+    WalkingViewController *walking = walkingScreen();
+    // A summary the member's uploads wait for is asked for again whenever the tab shows.
+    if (walking)
+        walking->resumeAwaitedSummary();
     const QString dayMap = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
-    if (dayMap == AppDelegate::instance().upDataString())
-        return;
+    if (walking && dayMap != AppDelegate::instance().upDataString())
+        walking->uploadAction();
+}
+
+WalkingViewController *MeViewController::walkingScreen() const
+{
     WalkingViewController *walking = AppDelegate::instance().walkingViewController();
     if (!walking && tabBarController() && !tabBarController()->viewControllers().isEmpty()) {
         if (auto *nav = qobject_cast<NavigationController *>(tabBarController()->viewControllers().first()))
             walking = nav->viewControllers().isEmpty() ? nullptr
                                                        : qobject_cast<WalkingViewController *>(nav->viewControllers().first());
     }
-    if (walking)
-        walking->uploadAction();
+    return walking;
 }
 
 // --- Update checks ------------------------------------------------------------------------

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class DragScrollView;
 class QCheckBox;
+class WalkingViewController;
 
 /// The Me tab's root: the member's profile summary, the phone step-counter switch with the
 /// unbinding of a paired device, the device badge, the update row and the menu of the member's
@@ -85,7 +86,10 @@ private:
     void setSwitchOn(bool on);
     void initDeviceStateAfterBingdingDevice();
     void updateBandingDeviceState();
+    /// The pending-upload check; also asks again for a summary the member's uploads wait for.
     void checkPendingUpload();
+    /// The walking home screen (the first tab's root), or nullptr.
+    WalkingViewController *walkingScreen() const;
     void showDeleteDeviceView();
     void unbindOwnBand(const QString &deviceId);
     /// Sends "check"; @p onNewer gets whether the service's version is newer, on a counted reply.

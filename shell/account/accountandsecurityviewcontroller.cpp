@@ -10,7 +10,7 @@
 #include "shell/account/bundlingphoneviewcontroller.h"
 #include "shell/account/changepasswordviewcontroller.h"
 #include "shell/app/appdelegate.h"
-#include "shell/client/httpclient.h"
+#include "shell/client/apiclient.h"
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
@@ -29,8 +29,11 @@ const QString kRowLook = QStringLiteral("background: white; border: none; border
 const QString kValueLook = QStringLiteral("font-size: 15px; color: #7A7383;");
 
 const QString kUploadEnded = QStringLiteral("notification_upload_pedometer_data_ended");
-// Past the request deadline, by which the last upload has ended whatever the service did.
-constexpr std::chrono::seconds kUploadWaitMargin{5};
+// Between 确定 and the login screen or the failure notice the member waits at most 10 s: the
+// last upload is waited for this long, the logout's answer the rest. An upload given up keeps
+// its steps for the member's next sign-in.
+constexpr std::chrono::seconds kLastUploadWait{4};
+constexpr std::chrono::seconds kConfirmedLogoutWait{5};
 
 // The values end where a row that opens a screen starts its chevron, so that they stand
 // in one column whether their row opens something or not.
@@ -143,14 +146,16 @@ void AccountAndSecurityViewController::uploadThenLogOut()
 {
     // What was walked while the question was up goes first: the logout ends the token, and an
     // upload the service handles after it is refused. The logout follows once that upload has
-    // ended however it ended (the question warned of the loss); the step sync ends every upload
-    // within the request deadline, so the wait is bounded even when its notice never comes.
-    showLoadingView();
+    // ended however it ended, or once its wait is over: the sign-out keeps whatever the service
+    // may not hold for the member's next sign-in.
+    showLoadingViewOld();
+    if (HUD())
+        HUD()->setLabelText(QStringLiteral("正在上传步数…"));
     if (!m_uploadWait) {
         m_uploadWait = new Timer(this);
         connect(m_uploadWait, &Timer::timeout, this, &AccountAndSecurityViewController::lastUploadEnded);
     }
-    m_uploadWait->start(HTTPClient::kDeadline + kUploadWaitMargin, false);
+    m_uploadWait->start(kLastUploadWait, false);
     m_awaitingUpload = true;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, kUploadEnded, [this](const Notification &) { lastUploadEnded(); });
@@ -164,31 +169,76 @@ void AccountAndSecurityViewController::lastUploadEnded()
     m_awaitingUpload = false;
     m_uploadWait->stop();
     NotificationCenter::defaultCenter().removeObserver(this, kUploadEnded);
-    hideLoadingView();
-    loginOutRequest();
+    logOutWithin(kConfirmedLogoutWait);
+}
+
+QVariantMap AccountAndSecurityViewController::logoutFields()
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || member->userId() == 0)
+        return {};
+    return {{QStringLiteral("func"), QStringLiteral("logout")},
+            {QStringLiteral("user_id"), QString::number(member->userId())},
+            {QStringLiteral("vcode"), member->vcode()},
+            {QStringLiteral("params"), QStringLiteral("")}};
 }
 
 void AccountAndSecurityViewController::loginOutRequest()
 {
-    const auto member = AppDelegate::instance().userInfo();
-    if (!member || member->userId() == 0)
+    const QVariantMap fields = logoutFields();
+    if (fields.isEmpty())
         return;
-    const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("logout")},
-                             {QStringLiteral("user_id"), QString::number(member->userId())},
-                             {QStringLiteral("vcode"), member->vcode()},
-                             {QStringLiteral("params"), QStringLiteral("")}};
-    AccountReplies::send(this, fields, [this](const ReplyValue &reply) {
-        if (!AccountReplies::isDone(reply)) {
+    AccountReplies::send(this, fields, [this](const ReplyValue &reply) { logoutReplied(reply); });
+}
+
+void AccountAndSecurityViewController::logOutWithin(std::chrono::milliseconds bound)
+{
+    const QVariantMap fields = logoutFields();
+    if (fields.isEmpty()) {
+        hideLoadingViewOld();
+        return;
+    }
+    if (HUD())
+        HUD()->setLabelText(QStringLiteral("正在退出登录…"));
+    // Whichever comes first, the answer or the bound, ends the wait; what comes after it is
+    // dropped, and the member stays signed in with nothing lost.
+    const int attempt = ++m_logoutAttempt;
+    const auto ends = [this, attempt] {
+        if (attempt != m_logoutAttempt)
+            return false;
+        ++m_logoutAttempt;
+        hideLoadingViewOld();
+        return true;
+    };
+    Timer::singleShot(bound, this, [this, ends] {
+        if (ends())
             showToast(QStringLiteral("退出失败,请重试"));
-            return;
-        }
-        if (!AccountSignOut::signOutLocally()) {
-            showToast(QStringLiteral("退出失败"));
-            return;
-        }
-        showToast(QStringLiteral("退出成功！"));
-        loggedOut();
     });
+    APIClient::sharedClient()->requestPath(
+        {}, fields,
+        [this, ends](const ReplyValue &reply) {
+            if (ends())
+                logoutReplied(reply);
+        },
+        [this, ends](const APIError &) {
+            if (ends())
+                showNetworkNotAvailable();
+        },
+        this);
+}
+
+void AccountAndSecurityViewController::logoutReplied(const ReplyValue &reply)
+{
+    if (!AccountReplies::isDone(reply)) {
+        showToast(QStringLiteral("退出失败,请重试"));
+        return;
+    }
+    if (!AccountSignOut::signOutLocally()) {
+        showToast(QStringLiteral("退出失败"));
+        return;
+    }
+    showToast(QStringLiteral("退出成功！"));
+    loggedOut();
 }
 
 void AccountAndSecurityViewController::loggedOut()

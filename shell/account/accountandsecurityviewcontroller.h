@@ -3,7 +3,12 @@
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QVariantMap>
+
+#include <chrono>
+
 class QLabel;
+class ReplyValue;
 class Timer;
 
 /// The signed-in member's account menu: the login name, whether a phone is bound,
@@ -27,9 +32,15 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    /// The confirmed sign-out: the last upload first, the logout once it has ended.
+    /// The confirmed sign-out: the last upload first, the logout once it has ended, each
+    /// waited for a few seconds at most under an overlay saying what is under way.
     void uploadThenLogOut();
     void lastUploadEnded();
+    /// "logout"'s fields; empty without a member id.
+    static QVariantMap logoutFields();
+    /// Sends "logout" and ends with its answer or, after @p bound, with the failure notice.
+    void logOutWithin(std::chrono::milliseconds bound);
+    void logoutReplied(const ReplyValue &reply);
     void loggedOut();
 
     ShownLabel *m_accountLabel;
@@ -37,4 +48,6 @@ private:
     /// Armed while the last upload before the logout runs; its timeout sends the logout anyway.
     Timer *m_uploadWait = nullptr;
     bool m_awaitingUpload = false;
+    /// Counts the bounded logouts sent: an answer or a bound of an earlier one is stale.
+    int m_logoutAttempt = 0;
 };

@@ -1,10 +1,10 @@
 #include "accountsignout.h"
 
-
 #include "platform/settings.h"
 #include "platform/timer.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
+#include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 
@@ -18,6 +18,10 @@ bool clearCaches()
 void forgetMember()
 {
     AppDelegate &app = AppDelegate::instance();
+    // What the member walked and the service may not hold (the last upload failed, hung or was
+    // never sent) waits for their next sign-in, as at a forced re-login.
+    if (const auto member = app.userInfo())
+        UtilDevice::sharedUtilDevice().keepUnsentSteps(member->userId());
     app.setUserInfo(nullptr);
     Settings &settings = Settings::standard();
     settings.remove(QStringLiteral("getTodayDate"));

@@ -296,6 +296,7 @@ void AppDelegate::refreshUserData()
         return;
     if (!hasMotionCoprocessor())
         walking->uploadAction();
+    walking->resumeAwaitedSummary();
     walking->loadTodayRankData();
     walking->checkEquipmentStepCount();
 }

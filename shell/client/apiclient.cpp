@@ -83,8 +83,11 @@ void APIClient::enqueue(const URLRequest &request, Success success, Failure fail
     };
     HTTPClient::enqueue(
         request,
-        [abandoned, success = std::move(success)](const ReplyValue &reply) {
-            if (!abandoned() && success)
+        [this, abandoned, success = std::move(success)](const ReplyValue &reply) {
+            if (abandoned())
+                return;
+            Q_EMIT memberReplied();
+            if (success)
                 success(reply);
         },
         [abandoned, onFailure](const APIError &error) {

@@ -44,4 +44,9 @@ public:
     /// Adds "vcode" and the five device fields, then builds as the base client does.
     URLRequest requestWithMethod(const QByteArray &method, const QString &path,
                                  const QVariantMap &parameters) const override;
+
+Q_SIGNALS:
+    /// The service answered a request of the signed-in member (whatever the reply says), just
+    /// before the request's success callback runs: the service is reachable for them.
+    void memberReplied();
 };

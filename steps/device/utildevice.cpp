@@ -30,19 +30,63 @@ const QString kUnsentFile = QStringLiteral("unsentSteps.json");
 const QString kSummaryAwaited = QStringLiteral("stepSummaryAwaitedFor");
 const QString kUserId = QStringLiteral("user_id");
 
-/// The unsent steps kept for @p userId (and the file gone); nothing for another member.
-QList<StepDay> takeUnsentSteps(int userId)
+const QString kKeptAt = QStringLiteral("keptAt");
+const QString kKeptDays = QStringLiteral("steps");
+const QString kWalked = QStringLiteral("walked");
+/// A kept file older than this is dropped: its days have long left the service's summary.
+constexpr qint64 kKeptLongest = 7 * 86400;
+
+/// What a sign-out kept for the member's next sign-in: the member's days as the phone held
+/// them (merged with the service's days section by section), and the steps walked while their
+/// summary was still awaited (added to the days then, as the service has never seen them).
+struct KeptSteps
+{
+    QJsonArray days;
+    QJsonArray walked;
+};
+
+QList<StepDay> daysOf(const QJsonArray &days)
+{
+    PedometerStore store;
+    store.setJson(QJsonObject{{kKeptDays, days}});
+    return store.days();
+}
+
+/// The steps kept for @p userId, and the file gone; nothing for another member, for a file
+/// kept more than 7 days ago, and for one holding what the app never writes (set aside).
+std::optional<KeptSteps> takeKeptSteps(int userId)
 {
     const auto data = Documents::read(kUnsentFile, PedometerStore::kMaxFileBytes);
-    Documents::remove(kUnsentFile);
     if (!data)
-        return {};
+        return std::nullopt;
     const QJsonObject kept = QJsonDocument::fromJson(*data).object();
-    if (kept.value(kUserId).toInteger() != userId)
-        return {};
-    PedometerStore store;
-    store.setJson(kept);
-    return store.days();
+    if (kept.value(kUserId).toInteger() != userId) {
+        Documents::remove(kUnsentFile);
+        return std::nullopt;
+    }
+    const QDateTime now = Clock::current()->now();
+    // A file without its time holds only what no accepted upload had: steps to add.
+    const bool added = !kept.contains(kKeptAt);
+    const QDateTime keptAt = added ? now : QDateTime::fromSecsSinceEpoch(kept.value(kKeptAt).toInteger());
+    if (keptAt.secsTo(now) > kKeptLongest) {
+        qCInfo(lcSteps) << "the steps kept at" << keptAt << "are older than 7 days and are dropped";
+        Documents::remove(kUnsentFile);
+        return std::nullopt;
+    }
+    KeptSteps steps;
+    steps.days = kept.value(kKeptDays).toArray();
+    steps.walked = kept.value(kWalked).toArray();
+    for (const QJsonArray *days : {&steps.days, &steps.walked}) {
+        const QString why = PedometerStore::refusal(QJsonObject{{kKeptDays, *days}}, keptAt);
+        if (!why.isEmpty()) {
+            Documents::setAside(kUnsentFile, QStringLiteral("the kept steps hold ") + why);
+            return std::nullopt;
+        }
+    }
+    Documents::remove(kUnsentFile);
+    if (added)
+        std::swap(steps.days, steps.walked);
+    return steps;
 }
 
 /// Writes now as "MM-dd HH:mm" under @p key and tells the equipment screen.
@@ -316,12 +360,19 @@ bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
     const auto member = AppDelegate::instance().userInfo();
     const bool first = member && awaitsSummary();
     QList<StepDay> walked;
+    std::optional<KeptSteps> kept;
     if (first) {
         walked = m_store.days();
-        walked += takeUnsentSteps(member->userId());
+        kept = takeKeptSteps(member->userId());
     }
     m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
+    bool added = !walked.isEmpty();
     if (first) {
+        if (kept) {
+            m_store.mergeKeptDays(daysOf(kept->days));
+            m_store.addDays(daysOf(kept->walked));
+            added = added || !kept->days.isEmpty() || !kept->walked.isEmpty();
+        }
         m_store.addDays(walked);
         Settings &settings = Settings::standard();
         settings.remove(kSummaryAwaited);
@@ -329,7 +380,7 @@ bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
     }
     saveStore();
     saveXiaomiUpdateDeviceTime();
-    return first && !walked.isEmpty();
+    return first && added;
 }
 
 void UtilDevice::releaseTodayFromService()
@@ -361,16 +412,27 @@ bool UtilDevice::awaitsSummary() const
 
 void UtilDevice::keepUnsentSteps(int userId)
 {
-    QList<StepDay> unsent = m_store.unsentDays();
-    // A summary never applied leaves the store as walked since the sign-in, plus what was kept.
-    if (awaitsSummary())
-        unsent += takeUnsentSteps(userId);
-    if (unsent.isEmpty())
+    KeptSteps kept;
+    if (awaitsSummary()) {
+        // The store holds only what was walked since the sign-in, and what was kept before it
+        // still waits for the summary: both are kept.
+        if (auto earlier = takeKeptSteps(userId))
+            kept = *earlier;
+        PedometerStore walked;
+        walked.addDays(daysOf(kept.walked));
+        walked.addDays(m_store.days());
+        kept.walked = walked.toJson().value(kKeptDays).toArray();
+    } else if (!m_store.unsentDays().isEmpty()) {
+        // The days whole, the accepted steps with the unsent ones: an upload the service booked
+        // may have lost its answer, and the service's day is merged with them section by section.
+        kept.days = m_store.toJson().value(kKeptDays).toArray();
+    }
+    if (kept.days.isEmpty() && kept.walked.isEmpty())
         return;
-    PedometerStore kept;
-    kept.addDays(unsent);
-    QJsonObject file = kept.toJson();
-    file.insert(kUserId, userId);
+    const QJsonObject file{{kUserId, userId},
+                           {kKeptAt, Clock::current()->now().toSecsSinceEpoch()},
+                           {kKeptDays, kept.days},
+                           {kWalked, kept.walked}};
     if (!Documents::write(kUnsentFile, QJsonDocument(file).toJson(QJsonDocument::Compact)))
         qCWarning(lcSteps) << "the unsent steps could not be kept for the next sign-in";
 }

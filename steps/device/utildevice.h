@@ -93,8 +93,9 @@ public:
     /// Drops today, then writes the file.
     void clearTodayDataAfterUnbindingDevice();
     /// Replaces the store with a "summary_day" reply and writes the file. The first summary
-    /// after a sign-in keeps what the member walked since (and the unsent steps kept at a forced
-    /// re-login of the same member): they are added to the service's days. True when it did so.
+    /// after a sign-in takes what was kept for this member at their last sign-out (days merged
+    /// section by section, the larger figure of each; a file kept more than 7 days ago is
+    /// dropped) and adds what they walked since the sign-in. True when it took anything.
     bool saveThreeDaysInfoFromServer(const ReplyValue &reply);
     /// The member agreed to today being cleared: the service's figure no longer holds it up.
     void releaseTodayFromService();
@@ -106,8 +107,11 @@ public:
     void memberSignedIn(int userId);
     /// Whether the signed-in member's store waits for their first summary (no upload before it).
     bool awaitsSummary() const;
-    /// At a forced re-login of @p userId: keeps the steps of the store that the service has not
-    /// accepted, for that member's next sign-in ("unsentSteps.json").
+    /// At a sign-out or forced re-login of @p userId, when the store holds steps the service has
+    /// not accepted: keeps the member's days whole, as the phone holds them, with the user id and
+    /// the time ("unsentSteps.json"), for that member's next sign-in. Before the member's summary
+    /// came, what was walked since the sign-in is kept as steps to add, beside the days kept
+    /// earlier. A kept file is checked as the store file is and set aside whole when it fails.
     void keepUnsentSteps(int userId);
     /// True when the day map equals the text the service accepted last (nothing waits for upload).
     bool isUploadNewData() const;

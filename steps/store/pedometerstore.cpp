@@ -147,6 +147,23 @@ void appendJsonString(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
+/// Whether the steps by the end of each of @p periods' sections are what a person can walk
+/// since midnight: a band's first record of a day brings the whole count into one section.
+bool withinWalkingBound(const QList<StepPeriod> &periods)
+{
+    std::map<int, qint64> bySection;
+    for (const StepPeriod &period : periods)
+        bySection[period.section] += period.number;
+    qint64 walked = 0;
+    for (const auto &[section, steps] : bySection) {
+        walked += steps;
+        const qint64 minutes = section / 100 * 60 + section % 100;
+        if (walked * 60 > minutes * PedometerStore::kMostStepsAnHour)
+            return false;
+    }
+    return true;
+}
+
 StepPeriod periodFromJson(const QJsonObject &object)
 {
     return {intValueOf(object.value(kSection)), int64ValueOf(object.value(kNumber)), int64ValueOf(object.value(kTime))};
@@ -226,6 +243,68 @@ QString PedometerStore::fileName()
     return QStringLiteral("pedometerInfo.plist");
 }
 
+bool PedometerStore::isKnownSource(const QString &tag)
+{
+    static const QLatin1StringView prefixes[] = {QLatin1StringView("ZRT-"), QLatin1StringView("IH-"),
+                                                 QLatin1StringView("VX-"),  QLatin1StringView("XM-"),
+                                                 QLatin1StringView("MS-"),  QLatin1StringView("JBQ-")};
+    if (tag.isEmpty())
+        return true;
+    if (tag.size() > kMaxSourceBytes || tag.toUtf8().size() > kMaxSourceBytes)
+        return false;
+    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1StringView prefix) { return tag.startsWith(prefix); });
+}
+
+QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int latestDay)
+{
+    const bool digits = day.date.size() == 8
+                        && std::all_of(day.date.begin(), day.date.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits || !QDate::fromString(day.date, QStringLiteral("yyyyMMdd")).isValid() || day.dayNumber < earliestDay
+        || day.dayNumber > latestDay)
+        return QStringLiteral("a day %1 out of its range").arg(day.date.left(16));
+    if (!isKnownSource(day.source))
+        return QStringLiteral("the unknown source tag of day %1").arg(day.date);
+    constexpr qint64 mostInADay = 24 * kMostStepsAnHour;
+    const auto inDay = [](qint64 steps) { return steps >= 0 && steps <= mostInADay; };
+    if (!inDay(day.total) || !inDay(day.serviceSteps.value_or(0)) || day.uploadTime.value_or(0) < 0)
+        return QStringLiteral("a total of day %1 out of its range").arg(day.date);
+    for (const StepPeriod &period : day.periods) {
+        if (!isSection(period.section) || !inDay(period.number) || period.time < 0)
+            return QStringLiteral("a period of day %1 out of its range").arg(day.date);
+    }
+    if (!withinWalkingBound(day.periods))
+        return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);
+    return {};
+}
+
+QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writtenAt)
+{
+    const QJsonValue steps = store.value(kSteps);
+    if (!steps.isArray())
+        return {};
+    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
+    const int earliest = dayValue(written.addDays(-kOldestDayBack));
+    // A zone moved east since the write may make the device's day up to two later (UTC-12
+    // to UTC+14).
+    const int latest = dayValue(written.addDays(2));
+    for (const QJsonValue &entry : steps.toArray()) {
+        if (!entry.isObject())
+            return QStringLiteral("an entry that is no day");
+        const QJsonObject object = entry.toObject();
+        const QJsonValue periods = object.value(kPeriod);
+        if (!periods.isUndefined() && !periods.isArray())
+            return QStringLiteral("a period list that is no list");
+        for (const QJsonValue &period : periods.toArray()) {
+            if (!period.isObject())
+                return QStringLiteral("a period that is no period");
+        }
+        QString why = dayRefusal(dayFromJson(object), earliest, latest);
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
 void PedometerStore::load()
 {
     clear();
@@ -234,8 +313,16 @@ void PedometerStore::load()
         return;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject())
-        setJson(doc.object());
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    // Figures the app never writes are taken neither whole nor in part: uploaded, they would
+    // become the member's days on the service.
+    const QString why = refusal(doc.object(), Clock::current()->now());
+    if (!why.isEmpty()) {
+        Documents::setAside(fileName(), QStringLiteral("the step store holds ") + why);
+        return;
+    }
+    setJson(doc.object());
 }
 
 bool PedometerStore::save() const
@@ -349,11 +436,6 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
         // Today belongs to the source that wrote last: the other source's day goes, but what the
         // service holds for it still holds the upload up.
         StepDay fresh;
-        if (day) {
-            fresh.serviceSteps = day->serviceSteps;
-            const int index = int(day - m_days.data());
-            m_days.removeAt(index);
-        }
         fresh.date = QString::number(start.day);
         fresh.dayNumber = start.day;
         fresh.source = tag;
@@ -362,6 +444,13 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
             fresh.periods = {{qs, first, start.seconds}, {qe, steps - first, end.seconds}};
         else
             fresh.periods = {{qs, steps, end.seconds}};
+        if (!withinWalkingBound(fresh.periods))
+            return;
+        if (day) {
+            fresh.serviceSteps = day->serviceSteps;
+            const int index = int(day - m_days.data());
+            m_days.removeAt(index);
+        }
         stepsList().append(fresh);
         return;
     }
@@ -369,6 +458,9 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
     StepPeriod *last = day->periods.isEmpty() ? nullptr : &day->periods.last();
     if (!goOn && start.seconds < (last ? last->time : 0))
         return;
+    // A record that takes the day beyond what a person walks is no count of steps: the day
+    // stays as it was, and the file never holds what its next read would refuse.
+    const QList<StepPeriod> before = day->periods;
     if (split) {
         if (last && last->section == qs) {
             last->number += first;
@@ -382,6 +474,10 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
         last->time = end.seconds;
     } else {
         day->periods.append({qe, steps, end.seconds});
+    }
+    if (!withinWalkingBound(day->periods)) {
+        day->periods = before;
+        return;
     }
     day->total += steps;
     day->source = tag;
@@ -600,6 +696,56 @@ void PedometerStore::addDays(const QList<StepDay> &days)
     }
 }
 
+void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
+{
+    const auto bySection = [](const QList<StepPeriod> &periods) {
+        std::map<int, StepPeriod> sections;
+        for (const StepPeriod &period : periods) {
+            StepPeriod &merged = sections[period.section];
+            merged.section = period.section;
+            merged.number += std::max<qint64>(period.number, 0);
+            merged.time = std::max(merged.time, period.time);
+        }
+        return sections;
+    };
+    for (const StepDay &keptDay : kept) {
+        StepDay *day = findDay(keptDay.dayNumber);
+        if (!day) {
+            StepDay fresh = keptDay;
+            fresh.uploadTime.reset();
+            stepsList().append(fresh);
+            continue;
+        }
+        std::map<int, StepPeriod> merged = bySection(day->periods);
+        qint64 serviceSum = 0;
+        for (const auto &[section, period] : merged)
+            serviceSum += period.number;
+        bool phoneHeldMore = false;
+        for (const auto &[section, period] : bySection(keptDay.periods)) {
+            StepPeriod &into = merged[section];
+            into.section = section;
+            if (period.number > into.number) {
+                into.number = period.number;
+                phoneHeldMore = true;
+            }
+            into.time = std::max(into.time, period.time);
+        }
+        day->periods.clear();
+        qint64 mergedSum = 0;
+        for (const auto &[section, period] : merged) {
+            day->periods.append(period);
+            mergedSum += period.number;
+        }
+        day->total += mergedSum - serviceSum;
+        if (phoneHeldMore && !keptDay.source.isEmpty()) {
+            day->source = keptDay.source;
+            day->hasSource = true;
+        }
+        if (keptDay.serviceSteps)
+            day->serviceSteps = std::max(day->serviceSteps.value_or(0), *keptDay.serviceSteps);
+    }
+}
+
 void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
 {
     clear();
@@ -662,6 +808,11 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
         day.serviceSteps = held;
         if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
+        const int dayNumber = day.dayNumber;
+        if (const QString why = dayRefusal(day, dayNumber, dayNumber); !why.isEmpty()) {
+            qCWarning(lcStepStore) << "a service day is not taken:" << why;
+            continue;
+        }
         m_days.append(day);
     }
 }

@@ -66,8 +66,28 @@ public:
     /// tags have at most 52 ("IH-370D9C01BAD9-" and a device identifier).
     static constexpr qsizetype kMaxSourceBytes = 128;
 
+    /// What a person can walk: about 20,000 steps an hour.
+    static constexpr qint64 kMostStepsAnHour = 20000;
+    /// How many days before the moment a file was written its oldest day may lie: a band sync
+    /// reaches a week back, and days wait in the store while uploads fail.
+    static constexpr int kOldestDayBack = 31;
+
+    /// Whether @p tag names a step source of the app: the phone's counter ("ZRT-"), the
+    /// coprocessor ("IH-"), a band ("VX-") or a cloud account ("XM-", "MS-", "JBQ-"), within
+    /// kMaxSourceBytes. The empty tag is a day nobody owns.
+    static bool isKnownSource(const QString &tag);
+    /// Why @p day holds what no step source gives, or an empty text: its date is no real day
+    /// within [@p earliestDay, @p latestDay] (yyyyMMdd), its tag is unknown, a figure is
+    /// negative, a section names no half hour, or the steps by a section's end, or the day's
+    /// total, are more than a person walks by then.
+    static QString dayRefusal(const StepDay &day, int earliestDay, int latestDay);
+    /// Why the store's JSON form @p store, written at @p writtenAt, holds what the app never
+    /// writes (an entry that is no day or no period, or a day dayRefusal() refuses, its days
+    /// within kOldestDayBack before that moment and two after it), or an empty text.
+    static QString refusal(const QJsonObject &store, const QDateTime &writtenAt);
+
     /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an
-    /// empty store.
+    /// empty store. A file refusal() refuses is set aside whole ("<name>.refused").
     void load();
     /// Writes the store atomically, pretty-printed, or compact when that alone stays within
     /// kMaxFileBytes; false (the file as it was) when it could not be written or does not fit.
@@ -126,10 +146,16 @@ public:
     /// Adds @p days' periods to the store's days of the same date (a section's steps to its
     /// period, the day's source becoming theirs), or as days of their own where the store has none.
     void addDays(const QList<StepDay> &days);
+    /// Merges the days the phone held for the member when they signed out into the service's
+    /// days: each section takes the larger of the two figures, so steps the service booked from
+    /// an upload whose answer was lost count once. A kept day the service's days lack is taken
+    /// as it was, with what the service had accepted of it still its floor.
+    void mergeKeptDays(const QList<StepDay> &kept);
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
     /// step source code (0 without a member), which decides whether today's day is kept.
     /// Taken at most: each of the three days once, a day whose source tag fits
-    /// kMaxSourceBytes, and one period for each half hour of it.
+    /// kMaxSourceBytes, and one period for each half hour of it. A day dayRefusal() refuses is
+    /// not taken: written to the file, it would have the whole store set aside.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
 
 private:

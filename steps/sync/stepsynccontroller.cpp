@@ -80,6 +80,9 @@ StepSyncController::StepSyncController(StepSyncFeedback *feedback, QObject *pare
     : QObject(parent)
     , m_feedback(feedback)
 {
+    // A service that answers the member again ends the wait for their summary at once, not at
+    // the next step of the backoff.
+    connect(APIClient::sharedClient(), &APIClient::memberReplied, this, &StepSyncController::resumeAwaitedSummary);
 }
 
 StepSyncController::~StepSyncController() = default;
@@ -191,15 +194,18 @@ void StepSyncController::sendSummary()
     const auto member = memberWithToken();
     if (!member)
         return;
+    m_summaryOut = true;
     APIClient::sharedClient()->requestPath(
         {}, memberFields(QStringLiteral("summary_day"), *member),
         [this](const ReplyValue &reply) {
+            m_summaryOut = false;
             if (ResponseState::responseStateWithDic(reply).isSuccess())
                 summaryReplied(reply);
             else
                 summaryFailed();
         },
         [this](const APIError &error) {
+            m_summaryOut = false;
             if (error.kind == APIError::Kind::MemberChanged)
                 return; // asked for a member who has left: the next member's summary is their own
             bool resent = false;
@@ -232,7 +238,7 @@ void StepSyncController::retryAwaitedSummary()
 
 void StepSyncController::resumeAwaitedSummary()
 {
-    if (UtilDevice::sharedUtilDevice().awaitsSummary())
+    if (!m_summaryOut && UtilDevice::sharedUtilDevice().awaitsSummary())
         loadThreeDayData();
 }
 

@@ -96,8 +96,9 @@ public:
     void followUploadRequests();
     /// Sends "summary_day" (1 s debounce) and rebuilds the store from its reply.
     void loadThreeDayData();
-    /// Sends the summary when the member's uploads wait for it (a start after a sign-in whose
-    /// summary never came).
+    /// Sends the summary at once (within its 1 s debounce) when the member's uploads wait for it
+    /// and none is out: at load, when home or the Me tab is shown, when the app comes to the
+    /// front, and whenever the service answers another request of the member.
     void resumeAwaitedSummary();
     /// Sends "pull_data"; a pull accepted by the service is followed by "summary_day" after 5 s.
     void loadXiaoMiOrMisfitData();
@@ -168,5 +169,6 @@ private:
     int m_threeDayRequestCount = 0;
     int m_summaryBackoff = 0;
     bool m_summaryRetryArmed = false;
+    bool m_summaryOut = false;
     int m_stepCounterType = 0;
 };

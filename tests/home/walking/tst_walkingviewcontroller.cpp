@@ -195,6 +195,25 @@ private Q_SLOTS:
         QVERIFY(m_service.waitForRequests(QStringLiteral("default_config"), 1));
     }
 
+    // The member's summary failed at load; home shows again before the backoff's next step: it
+    // is asked then, not at the backoff alone.
+    void anAwaitedSummaryIsAskedAgainWhenHomeShows()
+    {
+        ScopedManualClock clock;
+        signIn();
+        UtilDevice::sharedUtilDevice().memberSignedIn(42);
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        m_window->setRootViewController(screen);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        clock->advance(1500ms); // past the summary's debounce, short of the backoff's 2 s
+        screen->beginAppearanceTransition(false, false);
+        screen->endAppearanceTransition();
+        screen->beginAppearanceTransition(true, false);
+        screen->endAppearanceTransition();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+    }
+
     void coprocessorStopsTheCounterAndCollectsAtLoad()
     {
         ScopedManualClock clock;

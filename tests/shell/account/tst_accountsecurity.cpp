@@ -4,11 +4,11 @@
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/progresshud.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountforms.h"
 #include "shell/account/accountsignout.h"
 #include "shell/app/appdelegate.h"
-#include "shell/client/httpclient.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
@@ -21,6 +21,7 @@
 #include "screenfixture.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 
@@ -257,9 +258,94 @@ private Q_SLOTS:
         QCOMPARE(uploads, 2);
         f.window.findChild<AlertView *>("logoutConfirmation")->dismissWithClickedButtonIndex(1);
         QCOMPARE(uploads, 3); // and once more at the answer: what was walked while it was up goes too
-        // Nothing here tells that upload's end: the logout goes when the wait for it runs out.
-        clock->advance(HTTPClient::kDeadline + 10s);
+        // Nothing here tells that upload's end: the logout goes when the wait for it runs out,
+        // a few seconds on.
+        clock->advance(5s);
         QVERIFY(f.waitFor(QStringLiteral("logout")));
+    }
+
+    // A confirmed sign-out whose last upload hangs, is skipped (the member's summary is still
+    // awaited) or finds the network down: between 确定 and the login screen or the failure notice
+    // the member waits 10 s at most, the overlay says what is under way, and what the service may
+    // not hold waits for the member's next sign-in.
+    void aSignOutIsBoundedAndKeepsWhatItCouldNotSend_data()
+    {
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("logout");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("the upload hangs, the logout is accepted") << "hangs" << "accepted" << "退出成功！" << true;
+        QTest::newRow("the summary awaited: no upload, the logout is accepted") << "skipped" << "accepted" << "退出成功！" << true;
+        QTest::newRow("the network down") << "down" << "down" << "网络连接失败，请检查网络稍后重试" << false;
+        QTest::newRow("nothing answers") << "hangs" << "hangs" << "退出失败,请重试" << false;
+    }
+    void aSignOutIsBoundedAndKeepsWhatItCouldNotSend()
+    {
+        QFETCH(QString, upload);
+        QFETCH(QString, logout);
+        QFETCH(QString, notice);
+        QFETCH(bool, signedOut);
+        ScopedManualClock clock;
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        if (upload == QLatin1String("skipped"))
+            link.memberSignedIn(42);
+        StepSyncFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.followUploadRequests();
+        walkNow(500);
+        const auto answer = [](const QString &kind) {
+            return kind == QLatin1String("down") ? Reply::drop() : kind == QLatin1String("hangs") ? Reply::json({{"code", 1}}).held()
+                                                                                                  : Reply::json({{"code", 1}});
+        };
+        f.service.setReply(QStringLiteral("upload_pace"), answer(upload));
+        f.service.setReply(QStringLiteral("logout"), answer(logout));
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        tapAlertButton(f, QStringLiteral("确定"));
+        const QDateTime confirmed = clock->now();
+        auto *overlay = f.window.findChild<ProgressHUD *>();
+        QVERIFY(overlay);
+        QCOMPARE(overlay->labelText(), upload == QLatin1String("skipped") ? QStringLiteral("正在退出登录…") : QStringLiteral("正在上传步数…"));
+        for (const QSize screen : {QSize(320, 480), QSize(375, 667)}) {
+            f.window.setScreenSize(screen);
+            grabForEyes(&f.window, QStringLiteral("sign-out-%1-%2").arg(upload).arg(screen.width()));
+        }
+        // The member's time runs on while the service keeps silent.
+        const auto ended = [&] { return !f.toast().isEmpty(); };
+        while (!ended() && confirmed.msecsTo(clock->now()) < 20000) {
+            if (!QTest::qWaitFor(ended, 50))
+                clock->advance(250ms);
+        }
+        QCOMPARE(f.toast(), notice);
+        QVERIFY(confirmed.msecsTo(clock->now()) <= 10000);
+        QCOMPARE(!AppDelegate::instance().userInfo(), signedOut);
+        if (!signedOut) {
+            QCOMPARE(link.getTodayTotalNumber(), 500); // nothing lost: the member is still signed in
+            return;
+        }
+        // The same member signs in again: the 500 go up once, whether the hung upload was booked or not.
+        signIn(1);
+        link.memberSignedIn(42);
+        const QString today = clock->now().toString(QStringLiteral("yyyy-MM-dd"));
+        f.service.clearRequests();
+        f.service.setReply(QStringLiteral("upload_pace"), Reply::json({{"code", 1}}));
+        // The hung upload was booked: the service's day holds the 500 already.
+        QJsonObject info;
+        if (upload == QLatin1String("hangs"))
+            info.insert(today, QJsonObject{{"ds", StepManager::sourceTag()}, {"pace", 500}, {"upload_time", 1765670000},
+                                           {"hours", QJsonObject{{"0930", 500}}}});
+        f.service.setReply(QStringLiteral("summary_day"), Reply::json({{"rule", 0}, {"info", info}}));
+        clock->advance(2s);
+        sync.resetForLogin();
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), 500);
+        QVERIFY(f.service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        QVERIFY(decipherField(f.service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")))
+                    .contains(today + QStringLiteral("\":{\"ds\"")));
     }
 
     // The confirmed sign-out uploads what was walked while the question was up, and the logout

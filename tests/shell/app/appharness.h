@@ -43,12 +43,15 @@ public:
     FakeWalkingViewController() { callLog() << QStringLiteral("walking:created"); }
     void uploadAction() override { callLog() << QStringLiteral("walking:uploadAction"); }
     void loadTodayRankData() override { callLog() << QStringLiteral("walking:loadTodayRankData"); }
+    void resumeAwaitedSummary() override { ++resumes; }
     void checkEquipmentStepCount() override { callLog() << QStringLiteral("walking:checkEquipmentStepCount"); }
     void checkVersion() override { callLog() << QStringLiteral("walking:checkVersion"); }
     void checkXiaoMiOrMisfitBanding() override { callLog() << QStringLiteral("walking:checkXiaoMiOrMisfitBanding"); }
 
     Timer refreshTimer;
     Timer switchTimer;
+    /// How often the summary the member's uploads wait for was asked for again.
+    int resumes = 0;
 
 protected:
     void viewDidLoad() override

@@ -523,8 +523,11 @@ private Q_SLOTS:
         h.signIn(1, vcode ? QStringLiteral("token") : QString());
         h.lifecycle.launch();
         callLog().clear();
+        const int resumes = h.walking()->resumes;
         h.lifecycle.becomeActive();
         QCOMPARE(h.walkingCalls(), first);
+        // Coming to the front also asks again for a summary the member's uploads wait for.
+        QCOMPARE(h.walking()->resumes, resumes + 1);
         QVERIFY(h.app().isFirstBeActive());
         QVERIFY(callLog().contains(QStringLiteral("misfit:handleDidBecomeActive")));
         callLog().clear();

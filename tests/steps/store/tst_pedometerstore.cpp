@@ -117,6 +117,11 @@ private Q_SLOTS:
             *row("across midnight is dropped") << zone << QByteArray()
                 << Records{{yesterday + "23:50:00", today + "00:10:00", 5, kPhone}} << QString();
             *row("negative steps are dropped") << zone << QByteArray() << Records{at(today, "10:00:00", -1, kPhone)} << QString();
+            // By 00:30 nobody has walked 10,001 steps (20,000 an hour): the store never holds what its read refuses.
+            *row("more than a person walks by then is dropped") << zone << QByteArray()
+                << Records{at(today, "00:10:00", 10001, kPhone)} << QString();
+            *row("a band's whole day in one section is taken") << zone << QByteArray()
+                << Records{at(today, "18:10:00", 150000, kBand)} << "20261214|" + kBand + "|150000|1830:150000@18:10:00";
             *row("unreadable time is dropped") << zone << QByteArray()
                 << Records{{today + "10:00", today + "10:00", 3, kPhone}, {"2026-12-14T10:00:00", "2026-12-14T10:00:00", 3, kPhone}}
                 << QString();
@@ -249,12 +254,17 @@ private Q_SLOTS:
             // What is taken of a reply is bounded: each day once, one period per half hour,
             // a source tag no longer than any of ours.
             *row("a day named twice is taken once") << zone
-                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"A\",\"pace\":1},\"TODAY\":{\"ds\":\"B\",\"pace\":2}}}")
-                << 1 << QStringLiteral("20261214|A|1|");
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":1},\"TODAY\":{\"ds\":\"XM-B\",\"pace\":2}}}")
+                << 1 << QStringLiteral("20261214|XM-A|1|");
             *row("keys differing in leading zeros name one half hour") << zone
-                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
-                << 1 << QStringLiteral("20261214|A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
-            const QByteArray longest(PedometerStore::kMaxSourceBytes, 'V');
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
+                << 1 << QStringLiteral("20261214|XM-A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
+            // Nor is a day the store's next read would refuse: an unknown tag, more steps by a
+            // half hour's end than a person walks.
+            *row("a day of an unknown tag or of more than a person walks is not taken") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"7\",\"pace\":1,\"hours\":{\"1200\":1}},\"YESTERDAY\":{\"ds\":\"ZRT-1\",\"pace\":10001,\"hours\":{\"0030\":10001}}}}")
+                << 1 << QString();
+            const QByteArray longest = "VX-" + QByteArray(PedometerStore::kMaxSourceBytes - 3, 'V');
             *row("a source tag past the bound: the day is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest + "\",\"pace\":2}}}")
                 << 1 << QStringLiteral("20261214|%1|2|").arg(QString::fromLatin1(longest));
@@ -460,6 +470,54 @@ private Q_SLOTS:
             QVERIFY(QJsonDocument(big.toJson()).toJson(QJsonDocument::Indented).size() > PedometerStore::kMaxFileBytes);
     }
 
+    // A file holding figures no step source gives is set aside whole, its sound days too: taken,
+    // they would be uploaded as the member's days (10^12 steps, -3887 shown on home).
+    void tamperedFilesAreSetAsideWhole_data()
+    {
+        QTest::addColumn<QByteArray>("day");
+        QTest::addColumn<bool>("refused");
+        const auto day = [](const char *date, const char *source, const char *total, const char *periods) {
+            return QByteArray("{\"date\":\"") + date + "\",\"source\":\"" + source + "\",\"total\":" + total
+                   + ",\"period\":[" + periods + "]}";
+        };
+        const char *phone = "ZRT-370D9C01BAD9";
+        QTest::newRow("a sound day") << day("20261214", phone, "40", "{\"section\":1030,\"number\":40,\"time\":1765700000}") << false;
+        QTest::newRow("a band's first record, the day's whole count by 18:00")
+            << day("20261214", "VX-A1B2C3", "150000", "{\"section\":1800,\"number\":150000,\"time\":1765700000}") << false;
+        QTest::newRow("10^12 steps")
+            << day("20261214", phone, "1000000000000", "{\"section\":1030,\"number\":1000000000000,\"time\":1765700000}") << true;
+        QTest::newRow("a negative period")
+            << day("20261214", phone, "40", "{\"section\":1030,\"number\":-3887,\"time\":1765700000}") << true;
+        QTest::newRow("a negative total") << day("20261214", phone, "-3887", "") << true;
+        QTest::newRow("more than a person walks by 01:00")
+            << day("20261214", phone, "20001", "{\"section\":100,\"number\":20001,\"time\":1765700000}") << true;
+        QTest::newRow("section 9999") << day("20261214", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
+        QTest::newRow("section 1045") << day("20261214", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
+        QTest::newRow("a day after tomorrow, across the zones") << day("20261216", phone, "0", "") << false;
+        QTest::newRow("three days on") << day("20261217", phone, "0", "") << true;
+        QTest::newRow("a day 32 days back") << day("20261112", phone, "0", "") << true;
+        QTest::newRow("no day") << day("2026-12-14", phone, "0", "") << true;
+        QTest::newRow("source tag 7") << day("20261214", "7", "0", "") << true;
+        QTest::newRow("a service figure below 0")
+            << QByteArray("{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":0,\"serviceSteps\":-1}") << true;
+        QTest::newRow("an entry that is no day") << QByteArray("7") << true;
+        QTest::newRow("a period that is no period") << day("20261214", phone, "0", "\"y\"") << true;
+    }
+    void tamperedFilesAreSetAsideWhole()
+    {
+        QFETCH(QByteArray, day);
+        QFETCH(bool, refused);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        const QByteArray sound = "{\"date\":\"20261213\",\"source\":\"ZRT-1\",\"total\":5,\"period\":[{\"section\":900,\"number\":5,\"time\":1765600000}]}";
+        QVERIFY(Documents::write(PedometerStore::fileName(), "{\"steps\":[" + sound + "," + day + "]}"));
+        PedometerStore store;
+        store.load();
+        QCOMPARE(store.days().size(), refused ? 0 : 2);
+        QCOMPARE(Documents::exists(PedometerStore::fileName()), !refused);
+        QCOMPARE(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")), refused);
+    }
+
     void badFilesReadAsEmpty_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -470,8 +528,8 @@ private Q_SLOTS:
         QTest::newRow("an array") << QByteArray("[1,2]") << QString();
         QTest::newRow("steps not a list") << QByteArray("{\"steps\":{\"date\":\"20261214\"}}") << QString();
         QTest::newRow("wrong-typed fields read leniently")
-            << QByteArray("{\"steps\":[7,{\"date\":20261214,\"source\":\"A\",\"total\":\"12\",\"period\":[{\"section\":\"930\",\"number\":12.0,\"time\":\"x\"},\"y\"]}]}")
-            << QStringLiteral("20261214|A|12|930:12@08:00:00");
+            << QByteArray("{\"steps\":[{\"date\":20261214,\"source\":\"ZRT-1\",\"total\":\"12\",\"period\":[{\"section\":\"930\",\"number\":12.0,\"time\":\"x\"}]}]}")
+            << QStringLiteral("20261214|ZRT-1|12|930:12@08:00:00");
     }
     void badFilesReadAsEmpty()
     {

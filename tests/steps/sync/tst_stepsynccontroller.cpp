@@ -1,3 +1,4 @@
+#include "platform/documents.h"
 #include "platform/manualclock.h"
 #include "platform/network/httpaccess.h"
 #include "platform/notificationcenter.h"
@@ -54,17 +55,25 @@ public:
     }
 };
 
-/// A "summary_day" reply holding only today (2026-12-14): @p hours under @p tag.
-TestService::Reply summaryOfToday(const QString &tag, const QJsonObject &hours)
+/// A "summary_day" reply holding only @p day ("yyyy-MM-dd"): @p hours under @p tag; no day
+/// at all without hours.
+TestService::Reply summaryOfDay(const QString &day, const QString &tag, const QJsonObject &hours)
 {
     qint64 pace = 0;
     for (const QJsonValue &steps : hours)
         pace += steps.toInteger();
-    const QJsonObject today{{QStringLiteral("ds"), tag},
-                            {QStringLiteral("pace"), pace},
-                            {QStringLiteral("upload_time"), Clock::current()->now().toSecsSinceEpoch() - 600},
-                            {QStringLiteral("hours"), hours}};
-    return TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject{{QStringLiteral("2026-12-14"), today}}}});
+    const QJsonObject held{{QStringLiteral("ds"), tag},
+                           {QStringLiteral("pace"), pace},
+                           {QStringLiteral("upload_time"), Clock::current()->now().toSecsSinceEpoch() - 600},
+                           {QStringLiteral("hours"), hours}};
+    const QJsonObject info = hours.isEmpty() ? QJsonObject() : QJsonObject{{day, held}};
+    return TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), info}});
+}
+
+/// The same of today (2026-12-14).
+TestService::Reply summaryOfToday(const QString &tag, const QJsonObject &hours)
+{
+    return summaryOfDay(QStringLiteral("2026-12-14"), tag, hours);
 }
 
 /// Today's day (2026-12-14) of an upload: its tag and the sum of its hours.
@@ -84,6 +93,19 @@ void walk(const char *time, qint64 steps)
     const QString at = QStringLiteral("2026-12-14 ") + QLatin1String(time);
     UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(at, at, steps, StepManager::sourceTag());
 }
+
+/// The step sync of a test on 2026-12-14 at @p time, the device link's store beside it.
+struct SyncOnTheDay
+{
+    explicit SyncOnTheDay(QTime time)
+        : clock(QDateTime(QDate(2026, 12, 14), time))
+    {
+    }
+    ScopedManualClock clock;
+    RecordingFeedback feedback;
+    StepSyncController sync{&feedback};
+    UtilDevice &link = UtilDevice::sharedUtilDevice();
+};
 
 QJsonObject dayOf(qint64 pace)
 {
@@ -114,6 +136,33 @@ class TestStepSyncController : public QObject
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(day + QStringLiteral(" 08:40:00"),
                                                                   day + QStringLiteral(" 08:50:00"), steps,
                                                                   QStringLiteral("ZRT-1"));
+    }
+
+    /// Member @p userId signs in and their summary gives today @p accepted steps (at 12:00);
+    /// false when it was not applied.
+    bool signInWithToday(StepSyncController &sync, int userId, qint64 accepted)
+    {
+        signIn(0, userId);
+        UtilDevice::sharedUtilDevice().memberSignedIn(userId);
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), accepted}}));
+        sync.loadThreeDayData();
+        return QTest::qWaitFor([] { return !UtilDevice::sharedUtilDevice().awaitsSummary(); });
+    }
+
+    /// Writes the kept steps of @p userId, kept now: @p days in the store's file form.
+    static bool writeKeptSteps(int userId, const QJsonArray &days)
+    {
+        const QJsonObject file{{QStringLiteral("user_id"), userId}, {QStringLiteral("keptAt"), Clock::current()->now().toSecsSinceEpoch()},
+                               {QStringLiteral("steps"), days}};
+        return Documents::write(QStringLiteral("unsentSteps.json"), QJsonDocument(file).toJson());
+    }
+
+    /// A day of the store's file: @p period under @p source, its total the period's steps.
+    static QJsonObject fileDay(const QString &date, const QString &source, int section, qint64 steps)
+    {
+        const QJsonObject period{{QStringLiteral("section"), section}, {QStringLiteral("number"), steps}, {QStringLiteral("time"), 1765600000}};
+        return {{QStringLiteral("date"), date}, {QStringLiteral("source"), source}, {QStringLiteral("total"), steps},
+                {QStringLiteral("period"), QJsonArray{period}}};
     }
 
     /// A reply by its short name: the service's figures equal to the store's, other
@@ -568,14 +617,10 @@ private Q_SLOTS:
         QFETCH(qint64, uploaded);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
         UtilDevice &link = UtilDevice::sharedUtilDevice();
-        signIn(0, 42);
-        link.memberSignedIn(42);
-        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 69}}));
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
-        sync.loadThreeDayData();
-        QTRY_VERIFY(!link.awaitsSummary());
+        QVERIFY(signInWithToday(sync, 42, 69));
         walk("18:00:00", 290);
 
         AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
@@ -597,6 +642,160 @@ private Q_SLOTS:
         const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
         QCOMPARE(upload.field(QStringLiteral("user_id")), QString::number(next));
         QCOMPARE(uploadedToday(upload).second, uploaded);
+    }
+
+    // The token is refused after the member walked 131 steps beyond the 1041 the service
+    // accepted; they sign in again later. What the phone held of the day is kept whole and meets
+    // the service's day section by section: the day is neither lowered nor counted twice.
+    void keptDaysMeetTheServicesDays_data()
+    {
+        QTest::addColumn<QString>("upload"); // the upload of the first 90: "none", "lost" or "racing"
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<qint64>("uploaded"); // the day 2026-12-14 of the first upload; 0: none goes
+        QTest::addColumn<bool>("refusedAgain"); // once more, 7 steps later, before the summary came
+        QTest::newRow("one day on: the larger figure of each section") << "none" << 1 << qint64(1172) << false;
+        QTest::newRow("three days on: the day left the summary and goes up whole") << "none" << 3 << qint64(1172) << false;
+        QTest::newRow("an upload booked, its answer lost") << "lost" << 1 << qint64(1172) << false;
+        QTest::newRow("an upload booked, its answer lost, three days on") << "lost" << 3 << qint64(1172) << false;
+        QTest::newRow("the token refused while an upload is out") << "racing" << 1 << qint64(1172) << false;
+        QTest::newRow("eight days on: the kept steps are dropped") << "none" << 8 << qint64(0) << false;
+        QTest::newRow("refused again before the summary: both sessions kept") << "lost" << 0 << qint64(1172 + 7) << true;
+    }
+    void keptDaysMeetTheServicesDays()
+    {
+        QFETCH(QString, upload);
+        QFETCH(int, daysLater);
+        QFETCH(qint64, uploaded);
+        QFETCH(bool, refusedAgain);
+        SyncOnTheDay on(QTime(14, 0));
+        auto &[clock, feedback, sync, link] = on;
+        QVERIFY(signInWithToday(sync, 42, 1041));
+        walk("14:10:00", 90);
+        // What the service holds of the day at the next sign-in: the upload of the 90 was booked
+        // unless none went.
+        QJsonObject booked{{QStringLiteral("1200"), 1041}};
+        if (upload != QLatin1String("none")) {
+            booked.insert(QStringLiteral("1430"), 90);
+            const TestService::Reply answer = TestService::Reply::json({{QStringLiteral("code"), 1}});
+            m_service.setReply(QStringLiteral("upload_pace"), upload == QLatin1String("lost") ? reply(QStringLiteral("drop")) : answer.held());
+            clock->advance(2s);
+            sync.uploadAction();
+            QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+            if (upload == QLatin1String("lost"))
+                QTRY_VERIFY(feedback.events.contains(QStringLiteral("network")));
+        }
+        walk("14:20:00", 41);
+        AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+        if (upload == QLatin1String("racing")) {
+            QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
+            m_service.sendDelayedNow();
+            QVERIFY(ended.wait());
+        }
+
+        clock->advance(std::chrono::hours(24 * daysLater) + 2s);
+        m_service.clearRequests();
+        // The summary covers the last three days: the day is in it only one day on.
+        m_service.setReply(QStringLiteral("summary_day"),
+                           summaryOfDay(QStringLiteral("2026-12-14"), StepManager::sourceTag(),
+                                        daysLater < 3 ? booked : QJsonObject()));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        if (refusedAgain) {
+            walk("14:30:00", 7);
+            AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+            signIn(0, 42);
+            link.memberSignedIn(42);
+        }
+        sync.resetForLogin();
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), uploaded ? 1 : 0));
+        if (uploaded) {
+            const auto sent = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+            QCOMPARE(uploadedToday(sent), qMakePair(StepManager::sourceTag(), uploaded));
+        }
+        // Accepted, a day older than the day before yesterday leaves the store.
+        if (daysLater < 3)
+            QCOMPARE(link.getDateCurrentNumber(QDateTime(QDate(2026, 12, 14), QTime(12, 0))), uploaded);
+    }
+
+    // Kept steps that are not the member's to take: a file kept for another member (the id
+    // check at the summary, on its own: the file came after the sign-in, from another copy of
+    // the data folder, say), and files holding figures no step source gives, taken neither
+    // whole nor in part and set aside.
+    void keptStepsNotTheMembersAreNotTaken_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QJsonObject>("day");
+        QTest::addColumn<bool>("setAside");
+        const QString phone = StepManager::sourceTag();
+        QTest::newRow("another member's") << 43 << fileDay("20261214", phone, 1800, 500) << false;
+        QTest::newRow("10^12 steps") << 42 << fileDay("20261214", phone, 1200, 1000000000000) << true;
+        QTest::newRow("a negative figure") << 42 << fileDay("20261214", phone, 1200, -3887) << true;
+        QTest::newRow("section 9999") << 42 << fileDay("20261214", phone, 9999, 40) << true;
+        QTest::newRow("source tag 7") << 42 << fileDay("20261214", QStringLiteral("7"), 1200, 40) << true;
+        QTest::newRow("three days on") << 42 << fileDay("20261217", phone, 1200, 40) << true;
+    }
+    void keptStepsNotTheMembersAreNotTaken()
+    {
+        QFETCH(int, owner);
+        QFETCH(QJsonObject, day);
+        QFETCH(bool, setAside);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        QVERIFY(writeKeptSteps(owner, {fileDay("20261213", StepManager::sourceTag(), 1200, 7), day}));
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 69}}));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), 69);
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 0);
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(3)), 0);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
+        QCOMPARE(QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))), setAside);
+    }
+
+    // The other id check on its own: another member's sign-in leaves nothing of the first's kept.
+    void anotherMembersSignInLeavesNothingKeptOfTheFirst()
+    {
+        SyncOnTheDay on(QTime(18, 0));
+        QVERIFY(signInWithToday(on.sync, 42, 69));
+        walk("18:00:00", 290);
+        AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+        UtilDevice &link = on.link;
+        QVERIFY(Documents::exists(QStringLiteral("unsentSteps.json")));
+        signIn(0, 43);
+        link.memberSignedIn(43);
+        QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
+    }
+
+    // The summary is dropped; the service answers another request of the member before the
+    // backoff's next step: the summary is asked again then, not minutes later.
+    void anAwaitedSummaryIsAskedAgainOnceTheServiceAnswersTheMember()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        m_service.enqueueReply(QStringLiteral("summary_day"), reply(QStringLiteral("drop")));
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 2512}}));
+        m_service.setReply(QStringLiteral("today_rank"), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
+        sync.loadThreeDayData();
+        QVERIFY(ended.wait());
+        QTest::qWait(20);
+        clock->advance(1500ms); // past the summary's debounce, short of the backoff's 2 s
+        APIClient::sharedClient()->requestPath({}, {{QStringLiteral("func"), QStringLiteral("today_rank")}},
+                                               [](const ReplyValue &) {}, [](const APIError &) {});
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+        QTRY_COMPARE(link.getTodayTotalNumber(), 2512);
     }
 
     // Between a binding's success and the return to the Me tab the phone must not count on.
