@@ -100,10 +100,14 @@ void SystemClock::arm(Timer *timer, qint64 due)
             // A QTimer reaches only about 24.8 days, and a time-of-day timer looks at the wall
             // clock each minute: a later due time is reached in steps. A repeating QTimer keeps
             // its timer's period itself, on the monotonic clock.
-            if (timer->m_qtimer->isSingleShot() && timer->m_due > monotonicMSecs())
-                arm(timer, timer->m_due);
-            else
+            if (timer->m_qtimer->isSingleShot() && timer->m_due > monotonicMSecs()) {
+                if (timer->m_timeOfDay.isValid())
+                    timer->wallClockChanged(); // it may have been set: the time is worked out again
+                else
+                    arm(timer, timer->m_due);
+            } else {
                 timer->expire(); // may delete the timer
+            }
             m_expiring = outer;
         });
     }

@@ -238,6 +238,13 @@ private Q_SLOTS:
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.start(5ms, false);
         QVERIFY(spy.wait(2000));
+
+        // A time of day a moment from now (just past midnight, when now is just before it).
+        Timer soon;
+        QSignalSpy soonSpy(&soon, &Timer::timeout);
+        soon.startAtTimeOfDay(QTime::currentTime().addMSecs(300));
+        QVERIFY(soonSpy.wait(5000));
+        QVERIFY(!soon.isValid());
     }
 
     // On the system clock a repeating timer runs on one repeating QTimer, left running from
