@@ -45,8 +45,9 @@ public:
     /// Taken off a service's idle time beyond the round trip: the coarseness of its timers
     /// and ours, and the moment between taking a connection and the request on the wire.
     static constexpr std::chrono::milliseconds kMargin{250};
-    /// A close after less idle time than this comes from no idle timer (a restart, a reload
-    /// that ends idle connections at once): it says nothing of how long the service keeps one.
+    /// A close seen after less idle time than this comes from no idle timer (a restart, a
+    /// reload that ends idle connections at once): it says nothing of how long the service
+    /// keeps one. A request that crossed a close teaches whatever its idle time.
     static constexpr std::chrono::milliseconds kShortestTimer{250};
     /// The closes remembered of a service: the shortest of these last few counts.
     static constexpr qsizetype kClosesKept = 3;
