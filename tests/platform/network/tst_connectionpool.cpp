@@ -153,9 +153,10 @@ private Q_SLOTS:
         QTest::newRow("a crossing under a quarter second teaches")
             << steps("rtt 60,post new,wait 100,post kept,wait 140,crossed,post new,wait 20,post new,wait 20,get kept,"
                      "wait 20,post new,wait 30,get kept,wait 20,post new");
-        // A reload ends connections 400 ms idle; the next kept one is still open a second on.
+        // A reload ends connections 400 ms idle. A kept one open at 600 ms proves nothing yet (it
+        // may be closing); open at 700 ms, past the close by the margin, it disproves it at once.
         QTest::newRow("a connection found open past a close disproves it at once")
-            << steps("states 5,post new,wait 400,close,post new,wait 1000,post kept,wait 1000,post kept");
+            << steps("states 5,post new,wait 400,close,post new,wait 600,post new,wait 100,post kept,wait 1000,post kept");
         // A reload ends idle connections at once; the service keeps 5 s again after it.
         QTest::newRow("the latest closes count")
             << steps("post new,wait 1000,close,post new,wait 5000,close,post new,wait 5000,close,post new,wait 5000,close,"
