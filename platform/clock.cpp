@@ -90,29 +90,35 @@ qint64 SystemClock::monotonicMSecs() const
         .count();
 }
 
-void SystemClock::arm(Timer *timer, const QDateTime &due)
+void SystemClock::arm(Timer *timer, qint64 due)
 {
     if (!timer->m_qtimer) {
         timer->m_qtimer = new QTimer(timer);
         timer->m_qtimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [this, timer] {
             Timer *outer = std::exchange(m_expiring, timer);
-            // A QTimer reaches only about 24.8 days: a later fire date is reached in steps.
-            // A repeating QTimer keeps its timer's period itself, on the monotonic clock.
-            if (timer->m_qtimer->isSingleShot()
-                && QDateTime::currentMSecsSinceEpoch() < timer->m_fireDate.toMSecsSinceEpoch())
-                arm(timer, timer->m_fireDate);
-            else
+            // A QTimer reaches only about 24.8 days, and a time-of-day timer looks at the wall
+            // clock each minute: a later due time is reached in steps. A repeating QTimer keeps
+            // its timer's period itself, on the monotonic clock.
+            if (timer->m_qtimer->isSingleShot() && timer->m_due > monotonicMSecs()) {
+                if (timer->m_timeOfDay.isValid())
+                    timer->wallClockChanged(); // it may have been set: the time is worked out again
+                else
+                    arm(timer, timer->m_due);
+            } else {
                 timer->expire(); // may delete the timer
+            }
             m_expiring = outer;
         });
     }
     QTimer *qtimer = timer->m_qtimer;
-    if (due >= Timer::distantFuture()) {
-        qtimer->stop(); // parked
+    if (due == Timer::kParked) {
+        qtimer->stop();
         return;
     }
-    const qint64 ms = std::max<qint64>(0, due.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+    qint64 ms = std::max<qint64>(0, due - monotonicMSecs());
+    if (timer->m_timeOfDay.isValid())
+        ms = std::min<qint64>(ms, std::chrono::milliseconds(kWallClockLook).count());
     const qint64 period = timer->m_interval.count();
     // A repeating timer due one period from now runs on a repeating QTimer. Re-armed for its
     // next period from its own timeout, that QTimer is left running: stopping a QTimer and

@@ -42,13 +42,17 @@ public:
 
 protected:
     friend class Timer;
-    /// Arms @p timer to fire at @p due (replacing any earlier arming).
-    virtual void arm(Timer *timer, const QDateTime &due) = 0;
+    /// Arms @p timer to fire when monotonicMSecs() reaches @p due (replacing any earlier
+    /// arming); Timer's parked value leaves it armed but never due.
+    virtual void arm(Timer *timer, qint64 due) = 0;
     /// Disarms @p timer; nothing happens if it was not armed.
     virtual void disarm(Timer *timer) = 0;
 };
 
-/// The real clock: QDateTime::currentDateTime() and QTimer.
+/// The real clock: QDateTime::currentDateTime(), std::chrono::steady_clock and QTimer.
+///
+/// The system tells no one that its clock or zone was set: a time-of-day timer looks at
+/// the wall clock at least once a minute (kWallClockLook) and is worked out again then.
 class SystemClock final : public Clock
 {
 public:
@@ -62,8 +66,11 @@ public:
     /// The system's monotonic clock.
     qint64 monotonicMSecs() const override;
 
+    /// The longest a time-of-day timer waits before it looks at the wall clock again.
+    static constexpr std::chrono::minutes kWallClockLook{1};
+
 protected:
-    void arm(Timer *timer, const QDateTime &due) override;
+    void arm(Timer *timer, qint64 due) override;
     void disarm(Timer *timer) override;
 
 private:

@@ -36,15 +36,34 @@ QTimeZone ManualClock::timeZone() const
 void ManualClock::setNow(const QDateTime &now)
 {
     m_now = now.timeSpec() == Qt::LocalTime ? QDateTime(now.date(), now.time(), m_zone) : now.toTimeZone(m_zone);
+    wallClockChanged();
+}
+
+void ManualClock::stepWallClock(std::chrono::milliseconds step)
+{
+    setNow(m_now.addMSecs(step.count()));
 }
 
 void ManualClock::setTimeZone(const QTimeZone &zone)
 {
     m_zone = zone;
     m_now = m_now.toTimeZone(zone);
+    wallClockChanged();
 }
 
-void ManualClock::arm(Timer *timer, const QDateTime &due)
+void ManualClock::wallClockChanged()
+{
+    // A timer told may disarm or re-arm others: each armed one is told once, if still armed.
+    QList<Timer *> timers;
+    for (const Entry &e : std::as_const(m_entries))
+        timers.append(e.timer);
+    for (Timer *timer : std::as_const(timers)) {
+        if (std::any_of(m_entries.cbegin(), m_entries.cend(), [timer](const Entry &e) { return e.timer == timer; }))
+            timer->wallClockChanged();
+    }
+}
+
+void ManualClock::arm(Timer *timer, qint64 due)
 {
     disarm(timer);
     m_entries.append({timer, due, m_nextOrder++});
@@ -62,7 +81,7 @@ int ManualClock::armedCount() const
 
 void ManualClock::advance(std::chrono::milliseconds ms)
 {
-    const QDateTime target = m_now.addMSecs(ms.count());
+    const qint64 target = m_monotonic + std::max<qint64>(0, ms.count());
     QCoreApplication::sendPostedEvents();
     for (;;) {
         auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
@@ -71,8 +90,7 @@ void ManualClock::advance(std::chrono::milliseconds ms)
         if (next == m_entries.end() || next->due > target)
             break;
         Timer *timer = next->timer;
-        if (next->due > m_now)
-            moveTo(next->due);
+        moveTo(next->due);
         m_entries.erase(next);
         timer->m_clock = nullptr;
         timer->expire();
@@ -84,11 +102,12 @@ void ManualClock::advance(std::chrono::milliseconds ms)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ManualClock::moveTo(const QDateTime &to)
+void ManualClock::moveTo(qint64 to)
 {
-    // A timer that set the clock back on the way leaves the monotonic reading where it is.
-    m_monotonic += std::max<qint64>(0, m_now.msecsTo(to));
-    m_now = to.toTimeZone(m_zone);
+    if (to <= m_monotonic)
+        return;
+    m_now = m_now.addMSecs(to - m_monotonic);
+    m_monotonic = to;
 }
 
 void ManualClock::advanceSeconds(double seconds)

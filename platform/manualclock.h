@@ -5,8 +5,10 @@
 #include <QList>
 
 /// A virtual clock for tests: time stands still until advance() moves it, and
-/// every Timer due on the way fires in order of its due time. setNow() sets the device's
-/// clock as a member may: now() jumps, the monotonic reading does not.
+/// every Timer due on the way fires in order of its due time. setNow(), stepWallClock()
+/// and setTimeZone() set the device's clock as a member or the network may: now() jumps,
+/// the monotonic reading and the timers waiting on it do not; a time-of-day timer is
+/// worked out again at once (and fires on the next advance() when its time was passed).
 class ManualClock final : public Clock
 {
 public:
@@ -19,6 +21,8 @@ public:
     qint64 monotonicMSecs() const override { return m_monotonic; }
 
     void setNow(const QDateTime &now);
+    /// Sets the wall clock forward (or back, for a negative @p step) by @p step.
+    void stepWallClock(std::chrono::milliseconds step);
     void setTimeZone(const QTimeZone &zone);
 
     /// Moves time forward by @p ms, firing every timer that comes due on the way
@@ -29,17 +33,19 @@ public:
     int armedCount() const;
 
 protected:
-    void arm(Timer *timer, const QDateTime &due) override;
+    void arm(Timer *timer, qint64 due) override;
     void disarm(Timer *timer) override;
 
 private:
     struct Entry {
         Timer *timer;
-        QDateTime due;
+        qint64 due; // monotonic
         quint64 order;
     };
-    // Moves now() forward to @p to, and the monotonic reading with it.
-    void moveTo(const QDateTime &to);
+    // Moves the monotonic reading forward to @p to, and now() with it.
+    void moveTo(qint64 to);
+    // Tells the time-of-day timers that the wall clock or the zone changed.
+    void wallClockChanged();
 
     QDateTime m_now;
     qint64 m_monotonic = 0;

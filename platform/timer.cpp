@@ -2,15 +2,12 @@
 
 #include "clock.h"
 
-#include <QPointer>
+#include <QDateTime>
+
+#include <algorithm>
 
 namespace {
-/// @p ms from now, in UTC: a sensor's timer is armed 60 times a second, and a fire date in
-/// local time would consult the zone file at each arming and each comparison.
-QDateTime fromNow(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(Clock::current()->nowMSecsSinceEpoch() + ms, Qt::UTC);
-}
+constexpr qint64 kDayMs = 24 * 3600 * 1000;
 } // namespace
 
 Timer::Timer(QObject *parent)
@@ -28,8 +25,20 @@ void Timer::start(std::chrono::milliseconds interval, bool repeating)
 {
     m_interval = interval;
     m_repeating = repeating;
+    m_timeOfDay = QTime();
     m_valid = true;
-    m_fireDate = fromNow(interval.count());
+    m_due = Clock::current()->monotonicMSecs() + std::max<qint64>(0, interval.count());
+    rearm();
+}
+
+void Timer::startAtTimeOfDay(QTime time)
+{
+    m_interval = std::chrono::milliseconds(0);
+    m_repeating = false;
+    m_timeOfDay = time.isValid() ? time : QTime(0, 0);
+    m_wallTarget = std::numeric_limits<qint64>::max();
+    m_valid = true;
+    timeOfDayReached();
     rearm();
 }
 
@@ -43,24 +52,19 @@ void Timer::stop()
 
 void Timer::pause()
 {
-    setFireDate(distantFuture());
-}
-
-bool Timer::isPaused() const
-{
-    return m_valid && m_fireDate >= distantFuture();
+    if (!m_valid)
+        return;
+    m_due = kParked;
+    rearm();
 }
 
 void Timer::fireDateNow()
 {
-    setFireDate(fromNow(0));
-}
-
-void Timer::setFireDate(const QDateTime &when)
-{
     if (!m_valid)
         return;
-    m_fireDate = when;
+    m_due = Clock::current()->monotonicMSecs();
+    // Made due on purpose: a time-of-day timer fires without waiting for its time.
+    m_wallTarget = std::numeric_limits<qint64>::min();
     rearm();
 }
 
@@ -79,15 +83,49 @@ void Timer::rearm()
     if (m_clock && m_clock != clock)
         m_clock->disarm(this);
     m_clock = clock;
-    m_clock->arm(this, m_fireDate);
+    m_clock->arm(this, m_due);
+}
+
+bool Timer::timeOfDayReached()
+{
+    Clock *clock = Clock::current();
+    const qint64 wall = clock->wallClockMSecs();
+    if (wall >= m_wallTarget)
+        return true;
+    // The next time the wall clock shows the time of day, from what it shows now: after the
+    // clock was set back a day, that is a day sooner than what was worked out before.
+    qint64 target = wall - (wall % kDayMs + kDayMs) % kDayMs + m_timeOfDay.msecsSinceStartOfDay();
+    if (target <= wall)
+        target += kDayMs;
+    m_wallTarget = target;
+    // How long that is in real time: a change of the zone's offset on the way (daylight
+    // saving) counts. The wait is checked against the wall clock again when it ends.
+    const QDateTime reading = QDateTime::fromMSecsSinceEpoch(target, Qt::UTC);
+    const QDateTime at(reading.date(), reading.time(), clock->timeZone());
+    const qint64 wait = at.isValid() ? at.toMSecsSinceEpoch() - clock->nowMSecsSinceEpoch() : target - wall;
+    m_due = clock->monotonicMSecs() + std::max<qint64>(0, wait);
+    return false;
+}
+
+void Timer::wallClockChanged()
+{
+    if (!m_valid || !m_timeOfDay.isValid() || m_due == kParked)
+        return;
+    if (timeOfDayReached())
+        m_due = Clock::current()->monotonicMSecs();
+    rearm();
 }
 
 void Timer::expire()
 {
     if (!m_valid)
         return;
+    if (m_timeOfDay.isValid() && !timeOfDayReached()) {
+        rearm(); // the wall clock was set back, or moves slower than the steady clock
+        return;
+    }
     if (m_repeating) {
-        m_fireDate = fromNow(std::max<qint64>(1, m_interval.count()));
+        m_due = Clock::current()->monotonicMSecs() + std::max<qint64>(1, m_interval.count());
         rearm();
     } else {
         m_valid = false;
@@ -106,10 +144,4 @@ void Timer::singleShot(std::chrono::milliseconds delay, QObject *context, std::f
         fn();
     });
     timer->start(delay, false);
-}
-
-QDateTime Timer::distantFuture()
-{
-    static const QDateTime far(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
-    return far;
 }

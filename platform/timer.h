@@ -2,17 +2,21 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTime>
 
 #include <chrono>
 #include <functional>
+#include <limits>
 
 class Clock;
 class QTimer;
 
 /// A one-shot or repeating timer armed through Clock::current().
 ///
-/// Like the phone's timers it has a fire date: pause() moves it to the far
-/// future, fireDateNow() makes it due at once, fire() runs it now without
+/// Its waits run on the steady (monotonic) clock, so setting the device's clock moves no
+/// timeout, debounce or backoff. A timer for a time of day (startAtTimeOfDay()) waits for
+/// the wall clock instead, and is worked out again when the wall clock or the zone changes.
+/// pause() parks it, fireDateNow() makes it due at once, fire() runs it now without
 /// changing the schedule.
 class Timer final : public QObject
 {
@@ -24,28 +28,26 @@ public:
 
     /// Starts the timer: first firing after @p interval, then every @p interval when repeating.
     void start(std::chrono::milliseconds interval, bool repeating);
+    /// Starts a one-shot timer that fires the next time the device's wall clock shows @p time
+    /// (in the device's zone). Set forward past it, the clock fires it at once; set back or
+    /// into another zone, the next such moment is worked out again.
+    void startAtTimeOfDay(QTime time);
     /// Stops it for good (until start() again).
     void stop();
-    /// Parks the fire date in the far future; the timer stays valid.
+    /// Parks the timer until fireDateNow(); it stays valid.
     void pause();
     /// Makes the timer due at once (it fires on the next event-loop pass or clock step).
     void fireDateNow();
-    /// Sets the next fire date.
-    void setFireDate(const QDateTime &when);
     /// Runs the timeout now; a repeating timer keeps its schedule, a one-shot one ends.
     void fire();
 
     bool isValid() const { return m_valid; }
-    bool isPaused() const;
+    bool isPaused() const { return m_valid && m_due == kParked; }
     bool isRepeating() const { return m_repeating; }
     std::chrono::milliseconds interval() const { return m_interval; }
-    QDateTime fireDate() const { return m_fireDate; }
 
     /// Calls @p fn once after @p delay, unless @p context is gone by then.
     static void singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn);
-
-    /// The fire date that pause() sets.
-    static QDateTime distantFuture();
 
 Q_SIGNALS:
     void timeout();
@@ -53,12 +55,22 @@ Q_SIGNALS:
 private:
     friend class SystemClock;
     friend class ManualClock;
-    /// Called by the clock when the fire date is reached.
+    /// The due time of a paused timer.
+    static constexpr qint64 kParked = std::numeric_limits<qint64>::max();
+
+    /// Called by the clock when the due time is reached.
     void expire();
+    /// Called by the clock when its wall clock or zone changed: a time-of-day timer is timed again.
+    void wallClockChanged();
+    /// For a time-of-day timer: whether the wall clock has reached its time; if not, the
+    /// moment is worked out again from the wall clock and zone of now and m_due set to it.
+    bool timeOfDayReached();
     void rearm();
 
     std::chrono::milliseconds m_interval{0};
-    QDateTime m_fireDate;
+    qint64 m_due = kParked;     // monotonic milliseconds (Clock::monotonicMSecs()) when it fires
+    QTime m_timeOfDay;          // valid for a time-of-day timer
+    qint64 m_wallTarget = 0;    // its wall-clock reading to reach (Clock::wallClockMSecs())
     bool m_repeating = false;
     bool m_valid = false;
     Clock *m_clock = nullptr;   // the clock this timer is armed with

@@ -217,7 +217,9 @@ void CompetitionsViewController::viewWillAppear(bool animated)
     FQBaseViewController::viewWillAppear(animated);
     AnalyticsKit::instance().event(QStringLiteral("ID_GO_COME_MAIN_COMPETITION"));
     MatchViewController::setMainTabBarVisible(this, true);
-    if (Clock::current()->nowSeconds() - m_updateTime > kReloadAge)
+    // A list loaded ahead of now is from before the clock was set back: its age is unknown.
+    const double age = Clock::current()->nowSeconds() - m_updateTime;
+    if (age > kReloadAge || age < 0)
         loadData();
     checkPendingUpload();
 }

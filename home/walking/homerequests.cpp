@@ -264,8 +264,10 @@ void HomeRequests::checkVersion()
     const QDateTime now = Clock::current()->now();
     const QDateTime stored = Settings::standard().dateValue(kUpdateTime);
     const QDateTime last = stored.isValid() ? stored : now.addSecs(-90000);
-    // "updateTime" is written only when the member takes an update, so a declined offer comes back.
-    if (last.msecsTo(now) < kVersionInterval * 1000)
+    // "updateTime" is written only when the member takes an update, so a declined offer comes
+    // back. One ahead of now is from before the clock was set back: it holds nothing back.
+    const qint64 since = last.msecsTo(now);
+    if (since >= 0 && since < kVersionInterval * 1000)
         return;
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->vcode().isEmpty())

@@ -184,10 +184,7 @@ void WalkingViewController::viewDidLoad()
 
 void WalkingViewController::armMidnightTimer()
 {
-    Clock *clock = Clock::current();
-    const QDateTime now = clock->now().toTimeZone(clock->timeZone());
-    const QDateTime midnight(now.date().addDays(1), QTime(0, 0), clock->timeZone());
-    m_midnightTimer->start(std::chrono::milliseconds(std::max<qint64>(now.msecsTo(midnight), 0) + 1), false);
+    m_midnightTimer->startAtTimeOfDay(QTime(0, 0));
 }
 
 void WalkingViewController::viewWillAppear(bool animated)

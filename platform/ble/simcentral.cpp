@@ -186,7 +186,7 @@ void SimCentral::later(Link *link, std::function<void(Link *)> fn)
 
 void SimCentral::schedule(std::chrono::milliseconds delay, std::function<void()> fn)
 {
-    const qint64 due = Clock::current()->now().toMSecsSinceEpoch() + delay.count();
+    const qint64 due = Clock::current()->monotonicMSecs() + delay.count();
     m_pending.emplace(std::make_pair(due, m_nextSequence++), std::move(fn));
     armPump();
 }
@@ -196,7 +196,7 @@ void SimCentral::armPump()
     if (m_pending.empty() || m_pumping)
         return;
     const qint64 due = m_pending.begin()->first.first;
-    const qint64 now = Clock::current()->now().toMSecsSinceEpoch();
+    const qint64 now = Clock::current()->monotonicMSecs();
     m_pump.start(std::chrono::milliseconds(std::max<qint64>(0, due - now)), false);
 }
 
@@ -205,7 +205,7 @@ void SimCentral::pump()
     // Everything due runs in order of due time, then of scheduling; answers scheduled on
     // the way come later, with their own latency.
     m_pumping = true;
-    const qint64 now = Clock::current()->now().toMSecsSinceEpoch();
+    const qint64 now = Clock::current()->monotonicMSecs();
     while (!m_pending.empty() && m_pending.begin()->first.first <= now) {
         auto fn = std::move(m_pending.begin()->second);
         m_pending.erase(m_pending.begin());

@@ -81,6 +81,7 @@ void ConnectionPool::acquire(Client *client)
     const QString key = client->poolKey();
     Host &host = m_hosts[key];
     const qint64 now = Clock::current()->monotonicMSecs();
+    disproveCloses(key, host, now);
     // The newest first, the freshest: a request that must not be sent twice leaves older
     // ones to those that may.
     while (!host.kept.isEmpty()
@@ -138,9 +139,10 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
     }
     if (const auto taken = m_takenIdle.constFind(socket); taken != m_takenIdle.cend() && !m_closing) {
         // What came of a request on a connection taken after that long idle: the service's close
-        // crossed it (it keeps none so long), or its reply (it kept that one open so long).
+        // crossed it (it keeps none so long as that and the request's way to it), or its reply
+        // (it kept that one open so long).
         if (learnt.reply == Learnt::Reply::Closed)
-            m_reuse.seenClosing(key, *taken);
+            m_reuse.crossed(key, *taken + largestRoundTrip(socket));
         else if (learnt.reply == Learnt::Reply::Started)
             m_reuse.seenOpen(key, *taken);
     }
@@ -210,11 +212,30 @@ void ConnectionPool::closedWhileKept(const QString &key, QAbstractSocket *socket
     dropKept(key, socket);
 }
 
+std::chrono::milliseconds ConnectionPool::largestRoundTrip(QAbstractSocket *socket) const
+{
+    const auto found = m_roundTrips.constFind(socket);
+    if (found == m_roundTrips.cend() || found->isEmpty())
+        return std::chrono::milliseconds(0);
+    return *std::max_element(found->cbegin(), found->cend());
+}
+
 std::chrono::milliseconds ConnectionPool::window(const QString &key, QAbstractSocket *socket)
 {
-    const QList<std::chrono::milliseconds> latest = m_roundTrips.value(socket);
-    const auto largest = std::max_element(latest.cbegin(), latest.cend());
-    return m_reuse.window(key, largest == latest.cend() ? std::chrono::milliseconds(0) : *largest);
+    return m_reuse.window(key, largestRoundTrip(socket));
+}
+
+void ConnectionPool::disproveCloses(const QString &key, const Host &host, qint64 now)
+{
+    // The oldest kept connection has been idle longest: open past what the service was seen
+    // doing, it shows at once that the service keeps its connections longer again.
+    if (host.kept.isEmpty())
+        return;
+    const Kept &oldest = host.kept.constFirst();
+    const std::chrono::milliseconds idle(now - oldest.since);
+    const std::optional<std::chrono::milliseconds> seen = m_reuse.seenIdle(key);
+    if (seen && idle >= *seen + ConnectionReuse::kMargin && isUsable(oldest.socket))
+        m_reuse.seenOpen(key, idle);
 }
 
 void ConnectionPool::withdraw(Client *client)

@@ -129,6 +129,11 @@ private:
     /// never be sent twice: the service's idle time less the largest of the connection's
     /// latest round trips (a path that slows counts at once) and a margin.
     std::chrono::milliseconds window(const QString &key, QAbstractSocket *socket);
+    /// The largest of @p socket's latest round trips; zero while none was measured.
+    std::chrono::milliseconds largestRoundTrip(QAbstractSocket *socket) const;
+    /// Drops what closes taught of @p key that a kept connection of @p host, found still open
+    /// at @p now (monotonic milliseconds), disproves.
+    void disproveCloses(const QString &key, const Host &host, qint64 now);
     /// Closes @p socket for good, once no signal of it is being handled.
     void discard(QAbstractSocket *socket);
     /// Opens what waiting requests need, and forgets the host once nothing is left of it.

@@ -1,6 +1,5 @@
 #include "connectionreuse.h"
 
-#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -73,52 +72,59 @@ ConnectionReuse::Known *ConnectionReuse::find(const QString &service)
     if (found == m_known.end())
         return nullptr;
     found->used = ++m_uses;
-    const qint64 now = Clock::current()->monotonicMSecs();
-    found->closes.removeIf([now](const Close &close) {
-        return now - close.at >= std::chrono::milliseconds(kCloseLifetime).count();
-    });
     return &*found;
 }
 
 void ConnectionReuse::stated(const QString &service, std::chrono::milliseconds idle)
 {
-    Known &entry = known(service);
-    // A service that states another time than before was set up anew: what it did before says
-    // nothing of what it does now.
-    if (entry.stated && *entry.stated != idle)
-        entry.closes.clear();
-    entry.stated = idle;
+    // A stated time that differs from what the service was seen doing does not undo what it was
+    // seen doing: the shorter of the two counts (window()).
+    known(service).stated = idle;
 }
 
 void ConnectionReuse::seenClosing(const QString &service, std::chrono::milliseconds idle)
 {
-    if (idle < kShortestTimer)
-        return;
-    QList<Close> &closes = known(service).closes;
-    closes.append({idle, Clock::current()->monotonicMSecs()});
+    if (idle >= kShortestTimer)
+        addClose(service, idle);
+}
+
+void ConnectionReuse::crossed(const QString &service, std::chrono::milliseconds idle)
+{
+    addClose(service, std::max(idle, std::chrono::milliseconds(0)));
+}
+
+void ConnectionReuse::addClose(const QString &service, std::chrono::milliseconds idle)
+{
+    QList<std::chrono::milliseconds> &closes = known(service).closes;
+    closes.append(idle);
     if (closes.size() > kClosesKept)
         closes.removeFirst();
 }
 
-void ConnectionReuse::seenOpen(const QString &service, std::chrono::milliseconds idle)
+bool ConnectionReuse::seenOpen(const QString &service, std::chrono::milliseconds idle)
 {
-    if (Known *entry = find(service))
-        entry->closes.removeIf([idle](const Close &close) { return close.idle <= idle; });
+    Known *entry = find(service);
+    return entry && entry->closes.removeIf([idle](std::chrono::milliseconds close) { return close + kMargin <= idle; }) > 0;
+}
+
+std::optional<std::chrono::milliseconds> ConnectionReuse::seenIdle(const QString &service)
+{
+    const Known *entry = find(service);
+    if (!entry || entry->closes.isEmpty())
+        return std::nullopt;
+    return *std::min_element(entry->closes.cbegin(), entry->closes.cend());
 }
 
 std::chrono::milliseconds ConnectionReuse::window(const QString &service, std::chrono::milliseconds roundTrip)
 {
     std::chrono::milliseconds idle = kAssumedIdle;
-    if (const Known *entry = find(service)) {
-        std::optional<std::chrono::milliseconds> seen;
-        for (const Close &close : entry->closes)
-            seen = seen ? std::min(*seen, close.idle) : close.idle;
-        if (entry->stated && seen)
-            idle = std::min(*entry->stated, *seen);
-        else if (entry->stated)
-            idle = *entry->stated;
-        else if (seen)
-            idle = *seen;
-    }
+    const Known *entry = find(service);
+    const std::optional<std::chrono::milliseconds> seen = seenIdle(service);
+    if (entry && entry->stated && seen)
+        idle = std::min(*entry->stated, *seen);
+    else if (entry && entry->stated)
+        idle = *entry->stated;
+    else if (seen)
+        idle = *seen;
     return idle - std::max(roundTrip, std::chrono::milliseconds(0)) - kMargin;
 }

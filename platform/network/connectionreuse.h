@@ -22,12 +22,13 @@
 /// before its idle timer ends) and a margin.
 ///
 /// That idle time is what the service states ("Keep-Alive: timeout=N"), or what it was seen
-/// doing lately when that is shorter: the shortest of the last few idle times after which it
-/// closed one of our kept connections, or a request's kept connection crossed its close. A
-/// second is counted on while nothing is known. What was seen lasts a while only: it ages out
-/// (the service may have been restarted or reloaded since), a connection the service has since
-/// kept open longer disproves it, and a new stated time replaces it (the service was set up
-/// anew). A close at an idle time no timer gives (just after the last reply) teaches nothing.
+/// doing when that is shorter: the shortest of the last few idle times after which it closed
+/// one of our kept connections, or a request's kept connection crossed its close (the idle
+/// time the service itself counted was longer by the round trip: the request was on its way).
+/// A second is counted on while nothing is known. What a close taught is kept until a
+/// connection is seen open past it (the service was restarted or reloaded since): a stated
+/// time lowers the window below it, never raises it. A close seen at an idle time no timer
+/// gives (just after the last reply) teaches nothing; a crossing always does: a request failed.
 /// Idle times are counted on the monotonic clock (Clock::monotonicMSecs()).
 class ConnectionReuse final
 {
@@ -44,13 +45,12 @@ public:
     /// Taken off a service's idle time beyond the round trip: the coarseness of its timers
     /// and ours, and the moment between taking a connection and the request on the wire.
     static constexpr std::chrono::milliseconds kMargin{250};
-    /// A close after less idle time than this comes from no idle timer (a restart, a reload
-    /// that ends idle connections at once): it says nothing of how long the service keeps one.
+    /// A close seen after less idle time than this comes from no idle timer (a restart, a
+    /// reload that ends idle connections at once): it says nothing of how long the service
+    /// keeps one. A request that crossed a close teaches whatever its idle time.
     static constexpr std::chrono::milliseconds kShortestTimer{250};
     /// The closes remembered of a service: the shortest of these last few counts.
     static constexpr qsizetype kClosesKept = 3;
-    /// How long a close seen counts.
-    static constexpr std::chrono::minutes kCloseLifetime{10};
     /// Services remembered at most; past it the one used longest ago is forgotten.
     static constexpr qsizetype kMaxServices = 64;
 
@@ -69,29 +69,33 @@ public:
 
     /// The service @p service (a pool's key) said it keeps idle connections for @p idle.
     void stated(const QString &service, std::chrono::milliseconds idle);
-    /// A kept connection to @p service was closed by the service after @p idle unused: seen
-    /// closing while kept, or crossing a request sent on it.
+    /// A kept connection to @p service was seen closing after @p idle unused.
     void seenClosing(const QString &service, std::chrono::milliseconds idle);
-    /// A connection to @p service was still open after @p idle unused.
-    void seenOpen(const QString &service, std::chrono::milliseconds idle);
+    /// A request sent on a kept connection to @p service met the service's close: the service
+    /// keeps an idle connection no longer than @p idle (the connection's idle age when the
+    /// request left, plus its round trip).
+    void crossed(const QString &service, std::chrono::milliseconds idle);
+    /// A connection to @p service was still open after @p idle unused: the closes it was seen
+    /// making sooner, by a margin (kMargin, the coarseness of the two clocks), no longer count.
+    /// Returns whether one was dropped.
+    bool seenOpen(const QString &service, std::chrono::milliseconds idle);
+    /// The shortest idle time after which @p service was seen closing, while that counts.
+    std::optional<std::chrono::milliseconds> seenIdle(const QString &service);
     /// How long a connection to @p service whose round trip is @p roundTrip may stay idle
     /// and still carry a request that must never be sent twice; zero or less: not at all.
     std::chrono::milliseconds window(const QString &service, std::chrono::milliseconds roundTrip);
 
 private:
-    struct Close {
-        std::chrono::milliseconds idle;
-        qint64 at; // monotonic milliseconds when it was seen
-    };
     struct Known {
         std::optional<std::chrono::milliseconds> stated;
-        QList<Close> closes; // the latest last
+        QList<std::chrono::milliseconds> closes; // the idle times of the closes seen, the latest last
         quint64 used = 0;    // when it was last used, in uses of the table
     };
     // The service's entry, made when missing (the one used longest ago makes room).
     Known &known(const QString &service);
-    // The service's entry, if any, its closes past their lifetime gone.
+    // The service's entry, if any.
     Known *find(const QString &service);
+    void addClose(const QString &service, std::chrono::milliseconds idle);
 
     QHash<QString, Known> m_known;
     quint64 m_uses = 0;

@@ -13,6 +13,12 @@
 #include <string_view>
 
 namespace {
+// Samples are paced on the steady clock: a wall clock set back stalls no replay.
+double replayClockSeconds()
+{
+    return double(Clock::current()->monotonicMSecs()) / 1000.0;
+}
+
 Q_LOGGING_CATEGORY(lcReplay, "korvane.accelerometer.replay")
 
 /// The time one pass takes before the next begins: the recording plus one mean sample gap.
@@ -105,7 +111,7 @@ void ReplayAccelerometer::start()
     if (!m_active)
         return;
     m_next = 0;
-    m_offset = Clock::current()->nowSeconds() - m_samples.first().timestamp;
+    m_offset = replayClockSeconds() - m_samples.first().timestamp;
     deliverDue();
 }
 
@@ -117,7 +123,7 @@ void ReplayAccelerometer::stop()
 
 void ReplayAccelerometer::deliverDue()
 {
-    const double now = Clock::current()->nowSeconds();
+    const double now = replayClockSeconds();
     while (m_active) {
         if (m_next == m_samples.size()) {
             if (!m_loop) {

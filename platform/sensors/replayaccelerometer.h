@@ -45,5 +45,5 @@ private:
     bool m_active = false;
     Timer *m_timer = nullptr;
     qsizetype m_next = 0;
-    double m_offset = 0; // clock seconds minus file seconds for the current pass
+    double m_offset = 0; // steady-clock seconds minus file seconds for the current pass
 };

@@ -84,13 +84,13 @@ void PopoverFade::run(qreal to)
 {
     m_from = m_opacity;
     m_to = to;
-    m_start = Clock::current()->now();
+    m_start = Clock::current()->monotonicMSecs();
     m_frames->start(kFrame, true);
 }
 
 void PopoverFade::step()
 {
-    const qint64 elapsed = m_start.msecsTo(Clock::current()->now());
+    const qint64 elapsed = Clock::current()->monotonicMSecs() - m_start;
     const qreal progress = qBound<qreal>(0, qreal(elapsed) / qreal(kDuration.count()), 1);
     apply(m_from + (m_to - m_from) * progress);
     if (progress < 1)

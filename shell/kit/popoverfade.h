@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -45,7 +44,7 @@ private:
     std::function<void()> m_onBackgroundTouch;
     QPointer<QPushButton> m_background;
     Timer *m_frames;
-    QDateTime m_start;
+    qint64 m_start = 0; // monotonic milliseconds when the fade began
     qreal m_from = 0;
     qreal m_to = 1;
     qreal m_opacity = 1;

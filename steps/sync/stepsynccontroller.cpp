@@ -46,22 +46,6 @@ bool isCloudBand(int deviceType)
     return deviceType == kXiaomi || deviceType == kMisfit;
 }
 
-/// The stored moment minus now in seconds, in single precision as the debounces compare it.
-std::optional<float> secondsFromNow(const QString &key)
-{
-    const QDateTime stored = Settings::standard().dateValue(key);
-    if (!stored.isValid())
-        return std::nullopt;
-    return float(Clock::current()->now().msecsTo(stored)) / 1000.0f;
-}
-
-void stampNow(const QString &key)
-{
-    Settings &settings = Settings::standard();
-    settings.setDate(key, Clock::current()->now());
-    settings.sync();
-}
-
 int memberDeviceType()
 {
     const auto member = AppDelegate::instance().userInfo();
@@ -217,6 +201,28 @@ void StepSyncController::sendSummary()
                 retryAwaitedSummary();
         },
         this);
+}
+
+std::optional<float> StepSyncController::secondsFromNow(const QString &key) const
+{
+    Clock *clock = Clock::current();
+    if (const auto stamped = m_stamps.constFind(key); stamped != m_stamps.cend())
+        return float(*stamped - clock->monotonicMSecs()) / 1000.0f;
+    const QDateTime stored = Settings::standard().dateValue(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    const qint64 ahead = clock->now().msecsTo(stored);
+    if (ahead > 0)
+        return std::nullopt;
+    return float(ahead) / 1000.0f;
+}
+
+void StepSyncController::stampNow(const QString &key)
+{
+    m_stamps.insert(key, Clock::current()->monotonicMSecs());
+    Settings &settings = Settings::standard();
+    settings.setDate(key, Clock::current()->now());
+    settings.sync();
 }
 
 void StepSyncController::retryAwaitedSummary()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ReplyValue;
 class UserInfo;
@@ -159,8 +161,15 @@ private:
     void equipmentEnded(CloudSyncEnding ending);
     void unbindLocally(const QString &message);
     void applyCounterSwitch();
+    /// The moment a debounce's key holds less now, in seconds (single precision, as the
+    /// debounces compare it): on the steady clock when this controller stamped it, else
+    /// from the stored moment, where one ahead of now (the clock was set back) holds nothing.
+    std::optional<float> secondsFromNow(const QString &key) const;
+    /// Stores now under a debounce's key, and notes the steady clock's reading.
+    void stampNow(const QString &key);
 
     StepSyncFeedback *m_feedback;
+    QHash<QString, qint64> m_stamps; // monotonic milliseconds of each stampNow() by key
     bool m_isCheck = false;
     bool m_isDeleteDevice = false;
     bool m_isLoadXiaomiOrMisfitDataSecond = false;

@@ -1,6 +1,7 @@
 #include "platform/manualclock.h"
 #include "platform/timer.h"
 #include "support/testmain.h"
+#include "support/wallclocksteps.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +82,76 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(at, (QList<qint64>{10, 70}));
         QCOMPARE(start.secsTo(clock->now()), 100);
+    }
+
+    // Waits run on the steady clock: the wall clock set back or forward an hour while a
+    // one-shot and a repeating timer wait moves neither.
+    void wallClockStepsMoveNoWait_data()
+    {
+        addWallClockStepRows();
+    }
+
+    void wallClockStepsMoveNoWait()
+    {
+        QFETCH(int, stepSeconds);
+        ScopedManualClock clock;
+        Timer once, repeating;
+        QSignalSpy onceSpy(&once, &Timer::timeout);
+        QSignalSpy repeatingSpy(&repeating, &Timer::timeout);
+        once.start(3s, false);
+        repeating.start(10s, true);
+        clock->advance(1s);
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        clock->advance(1999ms);
+        QCOMPARE(onceSpy.count(), 0);
+        clock->advance(1ms);
+        QCOMPARE(onceSpy.count(), 1);
+        clock->advance(7s);
+        QCOMPARE(repeatingSpy.count(), 1);
+        clock->stepWallClock(std::chrono::seconds(-stepSeconds));
+        clock->advance(10s);
+        QCOMPARE(repeatingSpy.count(), 2);
+        QCOMPARE(onceSpy.count(), 1);
+    }
+
+    // A timer for a time of day (midnight, at 23:30 in Shanghai) follows the wall clock: it is
+    // worked out again when the clock is set or the zone changes, and fires once.
+    void timeOfDayFollowsTheWallClock_data()
+    {
+        QTest::addColumn<int>("stepSeconds"); // the wall clock set by this much at once
+        QTest::addColumn<QByteArray>("zone"); // then the device moved to this zone, if any
+        QTest::addColumn<int>("firesAfter");  // seconds of real time from the start
+        QTest::addColumn<QTime>("firesAt");   // on the wall clock
+        QTest::newRow("nothing changes") << 0 << QByteArray() << 1800 << QTime(0, 0);
+        QTest::newRow("set back an hour") << -3600 << QByteArray() << 5400 << QTime(0, 0);
+        QTest::newRow("set forward an hour: past it") << 3600 << QByteArray() << 0 << QTime(0, 30);
+        QTest::newRow("set back a day: the day's own midnight") << -86400 << QByteArray() << 1800 << QTime(0, 0);
+        QTest::newRow("an hour east: past it") << 0 << QByteArray("Asia/Tokyo") << 0 << QTime(0, 30);
+        QTest::newRow("an hour west") << 0 << QByteArray("Asia/Bangkok") << 5400 << QTime(0, 0);
+    }
+
+    void timeOfDayFollowsTheWallClock()
+    {
+        QFETCH(int, stepSeconds);
+        QFETCH(QByteArray, zone);
+        QFETCH(int, firesAfter);
+        QFETCH(QTime, firesAt);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 30)));
+        Timer midnight;
+        QList<qint64> after;
+        QList<QTime> at;
+        connect(&midnight, &Timer::timeout, this, [&] {
+            after << clock->monotonicMSecs() / 1000;
+            at << clock->now().toTimeZone(clock->timeZone()).time();
+        });
+        midnight.startAtTimeOfDay(QTime(0, 0));
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        if (!zone.isEmpty())
+            clock->setTimeZone(QTimeZone(zone));
+        clock->advance(std::chrono::hours(48));
+        QCOMPARE(after, QList<qint64>{firesAfter});
+        QCOMPARE(at, QList<QTime>{firesAt});
+        QVERIFY(!midnight.isValid());
     }
 
     void singleShotSkipsDeadContext()
@@ -167,6 +238,13 @@ private Q_SLOTS:
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.start(5ms, false);
         QVERIFY(spy.wait(2000));
+
+        // A time of day a moment from now (just past midnight, when now is just before it).
+        Timer soon;
+        QSignalSpy soonSpy(&soon, &Timer::timeout);
+        soon.startAtTimeOfDay(QTime::currentTime().addMSecs(300));
+        QVERIFY(soonSpy.wait(5000));
+        QVERIFY(!soon.isValid());
     }
 
     // On the system clock a repeating timer runs on one repeating QTimer, left running from

@@ -144,9 +144,20 @@ private Q_SLOTS:
         QCOMPARE(log.only({"pages", "layout", "marks"}), (QStringList{"pages", "pages", "layout", "marks 0"}));
     }
 
-    // A band member's phone counts nothing: the day's pages still move on at local midnight.
+    // A band member's phone counts nothing: the day's pages still move on at local midnight,
+    // the wall clock's, worked out again when the clock is set.
+    void thePagesRollAtMidnightWhoeverCounts_data()
+    {
+        QTest::addColumn<int>("stepSeconds"); // the wall clock set by this much at 23:59:50
+        QTest::addColumn<int>("rollsAfter");  // seconds of real time
+        QTest::newRow("nothing changes") << 0 << 10;
+        QTest::newRow("set back an hour") << -3600 << 3610;
+        QTest::newRow("set forward an hour: at once") << 3600 << 0;
+    }
     void thePagesRollAtMidnightWhoeverCounts()
     {
+        QFETCH(int, stepSeconds);
+        QFETCH(int, rollsAfter);
         // The counter's day is the other tests' day again afterwards.
         const auto restore = qScopeGuard([] {
             ScopedManualClock today;
@@ -164,7 +175,12 @@ private Q_SLOTS:
         QSignalSpy rolled(screen, &WalkingViewController::dateChangeRequested);
         m_window->setRootViewController(screen);
         QVERIFY(!StepManager::sharedManager().isCounting());
-        clock->advance(11s);
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        if (rollsAfter > 0) {
+            clock->advance(std::chrono::seconds(rollsAfter - 1));
+            QCOMPARE(rolled.size(), 0);
+        }
+        clock->advance(2s);
         QCOMPARE(rolled.size(), 1);
         QCOMPARE(StepManager::sharedManager().todayDate(), QStringLiteral("2026-12-15"));
     }

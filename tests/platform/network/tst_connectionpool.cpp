@@ -117,7 +117,8 @@ private Q_SLOTS:
     // else a second, less the round trip and a margin). Steps: "post new", "post kept" and
     // "get kept" hand out a connection and expect a new or a kept one, then give it back
     // answered; "crossed": a POST takes the kept connection, and the service's close crosses
-    // it; "close": the service closes its idle connections, heard at once; "wait MS" moves the
+    // it; "close": the service closes its idle connections, heard at once (until then it keeps
+    // them all open, and a kept one open past what a close taught disproves it); "wait MS" moves the
     // clocks; "jump": the wall clock alone is set an hour forward; "states S" and "rtt MS": the
     // replies from now on state S seconds, and come MS after their request.
     void learntWindow_data()
@@ -128,20 +129,34 @@ private Q_SLOTS:
         QTest::newRow("a POST crossing the close teaches it")
             << steps("states 30,post new,wait 900,crossed,post new,wait 900,post new,wait 600,post kept");
         QTest::newRow("idle ages on the monotonic clock")
-            << steps("post new,wait 300,jump,post kept,wait 2000,close,post new,wait 1900,post new,wait 1700,post kept");
+            << steps("post new,wait 300,jump,post kept,wait 2000,close,post new,wait 1700,post kept,wait 1900,post new");
         // A path that slows counts at once; the slow trip counts until three quicker ones came after it.
         QTest::newRow("the latest round trips count")
             << steps("states 5,rtt 2,post new,wait 100,post kept,rtt 1000,wait 100,post kept,wait 3800,post new,"
                      "rtt 2,wait 100,post kept,wait 100,post kept,wait 100,post kept,wait 3800,post kept");
         QTest::newRow("a close just after the reply teaches nothing")
             << steps("post new,wait 50,close,post new,wait 700,post kept");
-        QTest::newRow("a close seen ages")
-            << steps("states 30,post new,wait 3000,close,post new,wait 2900,post new,close,wait 600000,post new,wait 2900,"
-                     "post kept");
+        QTest::newRow("a close seen is kept")
+            << steps("states 30,post new,wait 3000,close,wait 600000,post new,wait 2900,post new");
         QTest::newRow("the same stated time keeps a close")
             << steps("states 30,post new,wait 3000,close,post new,wait 2900,post new");
-        QTest::newRow("a new stated time replaces a close")
-            << steps("states 30,post new,wait 3000,close,states 20,post new,wait 2900,post kept");
+        // A stated time lowers the window; above a close seen it raises nothing.
+        QTest::newRow("a new stated time keeps a close")
+            << steps("states 30,post new,wait 3000,close,states 20,post new,wait 2900,post new,"
+                     "states 2,get kept,wait 1800,post new,wait 1700,post kept");
+        // A service that closes after a second while each reply states a time of its own.
+        QTest::newRow("a close outlives stated times that change")
+            << steps("states 30,post new,wait 900,crossed,states 29,post new,wait 600,post kept,states 28,wait 800,"
+                     "post new,close,states 27,post new,wait 600,get kept,wait 800,post new");
+        // It closed a connection the request had been on for 140 ms (200 ms by its own count,
+        // the round trip added): no POST takes a kept connection after it, the GETs do.
+        QTest::newRow("a crossing under a quarter second teaches")
+            << steps("rtt 60,post new,wait 100,post kept,wait 140,crossed,post new,wait 20,post new,wait 20,get kept,"
+                     "wait 20,post new,wait 30,get kept,wait 20,post new");
+        // A reload ends connections 400 ms idle. A kept one open at 600 ms proves nothing yet (it
+        // may be closing); open at 700 ms, past the close by the margin, it disproves it at once.
+        QTest::newRow("a connection found open past a close disproves it at once")
+            << steps("states 5,post new,wait 400,close,post new,wait 600,post new,wait 100,post kept,wait 1000,post kept");
         // A reload ends idle connections at once; the service keeps 5 s again after it.
         QTest::newRow("the latest closes count")
             << steps("post new,wait 1000,close,post new,wait 5000,close,post new,wait 5000,close,post new,wait 5000,close,"

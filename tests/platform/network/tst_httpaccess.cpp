@@ -7,6 +7,7 @@
 #include "support/loopbackthread.h"
 #include "support/testmain.h"
 #include "support/testtls.h"
+#include "support/wallclocksteps.h"
 
 #include <QAbstractNetworkCache>
 #include <QBuffer>
@@ -860,6 +861,34 @@ private Q_SLOTS:
             QCOMPARE(finished.size(), 1);
             QCOMPARE(waiting->error(), QNetworkReply::OperationCanceledError);
         }
+    }
+
+    // The transfer timeout waits on the steady clock: a silent service's request ends at its
+    // 3 s whether the wall clock was set back or forward an hour meanwhile.
+    void transferTimeoutOnTheSteadyClock_data()
+    {
+        addWallClockStepRows();
+    }
+
+    void transferTimeoutOnTheSteadyClock()
+    {
+        QFETCH(int, stepSeconds);
+        ScopedManualClock clock;
+        QList<QPointer<QTcpSocket>> held;
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { held.append(socket); });
+        HttpAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/silent")));
+        request.setTransferTimeout(3000);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QTRY_COMPARE(held.size(), 1);
+        clock->advance(1s);
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        clock->advance(1999ms);
+        QCOMPARE(finished.size(), 0);
+        clock->advance(1ms);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
     }
 
     // A followed redirect leaves no redirect target on the reply that ends at its target; one

@@ -116,13 +116,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, loop);
         ScopedManualClock clock;
-        const double t0 = clock->nowSeconds();
+        const double t0 = double(clock->monotonicMSecs()) / 1000.0;
         ReplayAccelerometer replay(ReplayAccelerometer::parse("10,0,0,1\n10.5,0,0,1\n11,0,0,2"), loop);
         // Read every 100 ms, the replay delivers each sample at the first reading from its time.
         replay.setUpdateInterval(100ms);
         QSignalSpy spy(&replay, &Accelerometer::sampled);
         replay.start();
         QCOMPARE(spy.size(), 1); // the first sample is due at once
+        clock->stepWallClock(-1h); // the steady clock paces it: nothing stalls
         clock->advance(499ms);
         QCOMPARE(spy.size(), 1);
         clock->advance(1ms);

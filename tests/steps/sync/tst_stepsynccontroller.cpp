@@ -17,6 +17,7 @@
 #include "support/testenv.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
+#include "support/wallclocksteps.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -823,6 +824,42 @@ private Q_SLOTS:
         clock->advance(1001ms);
         sync.loadThreeDayData();
         QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+    }
+
+    // The summary's retry backoff (2 s after the first failure) and its 1 s debounce wait on
+    // the steady clock: the wall clock set back or forward an hour while they wait neither
+    // stalls them nor cuts them short.
+    void summaryBackoffAndDebounceOnTheSteadyClock_data()
+    {
+        addWallClockStepRows();
+    }
+    void summaryBackoffAndDebounceOnTheSteadyClock()
+    {
+        QFETCH(int, stepSeconds);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        signIn(0);
+        UtilDevice::sharedUtilDevice().memberSignedIn(42);
+        Pedometer::instance().setStepCountingAvailable(true); // a failure asks for a collection first
+        m_service.enqueueReply(QStringLiteral("summary_day"), reply(QStringLiteral("drop")));
+        m_service.setReply(QStringLiteral("summary_day"), reply(QStringLiteral("same")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        QTRY_VERIFY(feedback.events.contains(QStringLiteral("collect"))); // the backoff is armed
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        sync.loadThreeDayData(); // inside the debounce
+        clock->advance(1999ms);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        clock->advance(1ms);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 2));
+        QTRY_VERIFY(!UtilDevice::sharedUtilDevice().awaitsSummary());
+
+        clock->stepWallClock(std::chrono::seconds(-stepSeconds));
+        sync.loadThreeDayData();
+        clock->advance(1001ms);
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 3));
     }
 
     void cloudRefreshAtMostEveryFiveSeconds()
