@@ -170,9 +170,12 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     // record (or in the table), and looked for in the whole table only when that fails: a
     // member the table does not hold, or a record in another order than the last.
     const bool learn = count > 0 && count <= kMaxReplyFields;
-    LearnedOrder &order = t_order;
-    if (learn)
-        order.startIfAnother(first->m_key, count);
+    // Read through a pointer taken once: a thread-local reached through the shared library's
+    // lookup at every member costs as much as the member's comparison.
+    LearnedOrder *const order = learn ? &t_order : nullptr;
+    if (order)
+        order->startIfAnother(first->m_key, count);
+    std::uint8_t *const next = order ? order->next.data() : nullptr;
     std::size_t previous = 0; // the place in order.next: 0 at the start, i + 1 after entry i
     // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
     // written twice keeps its last value.
@@ -193,7 +196,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     for (std::size_t at = object.m_index + 1; at < end; at = tape.after(at + 1)) {
         const QUtf8StringView key = tape.text(at);
         const ReplyField *field = nullptr;
-        const std::size_t guess = learn ? order.next[previous] : count;
+        const std::size_t guess = next ? next[previous] : count;
         if (guess < count && sameKey(key, first[guess].m_key)) {
             field = first + guess;
         } else {
@@ -205,8 +208,8 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
             }
             if (!field)
                 continue;
-            if (learn)
-                order.next[previous] = std::uint8_t(field - first);
+            if (next)
+                next[previous] = std::uint8_t(field - first);
         }
         const std::size_t i = std::size_t(field - first);
         previous = i + 1;
