@@ -163,14 +163,65 @@ private:
     std::string m_name;
 };
 
+/// The dev service (korvane-devservice) on a free loopback port, started on first use and
+/// stopped when the program ends; its sample member is the one Home signs in.
+class DevService final
+{
+public:
+    DevService(const DevService &) = delete;
+    DevService &operator=(const DevService &) = delete;
+
+    /// The field-cipher key the service and a Home configured for it share.
+    static constexpr const char *kFieldKey = "BENCH000BENCH000BENCH000BENCH000";
+
+    /// @p program: the service's executable.
+    static DevService &instance(const std::string &program)
+    {
+        static DevService service(program);
+        return service;
+    }
+
+    /// "http://127.0.0.1:PORT", or empty when the service could not start.
+    const std::string &url() const { return m_url; }
+
+    ~DevService()
+    {
+        if (m_service.pid > 0) {
+            kill(m_service.pid, SIGTERM);
+            waitpid(m_service.pid, nullptr, 0);
+            close(m_service.out);
+        }
+    }
+
+private:
+    explicit DevService(const std::string &program)
+    {
+        m_service = spawn({program, "--field-key", kFieldKey}, environmentWithout({}), true);
+        if (m_service.pid == 0)
+            return;
+        const std::string marker = "listening on ";
+        const std::string text = readUntil(m_service.out, marker, std::chrono::steady_clock::now() + 30s);
+        const size_t at = text.find(marker);
+        if (at == std::string::npos)
+            return;
+        const size_t end = text.find('\n', at);
+        m_url = text.substr(at + marker.size(), end - at - marker.size());
+    }
+
+    Child m_service;
+    std::string m_url;
+};
+
 /// A data and configuration folder of its own with a signed-in member, so korvane starts
 /// on the tab shell and no earlier cache is read.
 struct Home {
     QTemporaryDir dir;
     std::string config;
 
-    /// @p extraConfig: more lines of the configuration file (sections of its own).
-    explicit Home(const std::string &extraConfig = {})
+    /// @p extraConfig: more lines of the configuration file (sections of its own);
+    /// @p service: the service's address (none: port 9 on loopback, where requests fail at
+    /// once and nothing leaves the machine), whose field-cipher key is DevService's.
+    explicit Home(const std::string &extraConfig = {}, const std::string &service = {})
     {
         // The same folder korvane derives from XDG_DATA_HOME below.
         DataPaths::setRoot(dir.path() + QStringLiteral("/data/korvane"));
@@ -184,9 +235,10 @@ struct Home {
         config = (dir.path() + QStringLiteral("/korvane.ini")).toStdString();
         QFile file(QString::fromStdString(config));
         if (file.open(QIODevice::WriteOnly)) {
-            // Port 9 on loopback: requests fail at once, nothing leaves the machine.
-            file.write("[service]\nwebHost=http://127.0.0.1:9\nsecondHost=http://127.0.0.1:9\n"
-                       "[cipher]\nfieldKey=BENCH000BENCH000BENCH000BENCH000\n");
+            const std::string host = service.empty() ? "http://127.0.0.1:9" : service;
+            file.write(("[service]\nwebHost=" + host + "\nsecondHost=" + host + "\n[cipher]\nfieldKey="
+                        + DevService::kFieldKey + "\n")
+                           .c_str());
             file.write(extraConfig.c_str());
         }
     }

@@ -1,13 +1,15 @@
 // The counting app at rest, side by side in one run under an Xvfb of the benchmark's own:
-// korvane with a signed-in member on the home tab, its phone counter fed by a replayed walk
-// at 60 samples a second, beside the floor, a bare window with a label and a 60 Hz timer
+// korvane signed in on the home tab against the dev service (korvane-devservice, started
+// once for the run), its phone counter fed by a replayed walk of 60 samples a second, as a
+// member runs it, beside the floor: a window that never repaints, woken by a 60 Hz timer
 // reading the same walk. Each runs for a fixed time after settling, shown, and korvane also
 // hidden as a window manager iconifies a window (the app then runs in the background). The
 // figures are the CPU time over that time, as a share of one core, from /proc, and the
 // resident memory at its end; the summary gives each as a ratio to the floor.
 //
 // A program that exits or dies before its sample is taken, shows no window, or whose
-// /proc figures cannot be read fails the run: the program then exits 1.
+// /proc figures cannot be read fails the run, as does a dev service that does not start:
+// the program then exits 1.
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
@@ -149,8 +151,13 @@ Sample sampleOnce(Program program, Shown shown)
         sample.error = "Xvfb did not start";
         return sample;
     }
+    const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
+    if (service.empty()) {
+        sample.error = "the dev service did not start";
+        return sample;
+    }
     // The counter plays the walk again and again, as `scripts/run` does.
-    const Home home("[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n");
+    const Home home("[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n", service);
     const std::vector<std::string> argv = program == Program::Korvane
                                               ? std::vector<std::string>{KORVANE_BIN}
                                               : std::vector<std::string>{IDLE_FLOOR_BIN, WALK_FILE};

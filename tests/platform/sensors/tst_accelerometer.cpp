@@ -140,6 +140,32 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), loop ? 5 : 3);
     }
 
+    // Allowed to hold its readings, the replay hands them over a batch at a time: fewer
+    // wake-ups, every sample all the same, each with its own time.
+    void replayDeliversABatchAtATime()
+    {
+        ScopedManualClock clock;
+        const double t0 = clock->nowSeconds();
+        QByteArray text;
+        for (int i = 0; i < 12; ++i)
+            text += QByteArray::number(10 + i / 10.0) + ",0,0,1\n";
+        ReplayAccelerometer replay(ReplayAccelerometer::parse(text), false);
+        replay.setUpdateInterval(100ms);
+        replay.setBatchLatency(500ms);
+        QSignalSpy spy(&replay, &Accelerometer::sampled);
+        replay.start();
+        QCOMPARE(spy.size(), 1); // the first sample is due at once
+        clock->advance(499ms);
+        QCOMPARE(spy.size(), 1);
+        clock->advance(1ms);
+        QCOMPARE(spy.size(), 6);
+        clock->advance(1s);
+        QCOMPARE(spy.size(), 12);
+        const QList<double> delivered = times(spy);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(qAbs(delivered.at(i) - (t0 + i / 10.0)) < 1e-6);
+    }
+
     void missingReplayFileLogsOnceAndPlaysNothing()
     {
         ScopedManualClock clock;
