@@ -108,6 +108,23 @@ inline std::vector<std::string> environmentWithout(std::initializer_list<const c
     return env;
 }
 
+/// A child that lives as long as this: ended (SIGTERM) and reaped when this goes.
+struct OwnedChild {
+    Child child;
+
+    OwnedChild() = default;
+    OwnedChild(const OwnedChild &) = delete;
+    OwnedChild &operator=(const OwnedChild &) = delete;
+    ~OwnedChild()
+    {
+        if (child.pid > 0) {
+            kill(child.pid, SIGTERM);
+            waitpid(child.pid, nullptr, 0);
+            close(child.out);
+        }
+    }
+};
+
 /// An X server of the benchmark's own, reachable from this machine only, started on
 /// first use and stopped when the program ends.
 class VirtualDisplay final
@@ -125,15 +142,6 @@ public:
     /// ":N", or empty when Xvfb could not start.
     const std::string &name() const { return m_name; }
 
-    ~VirtualDisplay()
-    {
-        if (m_server.pid > 0) {
-            kill(m_server.pid, SIGTERM);
-            waitpid(m_server.pid, nullptr, 0);
-            close(m_server.out);
-        }
-    }
-
 private:
     VirtualDisplay()
     {
@@ -145,11 +153,11 @@ private:
         // first line there. An X server resets when its last client leaves, and a program that
         // connects during the reset cannot open the display and aborts in QApplication's start:
         // with one program measured after another, it stays up without resetting.
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0",
+        m_server.child = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0",
                           "1280x1024x24"},
                          environmentWithout({}), true, number[1]);
         close(number[1]);
-        if (m_server.pid == 0) {
+        if (m_server.child.pid == 0) {
             close(number[0]);
             return;
         }
@@ -159,7 +167,7 @@ private:
             m_name = ':' + text.substr(0, text.size() - 1);
     }
 
-    Child m_server;
+    OwnedChild m_server;
     std::string m_name;
 };
 
@@ -184,23 +192,14 @@ public:
     /// "http://127.0.0.1:PORT", or empty when the service could not start.
     const std::string &url() const { return m_url; }
 
-    ~DevService()
-    {
-        if (m_service.pid > 0) {
-            kill(m_service.pid, SIGTERM);
-            waitpid(m_service.pid, nullptr, 0);
-            close(m_service.out);
-        }
-    }
-
 private:
     explicit DevService(const std::string &program)
     {
-        m_service = spawn({program, "--field-key", kFieldKey}, environmentWithout({}), true);
-        if (m_service.pid == 0)
+        m_service.child = spawn({program, "--field-key", kFieldKey}, environmentWithout({}), true);
+        if (m_service.child.pid == 0)
             return;
         const std::string marker = "listening on ";
-        const std::string text = readUntil(m_service.out, marker, std::chrono::steady_clock::now() + 30s);
+        const std::string text = readUntil(m_service.child.out, marker, std::chrono::steady_clock::now() + 30s);
         const size_t at = text.find(marker);
         if (at == std::string::npos)
             return;
@@ -208,7 +207,7 @@ private:
         m_url = text.substr(at + marker.size(), end - at - marker.size());
     }
 
-    Child m_service;
+    OwnedChild m_service;
     std::string m_url;
 };
 
