@@ -228,6 +228,9 @@ struct Home {
         member->setUserId(10001);
         member->setVcode(QStringLiteral("bench-token"));
         AppDelegate::instance().setUserInfo(member);
+        // The member took the data consent at an earlier start: no alert covers home.
+        Settings::standard().setBool(QStringLiteral("isObtainUserPrivacy"), true);
+        Settings::standard().sync();
         Settings::reset();
         DataPaths::setRoot({});
 

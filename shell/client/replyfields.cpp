@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -179,12 +180,15 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     std::size_t previous = 0; // the place in order.next: 0 at the start, i + 1 after entry i
     // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
     // written twice keeps its last value.
+    // Plain members, so that the table is left unset rather than cleared for every record.
     struct Text
     {
         const char *data;
         qsizetype size;
-        QStringView prefix;
+        const char16_t *prefix;
+        qsizetype prefixSize;
     };
+    static_assert(std::is_trivially_default_constructible_v<Text>);
     std::array<Text, kMaxReplyFields> texts; // read where pending says
     std::uint64_t pending = 0;
     // The readings are handed a value that lends the reply (a shared pointer that owns
@@ -231,7 +235,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
                     ? reinterpret_cast<ReplyField::Prefix>(field->m_reading)(lent)
                     : QStringView();
                 if (text.size() + prefix.size() > 0 && (field->m_kind == Kind::Text || !prefix.isNull())) {
-                    texts[i] = {text.data(), text.size(), prefix};
+                    texts[i] = {text.data(), text.size(), prefix.utf16(), prefix.size()};
                     pending |= bit;
                     continue;
                 }
@@ -249,7 +253,8 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     for (; pending != 0; pending &= pending - 1) {
         const auto i = std::size_t(std::countr_zero(pending));
         new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
-                                                    reinterpret_cast<QString *>(base + first[i].m_at), texts[i].prefix};
+                                                    reinterpret_cast<QString *>(base + first[i].m_at),
+                                                    QStringView(texts[i].prefix, texts[i].prefixSize)};
     }
     ReplyValue::readTexts(std::span(reads, texted));
 }
