@@ -108,6 +108,23 @@ inline std::vector<std::string> environmentWithout(std::initializer_list<const c
     return env;
 }
 
+/// A child that lives as long as this: ended (SIGTERM) and reaped when this goes.
+struct OwnedChild {
+    Child child;
+
+    OwnedChild() = default;
+    OwnedChild(const OwnedChild &) = delete;
+    OwnedChild &operator=(const OwnedChild &) = delete;
+    ~OwnedChild()
+    {
+        if (child.pid > 0) {
+            kill(child.pid, SIGTERM);
+            waitpid(child.pid, nullptr, 0);
+            close(child.out);
+        }
+    }
+};
+
 /// An X server of the benchmark's own, reachable from this machine only, started on
 /// first use and stopped when the program ends.
 class VirtualDisplay final
@@ -125,15 +142,6 @@ public:
     /// ":N", or empty when Xvfb could not start.
     const std::string &name() const { return m_name; }
 
-    ~VirtualDisplay()
-    {
-        if (m_server.pid > 0) {
-            kill(m_server.pid, SIGTERM);
-            waitpid(m_server.pid, nullptr, 0);
-            close(m_server.out);
-        }
-    }
-
 private:
     VirtualDisplay()
     {
@@ -145,11 +153,11 @@ private:
         // first line there. An X server resets when its last client leaves, and a program that
         // connects during the reset cannot open the display and aborts in QApplication's start:
         // with one program measured after another, it stays up without resetting.
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0",
+        m_server.child = spawn({"Xvfb", "-displayfd", std::to_string(number[1]), "-nolisten", "tcp", "-noreset", "-screen", "0",
                           "1280x1024x24"},
                          environmentWithout({}), true, number[1]);
         close(number[1]);
-        if (m_server.pid == 0) {
+        if (m_server.child.pid == 0) {
             close(number[0]);
             return;
         }
@@ -159,8 +167,48 @@ private:
             m_name = ':' + text.substr(0, text.size() - 1);
     }
 
-    Child m_server;
+    OwnedChild m_server;
     std::string m_name;
+};
+
+/// The dev service (korvane-devservice) on a free loopback port, started on first use and
+/// stopped when the program ends; its sample member is the one Home signs in.
+class DevService final
+{
+public:
+    DevService(const DevService &) = delete;
+    DevService &operator=(const DevService &) = delete;
+
+    /// The field-cipher key the service and a Home configured for it share.
+    static constexpr const char *kFieldKey = "BENCH000BENCH000BENCH000BENCH000";
+
+    /// @p program: the service's executable.
+    static DevService &instance(const std::string &program)
+    {
+        static DevService service(program);
+        return service;
+    }
+
+    /// "http://127.0.0.1:PORT", or empty when the service could not start.
+    const std::string &url() const { return m_url; }
+
+private:
+    explicit DevService(const std::string &program)
+    {
+        m_service.child = spawn({program, "--field-key", kFieldKey}, environmentWithout({}), true);
+        if (m_service.child.pid == 0)
+            return;
+        const std::string marker = "listening on ";
+        const std::string text = readUntil(m_service.child.out, marker, std::chrono::steady_clock::now() + 30s);
+        const size_t at = text.find(marker);
+        if (at == std::string::npos)
+            return;
+        const size_t end = text.find('\n', at);
+        m_url = text.substr(at + marker.size(), end - at - marker.size());
+    }
+
+    OwnedChild m_service;
+    std::string m_url;
 };
 
 /// A data and configuration folder of its own with a signed-in member, so korvane starts
@@ -169,8 +217,10 @@ struct Home {
     QTemporaryDir dir;
     std::string config;
 
-    /// @p extraConfig: more lines of the configuration file (sections of its own).
-    explicit Home(const std::string &extraConfig = {})
+    /// @p extraConfig: more lines of the configuration file (sections of its own);
+    /// @p service: the service's address (none: port 9 on loopback, where requests fail at
+    /// once and nothing leaves the machine), whose field-cipher key is DevService's.
+    explicit Home(const std::string &extraConfig = {}, const std::string &service = {})
     {
         // The same folder korvane derives from XDG_DATA_HOME below.
         DataPaths::setRoot(dir.path() + QStringLiteral("/data/korvane"));
@@ -178,15 +228,19 @@ struct Home {
         member->setUserId(10001);
         member->setVcode(QStringLiteral("bench-token"));
         AppDelegate::instance().setUserInfo(member);
+        // The member took the data consent at an earlier start: no alert covers home.
+        Settings::standard().setBool(QStringLiteral("isObtainUserPrivacy"), true);
+        Settings::standard().sync();
         Settings::reset();
         DataPaths::setRoot({});
 
         config = (dir.path() + QStringLiteral("/korvane.ini")).toStdString();
         QFile file(QString::fromStdString(config));
         if (file.open(QIODevice::WriteOnly)) {
-            // Port 9 on loopback: requests fail at once, nothing leaves the machine.
-            file.write("[service]\nwebHost=http://127.0.0.1:9\nsecondHost=http://127.0.0.1:9\n"
-                       "[cipher]\nfieldKey=BENCH000BENCH000BENCH000BENCH000\n");
+            const std::string host = service.empty() ? "http://127.0.0.1:9" : service;
+            file.write(("[service]\nwebHost=" + host + "\nsecondHost=" + host + "\n[cipher]\nfieldKey="
+                        + DevService::kFieldKey + "\n")
+                           .c_str());
             file.write(extraConfig.c_str());
         }
     }

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "backgroundwork.h"
 #include "datapaths.h"
 #include "clock.h"
 #include "documents.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryFile>
 
@@ -78,6 +80,9 @@ protected:
         return true;
     }
 
+public:
+    Settings *owner() const { return m_owner; }
+
 private:
     Settings *m_owner;
 };
@@ -100,6 +105,7 @@ Settings::Settings(const QString &filePath)
 Settings::~Settings()
 {
     s_live.removeOne(this);
+    BackgroundWork::supersedeWrites(m_filePath);
     write();
 }
 
@@ -115,6 +121,7 @@ Settings &Settings::group()
     if (!s_group) {
         s_group = std::make_unique<Settings>(DataPaths::groupSettingsFile(QStringLiteral("group.com.tessaly.korvane")));
         s_group->setWriteGap(kGroupWriteGap);
+        s_group->setQueuedWrites(true);
     }
     return *s_group;
 }
@@ -361,6 +368,9 @@ bool Settings::sync()
         return true;
     m_gapBehind = false;
     m_lastWrite = Clock::current()->now();
+    // A write queued earlier must not land over this one.
+    if (m_queuedWrites)
+        BackgroundWork::supersedeWrites(m_filePath);
     return write();
 }
 
@@ -371,11 +381,17 @@ bool Settings::syncSoon()
     const QDateTime now = Clock::current()->now();
     const QDateTime gapEnd = m_lastWrite.addMSecs(m_writeGap.count());
     if (m_gapTimer && m_lastWrite.isValid() && now >= m_lastWrite && now < gapEnd) {
+        // Armed once for the gap: the changes of a walk come many times a second.
+        if (!m_gapBehind || !m_gapTimer->isValid())
+            m_gapTimer->start(std::chrono::milliseconds(now.msecsTo(gapEnd)), false);
         m_gapBehind = true;
-        m_gapTimer->start(std::chrono::milliseconds(now.msecsTo(gapEnd)), false);
         return true;
     }
-    return sync();
+    if (!m_queuedWrites)
+        return sync();
+    m_gapBehind = false;
+    m_lastWrite = now;
+    return write(true);
 }
 
 void Settings::setWriteGap(std::chrono::milliseconds gap)
@@ -388,8 +404,11 @@ void Settings::setWriteGap(std::chrono::milliseconds gap)
     if (!m_gapTimer) {
         m_gapTimer = std::make_unique<Timer>();
         QObject::connect(m_gapTimer.get(), &Timer::timeout, m_guard.get(), [this] {
-            if (m_gapBehind)
-                sync();
+            if (m_gapBehind && !s_held) {
+                m_gapBehind = false;
+                m_lastWrite = Clock::current()->now();
+                write(m_queuedWrites);
+            }
         });
     }
 }
@@ -408,12 +427,20 @@ void Settings::releaseWrites()
         settings->write();
 }
 
+void Settings::writeWaiting()
+{
+    for (Settings *settings : QList<Settings *>(s_live)) {
+        if (settings->m_gapBehind)
+            settings->sync();
+    }
+}
+
 bool Settings::writesHeld()
 {
     return s_held;
 }
 
-bool Settings::write()
+bool Settings::write(bool queued)
 {
     // The widget's count changes at every step: such a change is made in the text last
     // written, without QSettings writing its private copy and that copy being read back.
@@ -430,14 +457,37 @@ bool Settings::write()
     // Something else in the file's place (a link, a FIFO) is moved aside and the file
     // written anew with every value; an unchanged file is left alone, so setting what is
     // there already costs no write.
+    const bool changed = *contents != m_stored || m_queuedWriteFailed;
+    if (queued) {
+        m_queuedWriteFailed = false;
+        m_stored = *contents;
+        m_storedIsOwnText = true;
+        m_settingsBehind = m_settingsBehind || patched;
+        BackgroundWork::queueWrite(m_filePath, [path = m_filePath, text = *contents, changed,
+                                                guard = QPointer<SyncGuard>(m_guard.get())] {
+            const bool intact = Documents::checkFile(path, kMaxSettingsSize);
+            if (intact && !changed && (text.isEmpty() || QFileInfo::exists(path)))
+                return;
+            if (Documents::writeFileAtomic(path, text))
+                return;
+            MainQueue::async([guard] {
+                if (guard) {
+                    guard->owner()->m_queuedWriteFailed = true;
+                    guard->owner()->m_storedIsOwnText = false;
+                }
+            });
+        });
+        return true;
+    }
     const bool intact = Documents::checkFile(m_filePath, kMaxSettingsSize);
-    if (!intact || *contents != m_stored || (!contents->isEmpty() && !QFileInfo::exists(m_filePath))) {
+    if (!intact || changed || (!contents->isEmpty() && !QFileInfo::exists(m_filePath))) {
         if (!Documents::writeFileAtomic(m_filePath, *contents)) {
             // What the file holds is unknown: the next write takes every value from QSettings.
             m_storedIsOwnText = false;
             return false;
         }
         m_stored = *contents;
+        m_queuedWriteFailed = false;
     }
     m_storedIsOwnText = true;
     m_settingsBehind = m_settingsBehind || patched;

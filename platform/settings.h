@@ -60,7 +60,14 @@ public:
     /// many times a second is written once per gap.
     void setWriteGap(std::chrono::milliseconds gap);
     /// The gap of the settings shared with the widget, whose count changes at every step.
-    static constexpr std::chrono::milliseconds kGroupWriteGap{1000};
+    static constexpr std::chrono::milliseconds kGroupWriteGap{5000};
+    /// syncSoon() hands its write to the writing thread (BackgroundWork::queueWrite), so a
+    /// caller on the UI thread never waits for the disk; sync() still writes at once, after
+    /// the writes queued before it are dropped or done.
+    void setQueuedWrites(bool queued) { m_queuedWrites = queued; }
+    /// Writes at once what waits for the end of a write gap, in every settings file: the
+    /// app calls it before it rests in the background or ends.
+    static void writeWaiting();
 
     /// Holds every settings file's writes until releaseWrites(): the start holds them
     /// until its first frame is on screen. A settings object destroyed meanwhile still writes.
@@ -73,7 +80,8 @@ public:
 
 private:
     class SyncGuard;
-    bool write();
+    /// Writes the file here, or on the writing thread when @p queued.
+    bool write(bool queued = false);
     /// Notes a change made to m_settings (@p text: the value's line text when it has one).
     void changed(const QString &storedKey, std::optional<QByteArray> text);
     std::optional<QByteArray> patchedText() const;
@@ -104,4 +112,7 @@ private:
     std::unique_ptr<Timer> m_gapTimer;
     /// A sync came during the gap: the write is due at its end.
     bool m_gapBehind = false;
+    bool m_queuedWrites = false;
+    /// A queued write failed: what the file holds is unknown, so the next write goes to disk.
+    bool m_queuedWriteFailed = false;
 };

@@ -1,13 +1,17 @@
 // The counting app at rest, side by side in one run under an Xvfb of the benchmark's own:
-// korvane with a signed-in member on the home tab, its phone counter fed by a replayed walk
-// at 60 samples a second, beside the floor, a bare window with a label and a 60 Hz timer
-// reading the same walk. Each runs for a fixed time after settling, shown, and korvane also
-// hidden as a window manager iconifies a window (the app then runs in the background). The
-// figures are the CPU time over that time, as a share of one core, from /proc, and the
-// resident memory at its end; the summary gives each as a ratio to the floor.
+// korvane signed in on the home tab against the dev service (korvane-devservice, started
+// once for the run), its phone counter fed by a replayed walk of 60 samples a second, as a
+// member runs it, beside the floor: a window that never repaints, woken by a 60 Hz timer
+// reading the same walk. Each runs for a fixed time after settling, shown; korvane also
+// hidden as a window manager iconifies a window (the app then runs in the background), and
+// toured: each tab tapped in turn, then home shown again for 30 s before the time begins.
+// The figures are the CPU time over that time, as a share of one core, from /proc, and the
+// resident memory at its end; the summary gives each as a ratio to the floor, which shows a
+// line of Han text in the app's fonts (the one-line window of the memory ratios).
 //
 // A program that exits or dies before its sample is taken, shows no window, or whose
-// /proc figures cannot be read fails the run: the program then exits 1.
+// /proc figures cannot be read fails the run, as does a dev service that does not start:
+// the program then exits 1.
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
@@ -35,7 +39,16 @@ using namespace benchprocess;
 using namespace std::chrono_literals;
 
 enum class Program { Floor, Korvane };
-enum class Shown { Shown, Hidden };
+// Toured: every tab was visited, then home shown again for kHomeAgain before the measure.
+enum class Shown { Shown, Hidden, Toured };
+
+/// The app's logical screen, as korvane shows it by default, and its tab bar's height.
+constexpr int kScreenWidth = 375;
+constexpr int kScreenHeight = 667;
+constexpr int kTabBarHeight = 49;
+constexpr int kTabs = 4;
+constexpr auto kOnEachTab = 4s;
+constexpr auto kHomeAgain = 30s;
 
 struct Sample {
     std::string error; // empty when the sample was taken
@@ -91,9 +104,14 @@ double residentMiB(pid_t pid)
     return -1;
 }
 
-/// The mapped top-level windows of process @p pid on @p display; when @p iconify, each is
-/// made iconic as a window manager does it (WM_STATE Iconic, then unmapped). 0 when none.
-int processWindows(const std::string &display, pid_t pid, bool iconify)
+/// What is done to a process's windows besides counting them.
+enum class WindowAction { None, Iconify, TapTab };
+
+/// The mapped top-level windows of process @p pid on @p display, after @p action on each:
+/// made iconic as a window manager does it (WM_STATE Iconic, then unmapped), or tapped
+/// (a press and a release of the first button) in the middle of tab @p tab of the tab bar.
+/// 0 when none.
+int processWindows(const std::string &display, pid_t pid, WindowAction action, int tab = 0)
 {
     xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -127,10 +145,31 @@ int processWindows(const std::string &display, pid_t pid, bool iconify)
             if (!ours || !mapped)
                 continue;
             ++found;
-            if (iconify) {
+            if (action == WindowAction::Iconify) {
                 const std::uint32_t iconic[] = {3 /* IconicState */, XCB_WINDOW_NONE};
                 xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
                 xcb_unmap_window(connection, window);
+            } else if (action == WindowAction::TapTab) {
+                const auto x = std::int16_t(kScreenWidth * (2 * tab + 1) / (2 * kTabs));
+                const auto y = std::int16_t(kScreenHeight - kTabBarHeight / 2);
+                for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+                    xcb_button_press_event_t event{};
+                    event.response_type = type;
+                    event.detail = 1;
+                    event.time = XCB_CURRENT_TIME;
+                    event.root = root;
+                    event.event = window;
+                    event.child = XCB_WINDOW_NONE;
+                    event.root_x = x;
+                    event.root_y = y;
+                    event.event_x = x;
+                    event.event_y = y;
+                    event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+                    event.same_screen = 1;
+                    xcb_send_event(connection, 0, window,
+                                   type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                                   reinterpret_cast<const char *>(&event));
+                }
             }
         }
         free(tree);
@@ -149,8 +188,13 @@ Sample sampleOnce(Program program, Shown shown)
         sample.error = "Xvfb did not start";
         return sample;
     }
+    const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
+    if (service.empty()) {
+        sample.error = "the dev service did not start";
+        return sample;
+    }
     // The counter plays the walk again and again, as `scripts/run` does.
-    const Home home("[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n");
+    const Home home("[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n", service);
     const std::vector<std::string> argv = program == Program::Korvane
                                               ? std::vector<std::string>{KORVANE_BIN}
                                               : std::vector<std::string>{IDLE_FLOOR_BIN, WALK_FILE};
@@ -167,15 +211,23 @@ Sample sampleOnce(Program program, Shown shown)
 
     // A loaded machine may take a while to show the window: it is waited for, then settles.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (processWindows(display, child.pid, false) == 0 && std::chrono::steady_clock::now() < deadline
+    while (processWindows(display, child.pid, WindowAction::None) == 0 && std::chrono::steady_clock::now() < deadline
            && !exited())
         std::this_thread::sleep_for(200ms);
     sample.endedBeforeAWindow = exited();
     std::this_thread::sleep_for(settleTime());
-    if (processWindows(display, child.pid, shown == Shown::Hidden) == 0)
+    if (processWindows(display, child.pid, shown == Shown::Hidden ? WindowAction::Iconify : WindowAction::None) == 0)
         sample.error = argv[0] + " shows no window";
     else if (shown == Shown::Hidden)
         std::this_thread::sleep_for(settleTime() / 5); // the move to the background settles too
+    if (shown == Shown::Toured && sample.error.empty()) {
+        // Each tab in turn, as a member looks round, then home again for a while: what the
+        // screens out of sight hold is then what is measured.
+        for (int tab = 1; tab <= kTabs; ++tab) {
+            processWindows(display, child.pid, WindowAction::TapTab, tab % kTabs);
+            std::this_thread::sleep_for(benchsmoke::enabled() ? 500ms : (tab < kTabs ? kOnEachTab : kHomeAgain));
+        }
+    }
     const long long before = cpuTicks(child.pid);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(measuredTime());
@@ -206,7 +258,8 @@ const char *programName(Program program)
 
 std::string variantName(Program program, Shown shown)
 {
-    return std::string("BM_AtRest/") + programName(program) + (shown == Shown::Hidden ? "/hidden" : "/shown");
+    const char *const shownNames[] = {"/shown", "/hidden", "/toured"};
+    return std::string("BM_AtRest/") + programName(program) + shownNames[int(shown)];
 }
 
 /// Every sample by variant name, for the closing summary.
@@ -264,7 +317,8 @@ int main(int argc, char **argv)
 {
     // The floor first, so each ratio compares runs close in time.
     const std::pair<Program, Shown> variants[] = {
-        {Program::Floor, Shown::Shown}, {Program::Korvane, Shown::Shown}, {Program::Korvane, Shown::Hidden}};
+        {Program::Floor, Shown::Shown}, {Program::Korvane, Shown::Shown}, {Program::Korvane, Shown::Hidden},
+        {Program::Korvane, Shown::Toured}};
     for (const auto &[program, shown] : variants) {
         benchmark::RegisterBenchmark(variantName(program, shown).c_str(), atRest, program, shown)
             ->UseManualTime()

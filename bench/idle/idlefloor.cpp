@@ -1,6 +1,7 @@
-// The floor for the idle benchmark: a bare window with a label, fed by a 60 Hz timer that
-// takes the next sample of a recorded walk ("seconds,x,y,z" lines), as the counting app's
-// replayed accelerometer does. The label shows the whole seconds played.
+// The floor for the idle benchmark: a window that never repaints once shown, fed by a
+// 60 Hz timer that takes the next sample of a recorded walk ("seconds,x,y,z" lines), as a
+// phone's accelerometer delivers them. What it costs is what showing a window and being
+// woken for each sample cost, and nothing more.
 //   idlefloor WALK_FILE
 #include <QApplication>
 #include <QFile>
@@ -28,23 +29,14 @@ int main(int argc, char **argv)
     if (seconds.isEmpty())
         return 1;
 
-    QLabel label(QStringLiteral("今日步数 0"));
+    QLabel label(QStringLiteral("今日步数"));
     label.setAlignment(Qt::AlignCenter);
     label.resize(375, 667);
     label.show();
     qsizetype next = 0;
-    int shown = 0;
-    double played = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &label, [&] {
-        played += next + 1 < seconds.size() ? seconds[next + 1] - seconds[next] : 0;
-        next = (next + 1) % seconds.size();
-        if (int(played) != shown) {
-            shown = int(played);
-            label.setText(QStringLiteral("今日步数 %1").arg(shown));
-        }
-    });
+    QObject::connect(&timer, &QTimer::timeout, &label, [&] { next = (next + 1) % seconds.size(); });
     timer.start(1000 / 60);
     return app.exec();
 }

@@ -4,7 +4,9 @@
 // bench_stepcounter --replay FILE runs a recorded walk ("seconds,x,y,z" in g) through the
 // filter, the crest counter and the step manager as fast as it goes, on a virtual clock
 // that follows the file's times, in a temporary data folder, and prints the crests and the
-// booked steps: a check of the counter against recorded walks.
+// booked steps: a check of the counter against recorded walks. With --batch MS the samples
+// reach the counter as a sensor that holds them that long hands them over: together, at
+// the end of each batch, the clock standing there.
 #include "bench/qtbenchmain.h"
 #include "platform/manualclock.h"
 #include "platform/sensors/replayaccelerometer.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -122,8 +125,9 @@ void crestDetectorWithFilter(benchmark::State &state)
 }
 BENCHMARK(crestDetectorWithFilter)->Unit(benchmark::kMicrosecond);
 
-/// The --replay run; the process's exit status.
-int replay(const char *path)
+/// The --replay run, the samples handed over in batches of @p batchSeconds (0: each at its
+/// own time); the process's exit status.
+int replay(const char *path, double batchSeconds)
 {
     TestEnv env;
     ReplayAccelerometer walk(QString::fromLocal8Bit(path), false);
@@ -141,7 +145,10 @@ int replay(const char *path)
     manager.startCounting(); // the default sensor reads nothing: samples come from the file below
     FQStepCounter &counter = manager.stepCounter();
     for (const AccelerationSample &sample : walk.samples()) {
-        clock->setNow(QDateTime::fromMSecsSinceEpoch(qint64(std::llround((origin + sample.timestamp) * 1000)), QTimeZone("Asia/Shanghai")));
+        double at = sample.timestamp;
+        if (batchSeconds > 0)
+            at = first + std::ceil((sample.timestamp - first) / batchSeconds) * batchSeconds;
+        clock->setNow(QDateTime::fromMSecsSinceEpoch(qint64(std::llround((origin + at) * 1000)), QTimeZone("Asia/Shanghai")));
         counter.handleSample(sample);
     }
     manager.stopCounting();
@@ -155,9 +162,14 @@ int replay(const char *path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    double batchSeconds = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--batch") == 0)
+            batchSeconds = std::atof(argv[i + 1]) / 1000.0;
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--replay") == 0)
-            return replay(argv[i + 1]);
+            return replay(argv[i + 1], batchSeconds);
     }
     return qtbench::runBenchmarks(argc, argv);
 }

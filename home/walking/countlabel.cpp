@@ -1,7 +1,9 @@
 #include "countlabel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,6 +37,58 @@ CountLabel::CountLabel(const QColor &colour, int reach, QWidget *parent)
 
 CountLabel::~CountLabel() = default;
 
+const QImage &CountLabel::figureGlow(const QString &figure, qreal dpr)
+{
+    if (m_figuresFont != font() || m_figuresRatio != dpr) {
+        m_figureGlows.clear();
+        m_figuresFont = font();
+        m_figuresRatio = dpr;
+    }
+    auto found = m_figureGlows.find(figure);
+    if (found != m_figureGlows.end())
+        return *found;
+
+    // The figure on its line, with room for the glow around it.
+    const QFontMetrics metrics(font());
+    const int margin = 2 * m_reach;
+    const QSize area(metrics.horizontalAdvance(figure) + 2 * margin, metrics.height() + 2 * margin);
+    QImage mask((QSizeF(area) * dpr).toSize(), QImage::Format_Alpha8);
+    QImage &glow = m_figureGlows[figure];
+    if (mask.isNull())
+        return glow;
+    ++m_figureGlowsMade;
+    mask.setDevicePixelRatio(dpr);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setFont(font());
+        p.setPen(Qt::black);
+        p.drawText(QPoint(margin, margin + metrics.ascent()), figure);
+    }
+
+    // Two box passes each way: close to a Gaussian, reaching twice the box radius.
+    const int radius = std::max(1, int(m_reach * dpr / 2));
+    std::vector<int> scratch;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < mask.height(); ++y)
+            boxBlurLine(mask.scanLine(y), mask.width(), 1, radius, scratch);
+        for (int x = 0; x < mask.width(); ++x)
+            boxBlurLine(mask.bits() + x, mask.height(), int(mask.bytesPerLine()), radius, scratch);
+    }
+
+    glow = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    glow.setDevicePixelRatio(dpr);
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar *alpha = mask.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(glow.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const int a = alpha[x] * m_colour.alpha() / 255;
+            out[x] = qPremultiply(qRgba(m_colour.red(), m_colour.green(), m_colour.blue(), a));
+        }
+    }
+    return glow;
+}
+
 const QImage &CountLabel::glow()
 {
     const qreal dpr = devicePixelRatioF();
@@ -51,47 +105,60 @@ const QImage &CountLabel::glow()
         return m_glow;
 
     // The text where the label draws it, with room for the glow around it.
-    const QRect textRect = fontMetrics().boundingRect(contentsRect(), int(alignment()), m_glowText);
-    const QRect area = textRect.adjusted(-2 * m_reach, -2 * m_reach, 2 * m_reach, 2 * m_reach);
-    QImage mask((QSizeF(area.size()) * dpr).toSize(), QImage::Format_Alpha8);
-    if (mask.isNull())
+    const QFontMetrics metrics(font());
+    const QRect textRect = metrics.boundingRect(contentsRect(), int(alignment()), m_glowText);
+    const int margin = 2 * m_reach;
+    const QRect area = textRect.adjusted(-margin, -margin, margin, margin);
+    m_glow = QImage((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (m_glow.isNull())
         return m_glow;
-    mask.setDevicePixelRatio(dpr);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setFont(font());
-        p.setPen(Qt::black);
-        p.translate(-area.topLeft());
-        p.drawText(contentsRect(), int(alignment()), m_glowText);
-    }
-
-    // Two box passes each way: close to a Gaussian, reaching twice the box radius.
-    const int radius = std::max(1, int(m_reach * dpr / 2));
-    std::vector<int> scratch;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < mask.height(); ++y)
-            boxBlurLine(mask.scanLine(y), mask.width(), 1, radius, scratch);
-        for (int x = 0; x < mask.width(); ++x)
-            boxBlurLine(mask.bits() + x, mask.height(), int(mask.bytesPerLine()), radius, scratch);
-    }
-
-    m_glow = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
     m_glow.setDevicePixelRatio(dpr);
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar *alpha = mask.constScanLine(y);
-        auto *out = reinterpret_cast<QRgb *>(m_glow.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            const int a = alpha[x] * m_colour.alpha() / 255;
-            out[x] = qPremultiply(qRgba(m_colour.red(), m_colour.green(), m_colour.blue(), a));
+    m_glow.fill(Qt::transparent);
+    {
+        // Glows that overlap add up, as the blur of the whole text would.
+        QPainter p(&m_glow);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        QString figure;
+        for (qsizetype i = 0; i < m_glowText.size(); i += figure.size()) {
+            const bool pair = m_glowText.at(i).isHighSurrogate() && i + 1 < m_glowText.size();
+            figure = m_glowText.mid(i, pair ? 2 : 1);
+            const int x = metrics.horizontalAdvance(m_glowText, int(i));
+            p.drawImage(QPoint(x, 0), figureGlow(figure, dpr));
         }
     }
     m_glowAt = area.topLeft();
     return m_glow;
 }
 
+void CountLabel::setBackdrop(QWidget *backdrop)
+{
+    m_backdrop = backdrop;
+    m_backdropPicture = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop != nullptr);
+    update();
+}
+
+const QPixmap &CountLabel::backdropPicture()
+{
+    const QRect place(mapTo(m_backdrop.data(), QPoint()), size());
+    const qreal dpr = devicePixelRatioF();
+    if (!m_backdropPicture.isNull() && m_backdropRect == place && m_backdropSize == m_backdrop->size()
+        && m_backdropPicture.devicePixelRatio() == dpr) {
+        return m_backdropPicture;
+    }
+    m_backdropRect = place;
+    m_backdropSize = m_backdrop->size();
+    m_backdropPicture = QPixmap((QSizeF(size()) * dpr).toSize());
+    m_backdropPicture.setDevicePixelRatio(dpr);
+    m_backdropPicture.fill(Qt::transparent);
+    m_backdrop->render(&m_backdropPicture, QPoint(), QRegion(place), QWidget::RenderFlags());
+    return m_backdropPicture;
+}
+
 void CountLabel::paintEvent(QPaintEvent *event)
 {
+    if (m_backdrop && m_backdrop->isAncestorOf(this))
+        QPainter(this).drawPixmap(0, 0, backdropPicture());
     if (const QImage &image = glow(); !image.isNull())
         QPainter(this).drawImage(m_glowAt, image);
     QLabel::paintEvent(event);

@@ -1,14 +1,24 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 
 /// The day's step count: its text over a soft glow of one colour, a shadow without offset.
 ///
-/// The label draws the glow itself, around the text only, and makes it again only when the
-/// text, the font, the size or the pixel ratio change. A graphics effect would draw the whole
-/// label into a picture and blur that at every repaint, and the count repaints at every step.
+/// The label draws the glow itself, around the text only. The count changes at every step
+/// while its figures do not: each figure's glow is blurred once for the font and pixel ratio
+/// and kept, and the text's glow is put together from them (the blur of a text is the sum
+/// of its figures' blurs). A graphics effect would draw the whole label into a picture and
+/// blur that at every repaint. The text is one line.
+///
+/// Given a backdrop, the label paints what that ancestor paints beneath it and is opaque,
+/// so a step repaints the label alone rather than every widget under it; it must then
+/// overlap nothing else that paints.
 class CountLabel final : public QLabel
 {
     Q_OBJECT
@@ -19,13 +29,23 @@ public:
     ~CountLabel() override;
 
     QColor glowColour() const { return m_colour; }
+    /// The ancestor whose own painting (its children left out) lies beneath the label; null:
+    /// the label is transparent, as labels are.
+    void setBackdrop(QWidget *backdrop);
+    /// How many figures' glows were blurred since the label was made.
+    int figureGlowsMade() const { return m_figureGlowsMade; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    /// The glow for the label as it is now (made when anything it depends on changed).
+    /// The glow for the label as it is now (put together when anything it depends on changed).
     const QImage &glow();
+    /// The glow of one figure drawn at (2 reach, 2 reach) from its line's top left.
+    const QImage &figureGlow(const QString &figure, qreal dpr);
+    /// The backdrop's painting under the label (made again when the label moves in it or
+    /// either is resized).
+    const QPixmap &backdropPicture();
 
     QColor m_colour;
     int m_reach;
@@ -35,4 +55,13 @@ private:
     QFont m_glowFont;
     QSize m_glowSize;
     Qt::Alignment m_glowAlignment;
+    /// Each figure's glow, for m_figuresFont at m_figuresRatio.
+    QHash<QString, QImage> m_figureGlows;
+    QFont m_figuresFont;
+    qreal m_figuresRatio = 0;
+    int m_figureGlowsMade = 0;
+    QPointer<QWidget> m_backdrop;
+    QPixmap m_backdropPicture;
+    QRect m_backdropRect; // the label's place in the backdrop when the picture was made
+    QSize m_backdropSize;
 };

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 constexpr int kSideMargin = 26;
 /// The dial face's height and its end mark's width up to 568 points high.
@@ -73,8 +75,9 @@ void WalkingDayPage::build()
     m_endMark->setScaledContents(true);
 
     m_dateLabel = makeLabel(QStringLiteral("dateLabel"), m_day == Today ? this : m_dialArea, 14);
-    m_stepsLabel = setUpLabel(new CountLabel(kCountShadow, kCountShadowReach, m_dialArea), QStringLiteral("stepsLabel"),
-                              kCountPointSize);
+    auto *count = new CountLabel(kCountShadow, kCountShadowReach, m_dialArea);
+    count->setBackdrop(m_backdrop);
+    m_stepsLabel = setUpLabel(count, QStringLiteral("stepsLabel"), kCountPointSize);
     if (m_day == Today) {
         m_stepTextLabel = makeLabel(QStringLiteral("todayStepTextLabel"), m_dialArea, 14);
         m_stepTextLabel->setText(QStringLiteral("今日步数"));
@@ -113,6 +116,13 @@ void WalkingDayPage::build()
         for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->show();
     }
+}
+
+void WalkingDayPage::setBackdrop(QWidget *backdrop)
+{
+    m_backdrop = backdrop;
+    if (isBuilt())
+        static_cast<CountLabel *>(m_stepsLabel)->setBackdrop(backdrop);
 }
 
 QLabel *WalkingDayPage::makeLabel(const QString &name, QWidget *parent, int pointSize)
@@ -217,14 +227,25 @@ void WalkingDayPage::placeWidgets()
     const int smallSize = wide ? 18 : 14;
     QLabel *caption = m_day == Today ? m_stepTextLabel : m_dateLabel;
     caption->setGeometry(0, h - 110, faceWidth, 24);
-    m_stepsLabel->setGeometry(0, h - 70, faceWidth, 56);
+    // The count's line across the face; the label stands clear of the dial's ring, its end
+    // mark and its pointer, so that it overlaps nothing that paints and a step repaints it alone.
+    const int countInset = endWidth + 2;
+    const QRect countLine(countInset, h - 70, faceWidth - 2 * countInset, 56);
+    m_stepsLabel->setGeometry(countLine);
+    m_stepsLabel->setContentsMargins(0, 0, 0, 0);
     for (QLabel *label : std::initializer_list<QLabel *>{m_dateLabel, caption}) {
         QFont font = label->font();
         font.setPointSize(m_day == Today && label == m_dateLabel ? 12 : smallSize);
         label->setFont(font);
     }
-    if (m_day == Today)
-        m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + todayDateTop(wide), faceWidth, kTodayDateHeight);
+    if (m_day == Today) {
+        const int dateTop = todayDateTop(wide);
+        m_dateLabel->setGeometry(kSideMargin, m_dialArea->y() + dateTop, faceWidth, kTodayDateHeight);
+        // The count's label ends where the date begins; its line keeps its place.
+        const int countBottom = std::min(countLine.y() + countLine.height(), dateTop);
+        m_stepsLabel->setGeometry(countLine.x(), countLine.y(), countLine.width(), countBottom - countLine.y());
+        m_stepsLabel->setContentsMargins(0, 0, 0, countBottom - countLine.y() - countLine.height());
+    }
     showCount();
     // The goal and the member's id sit in the top corners, outside the dial's arc.
     constexpr int kColumn = 60;
@@ -261,7 +282,7 @@ int WalkingDayPage::todayDateTop(bool wide) const
         face.setBold(false);
         faces << face;
     }
-    const QRect count = m_stepsLabel->geometry();
+    const QRect count = m_stepsLabel->contentsRect().translated(m_stepsLabel->pos());
     int baseline = 0;
     for (const QFont &f : std::as_const(faces)) {
         const QFontMetrics metrics(f);

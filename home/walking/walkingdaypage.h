@@ -52,6 +52,8 @@ public:
     /// Lays the page out for a screen of @p screen: the geometry of a screen up to
     /// 568 points high, then the taller and the 414-point steps. Returns the dial scale.
     double layoutFor(const QSize &screen, int pageHeight);
+    /// The ancestor whose painting lies under the count (see CountLabel::setBackdrop()).
+    void setBackdrop(QWidget *backdrop);
     /// The texts that depend only on the date and the member.
     void setDateGoalAndMember(const QString &date, int goal, int userId);
 
@@ -101,7 +103,8 @@ private:
     StepDialView *m_dial = nullptr;
     QLabel *m_endMark = nullptr;
     QLabel *m_dateLabel = nullptr;
-    QLabel *m_stepsLabel = nullptr;
+    QLabel *m_stepsLabel = nullptr; // a CountLabel
+    QWidget *m_backdrop = nullptr;
     QLabel *m_stepTextLabel = nullptr;
     QLabel *m_goalCaption = nullptr;
     QLabel *m_goalLabel = nullptr;

@@ -116,10 +116,13 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     m_pager->setPagingEnabled(true);
     // The two earlier days are off the screen at start: their widgets are made when the
     // member first pages toward them (or something reads them), not before the first frame.
-    for (int day = WalkingDayPage::BeforeYesterday; day <= WalkingDayPage::Today; ++day)
+    for (int day = WalkingDayPage::BeforeYesterday; day <= WalkingDayPage::Today; ++day) {
         m_pages[day] = new WalkingDayPage(WalkingDayPage::Day(day), m_pager->contentView(),
                                           day == WalkingDayPage::Today ? WalkingDayPage::Build::Now
                                                                        : WalkingDayPage::Build::WhenNeeded);
+        // The pages are clear; the sky under them is this view's.
+        m_pages[day]->setBackdrop(this);
+    }
     m_pageControl->setObjectName(QStringLiteral("pageControl"));
     m_pageControl->setNumberOfPages(3);
     // The indicator follows the pager; it takes no touches of its own.

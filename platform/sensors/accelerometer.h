@@ -39,6 +39,11 @@ public:
     /// The time between two readings; applies from the next start().
     void setUpdateInterval(std::chrono::microseconds interval) { m_interval = interval; }
     std::chrono::microseconds updateInterval() const { return m_interval; }
+    /// How long a reading may be held before it is delivered (0: none): a source that can,
+    /// as a phone's sensor hub does, then delivers the readings of that time together, each
+    /// with its own time, and wakes the app that much less often. Applies from the next start().
+    void setBatchLatency(std::chrono::microseconds latency) { m_batchLatency = latency; }
+    std::chrono::microseconds batchLatency() const { return m_batchLatency; }
     /// Starts readings (again: a running source restarts).
     virtual void start() {}
     virtual void stop() {}
@@ -49,4 +54,5 @@ Q_SIGNALS:
 
 private:
     std::chrono::microseconds m_interval{16667};
+    std::chrono::microseconds m_batchLatency{0};
 };

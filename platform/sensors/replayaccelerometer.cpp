@@ -137,10 +137,11 @@ void ReplayAccelerometer::deliverDue()
         const double due = sample.timestamp + m_offset;
         // Half a millisecond of slack: the timer fires on whole milliseconds.
         if (due > now + 0.0005) {
-            // Read at the update interval, as the device's sensor is: each reading delivers
-            // what has come due, each sample with its own time.
+            // Read at the update interval, as the device's sensor is, or a batch at a time:
+            // each reading delivers what has come due, each sample with its own time.
             if (!m_timer->isValid()) {
-                const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(updateInterval());
+                const auto tick =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::max(updateInterval(), batchLatency()));
                 m_timer->start(std::max(tick, std::chrono::milliseconds(1)), true);
             }
             return;

@@ -9,8 +9,8 @@ class Timer;
 
 /// An accelerometer that plays a recorded walk: CSV lines "seconds,x,y,z" (g), paced by
 /// Timer in the clock's time, optionally looping. For machines without a sensor and for tests.
-/// Like a sensor it is read at the update interval: a sample comes at the first reading at
-/// or after its time, with its own time.
+/// Like a sensor it is read at the update interval, or at the batch latency when that is
+/// longer: a sample comes at the first reading at or after its time, with its own time.
 ///
 /// Blank lines and lines starting with '#' are ignored; any other line that is not four
 /// finite numbers, or whose time goes back, is skipped and counted.

@@ -310,6 +310,7 @@ void AppDelegate::loadUserFavorites()
 void AppDelegate::applicationDidEnterBackground()
 {
     Settings::releaseWrites(); // a start that never showed a frame writes before it rests
+    Settings::writeWaiting(); // the widget shows the count the member left with
     if (hasMotionCoprocessor())
         m_isFirstLaunch = true;
     fireTimerNow(m_timer);
@@ -330,6 +331,7 @@ void AppDelegate::endBackgroundTask()
 void AppDelegate::applicationWillTerminate()
 {
     Settings::releaseWrites();
+    Settings::writeWaiting();
     UtilDevice::sharedUtilDevice().savePedometerDataFile();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -170,18 +171,24 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     // record (or in the table), and looked for in the whole table only when that fails: a
     // member the table does not hold, or a record in another order than the last.
     const bool learn = count > 0 && count <= kMaxReplyFields;
-    LearnedOrder &order = t_order;
-    if (learn)
-        order.startIfAnother(first->m_key, count);
+    // Read through a pointer taken once: a thread-local reached through the shared library's
+    // lookup at every member costs as much as the member's comparison.
+    LearnedOrder *const order = learn ? &t_order : nullptr;
+    if (order)
+        order->startIfAnother(first->m_key, count);
+    std::uint8_t *const next = order ? order->next.data() : nullptr;
     std::size_t previous = 0; // the place in order.next: 0 at the start, i + 1 after entry i
     // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
     // written twice keeps its last value.
+    // Plain members, so that the table is left unset rather than cleared for every record.
     struct Text
     {
         const char *data;
         qsizetype size;
-        QStringView prefix;
+        const char16_t *prefix;
+        qsizetype prefixSize;
     };
+    static_assert(std::is_trivially_default_constructible_v<Text>);
     std::array<Text, kMaxReplyFields> texts; // read where pending says
     std::uint64_t pending = 0;
     // The readings are handed a value that lends the reply (a shared pointer that owns
@@ -193,7 +200,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     for (std::size_t at = object.m_index + 1; at < end; at = tape.after(at + 1)) {
         const QUtf8StringView key = tape.text(at);
         const ReplyField *field = nullptr;
-        const std::size_t guess = learn ? order.next[previous] : count;
+        const std::size_t guess = next ? next[previous] : count;
         if (guess < count && sameKey(key, first[guess].m_key)) {
             field = first + guess;
         } else {
@@ -205,8 +212,8 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
             }
             if (!field)
                 continue;
-            if (learn)
-                order.next[previous] = std::uint8_t(field - first);
+            if (next)
+                next[previous] = std::uint8_t(field - first);
         }
         const std::size_t i = std::size_t(field - first);
         previous = i + 1;
@@ -228,7 +235,7 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
                     ? reinterpret_cast<ReplyField::Prefix>(field->m_reading)(lent)
                     : QStringView();
                 if (text.size() + prefix.size() > 0 && (field->m_kind == Kind::Text || !prefix.isNull())) {
-                    texts[i] = {text.data(), text.size(), prefix};
+                    texts[i] = {text.data(), text.size(), prefix.utf16(), prefix.size()};
                     pending |= bit;
                     continue;
                 }
@@ -246,7 +253,8 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     for (; pending != 0; pending &= pending - 1) {
         const auto i = std::size_t(std::countr_zero(pending));
         new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
-                                                    reinterpret_cast<QString *>(base + first[i].m_at), texts[i].prefix};
+                                                    reinterpret_cast<QString *>(base + first[i].m_at),
+                                                    QStringView(texts[i].prefix, texts[i].prefixSize)};
     }
     ReplyValue::readTexts(std::span(reads, texted));
 }

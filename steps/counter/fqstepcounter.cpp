@@ -38,6 +38,9 @@ void FQStepCounter::start()
         m_source->stop();
     m_source = &Accelerometer::instance();
     m_source->setUpdateInterval(std::chrono::microseconds(std::llround(1e6 / m_updateFrequency)));
+    // Crests are found from the samples alone, and a run breaks only after seconds without
+    // one: readings may come a batch at a time, which spares most of the wake-ups.
+    m_source->setBatchLatency(kBatchLatency);
     m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, &FQStepCounter::receiveSample);
     m_starting = true;
     m_source->start();

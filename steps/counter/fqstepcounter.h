@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 class Accelerometer;
@@ -44,6 +45,8 @@ class FQStepCounter final : public QObject
 public:
     /// The bundled sound of the keep-alive, played at volume 0.
     static QString silentSound();
+    /// How long the sensor may hold its readings before it hands them over together.
+    static constexpr std::chrono::milliseconds kBatchLatency{250};
 
     /// @p sampleRate and @p cutOffFrequency in Hz. The sensor is Accelerometer::instance() at
     /// each start().

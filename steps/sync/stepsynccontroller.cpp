@@ -397,7 +397,8 @@ void StepSyncController::updateTodayExtension()
         group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
     else
         group.remove(kMyNumberKey);
-    // A walk changes the total about twice a second: the totals of a write gap go in one write.
+    // A walk changes the total about twice a second: the totals of a write gap go in one
+    // write, made on the writing thread (sign-out, the background and the end write at once).
     group.syncSoon();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/backgroundwork.h"
 #include "platform/datapaths.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -446,16 +448,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!Settings(path).contains(QStringLiteral("name")));
     }
 
+    void aWriteGapGathersTheChangesOfAGap_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("written by the caller") << false;
+        QTest::newRow("written on the writing thread") << true;
+    }
+
     // With a write gap, what changes within the gap after a write waits for its end (readable
-    // here meanwhile), unless synced outright, and is written when the settings close.
+    // here meanwhile), unless synced outright or written as the app rests, and is written
+    // when the settings close. Queued, the UI thread never writes the file but for a sync().
     void aWriteGapGathersTheChangesOfAGap()
     {
+        QFETCH(bool, queued);
         ScopedManualClock clock;
         const QString path = m_env->root() + QStringLiteral("/widget.ini");
-        const auto onDisk = [&path] { return Settings(path).intValue(QStringLiteral("MyNumberKey")); };
+        const auto onDisk = [&path] {
+            BackgroundWork::waitForDone();
+            return Settings(path).intValue(QStringLiteral("MyNumberKey"));
+        };
+        int queuedWrites = 0;
+        BackgroundWork::setProbe([&queuedWrites](QLatin1StringView label) {
+            if (label == QLatin1String("cache write"))
+                ++queuedWrites;
+        });
+        const auto noProbe = qScopeGuard([] { BackgroundWork::setProbe({}); });
         {
             Settings settings(path);
             settings.setWriteGap(1000ms);
+            settings.setQueuedWrites(queued);
             settings.setInt(QStringLiteral("MyNumberKey"), 1);
             QVERIFY(settings.syncSoon());
             QCOMPARE(onDisk(), 1);
@@ -467,6 +488,7 @@ private Q_SLOTS:
             QCOMPARE(onDisk(), 1);
             clock->advance(1ms);
             QCOMPARE(onDisk(), 3);
+            QCOMPARE(queuedWrites, queued ? 2 : 0);
 
             settings.setInt(QStringLiteral("MyNumberKey"), 4);
             QVERIFY(settings.sync());
@@ -474,8 +496,14 @@ private Q_SLOTS:
             settings.setInt(QStringLiteral("MyNumberKey"), 5);
             QVERIFY(settings.syncSoon());
             QCOMPARE(onDisk(), 4);
+            Settings::writeWaiting();
+            QCOMPARE(onDisk(), 5);
+            QCOMPARE(queuedWrites, queued ? 2 : 0);
+            settings.setInt(QStringLiteral("MyNumberKey"), 6);
+            QVERIFY(settings.syncSoon());
+            QCOMPARE(onDisk(), 5);
         }
-        QCOMPARE(onDisk(), 5);
+        QCOMPARE(onDisk(), 6);
     }
 
 private:

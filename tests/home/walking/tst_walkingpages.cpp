@@ -182,6 +182,35 @@ private Q_SLOTS:
         }
     }
 
+    // A step changes the count, not the figures it is written with: each figure's glow is
+    // blurred once for a font and kept, and a count painted again looks as it did.
+    void countGlowIsMadeOncePerFigure()
+    {
+        CountLabel label(QColor(0x12, 0x91, 0xa2), 2);
+        label.resize(200, 56);
+        label.setAlignment(Qt::AlignCenter);
+        setTextColour(&label, Qt::white);
+        const auto painted = [&label](const QString &text) {
+            label.setText(text);
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            label.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QImage first = painted(QStringLiteral("1203"));
+        QCOMPARE(label.figureGlowsMade(), 4);
+        for (const char *count : {"1204", "3021", "1", "20311"})
+            painted(QLatin1String(count));
+        QCOMPARE(label.figureGlowsMade(), 5); // "4" was new
+        QCOMPARE(painted(QStringLiteral("1203")), first);
+
+        QFont font = label.font();
+        font.setPointSize(font.pointSize() + 10);
+        label.setFont(font);
+        painted(QStringLiteral("1203"));
+        QCOMPARE(label.figureGlowsMade(), 9);
+    }
+
     void dialFillsOneTickPerFiftiethOfTheGoal_data()
     {
         QTest::addColumn<QString>("steps");

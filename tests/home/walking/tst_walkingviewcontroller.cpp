@@ -10,6 +10,7 @@
 #include "platform/ble/simpedometerband.h"
 #include "shell/account/accountsignout.h"
 #include "platform/applifecycle.h"
+#include "platform/backgroundwork.h"
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
@@ -369,6 +370,7 @@ private Q_SLOTS:
         const int before = manager.todayStep();
         QCOMPARE(count->text(), QString::number(before));
         const auto widgetCount = [] {
+            BackgroundWork::waitForDone();
             return QSettings(Settings::group().filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey")).toInt();
         };
 
@@ -408,9 +410,39 @@ private Q_SLOTS:
         QCOMPARE(count->text(), QString::number(before + 12));
         QCOMPARE(pages->tempStep(), before + 12);
         QCOMPARE(dial->drawCount(), draws + 1);
-        // Back in front, each step shows at once.
-        manager.addStepCount();
-        QCOMPARE(count->text(), QString::number(before + 13));
+        // Back in front (the write gap broke the run: a new one books its first ten at
+        // once), each step shows at once, and repaints only the labels it changed: nothing
+        // under them, nothing beside them.
+        for (int crest = 0; crest < 10; ++crest)
+            manager.addStepCount();
+        QCOMPARE(count->text(), QString::number(before + 22));
+        QTest::qWait(50);
+        const QList<QLabel *> labels = m_window->findChildren<QLabel *>();
+        for (int step = 23; step <= 30; ++step) {
+            QHash<QLabel *, QString> texts;
+            for (QLabel *label : labels)
+                texts.insert(label, label->text());
+            struct Painted final : QObject {
+                QList<QWidget *> widgets;
+                bool eventFilter(QObject *watched, QEvent *event) override
+                {
+                    if (event->type() == QEvent::Paint && watched->isWidgetType())
+                        widgets << static_cast<QWidget *>(watched);
+                    return false;
+                }
+            } painted;
+            qApp->installEventFilter(&painted);
+            manager.addStepCount();
+            QTest::qWait(30);
+            qApp->removeEventFilter(&painted);
+            QCOMPARE(count->text(), QString::number(before + step));
+            QVERIFY(painted.widgets.contains(count));
+            for (QWidget *widget : std::as_const(painted.widgets)) {
+                auto *label = qobject_cast<QLabel *>(widget);
+                QVERIFY2(label && label->text() != texts.value(label),
+                         qPrintable(widget->objectName() + QStringLiteral(" was painted at step %1").arg(step)));
+            }
+        }
     }
 
     void launchPushIsHandedOnWhenTheViewLoads_data()

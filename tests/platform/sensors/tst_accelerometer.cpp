@@ -63,6 +63,24 @@ public:
     QSensorBackend *createBackend(QSensor *sensor) override { return new ScriptedBackend(sensor); }
 };
 
+/// A replay of @p text started on a manual clock, read every @p update, and what it delivers.
+struct StartedReplay
+{
+    ScopedManualClock clock;
+    const double t0 = double(clock->monotonicMSecs()) / 1000.0;
+    ReplayAccelerometer replay;
+    QSignalSpy spy{&replay, &Accelerometer::sampled};
+
+    StartedReplay(const QByteArray &text, bool loop, std::chrono::milliseconds update,
+                  std::chrono::milliseconds batchLatency = {})
+        : replay(ReplayAccelerometer::parse(text), loop)
+    {
+        replay.setUpdateInterval(update);
+        replay.setBatchLatency(batchLatency);
+        replay.start();
+    }
+};
+
 QList<double> times(const QSignalSpy &spy)
 {
     QList<double> result;
@@ -115,13 +133,9 @@ private Q_SLOTS:
     void replayIsPacedInVirtualTime()
     {
         QFETCH(bool, loop);
-        ScopedManualClock clock;
-        const double t0 = double(clock->monotonicMSecs()) / 1000.0;
-        ReplayAccelerometer replay(ReplayAccelerometer::parse("10,0,0,1\n10.5,0,0,1\n11,0,0,2"), loop);
         // Read every 100 ms, the replay delivers each sample at the first reading from its time.
-        replay.setUpdateInterval(100ms);
-        QSignalSpy spy(&replay, &Accelerometer::sampled);
-        replay.start();
+        StartedReplay started("10,0,0,1\n10.5,0,0,1\n11,0,0,2", loop, 100ms);
+        auto &[clock, t0, replay, spy] = started;
         QCOMPARE(spy.size(), 1); // the first sample is due at once
         clock->stepWallClock(-1h); // the steady clock paces it: nothing stalls
         clock->advance(499ms);
@@ -144,6 +158,27 @@ private Q_SLOTS:
         }
         clock->advance(5s);
         QCOMPARE(spy.size(), loop ? 5 : 3);
+    }
+
+    // Allowed to hold its readings, the replay hands them over a batch at a time: fewer
+    // wake-ups, every sample all the same, each with its own time.
+    void replayDeliversABatchAtATime()
+    {
+        QByteArray text;
+        for (int i = 0; i < 12; ++i)
+            text += QByteArray::number(10 + i / 10.0) + ",0,0,1\n";
+        StartedReplay started(text, false, 100ms, 500ms);
+        const auto deliveredAfter = [&started](std::chrono::milliseconds wait) {
+            started.clock->advance(wait);
+            return started.spy.size();
+        };
+        QCOMPARE(deliveredAfter(0ms), 1); // the first sample is due at once
+        QCOMPARE(deliveredAfter(499ms), 1);
+        QCOMPARE(deliveredAfter(1ms), 6);
+        QCOMPARE(deliveredAfter(1s), 12);
+        const QList<double> delivered = times(started.spy);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(qAbs(delivered.at(i) - (started.t0 + i / 10.0)) < 1e-6);
     }
 
     // The replay file is the member's own: a missing one, or one over the cap, plays nothing

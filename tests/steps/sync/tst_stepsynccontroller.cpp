@@ -1,3 +1,4 @@
+#include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "platform/manualclock.h"
 #include "platform/network/httpaccess.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
@@ -920,19 +922,29 @@ private Q_SLOTS:
         addSteps(QStringLiteral("2026-12-14"), 321);
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
+        // Where the widget's file is written, and how often.
+        QStringList writers;
+        BackgroundWork::setProbe([&writers](QLatin1StringView label) {
+            if (label == QLatin1String("cache write"))
+                writers << QStringLiteral("writer");
+        });
+        const auto noProbe = qScopeGuard([] { BackgroundWork::setProbe({}); });
         sync.updateTodayExtension();
         // Read back as the widget does: from the file, in its own settings object, at the
         // latest a write gap later (the sign-in may have just written the file).
         const auto shared = [] {
+            BackgroundWork::waitForDone();
             return QSettings(Settings::group().filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey"));
         };
         clock->advance(Settings::kGroupWriteGap);
         QCOMPARE(shared().toInt(), 321);
 
-        // Walking, the totals of a second go into one write at its end; the last one is kept.
+        // Walking, the totals of a gap go into one write at its end, made on the writing
+        // thread; the last one is kept.
         const auto total = [] { return int(UtilDevice::sharedUtilDevice().getTodayTotalNumber()); };
         // The file's own text: a reader's cache may not see a rewrite of the same size at once.
         const auto written = [] {
+            BackgroundWork::waitForDone();
             QFile file(Settings::group().filePath());
             if (!file.open(QIODevice::ReadOnly))
                 return -1;
@@ -942,28 +954,51 @@ private Q_SLOTS:
             }
             return -1;
         };
-        const auto walk = [&sync](int minute) {
+        int minute = 0;
+        const auto walk = [&sync, &minute] {
+            ++minute;
             const QString start = QStringLiteral("2026-12-14 09:%1:00").arg(minute, 2, 10, QLatin1Char('0'));
             const QString end = QStringLiteral("2026-12-14 09:%1:30").arg(minute, 2, 10, QLatin1Char('0'));
             UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(start, end, 10, QStringLiteral("ZRT-1"));
             sync.updateTodayExtension();
         };
         clock->advance(Settings::kGroupWriteGap);
-        walk(1);
-        const int second = total();
-        QCOMPARE(written(), second); // the gap after the first write is over
-        walk(2);
-        walk(3);
-        QVERIFY(total() > second);
+        writers.clear();
+        walk();
+        const int first = total();
+        QCOMPARE(written(), first); // the gap after the last write is over
+        QCOMPARE(writers, QStringList{QStringLiteral("writer")});
+        // Twenty changes over two gaps: a write at the end of each, not twenty.
+        int atGapEnd = 0;
+        for (int step = 0; step < 20; ++step) {
+            walk();
+            if (step == 9)
+                atGapEnd = total();
+            if (step < 19)
+                clock->advance(Settings::kGroupWriteGap / 10);
+        }
+        QVERIFY(total() > atGapEnd);
         QCOMPARE(Settings::group().intValue(QStringLiteral("MyNumberKey")), total());
-        clock->advance(Settings::kGroupWriteGap - std::chrono::milliseconds(1));
-        QCOMPARE(written(), second);
-        clock->advance(std::chrono::milliseconds(1));
+        QCOMPARE(written(), atGapEnd);
+        QCOMPARE(writers.size(), 2);
+        clock->advance(Settings::kGroupWriteGap / 10);
+        QCOMPARE(written(), total());
+        QCOMPARE(writers.size(), 3);
+
+        // As the app ends (or goes to the background), the count waiting for its gap is
+        // written at once.
+        const int beforeTheEnd = total();
+        walk();
+        walk();
+        QCOMPARE(written(), beforeTheEnd);
+        AppDelegate::instance().applicationWillTerminate();
         QCOMPARE(written(), total());
 
-        // Signed out, the steps still counted are nobody's: the widget gets no count.
+        // Signed out, at once, the steps still counted are nobody's: the widget gets no count,
+        // and a count waiting in the gap or the writer's queue never lands after that.
+        walk();
+        walk();
         AppDelegate::instance().setUserInfo(nullptr);
-        clock->advance(Settings::kGroupWriteGap);
         QVERIFY(!shared().isValid());
         addSteps(QStringLiteral("2026-12-14"), 400);
         sync.updateTodayExtension();
