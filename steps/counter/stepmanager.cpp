@@ -93,10 +93,10 @@ void StepManager::addStepCount()
     // Read in the device's zone straight away: a local time would consult the zone file.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock->nowMSecsSinceEpoch(), clock->timeZone());
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const double seconds = clock->nowSeconds();
-    const double gap = seconds - m_lastTime;
-    m_lastTime = seconds;
-    if (gap > kRunGapSeconds) {
+    const qint64 crestMSecs = clock->monotonicMSecs();
+    const bool opensRun = !m_lastCrestMSecs || crestMSecs - *m_lastCrestMSecs > qint64(kRunGapSeconds * 1000);
+    m_lastCrestMSecs = crestMSecs;
+    if (opensRun) {
         m_tempStep = 1; // opens a new run, which books nothing until it has ten crests
         m_runCrests = {at};
         return;

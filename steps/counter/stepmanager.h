@@ -83,7 +83,9 @@ private:
     std::optional<int> m_waitingStartFor;
     FQStepCounter *m_stepCounter;
     QString m_todayDate;
-    double m_lastTime = 0;
+    /// The steady clock's reading (ms) at the last crest: a run's gaps are durations, so a
+    /// clock set forward or back in the middle of a walk breaks no run.
+    std::optional<qint64> m_lastCrestMSecs;
     /// The moments ("yyyy-MM-dd HH:mm:ss") of the crests of a run not booked yet (fewer than ten).
     QStringList m_runCrests;
 };
