@@ -11,6 +11,7 @@
 #include "support/fakebackgroundaudio.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/wallclocksteps.h"
 
 #include <QTest>
 
@@ -100,6 +101,17 @@ private Q_SLOTS:
         QCOMPARE(rig.booked(), 40);
         rig.crests(1, 2000ms); // exactly 2 s still continues the run
         QCOMPARE(rig.booked(), 41);
+    }
+
+    void aClockSetDuringAWalkBreaksNoRun_data() { addWallClockStepRows(); }
+    void aClockSetDuringAWalkBreaksNoRun()
+    {
+        QFETCH(int, stepSeconds);
+        ManagerRig rig;
+        rig.crests(5);
+        rig.clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        rig.crests(5);
+        QCOMPARE(rig.booked(), 10);
     }
 
     void everyHundredthStepIsWritten()
