@@ -367,7 +367,7 @@ bool Settings::sync()
     if (s_held)
         return true;
     m_gapBehind = false;
-    m_lastWrite = Clock::current()->now();
+    m_lastWrite = Clock::current()->monotonicMSecs();
     // A write queued earlier must not land over this one.
     if (m_queuedWrites)
         BackgroundWork::supersedeWrites(m_filePath);
@@ -378,12 +378,12 @@ bool Settings::syncSoon()
 {
     if (s_held)
         return true;
-    const QDateTime now = Clock::current()->now();
-    const QDateTime gapEnd = m_lastWrite.addMSecs(m_writeGap.count());
-    if (m_gapTimer && m_lastWrite.isValid() && now >= m_lastWrite && now < gapEnd) {
+    const qint64 now = Clock::current()->monotonicMSecs();
+    const qint64 gapEnd = m_lastWrite.value_or(0) + m_writeGap.count();
+    if (m_gapTimer && m_lastWrite && now < gapEnd) {
         // Armed once for the gap: the changes of a walk come many times a second.
         if (!m_gapBehind || !m_gapTimer->isValid())
-            m_gapTimer->start(std::chrono::milliseconds(now.msecsTo(gapEnd)), false);
+            m_gapTimer->start(std::chrono::milliseconds(gapEnd - now), false);
         m_gapBehind = true;
         return true;
     }
@@ -406,7 +406,7 @@ void Settings::setWriteGap(std::chrono::milliseconds gap)
         QObject::connect(m_gapTimer.get(), &Timer::timeout, m_guard.get(), [this] {
             if (m_gapBehind && !s_held) {
                 m_gapBehind = false;
-                m_lastWrite = Clock::current()->now();
+                m_lastWrite = Clock::current()->monotonicMSecs();
                 write(m_queuedWrites);
             }
         });

@@ -106,8 +106,8 @@ private:
     std::unique_ptr<SyncGuard> m_guard;
     std::unique_ptr<QSettings> m_settings;
     std::chrono::milliseconds m_writeGap{0};
-    /// When the file was last written (by sync()), for the gap.
-    QDateTime m_lastWrite;
+    /// The steady clock's reading (ms) when the file was last written, for the gap.
+    std::optional<qint64> m_lastWrite;
     /// Ends the gap for a sync that came during it (null without a gap).
     std::unique_ptr<Timer> m_gapTimer;
     /// A sync came during the gap: the write is due at its end.

@@ -8,6 +8,7 @@
 #include "support/otheruser.h"
 #include "support/scopedenv.h"
 #include "support/testenv.h"
+#include "support/wallclocksteps.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -504,6 +505,25 @@ private Q_SLOTS:
             QCOMPARE(onDisk(), 5);
         }
         QCOMPARE(onDisk(), 6);
+    }
+
+    // The gap is a duration: a wall clock set back or forward neither ends it nor stretches it.
+    void aWriteGapIsKeptWhateverTheWallClock_data() { addWallClockStepRows(); }
+    void aWriteGapIsKeptWhateverTheWallClock()
+    {
+        QFETCH(int, stepSeconds);
+        ScopedManualClock clock;
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        Settings settings(path);
+        settings.setWriteGap(1000ms);
+        settings.setInt(QStringLiteral("MyNumberKey"), 1);
+        QVERIFY(settings.syncSoon());
+        clock->stepWallClock(std::chrono::seconds(stepSeconds));
+        settings.setInt(QStringLiteral("MyNumberKey"), 2);
+        QVERIFY(settings.syncSoon());
+        QCOMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 1);
+        clock->advance(1000ms);
+        QCOMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 2);
     }
 
 private:
