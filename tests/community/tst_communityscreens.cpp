@@ -66,7 +66,7 @@ CommunityTableViewCell *postCell(FeedListViewController *screen, int row)
 
 bool settled(FeedListViewController *screen)
 {
-    return QTest::qWaitFor([screen] { return !screen->loading(); }, 30000);
+    return TestWait::until([screen] { return !screen->loading(); });
 }
 
 QList<int> feedIds(const FeedListViewController *screen)
@@ -161,7 +161,7 @@ private:
         f.window.addOverlay(quiz);
         quiz->start();
         auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        if (!f.waitFor(u"day_answer"_s) || !QTest::qWaitFor([&] { return table->numberOfRows(0) == rows; }))
+        if (!f.waitFor(u"day_answer"_s) || !TestWait::until([&] { return table->numberOfRows(0) == rows; }))
             return {};
         return {quiz, table};
     }
@@ -190,7 +190,7 @@ private:
         f.open(detail);
         if (!f.waitFor(u"feed_detail "_s) || !f.waitFor(u"feed_comment_list"_s))
             return nullptr;
-        if (!QTest::qWaitFor([detail] { return detail->headerFeed() && !detail->comments().isEmpty(); }, 5000))
+        if (!TestWait::until([detail] { return detail->headerFeed() && !detail->comments().isEmpty(); }))
             return nullptr;
         QCoreApplication::processEvents();
         return detail;
@@ -290,9 +290,9 @@ private Q_SLOTS:
         f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"3"_s, {21, 22})).held());
         f.reply(u"feed_list"_s, feedPage(u"5"_s, {31}));
         tab->footerRereshing();
-        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 2; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.sent("feed_list").size() == 2; }));
         tab->headerRereshing();
-        QVERIFY(QTest::qWaitFor([&] { return tab->posts().size() == 1; }, 5000));
+        QVERIFY(TestWait::until([&] { return tab->posts().size() == 1; }));
         f.service.sendDelayedNow();
         QTest::qWait(300);
         QCOMPARE(f.sent("feed_list").size(), 3);
@@ -341,11 +341,11 @@ private Q_SLOTS:
         // is not put under the new first page.
         f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"5"_s, {15})).held());
         pullUp(tab->tableView(), &f.window);
-        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 4; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.sent("feed_list").size() == 4; }));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"4"_s);
         f.reply(u"feed_list"_s, feedPage(u"2"_s, {21, 22}));
         QTest::mouseDClick(shell.tabs->tabBar()->tabs().at(GWTabBarController::kCommunityTab), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return feedIds(tab) == QList<int>{21, 22}; }, 5000));
+        QVERIFY(TestWait::until([&] { return feedIds(tab) == QList<int>{21, 22}; }));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"0"_s);
         f.service.sendDelayedNow();
         QTest::qWait(300);
@@ -1434,7 +1434,7 @@ private Q_SLOTS:
         f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
                                                 .held());
         Q_EMIT table->didSelectRow({0, 0});
-        QVERIFY(QTest::qWaitFor([&] { return !f.sent("answer").isEmpty(); }, 5000));
+        QVERIFY(TestWait::until([&] { return !f.sent("answer").isEmpty(); }));
         auto other = std::make_shared<UserInfo>();
         other->setUserId(43);
         other->setScore(7);

@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "competitions/list/competitionscell.h"
 #include "competitions/models/matchinfo.h"
 #include "competitions/models/rankinfo.h"
@@ -20,17 +22,6 @@
 namespace {
 
 constexpr qint64 kRowsNow = 1765674000;
-
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-QString text(QWidget *parent, const char *name)
-{
-    return child<QLabel>(parent, name)->text();
-}
 
 /// A screen that records the entries its rows report.
 class RecordingScreen final : public RankCellDelegate

@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/ranking/rankheaderview.h"
@@ -29,13 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMember = 42;
-
-TestService::Reply data(const QJsonValue &info)
-{
-    return TestService::Reply::json({{"rule", 0}, {"msg", ""}, {"info", info}});
-}
-
 QJsonObject me(const QString &rank = u"3"_s)
 {
     return {{"rank", rank}, {"value", "85.67"}, {"name", "本人"}, {"icon", "a/1.png"}};
@@ -47,17 +42,6 @@ QJsonArray list(int count)
     for (int i = 0; i < count; ++i)
         entries.append(QJsonObject{{"user_id", 100 + i}, {"name", u"队员%1"_s.arg(i)}, {"value", 9000 - i}});
     return entries;
-}
-
-template<typename T = QWidget>
-T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-QString text(QWidget *parent, const char *name)
-{
-    return child<QLabel>(parent, name)->text();
 }
 
 } // namespace

@@ -16,15 +16,6 @@ struct Pending {
     qint64 bodyLeft = -1; // -1: the head is not whole yet
 };
 
-qint64 contentLength(const QByteArray &head)
-{
-    for (const QByteArray &line : head.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            return line.mid(15).trimmed().toLongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 LoopbackServer::LoopbackServer(Handler handler)
@@ -56,6 +47,15 @@ QByteArray LoopbackServer::path(const QByteArray &head)
 {
     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
     return words.size() > 1 ? words.at(1) : QByteArray();
+}
+
+qint64 LoopbackServer::contentLength(const QByteArray &head)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            return line.mid(15).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 QByteArray LoopbackServer::reply(const QByteArray &body, const QByteArray &contentType)

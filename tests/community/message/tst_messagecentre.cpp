@@ -84,8 +84,8 @@ private:
     // Waits for @p count requests of @p kind and for the centre to have handled the last.
     bool settled(Kind kind, int count)
     {
-        return QTest::qWaitFor([&] { return sent(kind) >= count && !m_centre->state(kind).loading; }, 30000)
-            && QTest::qWaitFor([&] { return !m_f->loading(); }, 30000);
+        return TestWait::until([&] { return sent(kind) >= count && !m_centre->state(kind).loading; })
+            && TestWait::until([&] { return !m_f->loading(); });
     }
     MessageViewController *open(int jumpType = 0, QSize screen = QSize(375, 667))
     {

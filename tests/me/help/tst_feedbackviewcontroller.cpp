@@ -60,8 +60,6 @@ QImage photo(Qt::GlobalColor colour)
     return image;
 }
 
-} // namespace
-
 /// The feedback form: what it refuses, the photo row, and how the kit's answers end a sending.
 class TestFeedBackViewController : public QObject
 {
@@ -502,6 +500,8 @@ private Q_SLOTS:
         FeedbackKit::setInstance(m_kit);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestFeedBackViewController)
 #include "tst_feedbackviewcontroller.moc"

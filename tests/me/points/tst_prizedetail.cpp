@@ -127,7 +127,7 @@ private Q_SLOTS:
         f.reply(QStringLiteral("lottery"), reply);
         QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
         QCOMPARE(ZRTWaitingView::onKeyWindow().size(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("lottery")).size() == 1; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("lottery")).size() == 1; }));
         const auto sent = f.service.requestsFor(QStringLiteral("lottery")).first();
         QCOMPARE(sent.field(QStringLiteral("prize_id")), QStringLiteral("9"));
         QCOMPARE(sent.field(QStringLiteral("mid")), QStringLiteral("4"));

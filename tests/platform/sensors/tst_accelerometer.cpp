@@ -65,7 +65,6 @@ QList<double> times(const QSignalSpy &spy)
         result << args.first().value<AccelerationSample>().timestamp;
     return result;
 }
-} // namespace
 
 class TestAccelerometer : public QObject
 {
@@ -202,6 +201,8 @@ private Q_SLOTS:
         QVERIFY(!sensor.isActive());
     }
 };
+
+} // namespace
 
 KORVANE_TEST_GUILESS_MAIN(TestAccelerometer)
 #include "tst_accelerometer.moc"

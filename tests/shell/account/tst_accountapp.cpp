@@ -45,7 +45,7 @@ private:
         }
         bool replied(const QString &func)
         {
-            return QTest::qWaitFor([&] {
+            return TestWait::until([&] {
                 harness.settle();
                 return !service.requestsFor(func).isEmpty() && LoadingView::onWindow(Harness::app().window()).isEmpty();
             });

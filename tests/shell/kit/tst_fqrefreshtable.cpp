@@ -47,8 +47,6 @@ protected:
     }
 };
 
-} // namespace
-
 class TestFQRefreshTable : public QObject
 {
     Q_OBJECT
@@ -280,6 +278,8 @@ private Q_SLOTS:
         QCOMPARE(m_list->pagesRequested, (QList<int>{1, 2}));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestFQRefreshTable)
 #include "tst_fqrefreshtable.moc"

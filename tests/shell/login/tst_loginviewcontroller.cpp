@@ -92,13 +92,13 @@ public:
     bool pressLoginAndWait(int count = 1)
     {
         QTest::mouseClick(button("loginButton"), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return service.requestsFor(QStringLiteral("login")).size() >= count; });
+        return TestWait::until([&] { return service.requestsFor(QStringLiteral("login")).size() >= count; });
     }
 
     /// Waits for the reply to have been handled (the loading view gone).
     bool replyHandled()
     {
-        return QTest::qWaitFor([&] {
+        return TestWait::until([&] {
             harness.settle();
             return LoadingView::onWindow(Harness::app().window()).isEmpty();
         });
@@ -117,8 +117,6 @@ public:
 };
 
 const QString kService = QStringLiteral("com.tessaly.korvane.password");
-
-} // namespace
 
 class TestLoginViewController : public QObject
 {
@@ -327,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(force->text(), QStringLiteral("强制登录"));
         QTest::mouseClick(force, Qt::LeftButton);
         QVERIFY(f.button("loginButton")->isEnabled()); // takes touches again before the reply
-        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
+        QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
         const TestService::Request forced = f.service.requestsFor(QStringLiteral("login")).last();
         QCOMPARE(forced.field(QStringLiteral("force_unbind")), QStringLiteral("1"));
         QCOMPARE(forced.field(QStringLiteral("device_tokens")), QStringLiteral("tok"));
@@ -384,7 +382,7 @@ private Q_SLOTS:
             QTest::mouseClick(MyAlertView::onWindow(Harness::app().window()).first()->findChild<QPushButton *>(
                                   QStringLiteral("myAlertButton1")),
                               Qt::LeftButton);
-            QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
+            QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
             // The button takes touches while the forced login runs.
             QTest::mouseClick(f.button("loginButton"), Qt::LeftButton);
         }
@@ -521,6 +519,8 @@ private Q_SLOTS:
         QCOMPARE(pages, 1);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestLoginViewController)
 #include "tst_loginviewcontroller.moc"

@@ -32,8 +32,6 @@ public:
     void showAlert(const QString &, const QString &message) override { events << QStringLiteral("alert ") + message; }
 };
 
-const QTimeZone kShanghai("Asia/Shanghai");
-
 QDateTime at(int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second), kShanghai);
