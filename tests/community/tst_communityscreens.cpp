@@ -33,6 +33,7 @@
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QTRY_VERIFY((consent = f.window.findChild<AlertView *>()));
         for (auto *button : consent->findChildren<QPushButton *>())
             if (button->text() == u"接受"_s)
-                QTest::mouseClick(button, Qt::LeftButton);
+                FINGER_TAP(button);
         QTRY_VERIFY(!f.window.findChild<AlertView *>() || !f.window.findChild<AlertView *>()->isVisible());
         shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
         CommunityViewController *tab = shell.community;
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13}));
         QCOMPARE(tab->moreButton()->text(), u"加载更多"_s);
         f.reply(u"feed_list"_s, feedPage(u"4"_s, {14}));
-        QTest::mouseClick(tab->moreButton(), Qt::LeftButton);
+        FINGER_TAP(tab->moreButton());
         QVERIFY(f.waitFor(u"feed_list"_s, 3) && settled(tab));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"3"_s);
         QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13, 14}));
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(cell->feed()->feedId, 11);
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s));
         const auto like = f.sent("feed_praise").first();
         QCOMPARE(like.field(u"fid"_s), u"11"_s);
@@ -482,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(!cell->card()->plusOneImageView()->isVisible());
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s, 2));
         QCOMPARE(f.sent("feed_praise").last().field(u"type"_s), u"1"_s);
         QTRY_VERIFY(!cell->card()->goodBtn()->isChecked());
@@ -490,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(tab->posts().first()->goodAtCount, u"0"_s);
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 0}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s, 3));
         QTRY_COMPARE(f.toast(), u"点赞失败！"_s);
         QVERIFY(!cell->card()->goodBtn()->isChecked());
@@ -513,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         CommunityTableViewCell *cell = postCell(tab, 0);
         f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         // The tapped row's cell goes back to the pool and shows another post before the reply.
         tab->tableView()->setContentOffset(tab->tableView()->contentLength() - tab->tableView()->height());
         QCoreApplication::processEvents();
@@ -575,7 +576,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         CommunityTableViewCell *cell = postCell(tab, 1);
         QVERIFY(cell->card()->deleteBtn()->isVisible());
-        QTest::mouseClick(cell->card()->deleteBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->deleteBtn());
         QCOMPARE(ZRTWaitingView::onKeyWindow().size(), 1);
         f.reply(u"feed_del"_s, QJsonObject{{"code", 1}});
         tab->finishDeleteBtnClicked();
@@ -706,7 +707,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), u"a"_s.repeated(139));
         field->setText(u"谢谢"_s);
         f.reply(u"feed_comment"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(detail->findChild<QPushButton *>(u"sendBtn"_s), Qt::LeftButton);
+        FINGER_TAP(detail->findChild<QPushButton *>(u"sendBtn"_s));
         QVERIFY(f.waitFor(u"feed_comment"_s));
         const auto comment = f.sent("feed_comment").first();
         QCOMPARE(comment.field(u"fid"_s), u"11"_s);
@@ -720,7 +721,7 @@ private Q_SLOTS:
 
         // A like changes the opener's record.
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s), Qt::LeftButton);
+        FINGER_TAP(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s));
         QVERIFY(f.waitFor(u"feed_praise"_s));
         QCOMPARE(f.sent("feed_praise").first().field(u"type"_s), u"0"_s);
         QTRY_COMPARE(feed->me, u"1"_s);
@@ -770,14 +771,14 @@ private Q_SLOTS:
             {"the empty list", table->mapTo(&f.window, QPoint(table->width() / 2, lastRow.bottom() + 40))},
         };
         for (const auto &[where, point] : taps) {
-            QTest::mouseClick(showComment, Qt::LeftButton);
+            FINGER_TAP(showComment);
             QVERIFY2(commentView->isVisible(), where);
-            fingerTap(&f.window, point);
+            FINGER_TAP(&f.window, point);
             QVERIFY2(!commentView->isVisible(), where);
         }
         // A tap on another member's comment starts a reply and keeps the bar up.
-        QTest::mouseClick(showComment, Qt::LeftButton);
-        fingerTap(&f.window, table->mapTo(&f.window, QPoint(2, lastRow.center().y() - int(table->contentOffset()))));
+        FINGER_TAP(showComment);
+        FINGER_TAP(&f.window, table->mapTo(&f.window, QPoint(2, lastRow.center().y() - int(table->contentOffset()))));
         QVERIFY(commentView->isVisible());
         QCOMPARE(detail->atUserID(), u"35"_s);
     }
@@ -1143,7 +1144,7 @@ private Q_SLOTS:
         auto *screen = new NewTopicViewController;
         f.open(screen);
         const CameraPhoto chosen;
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"openAlbumBtn"_s), Qt::LeftButton);
+        FINGER_TAP(screen->findChild<QPushButton *>(u"openAlbumBtn"_s));
         auto *sheet = f.window.findChild<ActionSheet *>();
         QVERIFY(sheet);
         sheet->clickButton(0);
@@ -1178,11 +1179,11 @@ private Q_SLOTS:
         };
         for (const auto &[where, point] : taps) {
             text->setFocus();
-            fingerTap(&f.window, screen->mapTo(&f.window, point));
+            FINGER_TAP(&f.window, screen->mapTo(&f.window, point));
             QVERIFY2(!text->hasFocus(), where);
         }
         // A tap in the text gives it the keyboard again.
-        fingerTap(&f.window, text->mapTo(&f.window, text->rect().center()));
+        FINGER_TAP(&f.window, text->mapTo(&f.window, text->rect().center()));
         QVERIFY(text->hasFocus());
     }
 
@@ -1279,7 +1280,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         QTRY_COMPARE(tab->questionPerDay(), 1);
         f.reply(u"day_answer"_s, quiz);
-        QTest::mouseClick(tab->tableView()->cellForRow({0, 0}), Qt::LeftButton);
+        FINGER_TAP(tab->tableView()->cellForRow({0, 0}));
         auto *view = f.window.findChild<QuestionView *>();
         QVERIFY(view);
         auto *table = view->findChild<TableView *>(u"tableView"_s);

@@ -10,6 +10,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

@@ -17,6 +17,7 @@
 #include "steps/device/utildevice.h"
 #include "shell/tabbar/gwtabbar.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
         if (auto *consent = m_window->findChild<AlertView *>()) {
             for (auto *button : consent->findChildren<QPushButton *>())
                 if (button->text() == QStringLiteral("接受"))
-                    QTest::mouseClick(button, Qt::LeftButton);
+                    FINGER_TAP(button);
         }
         QTRY_VERIFY(!m_window->findChild<AlertView *>() || !m_window->findChild<AlertView *>()->isVisible());
         pullUp(table, m_window.get());

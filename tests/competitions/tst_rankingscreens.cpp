@@ -14,6 +14,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/stackedmarks.h"
@@ -510,7 +511,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(s->rankArray().size(), 3);
         auto *row = s->tableView()->cellForRow({0, 1});
-        QTest::mouseClick(child(row, "photoButton"), Qt::LeftButton);
+        FINGER_TAP(child(row, "photoButton"));
         auto *page = qobject_cast<PersonalNoveltyViewController *>(m_nav->topViewController());
         QCOMPARE(page != nullptr, opens);
         if (page)

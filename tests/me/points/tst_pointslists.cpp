@@ -8,6 +8,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/drawntext.h"
 #include "support/stackedmarks.h"
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(screen->moreButton()->text(), QStringLiteral("加载更多"));
         QVERIFY(screen->moreButton()->isEnabled());
         f.reply(QStringLiteral("score_record"), historyPage("-1", {6}));
-        QTest::mouseClick(screen->moreButton(), Qt::LeftButton);
+        FINGER_TAP(screen->moreButton());
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 5));
         QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("3"));
         QCOMPARE(screen->dataArray().size(), 4);

@@ -7,6 +7,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "shell/ui/loadingview.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/testconfig.h"
 #include "support/testmain.h"

@@ -2,6 +2,7 @@
 #include "shell/kit/fqrefreshtableviewcontroller.h"
 
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(button->indicator()->isAnimating());
         QCOMPARE(button->indicator()->geometry(), QRect((320 - 40) / 2 - 60, 0, 40, 40));
         dragPastEnd(80);
-        QTest::mouseClick(button, Qt::LeftButton); // disabled: nothing
+        FINGER_TAP(button); // disabled: nothing
         QCOMPARE(m_list->pagesRequested, QList<int>{2});
         // Nor does a pull at the top start a refresh meanwhile.
         drag(100);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->moreButton()->text(), QStringLiteral("加载更多"));
         QVERIFY(m_list->moreButton()->isEnabled());
         QVERIFY(!m_list->moreButton()->indicator()->isAnimating());
-        QTest::mouseClick(m_list->moreButton(), Qt::LeftButton);
+        FINGER_TAP(m_list->moreButton());
         QCOMPARE(m_list->pagesRequested, (QList<int>{2, 3}));
     }
 
