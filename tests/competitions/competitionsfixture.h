@@ -12,6 +12,8 @@
 
 /// The signed-in member's id.
 constexpr int kMember = 42;
+/// Where the tests' clocks start, in whole seconds since the epoch.
+constexpr qint64 kNow = 1765674000;
 
 /// A rankings reply that carries @p info.
 inline TestService::Reply data(const QJsonValue &info)

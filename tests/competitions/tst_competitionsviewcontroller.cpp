@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "competitions/list/competitionscell.h"
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/ranking/matchscreens.h"
@@ -37,9 +39,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whole seconds of the clock's start; the clock itself stands 0.4 s later.
-constexpr qint64 kNow = 1765674000;
 
 QJsonObject competition(int id, int startOffset = -3600, int status = 3, int type = 0, int way = 0)
 {
