@@ -13,10 +13,11 @@ target_compile_definitions(korvane_common INTERFACE
 # a debugger shows fewer locals in optimized code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(korvane_common INTERFACE -fno-var-tracking-assignments)
-    # In a unity build each source is included by the unit, so GCC takes it for a header and
-    # warns of every class that holds a type from the source's anonymous namespace, which is
-    # what a source's own classes may do.
-    target_compile_options(korvane_common INTERFACE -Wno-subobject-linkage)
+    # A unit includes its sources, so GCC takes each for a header and warns of a class with
+    # a name of its own for the whole program that holds a type of the source's anonymous
+    # namespace: a source's own classes belong in that namespace too, where no other
+    # source's class of the same name can take their place.
+    target_compile_options(korvane_common INTERFACE -Wsubobject-linkage)
 endif()
 
 # Every program links with lld where it is installed (scripts/setup installs it): a build

@@ -1,9 +1,10 @@
-# The test programs and benchmarks link the app's code from shared libraries. Each of them
-# used to link the whole app statically: about a hundred programs of a few hundred MB each
-# made most of a build's disk and time. A shared twin is linked from the very objects of its
+# The test programs and benchmarks link the app's code from shared libraries: a hundred
+# programs that each linked the whole app statically, a few hundred MB apiece, would make
+# most of a build's disk and time. A shared twin is linked from the very objects of its
 # static library, compiled once: Qt has every target that compiles against it build
-# position-independent code, so korvane keeps its static link, its code unchanged. A process holds one copy of the code either way: a program links
-# the static libraries or their twins, never both.
+# position-independent code, so korvane keeps its static link, its code unchanged. A process
+# holds one copy of the code either way: a program links the static libraries or their
+# twins, never both.
 
 # korvane_shared_twin(<static library> LIBS <what the twin links, in place of the static one's links>)
 # Makes <static library>_shared, with the static one's objects, those its Qt resources were

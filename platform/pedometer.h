@@ -52,3 +52,9 @@ protected:
 private:
     bool m_available = false;
 };
+
+/// Whether the phone has a motion coprocessor that counts steps: the current pedometer's say.
+inline bool hasCoprocessor()
+{
+    return Pedometer::instance().isStepCountingAvailable();
+}

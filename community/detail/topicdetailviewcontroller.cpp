@@ -29,7 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kDetailTitleBarBottom = 64;
 constexpr int kBottomBarHeight = 51;
 // The card of the detail's header: name and group lines on a large screen.
 constexpr PostCardView::LabelTops kHeaderTops{16, 38};
@@ -143,8 +142,8 @@ void TopicDetailViewController::placeViews()
     if (!m_bottomContentView || !tableView())
         return;
     const int w = width();
-    tableView()->setGeometry(0, kDetailTitleBarBottom, w,
-                             std::max(0, height() - kDetailTitleBarBottom - kBottomBarHeight));
+    tableView()->setGeometry(0, kTitleBarBottom, w,
+                             std::max(0, height() - kTitleBarBottom - kBottomBarHeight));
     const int barTop = m_keyboardHeight > 0 ? int(height() - (kBottomBarHeight + m_keyboardHeight))
                                             : height() - kBottomBarHeight;
     m_bottomContentView->setGeometry(0, barTop, w, kBottomBarHeight);

@@ -28,7 +28,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kTitleBarBottom = 64;
 constexpr int kBannerHeight = 28;
 
 bool answeredToday()

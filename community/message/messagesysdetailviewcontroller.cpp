@@ -8,10 +8,6 @@
 #include <QResizeEvent>
 #include <QUrl>
 
-namespace {
-constexpr int kTitleBarBottom = FQBaseViewController::kStatusStripHeight + 44;
-} // namespace
-
 MessageSysDetailViewController::MessageSysDetailViewController(QWidget *parent)
     : FQBaseViewController(parent)
 {

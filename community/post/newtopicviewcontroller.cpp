@@ -27,8 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kTitleBarBottom = 64;
-
 QByteArray encodeJpeg(const QImage &pixels, int quality)
 {
     QByteArray data;

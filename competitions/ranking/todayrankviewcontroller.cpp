@@ -30,7 +30,7 @@ constexpr int kHeaderHeight = 120;
 constexpr int kListRowHeight = 62;
 constexpr int kChartTop = 57;
 
-/// The leading decimal integer of a text, as the service's number texts are read.
+/// The text, or "--" when it is empty.
 QString orDashes(const QString &text)
 {
     return text.isEmpty() ? u"--"_s : text;

@@ -30,11 +30,6 @@
 namespace {
 const QString kPhoneCounting = QStringLiteral("手机计步");
 const QString kDeviceCounting = QStringLiteral("设备计步");
-
-bool hasCoprocessor()
-{
-    return Pedometer::instance().isStepCountingAvailable();
-}
 } // namespace
 
 WalkingViewController::WalkingViewController(QWidget *parent, HomeAlertPresenter *presenter, const QString &systemVersion)

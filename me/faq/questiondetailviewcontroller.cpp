@@ -48,7 +48,7 @@ void QuestionDetailViewController::resizeEvent(QResizeEvent *event)
     ViewController::resizeEvent(event);
     if (!m_titleLabel)
         return;
-    const int top = PointsUi::kTitleBarBottom + 12;
+    const int top = FQBaseViewController::kTitleBarBottom + 12;
     const int titleHeight = m_titleLabel->heightForWidth(width() - 30);
     m_titleLabel->setGeometry(15, top, width() - 30, std::max(20, titleHeight));
     const int textTop = m_titleLabel->geometry().bottom() + 10;

@@ -91,8 +91,8 @@ void QuestionViewController::layoutViews()
     if (!m_tableView)
         return;
     const int w = width();
-    const int barTop = std::max(PointsUi::kTitleBarBottom, height() - kButtonBarHeight);
-    m_tableView->setGeometry(0, PointsUi::kTitleBarBottom, w, barTop - PointsUi::kTitleBarBottom);
+    const int barTop = std::max(kTitleBarBottom, height() - kButtonBarHeight);
+    m_tableView->setGeometry(0, kTitleBarBottom, w, barTop - kTitleBarBottom);
     // Each button centred in its half of the screen.
     const int inset = (w / 2 - kButtonWidth) / 2;
     m_feedContentBtn->setGeometry(inset, barTop + 10, kButtonWidth, 40);

@@ -31,7 +31,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kTimeFormat = u"yyyy-MM-dd HH:mm"_s;
-constexpr int kFormTop = PointsUi::kTitleBarBottom;
+constexpr int kFormTop = FQBaseViewController::kTitleBarBottom;
 
 QLineEdit *formField(QWidget *parent, const char *name, const QString &title, int y)
 {

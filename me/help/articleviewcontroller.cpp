@@ -23,7 +23,7 @@ void ArticleViewController::viewDidLoad()
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);
     m_webView = new WebView(this);
     m_webView->setObjectName(QStringLiteral("webView"));
-    m_webView->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
+    m_webView->setGeometry(0, kTitleBarBottom, width(), std::max(0, height() - kTitleBarBottom));
     // A page that fails leaves the view empty, without a notice.
     m_webView->load(QUrl(articleAddress(), QUrl::StrictMode));
 }
@@ -44,7 +44,7 @@ void ArticleViewController::resizeEvent(QResizeEvent *event)
 {
     FQBaseViewController::resizeEvent(event);
     if (m_webView)
-        m_webView->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
+        m_webView->setGeometry(0, kTitleBarBottom, width(), std::max(0, height() - kTitleBarBottom));
 }
 
 #include "moc_articleviewcontroller.cpp"

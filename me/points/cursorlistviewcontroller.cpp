@@ -58,7 +58,7 @@ void CursorListViewController::placeTable()
 {
     // Below the title bar, over the whole width (the base fits it below the status strip first).
     if (tableView())
-        tableView()->setGeometry(0, PointsUi::kTitleBarBottom, width(), std::max(0, height() - PointsUi::kTitleBarBottom));
+        tableView()->setGeometry(0, kTitleBarBottom, width(), std::max(0, height() - kTitleBarBottom));
 }
 
 void CursorListViewController::viewWillDisappear(bool animated)

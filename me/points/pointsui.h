@@ -11,9 +11,6 @@ class QWidget;
 /// Small pieces the screens of the points area share.
 namespace PointsUi {
 
-/// The bottom of the status strip and the title bar, where a screen's content starts.
-constexpr int kTitleBarBottom = FQBaseViewController::kStatusStripHeight + 44;
-
 /// Hides or shows the main tab bar (a second-level screen hides it while shown).
 void setMainTabBarHidden(bool hidden);
 /// A label of plain text (outside texts are never rich text) named @p name, with @p style.

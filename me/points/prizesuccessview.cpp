@@ -106,7 +106,7 @@ PrizeSuccessView *PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(con
     // The overlay covers the whole screen, status bar and title bar included, while it is up.
     AppLifecycle::instance().setStatusBarHidden(true);
     for (QWidget *part : host->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (part != view && part->isVisibleTo(host) && part->geometry().bottom() < PointsUi::kTitleBarBottom) {
+        if (part != view && part->isVisibleTo(host) && part->geometry().bottom() < FQBaseViewController::kTitleBarBottom) {
             part->hide();
             view->m_hiddenBar.append(part);
         }

@@ -170,7 +170,7 @@ void ScorePrizeDetailViewController::updateFrameWithModel()
     if (!m_scrollView)
         return;
     const int w = width();
-    m_scrollView->setGeometry(0, PointsUi::kTitleBarBottom, w, std::max(0, height() - PointsUi::kTitleBarBottom - kButtonHeight));
+    m_scrollView->setGeometry(0, kTitleBarBottom, w, std::max(0, height() - kTitleBarBottom - kButtonHeight));
     m_prizeBtn->setGeometry(0, height() - kButtonHeight, w, kButtonHeight);
     const int picture = pictureHeight(w);
     m_imageView->setGeometry(0, 0, w, picture);

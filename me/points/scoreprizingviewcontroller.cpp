@@ -88,8 +88,8 @@ void ScorePrizingViewController::layoutViews()
     if (!m_collectionView)
         return;
     const bool widthChanged = m_collectionView->width() != width();
-    m_collectionView->setGeometry(0, PointsUi::kTitleBarBottom, width(), height() - PointsUi::kTitleBarBottom);
-    m_remindView->setGeometry(0, PointsUi::kTitleBarBottom + PrizeGridGeometry::kFirstHeaderHeight + 40, width(), 30);
+    m_collectionView->setGeometry(0, kTitleBarBottom, width(), height() - kTitleBarBottom);
+    m_remindView->setGeometry(0, kTitleBarBottom + PrizeGridGeometry::kFirstHeaderHeight + 40, width(), 30);
     // Cells and headers are placed for the screen width: a new width builds them again.
     if (widthChanged)
         m_collectionView->reloadData();

@@ -52,6 +52,11 @@ public:
     /// Which kind of operation failed (the stack does not say which characteristic).
     enum class Failure { Read, Write, ConfigurationWrite, Other };
 
+    /// The client characteristic configuration's values.
+    static inline const QByteArray kNotifyOn = QByteArray::fromHex("0100");
+    static inline const QByteArray kIndicateOn = QByteArray::fromHex("0200");
+    static inline const QByteArray kConfigurationOff = QByteArray::fromHex("0000");
+
     explicit StackService(QObject *parent = nullptr);
     ~StackService() override;
 
@@ -62,7 +67,8 @@ public:
     virtual QList<StackCharacteristic> characteristics() const = 0;
     virtual void read(const QBluetoothUuid &characteristic) = 0;
     virtual void write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse) = 0;
-    /// Writes the client characteristic configuration descriptor (notify 0100, indicate 0200, off 0000).
+    /// Writes the client characteristic configuration descriptor (kNotifyOn, kIndicateOn or
+    /// kConfigurationOff).
     virtual void writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value) = 0;
 
 Q_SIGNALS:

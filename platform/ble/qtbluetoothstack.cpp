@@ -10,8 +10,6 @@ namespace ble {
 
 namespace {
 
-const QByteArray kNotificationsOff = QByteArray::fromHex("0000");
-
 class QtStackService final : public StackService
 {
 public:
@@ -88,7 +86,7 @@ public:
     {
         const QLowEnergyDescriptor cccd = m_service->characteristic(characteristic)
                                               .descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
-        m_service->writeDescriptor(cccd, value.isEmpty() ? kNotificationsOff : value);
+        m_service->writeDescriptor(cccd, value.isEmpty() ? kConfigurationOff : value);
     }
 
 private:

@@ -15,11 +15,6 @@ namespace {
 // A fixed namespace, so the same adapter address always gives the same identifier.
 const QUuid kAddressNamespace(QStringLiteral("{6a0e3f4e-52d9-4c38-9d0b-3f8c2b1d7a11}"));
 
-// Client characteristic configuration values.
-const QByteArray kNotifyOn = QByteArray::fromHex("0100");
-const QByteArray kIndicateOn = QByteArray::fromHex("0200");
-const QByteArray kConfigurationOff = QByteArray::fromHex("0000");
-
 QUuid identifierOf(const QBluetoothDeviceInfo &info)
 {
     if (!info.deviceUuid().isNull())
@@ -448,7 +443,7 @@ void QtCentral::configurationWritten(StackLink *stack, StackService *object, con
         return;
     const PeripheralPtr handle = link->handle;
     const CharacteristicPtr characteristic = p->characteristic;
-    const bool on = value != kConfigurationOff;
+    const bool on = value != StackService::kConfigurationOff;
     post([handle, characteristic, on](CentralDelegate *d) {
         characteristic->setNotifying(on);
         d->peripheralDidUpdateNotificationState(handle, characteristic, QString());
@@ -539,9 +534,9 @@ void QtCentral::setNotifyValue(const PeripheralPtr &peripheral, bool enabled, co
         answer(peripheral, characteristic, Operation::Subscribe, QStringLiteral("no configuration descriptor"));
         return;
     }
-    QByteArray value = kConfigurationOff;
+    QByteArray value = StackService::kConfigurationOff;
     if (enabled)
-        value = (properties & PropertyNotify) ? kNotifyOn : kIndicateOn;
+        value = (properties & PropertyNotify) ? StackService::kNotifyOn : StackService::kIndicateOn;
     linkFor(peripheral)->subscriptions.append({characteristic, object});
     object->writeConfiguration(characteristic->uuid(), value);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
+
 /// The memory of a kit whose default implementation only records its calls.
 class KitRecorder
 {
@@ -19,6 +21,10 @@ public:
     void clear() { m_calls.clear(); }
 
 protected:
+    /// How long a kit that answers by itself (the configuration's [kits] cloudKitsAnswer) takes
+    /// to answer, as a member's visit to the other app would.
+    static constexpr std::chrono::milliseconds kAnswerDelay{800};
+
     ~KitRecorder() = default;
     void record(const QString &method, const QVariantList &arguments = {});
 

@@ -5,10 +5,6 @@
 #include <QCoreApplication>
 #include <QUrlQuery>
 
-namespace {
-constexpr std::chrono::milliseconds kCloudAnswerDelay{800};
-}
-
 bool MisfitCloudKit::isMisfitAppInstalled()
 {
     record(QStringLiteral("isMisfitAppInstalled"));
@@ -42,7 +38,7 @@ void MisfitCloudKit::connect(const QString &key, const QString &secret, const QS
     const quint32 state = ++m_state;
     if (!m_answersByItself)
         return;
-    Timer::singleShot(kCloudAnswerDelay, QCoreApplication::instance(), [this, state] {
+    Timer::singleShot(kAnswerDelay, QCoreApplication::instance(), [this, state] {
         if (state == m_state)
             handleOpenUrl(returnUrl(QStringLiteral("dev-token-%1").arg(state)));
     });

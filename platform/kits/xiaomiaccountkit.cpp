@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 namespace {
-constexpr std::chrono::milliseconds kAccountAnswerDelay{800};
 
 XiaomiAccountKit::Factory &factory()
 {
@@ -82,5 +81,5 @@ void XiaomiAccountKit::answerLater(std::function<void(XiaomiAccountKitDelegate *
     if (always)
         MainQueue::async(std::move(run));
     else
-        Timer::singleShot(kAccountAnswerDelay, QCoreApplication::instance(), std::move(run));
+        Timer::singleShot(kAnswerDelay, QCoreApplication::instance(), std::move(run));
 }

@@ -1,6 +1,7 @@
 #include "colouremoji.h"
 
 #include "appfont.h"
+#include "codepoint.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -69,22 +70,11 @@ bool joinsEmoji(char32_t c)
     return c == kEmojiSelector || c == kJoiner || c == kKeycap || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-struct CodePoint {
-    char32_t value;
-    int at;
-    int length;
-};
-
 QList<CodePoint> codePoints(const QString &text)
 {
     QList<CodePoint> points;
-    for (int i = 0; i < text.size();) {
-        const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < text.size()
-                          && QChar::isLowSurrogate(text.at(i + 1).unicode());
-        const char32_t value = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
-        points.append({value, i, pair ? 2 : 1});
-        i += pair ? 2 : 1;
-    }
+    for (qsizetype i = 0; i < text.size(); i += points.constLast().length)
+        points.append(codePointAt(text, i));
     return points;
 }
 

@@ -1,5 +1,7 @@
 #include "outsidetext.h"
 
+#include "codepoint.h"
+
 #include <algorithm>
 
 namespace OutsideText {
@@ -8,19 +10,6 @@ namespace {
 
 // Dropped marks are read too, but no more than this many units for each unit kept.
 constexpr qsizetype kReadFactor = 16;
-
-struct CodePoint {
-    char32_t value;
-    qsizetype width; // in UTF-16 units
-};
-
-CodePoint codePointAt(const QString &text, qsizetype at)
-{
-    const QChar unit = text.at(at);
-    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        return {QChar::surrogateToUcs4(unit, text.at(at + 1)), 2};
-    return {unit.unicode(), 1};
-}
 
 } // namespace
 
@@ -41,15 +30,15 @@ QString shortened(const QString &text, qsizetype maxLength)
         const CodePoint next = codePointAt(text, at);
         const bool mark = QChar::isMark(next.value);
         if (mark && marks >= kMaxMarksPerCharacter) {
-            at += next.width;
+            at += next.length;
             continue;
         }
         if (!mark && out.size() < maxLength)
             wholeWithRoom = out.size();
-        if (out.size() + next.width > maxLength)
+        if (out.size() + next.length > maxLength)
             break;
-        out.append(text.constData() + at, next.width);
-        at += next.width;
+        out.append(text.constData() + at, next.length);
+        at += next.length;
         marks = mark ? marks + 1 : 0;
     }
     if (at == text.size())

@@ -14,6 +14,7 @@
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
+#include "steps/sync/uploadnotifications.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -28,16 +29,15 @@ const QString kRowLook = QStringLiteral("background: white; border: none; border
 // What a row shows at its right end, in the profile's value look.
 const QString kValueLook = QStringLiteral("font-size: 15px; color: #7A7383;");
 
-const QString kUploadEnded = QStringLiteral("notification_upload_pedometer_data_ended");
 // Between 确定 and the login screen or the failure notice the member waits at most 10 s: the
 // last upload is waited for this long, the logout's answer the rest. An upload given up keeps
 // its steps for the member's next sign-in.
 constexpr std::chrono::seconds kLastUploadWait{4};
 constexpr std::chrono::seconds kConfirmedLogoutWait{5};
 
-// The values end where a row that opens a screen starts its chevron, so that they stand
-// in one column whether their row opens something or not.
-constexpr int kValueRight = 345;
+// The values' column ends where a row that opens a screen starts its chevron, so that the
+// values stand in one column whether their row opens something or not.
+constexpr int kColumnRight = 345;
 constexpr int kChevronLeft = 350;
 
 /// A row that opens a screen: its title at the left, a chevron at the right end.
@@ -60,9 +60,9 @@ QPushButton *row(QWidget *parent, const QString &name, const QString &title, int
 AccountAndSecurityViewController::AccountAndSecurityViewController(QWidget *parent)
     : FQBaseViewController(parent)
     , m_accountLabel(AccountWidgets::label(this, QStringLiteral("accountLabel"), QString(),
-                                           QRect(120, 80, kValueRight - 120, 50), Autoresizing::FlexibleWidth))
+                                           QRect(120, 80, kColumnRight - 120, 50), Autoresizing::FlexibleWidth))
     , m_bundlingLabel(AccountWidgets::label(this, QStringLiteral("bundlingLabel"), QStringLiteral("已绑定"),
-                                            QRect(kValueRight - 80, 130, 80, 50), Autoresizing::FlexibleLeftMargin))
+                                            QRect(kColumnRight - 80, 130, 80, 50), Autoresizing::FlexibleLeftMargin))
 {
     setObjectName(QStringLiteral("AccountAndSecurityViewController"));
     setHidesBottomBarWhenPushed(true);
@@ -128,7 +128,7 @@ void AccountAndSecurityViewController::loginOutBtnClicked()
     const auto member = AppDelegate::instance().userInfo();
     const bool xiaomi = member && member->deviceType() == 7;
     if (!xiaomi && !UtilDevice::sharedUtilDevice().isUploadNewData()) {
-        NotificationCenter::defaultCenter().post(QStringLiteral("notification_upload_pedometer_data"));
+        NotificationCenter::defaultCenter().post(kUploadRequested);
         QPointer<AccountAndSecurityViewController> self(this);
         auto *alert = new AlertView(QString(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"),
                                     QStringLiteral("取消"), {QStringLiteral("确定")}, [self](AlertView *, int index) {
@@ -159,7 +159,7 @@ void AccountAndSecurityViewController::uploadThenLogOut()
     m_awaitingUpload = true;
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, kUploadEnded, [this](const Notification &) { lastUploadEnded(); });
-    center.post(QStringLiteral("notification_upload_pedometer_data"), {}, {{QStringLiteral("beforeSignOut"), true}});
+    center.post(kUploadRequested, {}, {{kBeforeSignOut, true}});
 }
 
 void AccountAndSecurityViewController::lastUploadEnded()

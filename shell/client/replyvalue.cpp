@@ -218,7 +218,7 @@ QString decoded(QUtf8StringView text)
     return result;
 }
 
-bool sameKey(QUtf8StringView a, QByteArrayView b)
+bool sameBytes(QUtf8StringView a, QByteArrayView b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(b.size())) == 0;
 }
@@ -307,7 +307,7 @@ std::size_t ReplyValue::lastMember(const Tape &tape, std::size_t object, QByteAr
 {
     std::size_t found = 0;
     for (std::size_t i = object + 1, end = tape.closing(object); i < end; i = tape.after(i + 1)) {
-        if (sameKey(tape.text(i), key))
+        if (sameBytes(tape.text(i), key))
             found = i + 1;
     }
     return found;

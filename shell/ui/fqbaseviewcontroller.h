@@ -15,6 +15,8 @@ class FQBaseViewController : public ViewController
     Q_DISABLE_COPY_MOVE(FQBaseViewController)
 public:
     static constexpr int kStatusStripHeight = 20;
+    /// The bottom of the status strip and the title bar under it: where a screen's content starts.
+    static constexpr int kTitleBarBottom = kStatusStripHeight + 44;
 
     explicit FQBaseViewController(QWidget *parent = nullptr);
     ~FQBaseViewController() override;

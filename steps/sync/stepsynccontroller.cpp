@@ -1,6 +1,7 @@
 #include "stepsynccontroller.h"
 
 #include "servicedays.h"
+#include "uploadnotifications.h"
 
 #include "platform/clock.h"
 #include "platform/mainqueue.h"
@@ -25,9 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString kUploadDateOnce = QStringLiteral("uploadDateOnce");
-const QString kUploadRequested = QStringLiteral("notification_upload_pedometer_data");
-const QString kUploadEnded = QStringLiteral("notification_upload_pedometer_data_ended");
-const QString kBeforeSignOut = QStringLiteral("beforeSignOut");
 const QString kLoadDateOnce = QStringLiteral("loadDateOnce");
 const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
 const QString kStepCounterType = QStringLiteral("stepCounterType");
@@ -35,11 +33,6 @@ const QString kMyNumberKey = QStringLiteral("MyNumberKey");
 constexpr int kPedometerApp = 3;
 constexpr int kXiaomi = 7;
 constexpr int kMisfit = 10;
-
-bool hasCoprocessor()
-{
-    return Pedometer::instance().isStepCountingAvailable();
-}
 
 bool isCloudBand(int deviceType)
 {

@@ -34,6 +34,7 @@
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -68,7 +69,7 @@ CommunityTableViewCell *postCell(FeedListViewController *screen, int row)
 
 bool settled(FeedListViewController *screen)
 {
-    return QTest::qWaitFor([screen] { return !screen->loading(); }, 30000);
+    return TestWait::until([screen] { return !screen->loading(); });
 }
 
 QList<int> feedIds(const FeedListViewController *screen)
@@ -163,7 +164,7 @@ private:
         f.window.addOverlay(quiz);
         quiz->start();
         auto *table = quiz->findChild<TableView *>(u"tableView"_s);
-        if (!f.waitFor(u"day_answer"_s) || !QTest::qWaitFor([&] { return table->numberOfRows(0) == rows; }))
+        if (!f.waitFor(u"day_answer"_s) || !TestWait::until([&] { return table->numberOfRows(0) == rows; }))
             return {};
         return {quiz, table};
     }
@@ -192,7 +193,7 @@ private:
         f.open(detail);
         if (!f.waitFor(u"feed_detail "_s) || !f.waitFor(u"feed_comment_list"_s))
             return nullptr;
-        if (!QTest::qWaitFor([detail] { return detail->headerFeed() && !detail->comments().isEmpty(); }, 5000))
+        if (!TestWait::until([detail] { return detail->headerFeed() && !detail->comments().isEmpty(); }))
             return nullptr;
         QCoreApplication::processEvents();
         return detail;
@@ -292,9 +293,9 @@ private Q_SLOTS:
         f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"3"_s, {21, 22})).held());
         f.reply(u"feed_list"_s, feedPage(u"5"_s, {31}));
         tab->footerRereshing();
-        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 2; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.sent("feed_list").size() == 2; }));
         tab->headerRereshing();
-        QVERIFY(QTest::qWaitFor([&] { return tab->posts().size() == 1; }, 5000));
+        QVERIFY(TestWait::until([&] { return tab->posts().size() == 1; }));
         f.service.sendDelayedNow();
         QTest::qWait(300);
         QCOMPARE(f.sent("feed_list").size(), 3);
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QTRY_VERIFY((consent = f.window.findChild<AlertView *>()));
         for (auto *button : consent->findChildren<QPushButton *>())
             if (button->text() == u"接受"_s)
-                QTest::mouseClick(button, Qt::LeftButton);
+                FINGER_TAP(button);
         QTRY_VERIFY(!f.window.findChild<AlertView *>() || !f.window.findChild<AlertView *>()->isVisible());
         shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
         CommunityViewController *tab = shell.community;
@@ -334,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13}));
         QCOMPARE(tab->moreButton()->text(), u"加载更多"_s);
         f.reply(u"feed_list"_s, feedPage(u"4"_s, {14}));
-        QTest::mouseClick(tab->moreButton(), Qt::LeftButton);
+        FINGER_TAP(tab->moreButton());
         QVERIFY(f.waitFor(u"feed_list"_s, 3) && settled(tab));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"3"_s);
         QCOMPARE(feedIds(tab), (QList<int>{11, 12, 13, 14}));
@@ -343,11 +344,11 @@ private Q_SLOTS:
         // is not put under the new first page.
         f.service.enqueueReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"5"_s, {15})).held());
         pullUp(tab->tableView(), &f.window);
-        QVERIFY(QTest::qWaitFor([&] { return f.sent("feed_list").size() == 4; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.sent("feed_list").size() == 4; }));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"4"_s);
         f.reply(u"feed_list"_s, feedPage(u"2"_s, {21, 22}));
         QTest::mouseDClick(shell.tabs->tabBar()->tabs().at(GWTabBarController::kCommunityTab), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return feedIds(tab) == QList<int>{21, 22}; }, 5000));
+        QVERIFY(TestWait::until([&] { return feedIds(tab) == QList<int>{21, 22}; }));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"0"_s);
         f.service.sendDelayedNow();
         QTest::qWait(300);
@@ -468,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(cell->feed()->feedId, 11);
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s));
         const auto like = f.sent("feed_praise").first();
         QCOMPARE(like.field(u"fid"_s), u"11"_s);
@@ -484,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(!cell->card()->plusOneImageView()->isVisible());
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s, 2));
         QCOMPARE(f.sent("feed_praise").last().field(u"type"_s), u"1"_s);
         QTRY_VERIFY(!cell->card()->goodBtn()->isChecked());
@@ -492,7 +493,7 @@ private Q_SLOTS:
         QCOMPARE(tab->posts().first()->goodAtCount, u"0"_s);
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 0}});
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         QVERIFY(f.waitFor(u"feed_praise"_s, 3));
         QTRY_COMPARE(f.toast(), u"点赞失败！"_s);
         QVERIFY(!cell->card()->goodBtn()->isChecked());
@@ -515,7 +516,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         CommunityTableViewCell *cell = postCell(tab, 0);
         f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
-        QTest::mouseClick(cell->card()->goodBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->goodBtn());
         // The tapped row's cell goes back to the pool and shows another post before the reply.
         tab->tableView()->setContentOffset(tab->tableView()->contentLength() - tab->tableView()->height());
         QCoreApplication::processEvents();
@@ -577,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         CommunityTableViewCell *cell = postCell(tab, 1);
         QVERIFY(cell->card()->deleteBtn()->isVisible());
-        QTest::mouseClick(cell->card()->deleteBtn(), Qt::LeftButton);
+        FINGER_TAP(cell->card()->deleteBtn());
         QCOMPARE(ZRTWaitingView::onKeyWindow().size(), 1);
         f.reply(u"feed_del"_s, QJsonObject{{"code", 1}});
         tab->finishDeleteBtnClicked();
@@ -708,7 +709,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), u"a"_s.repeated(139));
         field->setText(u"谢谢"_s);
         f.reply(u"feed_comment"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(detail->findChild<QPushButton *>(u"sendBtn"_s), Qt::LeftButton);
+        FINGER_TAP(detail->findChild<QPushButton *>(u"sendBtn"_s));
         QVERIFY(f.waitFor(u"feed_comment"_s));
         const auto comment = f.sent("feed_comment").first();
         QCOMPARE(comment.field(u"fid"_s), u"11"_s);
@@ -722,7 +723,7 @@ private Q_SLOTS:
 
         // A like changes the opener's record.
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
-        QTest::mouseClick(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s), Qt::LeftButton);
+        FINGER_TAP(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s));
         QVERIFY(f.waitFor(u"feed_praise"_s));
         QCOMPARE(f.sent("feed_praise").first().field(u"type"_s), u"0"_s);
         QTRY_COMPARE(feed->me, u"1"_s);
@@ -772,14 +773,14 @@ private Q_SLOTS:
             {"the empty list", table->mapTo(&f.window, QPoint(table->width() / 2, lastRow.bottom() + 40))},
         };
         for (const auto &[where, point] : taps) {
-            QTest::mouseClick(showComment, Qt::LeftButton);
+            FINGER_TAP(showComment);
             QVERIFY2(commentView->isVisible(), where);
-            fingerTap(&f.window, point);
+            FINGER_TAP(&f.window, point);
             QVERIFY2(!commentView->isVisible(), where);
         }
         // A tap on another member's comment starts a reply and keeps the bar up.
-        QTest::mouseClick(showComment, Qt::LeftButton);
-        fingerTap(&f.window, table->mapTo(&f.window, QPoint(2, lastRow.center().y() - int(table->contentOffset()))));
+        FINGER_TAP(showComment);
+        FINGER_TAP(&f.window, table->mapTo(&f.window, QPoint(2, lastRow.center().y() - int(table->contentOffset()))));
         QVERIFY(commentView->isVisible());
         QCOMPARE(detail->atUserID(), u"35"_s);
     }
@@ -1145,7 +1146,7 @@ private Q_SLOTS:
         auto *screen = new NewTopicViewController;
         f.open(screen);
         const CameraPhoto chosen;
-        QTest::mouseClick(screen->findChild<QPushButton *>(u"openAlbumBtn"_s), Qt::LeftButton);
+        FINGER_TAP(screen->findChild<QPushButton *>(u"openAlbumBtn"_s));
         auto *sheet = f.window.findChild<ActionSheet *>();
         QVERIFY(sheet);
         sheet->clickButton(0);
@@ -1180,11 +1181,11 @@ private Q_SLOTS:
         };
         for (const auto &[where, point] : taps) {
             text->setFocus();
-            fingerTap(&f.window, screen->mapTo(&f.window, point));
+            FINGER_TAP(&f.window, screen->mapTo(&f.window, point));
             QVERIFY2(!text->hasFocus(), where);
         }
         // A tap in the text gives it the keyboard again.
-        fingerTap(&f.window, text->mapTo(&f.window, text->rect().center()));
+        FINGER_TAP(&f.window, text->mapTo(&f.window, text->rect().center()));
         QVERIFY(text->hasFocus());
     }
 
@@ -1306,7 +1307,7 @@ private Q_SLOTS:
         QVERIFY(tab);
         QTRY_COMPARE(tab->questionPerDay(), 1);
         f.reply(u"day_answer"_s, quiz);
-        QTest::mouseClick(tab->tableView()->cellForRow({0, 0}), Qt::LeftButton);
+        FINGER_TAP(tab->tableView()->cellForRow({0, 0}));
         auto *view = f.window.findChild<QuestionView *>();
         QVERIFY(view);
         auto *table = view->findChild<TableView *>(u"tableView"_s);
@@ -1461,7 +1462,7 @@ private Q_SLOTS:
         f.service.enqueueReply(u"answer"_s, TestService::Reply::json(QJsonObject{{"info", QJsonObject{{"score", 50}, {"right", "A"}}}})
                                                 .held());
         Q_EMIT table->didSelectRow({0, 0});
-        QVERIFY(QTest::qWaitFor([&] { return !f.sent("answer").isEmpty(); }, 5000));
+        QVERIFY(TestWait::until([&] { return !f.sent("answer").isEmpty(); }));
         auto other = std::make_shared<UserInfo>();
         other->setUserId(43);
         other->setScore(7);

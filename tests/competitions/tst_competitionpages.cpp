@@ -20,6 +20,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
@@ -538,7 +539,7 @@ private Q_SLOTS:
             map->setTitle(title);
             QVERIFY(root->presentViewController(map, false));
             QCOMPARE(map->titleLabel()->text(), OutsideText::shortened(title));
-            QTest::mouseClick(pageChild<QPushButton>(map, "backBtn"), Qt::LeftButton);
+            FINGER_TAP(pageChild<QPushButton>(map, "backBtn"));
             QTRY_VERIFY(!map);
         }
         QCOMPARE(engine.loaded.size(), 3);

@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "competitions/list/competitionscell.h"
 #include "competitions/models/matchinfo.h"
 #include "competitions/models/rankinfo.h"
@@ -8,6 +10,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -18,19 +21,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr qint64 kRowsNow = 1765674000;
-
-template<typename T>
-T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-QString text(QWidget *parent, const char *name)
-{
-    return child<QLabel>(parent, name)->text();
-}
 
 /// A screen that records the entries its rows report.
 class RecordingScreen final : public RankCellDelegate
@@ -93,9 +83,9 @@ private Q_SLOTS:
         QFETCH(int, fractionMs);
         QFETCH(int, endOffset);
         QFETCH(QString, shown);
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000 + fractionMs));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + fractionMs));
         MatchInfo match;
-        match.setEndTime(int(kRowsNow + endOffset));
+        match.setEndTime(int(kNow + endOffset));
         QCOMPARE(CompetitionsCell::getRemainedTimeWithModel(match), shown);
     }
 
@@ -119,23 +109,23 @@ private Q_SLOTS:
         QFETCH(int, startOffset);
         QFETCH(int, status);
         QFETCH(bool, open);
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000 + 400));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000 + 400));
         CompetitionsCell card;
         card.resize(width, int(width / 2.6));
         MatchInfo match;
         match.setMatchRank(rank);
         match.setMatchCount(120);
-        match.setStartTime(int(kRowsNow + startOffset));
-        match.setEndTime(int(kRowsNow + 3 * 86400));
+        match.setStartTime(int(kNow + startOffset));
+        match.setEndTime(int(kNow + 3 * 86400));
         match.setStatus(status);
         card.updateUIWithModel(match, {0, 0}, 1);
         QCOMPARE(text(&card, "rankLabel"), QString::number(rank));
         QCOMPARE(text(&card, "memberCountLabel"), u"120人"_qs);
         QCOMPARE(text(&card, "willBeginLabel"),
                  QStringLiteral("待开启（%1-%2）")
-                     .arg(QDateTime::fromSecsSinceEpoch(kRowsNow + startOffset, QTimeZone("Asia/Shanghai"))
+                     .arg(QDateTime::fromSecsSinceEpoch(kNow + startOffset, QTimeZone("Asia/Shanghai"))
                               .toString(u"yyyy/MM/dd"),
-                          QDateTime::fromSecsSinceEpoch(kRowsNow + 3 * 86400, QTimeZone("Asia/Shanghai"))
+                          QDateTime::fromSecsSinceEpoch(kNow + 3 * 86400, QTimeZone("Asia/Shanghai"))
                               .toString(u"yyyy/MM/dd")));
         const QRect cup = child<QLabel>(&card, "cupImage")->geometry();
         const int rankWidth = int(std::ceil(Util::getWidthWithText(QString::number(rank), 16, 21)));
@@ -151,7 +141,7 @@ private Q_SLOTS:
 
     void reusedCardResetsTitleAndIcon()
     {
-        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kRowsNow * 1000));
+        ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(kNow * 1000));
         CompetitionsCell card;
         MatchInfo first;
         first.setType(1);

@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "competitions/list/competitionscell.h"
 #include "competitions/list/competitionsviewcontroller.h"
 #include "competitions/ranking/matchscreens.h"
@@ -17,6 +19,7 @@
 #include "steps/device/utildevice.h"
 #include "shell/tabbar/gwtabbar.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -36,9 +39,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whole seconds of the clock's start; the clock itself stands 0.4 s later.
-constexpr qint64 kNow = 1765674000;
 
 QJsonObject competition(int id, int startOffset = -3600, int status = 3, int type = 0, int way = 0)
 {
@@ -296,7 +296,7 @@ private Q_SLOTS:
         if (auto *consent = m_window->findChild<AlertView *>()) {
             for (auto *button : consent->findChildren<QPushButton *>())
                 if (button->text() == QStringLiteral("接受"))
-                    QTest::mouseClick(button, Qt::LeftButton);
+                    FINGER_TAP(button);
         }
         QTRY_VERIFY(!m_window->findChild<AlertView *>() || !m_window->findChild<AlertView *>()->isVisible());
         pullUp(table, m_window.get());

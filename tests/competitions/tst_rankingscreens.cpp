@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/ranking/rankheaderview.h"
@@ -13,6 +15,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/stackedmarks.h"
@@ -33,13 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMember = 42;
-
-TestService::Reply data(const QJsonValue &info)
-{
-    return TestService::Reply::json({{"rule", 0}, {"msg", ""}, {"info", info}});
-}
-
 QJsonObject me(const QString &rank = u"3"_s)
 {
     return {{"rank", rank}, {"value", "85.67"}, {"name", "本人"}, {"icon", "a/1.png"}};
@@ -51,17 +47,6 @@ QJsonArray list(int count)
     for (int i = 0; i < count; ++i)
         entries.append(QJsonObject{{"user_id", 100 + i}, {"name", u"队员%1"_s.arg(i)}, {"value", 9000 - i}});
     return entries;
-}
-
-template<typename T = QWidget>
-T *child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QLatin1String(name));
-}
-
-QString text(QWidget *parent, const char *name)
-{
-    return child<QLabel>(parent, name)->text();
 }
 
 } // namespace
@@ -563,7 +548,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(s->rankArray().size(), 3);
         auto *row = s->tableView()->cellForRow({0, 1});
-        QTest::mouseClick(child(row, "photoButton"), Qt::LeftButton);
+        FINGER_TAP(child(row, "photoButton"));
         auto *page = qobject_cast<PersonalNoveltyViewController *>(m_nav->topViewController());
         QCOMPARE(page != nullptr, opens);
         if (page)

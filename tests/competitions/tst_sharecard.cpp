@@ -53,8 +53,6 @@ bool sentEvent(const QString &name)
     return std::any_of(calls.cbegin(), calls.cend(), [&](const AnalyticsKit::Call &c) { return c.name == name; });
 }
 
-} // namespace
-
 /// The ranking share card: its badge, texts, the picture it shares and what follows.
 class TestShareCard : public QObject
 {
@@ -376,6 +374,8 @@ private:
     std::unique_ptr<RecordingShareKit> m_kit;
     std::unique_ptr<Window> m_window;
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestShareCard)
 #include "tst_sharecard.moc"

@@ -1,3 +1,5 @@
+#include "competitionsfixture.h"
+
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/chart/sevendaychartview.h"
 #include "competitions/models/todayrankmodel.h"
@@ -33,13 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMember = 42;
-
-TestService::Reply data(const QJsonValue &info)
-{
-    return TestService::Reply::json({{"rule", 0}, {"msg", ""}, {"info", info}});
-}
-
 TestService::Reply refused()
 {
     return TestService::Reply::json({{"code", 0}, {"msg", "不行"}});
@@ -64,8 +59,6 @@ public:
     void refreshTodayRankData() override { ++refreshed; }
     int refreshed = 0;
 };
-
-} // namespace
 
 /// Today's ranking against the test service: its requests, rows, header, likes and chart.
 class TestTodayRank : public QObject
@@ -529,6 +522,8 @@ private:
     TodayRankViewController *m_screen = nullptr;
     NavigationController *m_nav = nullptr;
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestTodayRank)
 #include "tst_todayrank.moc"

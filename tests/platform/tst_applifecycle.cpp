@@ -27,7 +27,6 @@ public:
     void applicationWillEnterForeground() override { calls << QStringLiteral("foreground"); }
     void applicationWillTerminate() override { calls << QStringLiteral("terminate"); }
 };
-} // namespace
 
 class TestAppLifecycle : public QObject
 {
@@ -155,6 +154,8 @@ private Q_SLOTS:
         QCOMPARE(lifecycle.backgroundTaskCount(), 1);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestAppLifecycle)
 #include "tst_applifecycle.moc"

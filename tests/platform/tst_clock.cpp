@@ -266,9 +266,9 @@ private Q_SLOTS:
                 ++afterChange;
         });
         timer.start(5ms, true);
-        QTRY_VERIFY_WITH_TIMEOUT(fired >= 2, 5000);
+        QTRY_VERIFY(fired >= 2);
         QVERIFY(repeatingQTimer);
-        QTRY_COMPARE_WITH_TIMEOUT(afterChange, 1, 5000);
+        QTRY_COMPARE(afterChange, 1);
         QTest::qWait(100);
         QCOMPARE(afterChange, 1);
         QVERIFY(!timer.isValid());
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(fired, paused);
         timer.fireDateNow();
-        QTRY_VERIFY_WITH_TIMEOUT(fired >= paused + 3, 5000);
+        QTRY_VERIFY(fired >= paused + 3);
     }
 };
 

@@ -26,15 +26,6 @@ inline void fingerDrag(QWidget *screen, QPoint from, QPoint to, int steps = 4)
     QTest::mouseRelease(target, Qt::LeftButton, {}, at(to));
 }
 
-/// A tap of @p screen at @p at, on the widget under the finger.
-inline void fingerTap(QWidget *screen, QPoint at)
-{
-    QWidget *target = screen->childAt(at);
-    if (!target)
-        target = screen;
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(screen, at));
-}
-
 /// A finger near the top left corner of @p list: clear of the rows' buttons and the
 /// load-more row, and of any bar over the list's bottom.
 inline QPoint listTop(DragScrollView *list, QWidget *screen)

@@ -20,15 +20,6 @@ struct Pending {
     qint64 bodyLeft = -1; // -1: the head is not whole yet
 };
 
-qint64 contentLength(const QByteArray &head)
-{
-    for (const QByteArray &line : head.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            return line.mid(15).trimmed().toLongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 LoopbackServer::LoopbackServer(Handler handler)
@@ -65,6 +56,15 @@ QByteArray LoopbackServer::path(const QByteArray &head)
 QByteArray LoopbackServer::requestBody(const QTcpSocket *socket)
 {
     return socket->property("requestBody").toByteArray();
+}
+
+qint64 LoopbackServer::contentLength(const QByteArray &head)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            return line.mid(15).trimmed().toLongLong();
+    }
+    return 0;
 }
 
 QByteArray LoopbackServer::reply(const QByteArray &body, const QByteArray &contentType)

@@ -61,6 +61,8 @@ public:
 
     /// The path of a request head.
     static QByteArray path(const QByteArray &head);
+    /// The Content-Length a request head states, 0 when it states none.
+    static qint64 contentLength(const QByteArray &head);
     /// Answers with header lines without end, as fast as the client takes them; @p sent
     /// (optional) counts the bytes.
     static void endlessHead(QTcpSocket *socket, qint64 *sent = nullptr);

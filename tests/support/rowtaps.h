@@ -2,6 +2,7 @@
 
 #include "platform/refresh/dragscrollview.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -131,7 +132,7 @@ inline Sweep sweep(QWidget *screen)
                 continue;
             PressCatcher catcher;
             row->installEventFilter(&catcher);
-            fingerTap(window, onWindow);
+            static_cast<void>(FingerTap::tap(window, onWindow));
             row->removeEventFilter(&catcher);
             if (catcher.presses > 0)
                 result.reached << rowName + QStringLiteral(": ") + shownText(text);

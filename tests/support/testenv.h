@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+/// The device's time zone while a TestEnv of the default zone lives.
+inline const QTimeZone kShanghai("Asia/Shanghai");
+
 /// Pins a test's environment: a fresh temporary data root (Documents, settings,
 /// keychain file) and the device's time zone, restored when it goes.
 class TestEnv

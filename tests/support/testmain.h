@@ -4,9 +4,18 @@
 // under the file's name (tst_x.cpp: "tst_x"), and the program runs the one named first on
 // its command line with the rest of it, as the file's own program would have run:
 //   tests_shell tst_apiclient [QtTest options] [test functions]
-// The three forms are Qt's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN.
+// The three forms are Qt's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN, which mean
+// the same here: the program has its main already. Every source of a test program that links
+// the app, platform or blelib sees this header first (its precompiled header holds it).
+//
+// Waits: every QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE without a timeout, and every
+// TestWait::until, ends as soon as its condition holds and fails once TestWait::kTimeout has
+// passed without it: a busy machine gets the same bound as any other, not Qt's 5 s.
 
 #include <QtTest/qtest.h>
+
+#include <chrono>
+#include <utility>
 
 namespace TestMain {
 
@@ -35,3 +44,50 @@ void nameApplication(const char *file);
 #define KORVANE_TEST_MAIN(TestObject) KORVANE_TEST_WRAPPER(TestObject, QTEST_MAIN_SETUP())
 #define KORVANE_TEST_GUILESS_MAIN(TestObject) KORVANE_TEST_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
 #define KORVANE_TEST_APPLESS_MAIN(TestObject) KORVANE_TEST_WRAPPER(TestObject)
+
+#undef QTEST_MAIN
+#undef QTEST_GUILESS_MAIN
+#undef QTEST_APPLESS_MAIN
+#define QTEST_MAIN(TestObject) KORVANE_TEST_MAIN(TestObject)
+#define QTEST_GUILESS_MAIN(TestObject) KORVANE_TEST_GUILESS_MAIN(TestObject)
+#define QTEST_APPLESS_MAIN(TestObject) KORVANE_TEST_APPLESS_MAIN(TestObject)
+
+namespace TestWait {
+
+/// The longest the tests wait for anything that is bound to come.
+inline constexpr std::chrono::milliseconds kTimeout{30000};
+
+/// Lets events run until @p condition holds (true) or kTimeout has passed (false).
+template<typename Condition>
+bool until(Condition condition)
+{
+    return QTest::qWaitFor(std::move(condition), int(kTimeout.count()));
+}
+
+} // namespace TestWait
+
+// As Qt's forms, without their extra wait of twice the timeout after a failure, which only
+// tells whether the condition came late.
+#define KORVANE_TRY(expr) \
+    { \
+        const int korvaneTryStep = 50; \
+        QTRY_LOOP_IMPL(expr, int(TestWait::kTimeout.count()), korvaneTryStep) \
+    }
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) \
+    do { \
+        KORVANE_TRY(expr) \
+        QVERIFY(expr); \
+    } while (false)
+#define QTRY_VERIFY2(expr, messageExpression) \
+    do { \
+        KORVANE_TRY(expr) \
+        QVERIFY2(expr, messageExpression); \
+    } while (false)
+#define QTRY_COMPARE(expr, expected) \
+    do { \
+        KORVANE_TRY((expr) == (expected)) \
+        QCOMPARE(expr, expected); \
+    } while (false)

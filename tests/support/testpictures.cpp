@@ -181,12 +181,17 @@ QByteArray progressiveJpeg(const QSize &size, const QColor &colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
+    return progressiveJpeg(image);
+}
+
+QByteArray progressiveJpeg(const QImage &image, int quality)
+{
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setProgressiveScanWrite(true);
-    writer.setQuality(95);
+    writer.setQuality(quality);
     writer.write(image);
     return jpeg;
 }

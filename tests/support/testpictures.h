@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -25,6 +26,8 @@ QByteArray flatJpeg(const QSize &size, const QColor &colour);
 /// A progressive JPEG of @p size pixels in one colour, as an encoder writes one by
 /// default: about ten scans. Drawn and encoded, so keep it small.
 QByteArray progressiveJpeg(const QSize &size, const QColor &colour);
+/// @p image written as a progressive JPEG of @p quality.
+QByteArray progressiveJpeg(const QImage &image, int quality = 95);
 
 /// @p progressive with its first scan repeated until it has @p scans scans, as a hostile
 /// file is made by hand (any number of scans is valid); the picture it shows is the same.

@@ -1,5 +1,7 @@
 #include "testproxy.h"
 
+#include "loopbackserver.h"
+
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUrl>
@@ -11,15 +13,6 @@ namespace {
 
 // A client that sends a head larger than this is not one of ours.
 constexpr qsizetype kMaxHead = 64 * 1024;
-
-qint64 contentLength(const QByteArray &head)
-{
-    for (const QByteArray &line : head.split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            return line.mid(15).trimmed().toLongLong();
-    }
-    return 0;
-}
 
 QByteArray reason(int status)
 {
@@ -82,7 +75,7 @@ void TestProxy::take(QTcpSocket *client, Link &link)
             return;
         }
         const QByteArray head = link.pending.left(end + 4);
-        const qint64 length = contentLength(head);
+        const qint64 length = LoopbackServer::contentLength(head);
         if (link.pending.size() < end + 4 + length)
             return;
         const QByteArray body = link.pending.mid(end + 4, length);

@@ -290,6 +290,11 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
 
 bool TestService::waitForRequests(const QString &func, int count, std::chrono::milliseconds settle)
 {
+    if (count < 1) {
+        qWarning("waitForRequests(%s, %d): an absence is seen after what would cause the request, not after a wait",
+                 qPrintable(func), count);
+        return false;
+    }
     const bool reached = QTest::qWaitFor([&] { return requestsFor(func).size() >= count; }, 30000);
     QTest::qWait(int(settle.count()));
     return reached && requestsFor(func).size() == count;

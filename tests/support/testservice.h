@@ -135,8 +135,8 @@ public:
     /// Sends every delayed answer still waiting, now: a test that held its replies back
     /// for a long delay lets them go once it has seen what it wanted.
     void sendDelayedNow();
-    /// Waits until @p func was asked @p count times, then @p settle longer so that a further
-    /// request would show; true when exactly @p count arrived.
+    /// Waits until @p func was asked @p count times (one at least), then @p settle longer so
+    /// that a further request would show; true when exactly @p count arrived.
     bool waitForRequests(const QString &func, int count, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
 
     /// Decoders, public so tests can check them on their own.

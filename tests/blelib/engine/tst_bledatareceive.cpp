@@ -34,8 +34,6 @@ struct PairedRig : BleRig
     }
 };
 
-} // namespace
-
 // The data-receive service against the simulated band: it finds the paired band by its
 // id, syncs it, hands over every record and the connection states in order, and scans again.
 class TestBleDataReceive : public QObject
@@ -501,6 +499,8 @@ private Q_SLOTS:
         QVERIFY(rig.manager.enableScanDeviceType().isEmpty());
     }
 };
+
+} // namespace
 
 KORVANE_TEST_GUILESS_MAIN(TestBleDataReceive)
 #include "tst_bledatareceive.moc"

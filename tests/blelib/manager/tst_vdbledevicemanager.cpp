@@ -151,8 +151,6 @@ struct Rig
 
 const QList<int> kAllTypes{1, 2, 3, 4, 8, 9};
 
-} // namespace
-
 // The manager's search records, filters and delivery, and the conversations of the
 // library's other device kinds (scales, meters) against scripted peers.
 class TestVDBLEDeviceManager : public QObject
@@ -583,6 +581,8 @@ private Q_SLOTS:
         rig.central.removePeripheral(&peer);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_GUILESS_MAIN(TestVDBLEDeviceManager)
 #include "tst_vdbledevicemanager.moc"

@@ -1,6 +1,7 @@
 #include "community/message/messagecells.h"
 #include "platform/ui/outsidetext.h"
 #include "shell/util/util.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

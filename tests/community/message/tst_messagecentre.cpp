@@ -7,6 +7,7 @@
 #include "platform/ui/pagerview.h"
 #include "platform/settings.h"
 #include "platform/ui/tableview.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -84,8 +85,8 @@ private:
     // Waits for @p count requests of @p kind and for the centre to have handled the last.
     bool settled(Kind kind, int count)
     {
-        return QTest::qWaitFor([&] { return sent(kind) >= count && !m_centre->state(kind).loading; }, 30000)
-            && QTest::qWaitFor([&] { return !m_f->loading(); }, 30000);
+        return TestWait::until([&] { return sent(kind) >= count && !m_centre->state(kind).loading; })
+            && TestWait::until([&] { return !m_f->loading(); });
     }
     MessageViewController *open(int jumpType = 0, QSize screen = QSize(375, 667))
     {
@@ -140,7 +141,7 @@ private Q_SLOTS:
         auto *c = open();
         QVERIFY(c && settled(MessageViewController::System, 1));
         QCOMPARE(sent(MessageViewController::Comments), 0); // first asked for when its tab is chosen
-        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Comments));
         QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
         QVERIFY(settled(MessageViewController::Comments, 1));
         QVERIFY(settled(MessageViewController::Praise, 1));
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(3, 10) + firstMarked(3, 5));
 
         // Choosing the tab again clears them all; later replies mark none.
-        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Comments));
         QCOMPARE(marks(c, MessageViewController::Comments), firstMarked(0, 15));
         reply(MessageViewController::Comments, page(MessageViewController::Comments, 4, "-1"));
         c->headerRefresh(MessageViewController::Comments);
@@ -294,21 +295,21 @@ private Q_SLOTS:
         auto *c = open();
         QVERIFY(c && settled(MessageViewController::System, 1));
         QVERIFY(!c->remindView(MessageViewController::System)->isHidden()); // nothing to show
-        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Praise));
         QVERIFY(settled(MessageViewController::Praise, 1));
         QVERIFY(!c->state(MessageViewController::Praise).isFirst);
         reply(MessageViewController::Praise, page(MessageViewController::Praise, 0, "-1"));
-        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Praise));
         QVERIFY(settled(MessageViewController::Praise, 2));
         QVERIFY(c->state(MessageViewController::Praise).isFirst);
         reply(MessageViewController::Praise, page(MessageViewController::Praise, 2, "-1"));
-        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton); // still no records
+        FINGER_TAP(c->tabButton(MessageViewController::Praise)); // still no records
         QVERIFY(settled(MessageViewController::Praise, 3));
-        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Praise));
         QCoreApplication::processEvents();
         QCOMPARE(sent(MessageViewController::Praise), 3);
         // The system kind is never asked for by its tab.
-        QTest::mouseClick(c->tabButton(MessageViewController::System), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::System));
         QCOMPARE(sent(MessageViewController::System), 1);
     }
 
@@ -412,9 +413,9 @@ private Q_SLOTS:
         Settings::standard().setInt(QStringLiteral("unReadSystem"), 2);
         auto *c = open();
         QVERIFY(c && settled(MessageViewController::System, 1));
-        QTest::mouseClick(c->tabButton(MessageViewController::Comments), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Comments));
         QVERIFY(settled(MessageViewController::Comments, 1));
-        QTest::mouseClick(c->tabButton(MessageViewController::Praise), Qt::LeftButton);
+        FINGER_TAP(c->tabButton(MessageViewController::Praise));
         QVERIFY(settled(MessageViewController::Praise, 1));
 
         // A system message without a page opens nothing but loses its mark.
@@ -510,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(below->presentViewController(m_centre, false));
         QVERIFY(!m_centre->navigationController());
         QVERIFY(settled(MessageViewController::System, 1));
-        QTest::mouseClick(m_centre->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        FINGER_TAP(m_centre->findChild<QPushButton *>(QStringLiteral("backButton")));
         QTRY_VERIFY(!below->presentedViewController());
         QTRY_VERIFY(!m_centre);
         QCOMPARE(m_f->top(), below);

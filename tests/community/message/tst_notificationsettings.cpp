@@ -10,6 +10,7 @@
 #include "shell/services/pushhandler.h"
 #include "shell/services/pushsettings.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/phonescreen.h"
 #include "support/testenv.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(std::none_of(calls.cbegin(), calls.cend(), [](const AnalyticsKit::Call &c) {
             return c.name == QLatin1String("NotificationViewController");
         }));
-        QTest::mouseClick(s->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>(QStringLiteral("backButton")));
         QTRY_VERIFY(m_f->top() != s);
     }
 
@@ -145,7 +146,7 @@ private Q_SLOTS:
         auto *s = open();
         auto *button = s->findChild<SwitchButton *>(name);
         QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        FINGER_TAP(button);
         QVERIFY(button->isOn());
         QVERIFY(settings().boolValue(key));
         QCOMPARE(lastEvent(), onEvent);
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(button->isOn());
         QVERIFY(settings().boolValue(key));
 
-        QTest::mouseClick(button, Qt::LeftButton);
+        FINGER_TAP(button);
         QVERIFY(!button->isOn());
         QVERIFY(!settings().boolValue(key, true));
         QCOMPARE(lastEvent(), offEvent);
@@ -184,7 +185,7 @@ private Q_SLOTS:
         settings().setBool(PushSettings::quietSwitchKey(), true);
         settings().setString(key, stored);
         auto *s = open();
-        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"));
         DatePickerView *picker = s->datePicker();
         QVERIFY(picker);
         QCOMPARE(picker->mode(), DatePickerView::Mode::Time);
@@ -192,12 +193,12 @@ private Q_SLOTS:
         QCOMPARE(picker->time(), start.isValid() ? start : QTime(9, 41));
 
         // Done alone writes nothing.
-        QTest::mouseClick(s->inputHost()->doneButton(), Qt::LeftButton);
+        FINGER_TAP(s->inputHost()->doneButton());
         QVERIFY(!s->inputHost()->isEditing());
         QCOMPARE(settings().stringValue(key), stored);
 
         // Each wheel move is written at once.
-        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"));
         s->datePicker()->wheels()->pick(6, 0);
         const QString afterHour = QTime(6, s->datePicker()->time().minute()).toString(QStringLiteral("HH:mm"));
         QCOMPARE(settings().stringValue(key), afterHour);
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QList<QPair<QWidget *, QRect>> rows;
         for (const char *name : {"tokenRow", "systemRow", "commentRow", "restRow", "beginTimeRow", "endTimeRow"})
             rows.append({s->findChild<QWidget *>(name), onWindow(s->findChild<QWidget *>(name))});
-        QTest::mouseClick(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>(end ? "endTimeButton" : "beginTimeButton"));
         QVERIFY(s->inputHost()->isEditing());
         grabForEyes(&m_f->window, QStringLiteral("notification-settings-%1-%2x%3")
                                       .arg(end ? "end" : "begin").arg(screen.width()).arg(screen.height()));
@@ -265,7 +266,7 @@ private Q_SLOTS:
         });
         if (atRest.bottom() < wheelsTop && !anyCut)
             QCOMPARE(onWindow(row), atRest);
-        QTest::mouseClick(s->inputHost()->doneButton(), Qt::LeftButton);
+        FINGER_TAP(s->inputHost()->doneButton());
         QCOMPARE(onWindow(row), atRest);
     }
 
@@ -286,7 +287,7 @@ private Q_SLOTS:
         auto *begin = s->findChild<QPushButton *>("beginTimeButton");
         const QPoint onBegin = onWindow(begin, QPointF(begin->rect().center()));
         QVERIFY(window->rect().contains(onBegin));
-        fingerTap(window, onBegin);
+        FINGER_TAP(window, onBegin);
         QVERIFY(s->inputHost()->isEditing());
         const auto stored = [] { return settings().stringValue(PushSettings::quietBeginKey()); };
         for (int component : {0, 1}) {
@@ -316,7 +317,7 @@ private Q_SLOTS:
         // A tap on the row above the band goes from 00 to 59, the mouse wheel from 59 on to 00.
         const QPoint aboveTheBand = onWindow(minutes, middle - QPointF(row));
         QVERIFY(window->rect().contains(aboveTheBand));
-        fingerTap(window, aboveTheBand);
+        FINGER_TAP(window, aboveTheBand);
         QCOMPARE(stored(), QStringLiteral("00:59"));
         QWheelEvent up(middle, minutes->mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(minutes, &up);
@@ -331,18 +332,18 @@ private Q_SLOTS:
         settings().setString(PushSettings::quietEndKey(), QStringLiteral("00:00"));
         auto *s = open();
         QVERIFY(PushHandler::controlTimeShowRemoteNotification());
-        QTest::mouseClick(s->isRestModelSwitch(), Qt::LeftButton);
+        FINGER_TAP(s->isRestModelSwitch());
         // Begin 22:00, end 07:00: a span through midnight, stored as chosen.
-        QTest::mouseClick(s->findChild<QPushButton *>("beginTimeButton"), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>("beginTimeButton"));
         s->datePicker()->pickTime(QTime(22, 0));
-        QTest::mouseClick(s->findChild<QPushButton *>("endTimeButton"), Qt::LeftButton);
+        FINGER_TAP(s->findChild<QPushButton *>("endTimeButton"));
         s->datePicker()->pickTime(QTime(7, 0));
         QCOMPARE(settings().stringValue(PushSettings::quietBeginKey()), QStringLiteral("22:00"));
         QCOMPARE(settings().stringValue(PushSettings::quietEndKey()), QStringLiteral("07:00"));
         QVERIFY(!PushHandler::controlTimeShowRemoteNotification()); // 23:10 is inside
         clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone("Asia/Shanghai")));
         QVERIFY(PushHandler::controlTimeShowRemoteNotification()); // noon is outside
-        QTest::mouseClick(s->isRestModelSwitch(), Qt::LeftButton);
+        FINGER_TAP(s->isRestModelSwitch());
         clock->setNow(QDateTime(QDate(2026, 12, 15), QTime(23, 10), QTimeZone("Asia/Shanghai")));
         QVERIFY(PushHandler::controlTimeShowRemoteNotification()); // quiet hours off
     }

@@ -1,5 +1,6 @@
 #include "home/history/historybarchart.h"
 #include "home/history/sporthistorydates.h"
+#include "support/testenv.h"
 #include "support/testmain.h"
 
 #include <QTest>
@@ -9,7 +10,6 @@ namespace Dates = SportHistoryDates;
 
 namespace {
 
-const QTimeZone kUtc8("Asia/Shanghai");
 // A zone off UTC+8: the month texts read the shifted moment in the device's zone.
 const QTimeZone kBerlin("Europe/Berlin");
 
@@ -21,7 +21,7 @@ QDateTime utc(int y, int m, int d, int h = 12)
 // A shifted moment whose device-zone reading (Shanghai) is day @p d at noon.
 QDateTime shanghaiNoon(int y, int m, int d)
 {
-    return QDateTime(QDate(y, m, d), QTime(12, 0), kUtc8).toUTC();
+    return QDateTime(QDate(y, m, d), QTime(12, 0), kShanghai).toUTC();
 }
 
 } // namespace
@@ -40,9 +40,9 @@ private Q_SLOTS:
         QCOMPARE(Dates::dayKey(week.first()), QStringLiteral("2026-05-04"));
         QCOMPARE(Dates::dayKey(week.last()), QStringLiteral("2026-05-10"));
         QCOMPARE(Dates::monthKey(week.last()), QStringLiteral("2026-05"));
-        QVERIFY(Dates::isNewestWeek(week, now, kUtc8));
+        QVERIFY(Dates::isNewestWeek(week, now, kShanghai));
         const QList<QDateTime> before = Dates::moved(week, -Dates::kWeekSeconds);
-        QVERIFY(!Dates::isNewestWeek(before, now, kUtc8));
+        QVERIFY(!Dates::isNewestWeek(before, now, kShanghai));
         QCOMPARE(Dates::dayButtonTitles(before), (QStringList{"27", "28", "29", "30", "01", "02", "03"}));
         QCOMPARE(Dates::dayKey(before.first()), QStringLiteral("2026-04-27"));
     }
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, from);
         QFETCH(QDate, to);
-        QCOMPARE(Dates::previousMonth(from, kUtc8).toTimeZone(kUtc8).date(), to);
+        QCOMPARE(Dates::previousMonth(from, kShanghai).toTimeZone(kShanghai).date(), to);
     }
 
     void nextMonth_data()
@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, from);
         QFETCH(QDate, to);
-        QCOMPARE(Dates::nextMonth(from, kUtc8).toTimeZone(kUtc8).date(), to);
+        QCOMPARE(Dates::nextMonth(from, kShanghai).toTimeZone(kShanghai).date(), to);
     }
 
     void windowsNeverShowAMonthTwice_data()
@@ -99,25 +99,25 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, moment);
         for (const QList<QDateTime> &window :
-             {Dates::monthsEndingWith(moment, kUtc8), Dates::monthsAfter(moment, kUtc8)}) {
-            const QStringList titles = Dates::monthButtonTitles(window, kUtc8);
+             {Dates::monthsEndingWith(moment, kShanghai), Dates::monthsAfter(moment, kShanghai)}) {
+            const QStringList titles = Dates::monthButtonTitles(window, kShanghai);
             QCOMPARE(titles.size(), 6);
             QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), 6);
             for (int i = 1; i < window.size(); ++i)
-                QCOMPARE(window[i].toTimeZone(kUtc8).date().addMonths(-1).month(),
-                         window[i - 1].toTimeZone(kUtc8).date().month());
+                QCOMPARE(window[i].toTimeZone(kShanghai).date().addMonths(-1).month(),
+                         window[i - 1].toTimeZone(kShanghai).date().month());
         }
         // Back six months and forward six again lands on the same window.
-        const QList<QDateTime> window = Dates::monthsEndingWith(moment, kUtc8);
-        const QList<QDateTime> back = Dates::monthsEndingWith(Dates::previousMonth(window.first(), kUtc8), kUtc8);
-        QCOMPARE(Dates::monthButtonTitles(Dates::monthsAfter(back.last(), kUtc8), kUtc8),
-                 Dates::monthButtonTitles(window, kUtc8));
+        const QList<QDateTime> window = Dates::monthsEndingWith(moment, kShanghai);
+        const QList<QDateTime> back = Dates::monthsEndingWith(Dates::previousMonth(window.first(), kShanghai), kShanghai);
+        QCOMPARE(Dates::monthButtonTitles(Dates::monthsAfter(back.last(), kShanghai), kShanghai),
+                 Dates::monthButtonTitles(window, kShanghai));
     }
 
     void monthWindowTitles()
     {
-        const QList<QDateTime> window = Dates::monthsEndingWith(shanghaiNoon(2026, 3, 31), kUtc8);
-        QCOMPARE(Dates::monthButtonTitles(window, kUtc8), (QStringList{"10", "11", "12", "01", "02", "03"}));
+        const QList<QDateTime> window = Dates::monthsEndingWith(shanghaiNoon(2026, 3, 31), kShanghai);
+        QCOMPARE(Dates::monthButtonTitles(window, kShanghai), (QStringList{"10", "11", "12", "01", "02", "03"}));
     }
 
     void monthLengths_data()
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void monthLengths()
     {
         QFETCH(QDateTime, moment);
-        QTEST(Dates::monthDays(moment, kUtc8), "days");
+        QTEST(Dates::monthDays(moment, kShanghai), "days");
     }
 
     void titles_data()
@@ -144,10 +144,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("month");
         const QDateTime now = utc(2026, 5, 9, 4);
         // The day title takes the shift off again; the month title reads the shifted moment itself.
-        QTest::newRow("this year") << Dates::shifted(now) << kUtc8 << "05月09日" << "05月";
-        QTest::newRow("last year") << Dates::shifted(utc(2025, 12, 31, 4)) << kUtc8 << "2025年12月31日"
+        QTest::newRow("this year") << Dates::shifted(now) << kShanghai << "05月09日" << "05月";
+        QTest::newRow("last year") << Dates::shifted(utc(2025, 12, 31, 4)) << kShanghai << "2025年12月31日"
                                    << "2025年12月";
-        QTest::newRow("shift into the next month") << Dates::shifted(utc(2026, 4, 30, 14)) << kUtc8
+        QTest::newRow("shift into the next month") << Dates::shifted(utc(2026, 4, 30, 14)) << kShanghai
                                                    << "04月30日" << "05月";
         QTest::newRow("Berlin") << Dates::shifted(utc(2026, 4, 30, 20)) << kBerlin << "04月30日" << "05月";
     }
@@ -163,13 +163,13 @@ private Q_SLOTS:
     void newestMonthsAndNowMonth()
     {
         const QDateTime now = utc(2026, 5, 9, 4);
-        const QList<QDateTime> window = Dates::monthsEndingWith(Dates::shifted(now), kUtc8);
-        QVERIFY(Dates::isNewestMonths(window, now, kUtc8));
-        QVERIFY(!Dates::isNewestMonths(Dates::monthsEndingWith(Dates::previousMonth(window.first(), kUtc8),
-                                                               kUtc8),
-                                       now, kUtc8));
-        QVERIFY(Dates::isNowMonth(window.last(), now, kUtc8));
-        QVERIFY(!Dates::isNowMonth(window.first(), now, kUtc8));
+        const QList<QDateTime> window = Dates::monthsEndingWith(Dates::shifted(now), kShanghai);
+        QVERIFY(Dates::isNewestMonths(window, now, kShanghai));
+        QVERIFY(!Dates::isNewestMonths(Dates::monthsEndingWith(Dates::previousMonth(window.first(), kShanghai),
+                                                               kShanghai),
+                                       now, kShanghai));
+        QVERIFY(Dates::isNowMonth(window.last(), now, kShanghai));
+        QVERIFY(!Dates::isNowMonth(window.first(), now, kShanghai));
         QCOMPARE(Dates::dayInNowMonth(now), 9);
         QCOMPARE(Dates::dayInNowMonth(utc(2026, 5, 9, 17)), 10);
     }

@@ -1,6 +1,7 @@
 #include "home/history/sporthistoryhandle.h"
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
+#include "support/testenv.h"
 #include "support/testmain.h"
 
 #include <QDateTime>
@@ -15,8 +16,6 @@ ReplyValue info(const QByteArray &json)
 {
     return ReplyValue::parse(json).value_or(ReplyValue());
 }
-
-const QTimeZone kShanghai("Asia/Shanghai");
 
 // 10:00 on 10 May 2026 in the UTC+8 calendar.
 const QDateTime kNow(QDate(2026, 5, 10), QTime(10, 0), kShanghai);

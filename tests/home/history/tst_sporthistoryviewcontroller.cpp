@@ -126,7 +126,7 @@ class TestSportHistoryViewController : public QObject
     SportHistoryViewController *openAndLoad()
     {
         SportHistoryViewController *history = open();
-        const bool loaded = QTest::qWaitFor([&] {
+        const bool loaded = TestWait::until([&] {
             return requests(u"calendar_day"_s).size() == 1 && !history->dayChart(6)->drawnValues().isEmpty();
         });
         return loaded ? history : nullptr;

@@ -24,6 +24,7 @@
 #include "home/history/sporthistoryviewcontroller.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
@@ -619,13 +620,13 @@ private Q_SLOTS:
         QSignalSpy history(&view, &WalkingPagesView::historyClicked);
         QSignalSpy messages(&view, &WalkingPagesView::messagesClicked);
         TodayRankPanel *panel = view.rankPanel();
-        QTest::mouseClick(panel->half(TodayRankPanel::kCompanyTag).control, Qt::LeftButton);
-        QTest::mouseClick(panel->half(TodayRankPanel::kGroupTag).control, Qt::LeftButton);
+        FINGER_TAP(panel->half(TodayRankPanel::kCompanyTag).control);
+        FINGER_TAP(panel->half(TodayRankPanel::kGroupTag).control);
         QCOMPARE(ranks.size(), 2);
         QCOMPARE(ranks.at(0).at(0).toInt(), 200);
         QCOMPARE(ranks.at(1).at(0).toInt(), 100);
-        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("historyButton")), Qt::LeftButton);
-        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("messagesButton")), Qt::LeftButton);
+        FINGER_TAP(view.findChild<QPushButton *>(QStringLiteral("historyButton")));
+        FINGER_TAP(view.findChild<QPushButton *>(QStringLiteral("messagesButton")));
         QCOMPARE(history.size(), 1);
         QCOMPARE(messages.size(), 1);
     }

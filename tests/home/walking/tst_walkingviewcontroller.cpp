@@ -24,6 +24,7 @@
 #include "steps/counter/phonecounterswitch.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "support/begunrequests.h"
 #include "support/fakepedometer.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
@@ -701,11 +702,15 @@ private Q_SLOTS:
             Settings::standard().setDate(QStringLiteral("updateTime"), clock->now().addSecs(-secondsSinceUpdate));
         m_service.setReply(QStringLiteral("check"), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
         WalkingViewController screen;
+        const int begun = begunRequests();
         screen.checkVersion();
+        if (!requests) {
+            QCOMPARE(begunRequests(), begun);
+            return;
+        }
         QVERIFY(m_service.waitForRequests(QStringLiteral("check"), requests));
-        if (requests)
-            QCOMPARE(m_service.requestsFor(QStringLiteral("check")).first().field(QStringLiteral("type")),
-                     QStringLiteral("1"));
+        QCOMPARE(m_service.requestsFor(QStringLiteral("check")).first().field(QStringLiteral("type")),
+                 QStringLiteral("1"));
     }
 
 private:

@@ -59,8 +59,6 @@ VDDeviceInfoPtr boundBand(const QString &id)
     return device;
 }
 
-} // namespace
-
 /// The equipment screen as the member meets it, on the BLE library over a simulated central
 /// with one simulated band, in virtual time, with the test service behind the client.
 class TestMyEquipment : public QObject
@@ -697,6 +695,8 @@ private Q_SLOTS:
         grabForEyes(&m_fixture->window, QStringLiteral("equipment-add-dialog-%1").arg(screen.width()));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestMyEquipment)
 #include "tst_myequipment.moc"

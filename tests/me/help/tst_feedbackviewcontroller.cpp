@@ -15,6 +15,7 @@
 #include "support/cameraphoto.h"
 #include "support/drawncolours.h"
 #include "support/fieldlook.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -59,8 +60,6 @@ QImage photo(Qt::GlobalColor colour)
     image.fill(colour);
     return image;
 }
-
-} // namespace
 
 /// The feedback form: what it refuses, the photo row, and how the kit's answers end a sending.
 class TestFeedBackViewController : public QObject
@@ -210,7 +209,7 @@ private Q_SLOTS:
         };
         // Turned and left: the next opening starts from the field again.
         picker->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), clock->timeZone()));
-        QTest::mouseClick(field, Qt::LeftButton);
+        FINGER_TAP(field);
         auto *host = form->findChild<InputViewHost *>(u"timeInputHost"_s);
         QVERIFY(host->isEditing());
         QCOMPARE(wheelsRead(), u"2026年 12月 14日 09 41"_s);
@@ -234,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(textShown.isEmpty() || text->mapTo(form, textShown.topLeft()).y() >= back->geometry().bottom() + 1);
         grabForEyes(&f.window, u"feedback-time-wheels-%1"_s.arg(screen.width()));
 
-        QTest::mouseClick(host->doneButton(), Qt::LeftButton);
+        FINGER_TAP(host->doneButton());
         QVERIFY(!host->isEditing());
         write(form, u"好用"_s);
         form->submitFeedContent();
@@ -289,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(visibleDeletes(), 4);
         grabForEyes(&f.window, u"feedback-%1"_s.arg(width));
         // A tapped photo opens full screen with that photo.
-        QTest::mouseClick(form->findChild<QWidget *>(u"photoView0"_s), Qt::LeftButton);
+        FINGER_TAP(form->findChild<QWidget *>(u"photoView0"_s));
         auto *viewer = qobject_cast<PhotoShowViewController *>(form->navigationController()->topViewController());
         QVERIFY(viewer);
         QCOMPARE(viewer->photoImage().pixelColor(0, 0), QColor(Qt::red));
@@ -453,7 +452,7 @@ private Q_SLOTS:
         // A tap on the form puts the keyboard away; the next field that takes it brings the button back.
         QTest::mouseClick(form->findChild<QWidget *>(u"formView"_s), Qt::LeftButton, {}, QPoint(5, 420));
         QVERIFY(!number->hasFocus());
-        QTest::mouseClick(form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s)->viewport(), Qt::LeftButton);
+        FINGER_TAP(form->findChild<FQPlaceHolderTextView *>(u"contentTextView"_s)->viewport());
         QVERIFY(change->isVisible());
     }
 
@@ -502,6 +501,8 @@ private Q_SLOTS:
         FeedbackKit::setInstance(m_kit);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestFeedBackViewController)
 #include "tst_feedbackviewcontroller.moc"

@@ -8,6 +8,7 @@
 #include "platform/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/drawntext.h"
 #include "support/stackedmarks.h"
@@ -76,7 +77,7 @@ private:
     /// Waits until @p count requests for @p func have come and the list has applied the last.
     static bool waitForPage(PointsFixture &f, CursorListViewController *screen, const QString &func, int count)
     {
-        return f.waitFor(func, count) && QTest::qWaitFor([screen] { return !screen->loading(); }, 30000);
+        return f.waitFor(func, count) && TestWait::until([screen] { return !screen->loading(); });
     }
 
 private Q_SLOTS:
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(screen->moreButton()->text(), QStringLiteral("加载更多"));
         QVERIFY(screen->moreButton()->isEnabled());
         f.reply(QStringLiteral("score_record"), historyPage("-1", {6}));
-        QTest::mouseClick(screen->moreButton(), Qt::LeftButton);
+        FINGER_TAP(screen->moreButton());
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 5));
         QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).last().field(QStringLiteral("next")), QStringLiteral("3"));
         QCOMPARE(screen->dataArray().size(), 4);
@@ -257,7 +258,7 @@ private Q_SLOTS:
         f.service.enqueueReply(QStringLiteral("score_record"),
                                TestService::Reply::text(historyPage("3", {7, 6}), "application/json").held());
         screen->footerRefresh();
-        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("score_record")).size() == 2; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("score_record")).size() == 2; }));
         f.reply(QStringLiteral("score_record"), historyPage("2", {19, 18, 17}));
         screen->headerRefresh();
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));

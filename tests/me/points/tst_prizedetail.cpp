@@ -5,6 +5,7 @@
 #include "platform/kits/sharekit.h"
 #include "platform/system/systemservices.h"
 #include "platform/ui/outsidetext.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -125,9 +126,9 @@ private Q_SLOTS:
         ScorePrizeDetailViewController *detail = openDetail(f, model, grid);
         QVERIFY(detail->isPrizeBtnLive());
         f.reply(QStringLiteral("lottery"), reply);
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QCOMPARE(ZRTWaitingView::onKeyWindow().size(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("lottery")).size() == 1; }, 5000));
+        QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("lottery")).size() == 1; }));
         const auto sent = f.service.requestsFor(QStringLiteral("lottery")).first();
         QCOMPARE(sent.field(QStringLiteral("prize_id")), QStringLiteral("9"));
         QCOMPARE(sent.field(QStringLiteral("mid")), QStringLiteral("4"));
@@ -158,7 +159,7 @@ private Q_SLOTS:
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         f.reply(QStringLiteral("lottery"), QByteArray(R"({"code":0,"rule":2,"score":)") + QByteArray::number(score) + "}");
         f.reply(QStringLiteral("lottery"), R"({"code":0,"rule":2,"score":300})");
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QTRY_VERIFY(!ZRTWaitingView::onKeyWindow().isEmpty() && ZRTWaitingView::onKeyWindow().last()->type() == 2);
         detail->finishPrizeAgainBtnClicked();
         if (notice.isEmpty()) {
@@ -178,7 +179,7 @@ private Q_SLOTS:
         const ScorePrizeRef model = prize(QStringLiteral("3"), QStringLiteral("100"));
         ScorePrizeDetailViewController *detail = openDetail(f, model, grid);
         f.service.enqueueReply(QStringLiteral("lottery"), TestService::Reply::drop());
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QTRY_COMPARE(f.toast(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
         QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
         QCOMPARE(model->lastPrizeNum, QStringLiteral("3"));
@@ -195,7 +196,7 @@ private Q_SLOTS:
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         f.service.enqueueReply(QStringLiteral("lottery"),
                                TestService::Reply::text(R"({"code":0,"rule":2,"score":1})", "application/json").delayed(std::chrono::milliseconds(200)));
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         auto other = std::make_shared<UserInfo>();
         other->setUserId(77);
         other->setScore(900);
@@ -310,10 +311,10 @@ private Q_SLOTS:
         GridProbe grid;
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         f.reply(QStringLiteral("lottery"), R"({"code":1,"score":400})");
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QTRY_VERIFY(!detail->findChildren<PrizeSuccessView *>().isEmpty());
         PrizeSuccessView *overlay = detail->findChildren<PrizeSuccessView *>().first();
-        QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")), Qt::LeftButton);
+        FINGER_TAP(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")));
         ShareKit::setInstance(nullptr);
         QCOMPARE(kit.presented, 1);
         QVERIFY(kit.keyGiven);
@@ -362,16 +363,16 @@ private Q_SLOTS:
         GridProbe grid;
         ScorePrizeDetailViewController *detail = openDetail(f, prize(QStringLiteral("3"), QStringLiteral("100")), grid);
         f.reply(QStringLiteral("lottery"), R"({"code":1,"score":400})");
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QTRY_VERIFY(!detail->findChildren<PrizeSuccessView *>().isEmpty());
         QPointer<PrizeSuccessView> overlay = detail->findChildren<PrizeSuccessView *>().first();
-        QTest::mouseClick(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")), Qt::LeftButton);
+        FINGER_TAP(overlay->findChild<QPushButton *>(QStringLiteral("shareBtn")));
         QWidget *panel = detail->findChild<QWidget *>(QStringLiteral("sharePanel"));
         QCOMPARE(panel != nullptr, !tapped.isEmpty());
         if (panel) {
             QVERIFY(panel->isVisible());
             QCOMPARE(panel->geometry(), detail->rect());
-            QTest::mouseClick(panel->findChild<QPushButton *>(tapped), Qt::LeftButton);
+            FINGER_TAP(panel->findChild<QPushButton *>(tapped));
         }
         QTRY_COMPARE(overlay.isNull() || !overlay->isVisible(), !overlayStays);
         QTRY_COMPARE(f.toast(), notice);

@@ -7,6 +7,7 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/images.h"
 #include "shell/ui/shellimages.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -246,7 +247,7 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("deleteTimer"),
                                                         [&stops](const Notification &) { ++stops; });
         f.reply(QStringLiteral("score_record"), R"({"rule":0,"info":{"next":"-1","list":[]}})");
-        QTest::mouseClick(grid->headerView()->scoreBtn(), Qt::LeftButton);
+        FINGER_TAP(grid->headerView()->scoreBtn());
         QVERIFY(qobject_cast<ScoreHistoryViewController *>(f.top()));
         QCOMPARE(stops, 1);
         f.nav->popViewController(false);
@@ -261,11 +262,11 @@ private Q_SLOTS:
         QVERIFY(f.start(300));
         ScorePrizingViewController *grid = openGrid(f, lotteryList({{"赛", {Prize{1, "1", "100"}, Prize{2, "5", "100"}}}}));
         QVERIFY(grid);
-        QTest::mouseClick(row(grid, 0, 0)->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn")), Qt::LeftButton);
+        FINGER_TAP(row(grid, 0, 0)->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn")));
         auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
         QVERIFY(detail);
         f.reply(QStringLiteral("lottery"), R"({"code":1,"score":200})");
-        QTest::mouseClick(detail->prizeBtn(), Qt::LeftButton);
+        FINGER_TAP(detail->prizeBtn());
         QVERIFY(f.waitFor(QStringLiteral("lottery")));
         QTRY_COMPARE(PointsFixture::points(), 200);
         f.nav->popViewController(false);

@@ -423,13 +423,13 @@ private Q_SLOTS:
         QCOMPARE(f.text("isBandingDevice"), u"已绑定设备"_s);
         QCOMPARE(f.child<QLabel>("isBandingImage")->property("imageName").toString(), u"vandry_icon.png"_s);
 
-        QTest::mouseClick(f.child<QCheckBox>("autoWalkSwitch"), Qt::LeftButton);
+        FINGER_TAP(f.child<QCheckBox>("autoWalkSwitch"));
         QVERIFY(f.overlay());
         QVERIFY(!f.switchOn());
         if (code)
             f.service.setReply(u"unbind_device"_s, TestService::Reply::json({{"code", code}, {"msg", ""}}));
         posted.names.clear();
-        QTest::mouseClick(f.overlay()->findChild<QPushButton *>(u"unbindButton%1"_s.arg(tag)), Qt::LeftButton);
+        FINGER_TAP(f.overlay()->findChild<QPushButton *>(u"unbindButton%1"_s.arg(tag)));
         QVERIFY(!f.overlay());
         if (code == 0) {
             QVERIFY(!f.switchOn());
@@ -505,8 +505,8 @@ private Q_SLOTS:
         MeViewController::setCloudBandUnbinder([&asked](int type) { asked << type; });
         f.showMe();
         QCOMPARE(f.child<QLabel>("isBandingImage")->property("imageName").toString(), image);
-        QTest::mouseClick(f.child<QCheckBox>("autoWalkSwitch"), Qt::LeftButton);
-        QTest::mouseClick(f.overlay()->findChild<QPushButton *>(u"unbindButton0"_s), Qt::LeftButton);
+        FINGER_TAP(f.child<QCheckBox>("autoWalkSwitch"));
+        FINGER_TAP(f.overlay()->findChild<QPushButton *>(u"unbindButton0"_s));
         QVERIFY(!f.overlay());
         QCOMPARE(asked, linkAsked ? QList<int>{productType} : QList<int>{});
         // The link unbinds on the service; the tab waits for its word.
@@ -526,7 +526,7 @@ private Q_SLOTS:
         f.showMe();
         QVERIFY(f.switchOn());
         Posted posted;
-        QTest::mouseClick(f.child<QCheckBox>("autoWalkSwitch"), Qt::LeftButton);
+        FINGER_TAP(f.child<QCheckBox>("autoWalkSwitch"));
         QVERIFY(!f.switchOn());
         QVERIFY(Settings::standard().boolValue(kCounterOff));
         QCOMPARE(posted.names, QStringList{u"MobileStepCounterStartStop"_s});

@@ -2,10 +2,10 @@
 #include "platform/network/cookiejar.h"
 #include "platform/network/httpaccess.h"
 
+#include "support/httpdate.h"
 #include "support/loopbackserver.h"
 #include "support/testmain.h"
 
-#include <QLocale>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -40,11 +40,6 @@ QUrl at(const QString &host, const QString &path = QStringLiteral("/"), const QS
     url.setHost(host);
     url.setPath(path);
     return url;
-}
-
-QByteArray cookieDate(const QDateTime &moment)
-{
-    return QLocale::c().toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
 } // namespace
@@ -169,8 +164,8 @@ private Q_SLOTS:
     void sessionCookieThroughTheManager()
     {
         ScopedManualClock clock;
-        const QByteArray gone = cookieDate(clock->now().addSecs(-60));
-        const QByteArray soon = cookieDate(clock->now().addSecs(60));
+        const QByteArray gone = httpDate(clock->now().addSecs(-60));
+        const QByteArray soon = httpDate(clock->now().addSecs(60));
         QList<QByteArray> setCookies{"session=abc; Path=/", "session=def; Path=/", "", "short=1; Expires=" + soon,
                                      "", "session=x; Path=/; Expires=" + gone, ""};
         LoopbackServer server([&setCookies](QTcpSocket *socket, const QByteArray &, int) {

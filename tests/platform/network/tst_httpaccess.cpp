@@ -295,7 +295,7 @@ private Q_SLOTS:
         });
         HttpAccessManager manager;
         std::unique_ptr<QNetworkReply> big(manager.get(QNetworkRequest(server.url(QStringLiteral("/big")))));
-        QTRY_COMPARE_WITH_TIMEOUT(big->bytesAvailable(), kBody / 2, 10000);
+        QTRY_COMPARE(big->bytesAvailable(), kBody / 2);
 
         std::unique_ptr<QNetworkReply> endless(manager.get(QNetworkRequest(server.url(QStringLiteral("/head")))));
         QSignalSpy endlessFinished(endless.get(), &QNetworkReply::finished);

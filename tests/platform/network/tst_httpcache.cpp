@@ -3,10 +3,10 @@
 #include "platform/network/httpcache.h"
 
 #include "support/compression.h"
+#include "support/httpdate.h"
 #include "support/loopbackserver.h"
 #include "support/testmain.h"
 
-#include <QLocale>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
@@ -38,11 +38,6 @@ Headers headersOf(const QByteArray &lines)
             headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
     return headers;
-}
-
-QByteArray httpDate(const QDateTime &moment)
-{
-    return QLocale::c().toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
 QNetworkRequest request(QNetworkRequest::CacheLoadControl control = QNetworkRequest::PreferCache,

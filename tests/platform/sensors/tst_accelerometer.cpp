@@ -88,7 +88,6 @@ QList<double> times(const QSignalSpy &spy)
         result << args.first().value<AccelerationSample>().timestamp;
     return result;
 }
-} // namespace
 
 class TestAccelerometer : public QObject
 {
@@ -264,6 +263,8 @@ private Q_SLOTS:
         QVERIFY(!sensor.isActive());
     }
 };
+
+} // namespace
 
 KORVANE_TEST_GUILESS_MAIN(TestAccelerometer)
 #include "tst_accelerometer.moc"

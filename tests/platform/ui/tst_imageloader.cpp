@@ -129,6 +129,16 @@ private:
 
     QString address(const QString &path) const { return m_service->baseUrl() + path; }
     int requestsTo(const QString &path) const { return int(m_service->requestsTo(path).size()); }
+    /// Opens @p gate for good and waits for the loader's decodes when the caller's scope ends: a
+    /// check that fails while a decode waits at the gate ends its test function, and the
+    /// program goes on to the next, where it would otherwise wait for that decode for ever.
+    auto openAtExit(QSemaphore &gate)
+    {
+        return qScopeGuard([this, &gate] {
+            gate.release(1 << 20);
+            static_cast<void>(m_loader->waitForDecodes(TestWait::kTimeout));
+        });
+    }
 
 private Q_SLOTS:
     void init()
@@ -201,7 +211,7 @@ private Q_SLOTS:
             m_loader->clearMemoryCache();
             QLabel view;
             m_loader->setImage(&view, address(path), kShown, placeholder());
-            if (!QTest::qWaitFor([&view] { return shownColour(&view) != QColor(Qt::red); }, 5000))
+            if (!TestWait::until([&view] { return shownColour(&view) != QColor(Qt::red); }))
                 return QColor();
             return shownColour(&view);
         };
@@ -374,6 +384,7 @@ private Q_SLOTS:
             --running;
             return ImageLoader::decode(bytes, box);
         });
+        const auto opened = openAtExit(release);
         constexpr int kPictures = 5;
         std::vector<std::unique_ptr<QLabel>> views;
         for (int i = 0; i < kPictures; ++i) {
@@ -408,6 +419,7 @@ private Q_SLOTS:
             stopped = bytes.pos() == 0 && image.isNull();
             return image;
         });
+        const auto opened = openAtExit(release);
         m_service->setPicture(QStringLiteral("/stuck.png"), filled(Qt::blue));
         QLabel view;
         bool ended = false;
@@ -578,6 +590,7 @@ private Q_SLOTS:
                 return filled(Qt::blue);
             };
         };
+        const auto opened = openAtExit(release);
         QList<QColor> shown;
         QObject first;
         QObject second;
@@ -632,6 +645,7 @@ private Q_SLOTS:
         auto target = std::make_unique<QObject>();
         QList<QColor> shown;
         const auto show = [&](const QImage &image) { shown << image.pixelColor(0, 0); };
+        const auto opened = openAtExit(release);
         m_loader->run(
             target.get(),
             [&](const std::atomic_bool &wanted) {

@@ -98,8 +98,6 @@ QList<int> range(int first, int last)
     return rows;
 }
 
-} // namespace
-
 class TestTableView : public QObject
 {
     Q_OBJECT
@@ -475,6 +473,8 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_table->indexPathsForVisibleRows()), range(6, 17));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestTableView)
 #include "tst_tableview.moc"

@@ -6,6 +6,7 @@
 #include "platform/ui/toast.h"
 #include "platform/ui/viewcontroller.h"
 #include "platform/ui/window.h"
+#include "support/fingertap.h"
 #include "support/testmain.h"
 
 #include <QLineEdit>
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(window.overlays().contains(alert.data()));
         auto *button = alert->findChild<QPushButton *>(QStringLiteral("alertButton%1").arg(pressed));
         QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        FINGER_TAP(button);
         QTest::mouseClick(button, Qt::LeftButton); // a second press after closing counts for nothing
         QCOMPARE(got, QList<int>{pressed});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

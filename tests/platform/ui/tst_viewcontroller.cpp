@@ -91,8 +91,6 @@ struct Stage {
     NavigationController *nav;
 };
 
-} // namespace
-
 class TestViewController : public QObject
 {
     Q_OBJECT
@@ -470,6 +468,8 @@ private Q_SLOTS:
         QCOMPARE(view->geometry(), QRect(20, 100, 100, 40));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestViewController)
 #include "tst_viewcontroller.moc"

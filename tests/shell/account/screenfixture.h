@@ -7,8 +7,10 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "shell/ui/loadingview.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/testconfig.h"
+#include "support/testmain.h"
 #include "support/testservice.h"
 
 #include <QAbstractButton>
@@ -75,9 +77,9 @@ struct ScreenFixture {
     /// Waits until @p count requests for @p func have arrived and their replies were handled.
     bool waitFor(const QString &func, int count = 1)
     {
-        if (!QTest::qWaitFor([&] { return service.requestsFor(func).size() >= count; }, 30000))
+        if (!TestWait::until([&] { return service.requestsFor(func).size() >= count; }))
             return false;
-        return QTest::qWaitFor([&] { return !loading(); }, 30000);
+        return TestWait::until([&] { return !loading(); });
     }
     void type(const char *field, const QString &text)
     {

@@ -9,6 +9,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
+#include "support/fingertap.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 
@@ -45,7 +46,7 @@ private:
         }
         bool replied(const QString &func)
         {
-            return QTest::qWaitFor([&] {
+            return TestWait::until([&] {
                 harness.settle();
                 return !service.requestsFor(func).isEmpty() && LoadingView::onWindow(Harness::app().window()).isEmpty();
             });
@@ -118,12 +119,11 @@ private Q_SLOTS:
         auto *screen = new AccountAndSecurityViewController;
         f.me->pushViewController(screen, false);
         f.harness.settle();
-        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("loginOutBtn")), Qt::LeftButton);
+        FINGER_TAP(screen->findChild<QPushButton *>(QStringLiteral("loginOutBtn")));
         QVERIFY(f.replied(QStringLiteral("logout")));
         QTRY_VERIFY(Harness::presentedLogin());
         f.harness.settle();
-        QTest::mouseClick(Harness::presentedLogin()->findChild<QPushButton *>(QStringLiteral("cancelButton")),
-                          Qt::LeftButton);
+        FINGER_TAP(Harness::presentedLogin()->findChild<QPushButton *>(QStringLiteral("cancelButton")));
         QTRY_VERIFY(!Harness::presentedLogin());
         f.harness.settle();
         QCOMPARE(f.me->topViewController(), me);

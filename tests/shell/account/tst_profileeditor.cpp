@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(m_f->window.rect().contains(onWindow));
         grabForEyes(&m_f->window, QStringLiteral("profile-editor-320x480-end"));
         QVERIFY(!isrname->isChecked());
-        QTest::mouseClick(isrname, Qt::LeftButton);
+        FINGER_TAP(isrname);
         QVERIFY(isrname->isChecked());
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
             QVERIFY(edited->hasFocus());
 
         const QPoint moved = nickname->mapTo(&m_f->window, nickname->rect().center());
-        fingerTap(&m_f->window, moved);
+        FINGER_TAP(&m_f->window, moved);
         QVERIFY(nickname->hasFocus());
     }
 
@@ -613,7 +613,7 @@ private Q_SLOTS:
         scroll->ensureWidgetVisible(row);
         const QPoint tap = title->mapTo(&m_f->window, RowTaps::textCentre(title));
         QCOMPARE(m_f->window.childAt(tap), row); // the caption lets the finger through to its row
-        fingerTap(&m_f->window, tap);
+        FINGER_TAP(&m_f->window, tap);
         QCoreApplication::processEvents();
         InputViewHost *host = nullptr;
         for (InputViewHost *h : m_screen->findChildren<InputViewHost *>())
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QPushButton *done = host->doneButton();
         const QPoint onDone = done->mapTo(&m_f->window, done->rect().center());
         QCOMPARE(m_f->window.childAt(onDone), done);
-        fingerTap(&m_f->window, onDone);
+        FINGER_TAP(&m_f->window, onDone);
         QVERIFY(!host->isEditing());
         QCOMPARE(scroll->contentLength(), formLength);
         QVERIFY(scroll->contentOffset() >= scroll->minimumOffset() && scroll->contentOffset() <= scroll->maximumOffset());
@@ -646,8 +646,8 @@ private Q_SLOTS:
         QVERIFY(chooser && chooser->isVisible());
         grabForEyes(&m_f->window, QStringLiteral("profile-sex-chooser"));
         QVERIFY(chooser->findChild<QPushButton *>("man")->property("chosen").toBool());
-        QTest::mouseClick(chooser->findChild<QPushButton *>("women"), Qt::LeftButton);
-        QTest::mouseClick(chooser->findChild<QPushButton *>("sexConfirm"), Qt::LeftButton);
+        FINGER_TAP(chooser->findChild<QPushButton *>("women"));
+        FINGER_TAP(chooser->findChild<QPushButton *>("sexConfirm"));
         QCOMPARE(m_f->child<QLineEdit>("sexField")->text(), QStringLiteral("女"));
         QTRY_VERIFY(!m_screen->sexChooser());
     }
@@ -784,7 +784,7 @@ private Q_SLOTS:
         QVERIFY(!m_f->window.findChild<ProgressHUD *>());
         QCOMPARE(crop->cropRect(), QRect(500, 0, 3000, 3000));
         grabForEyes(&m_f->window, QStringLiteral("profile-camera-photo-crop"));
-        QTest::mouseClick(crop->chooseButton(), Qt::LeftButton);
+        FINGER_TAP(crop->chooseButton());
         QCOMPARE(m_screen->avatar().size(), QSize(3000, 3000));
         const QColor centre = avatarCentre(); // the photo's colour, as a JPEG keeps it
         QVERIFY2(std::abs(centre.red() - CameraPhoto::kColour.red()) <= 3 && std::abs(centre.blue() - CameraPhoto::kColour.blue()) <= 3,

@@ -12,6 +12,7 @@
 #include "shell/kit/pickerwheels.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/myalertview.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -92,7 +93,7 @@ private Q_SLOTS:
         auto *area = f.child<QLineEdit>("area");
         QCOMPARE(area->text(), QStringLiteral("河北省 秦皇岛市"));
         grabForEyes(&f.window, QStringLiteral("register-region-chooser"));
-        QTest::mouseClick(screen->inputHost()->doneButton(), Qt::LeftButton);
+        FINGER_TAP(screen->inputHost()->doneButton());
         QVERIFY(!screen->inputHost()->isVisible());
         f.type("govermentname", QStringLiteral("示例机构"));
         f.type("contactName", QStringLiteral("张三"));
@@ -117,7 +118,7 @@ private Q_SLOTS:
         auto *screen = new RegisterViewController;
         f.open(screen);
         f.click("areaButton");
-        QTest::mouseClick(screen->inputHost()->doneButton(), Qt::LeftButton);
+        FINGER_TAP(screen->inputHost()->doneButton());
         QCOMPARE(f.child<QLineEdit>("area")->text(), QStringLiteral("北京市 北京市"));
         QCOMPARE(screen->region().cityCode, qint64(110100));
     }

@@ -27,6 +27,7 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "support/fakebackgroundaudio.h"
+#include "support/fingertap.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -204,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(!manager.isCounting());
 
         if (meanwhile == QLatin1String("switch off")) {
-            QTest::mouseClick(h.app().tabBarController()->tabBar()->tabs().at(3), Qt::LeftButton);
-            QTest::mouseClick(window->findChild<QCheckBox *>(QStringLiteral("autoWalkSwitch")), Qt::LeftButton);
+            FINGER_TAP(h.app().tabBarController()->tabBar()->tabs().at(3));
+            FINGER_TAP(window->findChild<QCheckBox *>(QStringLiteral("autoWalkSwitch")));
             QVERIFY(Settings::standard().boolValue(QStringLiteral("mobileStepCounterOff")));
         } else if (meanwhile == QLatin1String("sign out")) {
             QVERIFY(AccountSignOut::signOutLocally());

@@ -92,6 +92,8 @@ int quitWithRequestInFlight(int argc, char **argv)
 Q_DECLARE_METATYPE(APIError::Kind)
 Q_DECLARE_METATYPE(std::chrono::seconds)
 
+namespace {
+
 class TestAPIClient : public QObject
 {
     Q_OBJECT
@@ -927,6 +929,8 @@ private Q_SLOTS:
             QVERIFY2(!secret.match(message).hasMatch(), qPrintable(message));
     }
 };
+
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,7 @@
 #include "shell/kit/fqpagecontrol.h"
 
 #include "platform/refresh/dragscrollview.h"
+#include "support/fingertap.h"
 #include "support/testmain.h"
 
 #include <QLabel>
@@ -112,7 +113,7 @@ private Q_SLOTS:
     void entryButtonFadesTheGuide()
     {
         m_guide->scrollView()->setContentOffset(960);
-        QTest::mouseClick(m_guide->findChild<QPushButton *>(QStringLiteral("enterButton")), Qt::LeftButton);
+        FINGER_TAP(m_guide->findChild<QPushButton *>(QStringLiteral("enterButton")));
         QVERIFY(m_guide->isFading());
         QTRY_VERIFY(!m_guide);
         QVERIFY(m_host->children().isEmpty() || !m_host->findChild<FQGuideView *>());

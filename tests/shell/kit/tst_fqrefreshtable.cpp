@@ -2,6 +2,7 @@
 #include "shell/kit/fqrefreshtableviewcontroller.h"
 
 #include "support/fingerdrag.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -46,8 +47,6 @@ protected:
         return cell;
     }
 };
-
-} // namespace
 
 class TestFQRefreshTable : public QObject
 {
@@ -176,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(button->indicator()->isAnimating());
         QCOMPARE(button->indicator()->geometry(), QRect((320 - 40) / 2 - 60, 0, 40, 40));
         dragPastEnd(80);
-        QTest::mouseClick(button, Qt::LeftButton); // disabled: nothing
+        FINGER_TAP(button); // disabled: nothing
         QCOMPARE(m_list->pagesRequested, QList<int>{2});
         // Nor does a pull at the top start a refresh meanwhile.
         drag(100);
@@ -188,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(m_list->moreButton()->text(), QStringLiteral("加载更多"));
         QVERIFY(m_list->moreButton()->isEnabled());
         QVERIFY(!m_list->moreButton()->indicator()->isAnimating());
-        QTest::mouseClick(m_list->moreButton(), Qt::LeftButton);
+        FINGER_TAP(m_list->moreButton());
         QCOMPARE(m_list->pagesRequested, (QList<int>{2, 3}));
     }
 
@@ -280,6 +279,8 @@ private Q_SLOTS:
         QCOMPARE(m_list->pagesRequested, (QList<int>{1, 2}));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestFQRefreshTable)
 #include "tst_fqrefreshtable.moc"

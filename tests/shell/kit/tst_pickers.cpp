@@ -23,13 +23,11 @@
 #include "shell/kit/squarecropview.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,14 +163,7 @@ QByteArray noisyProgressiveJpeg()
             image.setPixel(x, y, 0xff000000u | (seed >> 8));
         }
     }
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.setQuality(90);
-    writer.write(image);
-    return jpeg;
+    return TestPictures::progressiveJpeg(image, 90);
 }
 
 // @p jpeg with @p end put where each scan's coded data ends, before the marker after it,
@@ -196,8 +187,6 @@ QByteArray inCodedData(QByteArray jpeg, const QByteArray &amid, const QByteArray
     }
     return jpeg;
 }
-
-} // namespace
 
 /// The picker popover's state rules, the popover, the wheels, the sheet and the image picker.
 class TestPickers : public QObject
@@ -893,6 +882,8 @@ private Q_SLOTS:
         QCOMPARE(AreaList::name(AreaList::findByCode(list.allCities, 7)), QStringLiteral("X"));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestPickers)
 #include "tst_pickers.moc"

@@ -36,8 +36,6 @@ Coordinate north(double metres)
     return {30.0 + metres / 6378137.0 * 180.0 / 3.141592653589793, 120.0};
 }
 
-} // namespace
-
 /// Distance texts, the area around a centre and one location attempt.
 class TestLocation : public QObject
 {
@@ -150,6 +148,8 @@ private Q_SLOTS:
         service.reset();
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestLocation)
 #include "tst_location.moc"

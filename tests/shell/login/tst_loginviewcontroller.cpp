@@ -16,6 +16,7 @@
 #include "shell/ui/loadingview.h"
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
+#include "support/fingertap.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 
@@ -91,14 +92,16 @@ public:
     /// Presses the login button and waits until @p func has @p count requests.
     bool pressLoginAndWait(int count = 1)
     {
-        QTest::mouseClick(button("loginButton"), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return service.requestsFor(QStringLiteral("login")).size() >= count; });
+        const QString missed = FingerTap::tap(button("loginButton"));
+        if (!missed.isEmpty())
+            qWarning("%s", qPrintable(missed));
+        return missed.isEmpty() && TestWait::until([&] { return service.requestsFor(QStringLiteral("login")).size() >= count; });
     }
 
     /// Waits for the reply to have been handled (the loading view gone).
     bool replyHandled()
     {
-        return QTest::qWaitFor([&] {
+        return TestWait::until([&] {
             harness.settle();
             return LoadingView::onWindow(Harness::app().window()).isEmpty();
         });
@@ -117,8 +120,6 @@ public:
 };
 
 const QString kService = QStringLiteral("com.tessaly.korvane.password");
-
-} // namespace
 
 class TestLoginViewController : public QObject
 {
@@ -153,7 +154,7 @@ private Q_SLOTS:
         LoginFixture f;
         QVERIFY(f.open());
         f.type(name, password);
-        QTest::mouseClick(f.button("loginButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("loginButton"));
         QCOMPARE(f.notice(), notice);
         QVERIFY(f.button("loginButton")->isEnabled());
         QTest::qWait(20);
@@ -325,9 +326,9 @@ private Q_SLOTS:
 
         auto *force = boxes.first()->findChild<QPushButton *>(QStringLiteral("myAlertButton1"));
         QCOMPARE(force->text(), QStringLiteral("强制登录"));
-        QTest::mouseClick(force, Qt::LeftButton);
+        FINGER_TAP(force);
         QVERIFY(f.button("loginButton")->isEnabled()); // takes touches again before the reply
-        QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
+        QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
         const TestService::Request forced = f.service.requestsFor(QStringLiteral("login")).last();
         QCOMPARE(forced.field(QStringLiteral("force_unbind")), QStringLiteral("1"));
         QCOMPARE(forced.field(QStringLiteral("device_tokens")), QStringLiteral("tok"));
@@ -350,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(f.replyHandled());
         const auto boxes = MyAlertView::onWindow(Harness::app().window());
         QCOMPARE(boxes.size(), 1);
-        QTest::mouseClick(boxes.first()->findChild<QPushButton *>(QStringLiteral("myAlertButton0")), Qt::LeftButton);
+        FINGER_TAP(boxes.first()->findChild<QPushButton *>(QStringLiteral("myAlertButton0")));
         f.harness.settle();
         QVERIFY(MyAlertView::onWindow(Harness::app().window()).isEmpty());
         QTest::qWait(20);
@@ -381,10 +382,9 @@ private Q_SLOTS:
         const int sent = forced ? 2 : 1;
         if (forced) {
             QVERIFY(f.replyHandled());
-            QTest::mouseClick(MyAlertView::onWindow(Harness::app().window()).first()->findChild<QPushButton *>(
-                                  QStringLiteral("myAlertButton1")),
-                              Qt::LeftButton);
-            QVERIFY(QTest::qWaitFor([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
+            FINGER_TAP(MyAlertView::onWindow(Harness::app().window()).first()->findChild<QPushButton *>(
+                                  QStringLiteral("myAlertButton1")));
+            QVERIFY(TestWait::until([&] { return f.service.requestsFor(QStringLiteral("login")).size() == 2; }));
             // The button takes touches while the forced login runs.
             QTest::mouseClick(f.button("loginButton"), Qt::LeftButton);
         }
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(f.login->findChild<QWidget *>(QStringLiteral("inputContentView"))->y(), inputTop);
         f.login->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.login->window()));
-        QTest::mouseClick(f.field("nameField"), Qt::LeftButton);
+        FINGER_TAP(f.field("nameField"));
         QVERIFY(f.field("nameField")->hasFocus());
         QTRY_COMPARE(f.login->y(), shiftWhileTyping);
         QTest::mouseClick(f.login, Qt::LeftButton, {}, QPoint(5, 200));
@@ -443,12 +443,12 @@ private Q_SLOTS:
         QVERIFY(untouched());
 
         // The organisation application, typed in and closed: its field's focus goes nowhere.
-        QTest::mouseClick(f.button("registerButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("registerButton"));
         f.harness.settle();
         auto *form = qobject_cast<RegisterViewController *>(f.login->navigationController()->presentedViewController());
         QVERIFY(form);
         QLineEdit *formField = form->findChild<QLineEdit *>();
-        QTest::mouseClick(formField, Qt::LeftButton);
+        FINGER_TAP(formField);
         QVERIFY(formField->hasFocus());
         form->goBack();
         f.harness.settle();
@@ -461,7 +461,7 @@ private Q_SLOTS:
     {
         LoginFixture f;
         QVERIFY(f.open());
-        QTest::mouseClick(f.button("privacyButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("privacyButton"));
         auto *page = qobject_cast<Html5ShowViewController *>(f.login->navigationController()->presentedViewController());
         QVERIFY(page);
         QCOMPARE(page->htmlTitle(), QStringLiteral("用户隐私协议"));
@@ -472,7 +472,7 @@ private Q_SLOTS:
         // The organisation application is presented over the login screen; the button and
         // the form each record "ID_GO_COMPANY_REGISTER".
         const int events = f.harness.analytics.calls().size();
-        QTest::mouseClick(f.button("registerButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("registerButton"));
         f.harness.settle();
         auto *form = qobject_cast<RegisterViewController *>(f.login->navigationController()->presentedViewController());
         QVERIFY(form);
@@ -486,14 +486,14 @@ private Q_SLOTS:
         QVERIFY(!f.login->navigationController()->presentedViewController());
 
         // The forgotten-password flow is pushed on the login screen's own stack.
-        QTest::mouseClick(f.button("forgetButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("forgetButton"));
         f.harness.settle();
         QVERIFY(qobject_cast<ResetPasswordViewController *>(f.login->navigationController()->topViewController()));
         f.login->navigationController()->popViewController(false);
         f.harness.settle();
         QCOMPARE(Harness::presentedLogin(), f.login.data());
 
-        QTest::mouseClick(f.button("cancelButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("cancelButton"));
         f.harness.settle();
         QVERIFY(!Harness::presentedLogin());
         QVERIFY(!Harness::app().userInfo());
@@ -503,7 +503,7 @@ private Q_SLOTS:
     {
         LoginFixture f;
         QVERIFY(f.open());
-        QTest::mouseClick(f.button("privacyButton"), Qt::LeftButton);
+        FINGER_TAP(f.button("privacyButton"));
         f.harness.settle();
         QVERIFY(f.login->navigationController()->presentedViewController());
         // One presentation at a time: these are refused while the page is up.
@@ -521,6 +521,8 @@ private Q_SLOTS:
         QCOMPARE(pages, 1);
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestLoginViewController)
 #include "tst_loginviewcontroller.moc"

@@ -1,5 +1,6 @@
 #include "shell/services/fqsystemservice.h"
 
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(mail->isVisible());
         QCOMPARE(mail->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QStringLiteral("反馈 & more"));
         QCOMPARE(mail->findChild<QPlainTextEdit *>(QStringLiteral("bodyField"))->toPlainText(), QStringLiteral("正文\nbody=1&x"));
-        QTest::mouseClick(mail->findChild<QPushButton *>(button), Qt::LeftButton);
+        FINGER_TAP(mail->findChild<QPushButton *>(button));
         QCOMPARE(m_notices, QStringList{notice});
         QTRY_VERIFY(!mail); // dismissed
         if (button == QLatin1String("sendButton")) {
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(sms->recipients().isEmpty());
         QCOMPARE(sms->body(), QStringLiteral("只有正文"));
         sms->setRecipients({QStringLiteral("13800000000")});
-        QTest::mouseClick(sms->findChild<QPushButton *>(QStringLiteral("sendButton")), Qt::LeftButton);
+        FINGER_TAP(sms->findChild<QPushButton *>(QStringLiteral("sendButton")));
         QCOMPARE(m_notices, QStringList{QStringLiteral("短消息已发送")});
         QCOMPARE(m_system.opened().constFirst().toString(QUrl::FullyDecoded), QStringLiteral("sms:13800000000?body=只有正文"));
         QTRY_VERIFY(!sms);

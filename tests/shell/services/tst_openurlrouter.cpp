@@ -31,8 +31,6 @@ public:
     QList<QUrl> handled;
 };
 
-} // namespace
-
 class TestOpenUrlRouter : public QObject
 {
     Q_OBJECT
@@ -148,6 +146,8 @@ private Q_SLOTS:
         QVERIFY(m_host.alerts.isEmpty());
     }
 };
+
+} // namespace
 
 KORVANE_TEST_MAIN(TestOpenUrlRouter)
 #include "tst_openurlrouter.moc"

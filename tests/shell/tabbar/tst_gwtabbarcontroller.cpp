@@ -2,6 +2,7 @@
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/testenv.h"
 #include "support/testmain.h"

@@ -9,6 +9,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
@@ -108,7 +109,7 @@ private Q_SLOTS:
         rootNav->pushViewController(messages, true);
         QCOMPARE(int(messages->selectedKind()), kind);
         QVERIFY(AccountWidgets::isSelected(messages->tabButton(MessageViewController::Kind(kind))));
-        QTest::mouseClick(messages->findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        FINGER_TAP(messages->findChild<QPushButton *>(QStringLiteral("backButton")));
         QCOMPARE(rootNav->topViewController(), m_tabs);
     }
 

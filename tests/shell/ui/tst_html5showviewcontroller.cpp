@@ -3,6 +3,7 @@
 #include "platform/ui/window.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/html5showviewcontroller.h"
+#include "support/fingertap.h"
 #include "support/shellfixture.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(window.topViewController(), page.data());
         QVERIFY(tabs->isTabBarHidden());
 
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+        FINGER_TAP(page->findChild<QPushButton *>(QStringLiteral("backBtn")));
         QCOMPARE(window.topViewController(), loginNav);
         QVERIFY(login->isAppeared());
         QVERIFY(!tabs->isTabBarHidden());

@@ -6,6 +6,7 @@
 #include "shell/ui/advertview.h"
 #include "shell/ui/myalertview.h"
 #include "shell/ui/zrtwaitingview.h"
+#include "support/fingertap.h"
 #include "support/grab.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QPushButton *pressed = button(box, QStringLiteral("myAlertButton%1").arg(pressedTag));
         QVERIFY(pressed);
         grabForEyes(m_window.get(), QStringLiteral("alert-box-%1").arg(other.isEmpty() ? 1 : 2));
-        QTest::mouseClick(pressed, Qt::LeftButton);
+        FINGER_TAP(pressed);
         QCOMPARE(recorder.calls, expected);
         flushDeletes();
         QVERIFY(!box); // any button closes the box
@@ -98,8 +99,8 @@ private Q_SLOTS:
         auto recorder = std::make_unique<Recorder>();
         MyAlertView *orphan = MyAlertView::showWithMessage(QStringLiteral("m"), recorder.get(), QStringLiteral("确定"));
         recorder.reset(); // a delegate that went away is simply not told
-        QTest::mouseClick(button(orphan, QStringLiteral("myAlertButton1")), Qt::LeftButton);
-        QTest::mouseClick(button(box, QStringLiteral("myAlertButton1")), Qt::LeftButton);
+        FINGER_TAP(button(orphan, QStringLiteral("myAlertButton1")));
+        FINGER_TAP(button(box, QStringLiteral("myAlertButton1")));
         QVERIFY(MyAlertView::onWindow().isEmpty());
     }
 
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(box->findChild<QLabel *>(QStringLiteral("messageLabel"))->text(), QStringLiteral("<i>已兑换</i>"));
         QCOMPARE(box->findChild<QLabel *>(QStringLiteral("messageLabel"))->textFormat(), Qt::PlainText);
         QCOMPARE(box->findChild<QLabel *>(QStringLiteral("prizeSuccessLabel"))->text(), QStringLiteral("<i>已兑换</i>"));
-        QTest::mouseClick(button(box, QStringLiteral("okBtn")), Qt::LeftButton);
+        FINGER_TAP(button(box, QStringLiteral("okBtn")));
         QCOMPARE(recorder.calls, QStringList{"ok"});
         QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
     }
@@ -165,7 +166,7 @@ private Q_SLOTS:
         Recorder recorder;
         ZRTWaitingView *view = ZRTWaitingView::showWithType(ZRTWaitingView::Delete, &recorder);
         QPushButton *del = button(view, QStringLiteral("deleteBtn"));
-        QTest::mouseClick(del, Qt::LeftButton);
+        FINGER_TAP(del);
         QTest::mouseClick(del, Qt::LeftButton);
         QCOMPARE(recorder.calls, QStringList{"delete"});
         QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
@@ -195,7 +196,7 @@ private Q_SLOTS:
         auto *field = view->findChild<QLineEdit *>(QStringLiteral("telephoneTextField"));
         QTest::keyClicks(field, typed);
         grabForEyes(m_window.get(), QStringLiteral("prize-won"));
-        QTest::mouseClick(button(view, QStringLiteral("submitBtn")), Qt::LeftButton);
+        FINGER_TAP(button(view, QStringLiteral("submitBtn")));
         QCOMPARE(recorder.calls, calls);
         if (notice.isEmpty()) {
             QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(waiting->waitingFrame(), 4);
         ZRTWaitingView::dissmiss();
         ZRTWaitingView *fail = ZRTWaitingView::showWithType(ZRTWaitingView::PrizeFail, &recorder);
-        QTest::mouseClick(button(fail, QStringLiteral("prizeAgainBtn")), Qt::LeftButton);
+        FINGER_TAP(button(fail, QStringLiteral("prizeAgainBtn")));
         QCOMPARE(recorder.calls, QStringList{"again"});
     }
 

@@ -4,6 +4,7 @@
 #include "shell/widgets/fqbutton.h"
 #include "shell/widgets/fqplaceholdertextview.h"
 #include "shell/widgets/progressview.h"
+#include "support/fingertap.h"
 #include "support/testmain.h"
 
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "steps/coprocessor/zrthealthremindview.h"
 #include "steps/device/utildevice.h"
 #include "support/fakepedometer.h"
+#include "support/fingertap.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -31,8 +32,6 @@ public:
     void uploadAction() override { events << QStringLiteral("upload"); }
     void showAlert(const QString &, const QString &message) override { events << QStringLiteral("alert ") + message; }
 };
-
-const QTimeZone kShanghai("Asia/Shanghai");
 
 QDateTime at(int day, int hour, int minute, int second = 0)
 {
@@ -264,10 +263,10 @@ private Q_SLOTS:
         drawn.fill(Qt::transparent);
         second->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
         QCOMPARE(drawn.pixelColor(1, 1).alpha(), 0);
-        QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("ignoreButton")), Qt::LeftButton);
+        FINGER_TAP(second->findChild<QPushButton *>(QStringLiteral("ignoreButton")));
         QCOMPARE(feedback.events, (QStringList{"dismiss", "alert 无法计步,请开启“运动与健身”或者绑定设备"}));
         ZRTHealthRemindView *third = ZRTHealthRemindView::showWithType(0, &delegate);
-        QTest::mouseClick(third->findChild<QPushButton *>(QStringLiteral("goSetButton")), Qt::LeftButton);
+        FINGER_TAP(third->findChild<QPushButton *>(QStringLiteral("goSetButton")));
         QVERIFY(ZRTHealthRemindView::onKeyWindow().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(rig.stored(), 200);
     }
 
-    // The first run after a quiet midnight used to lose its first ten crests, every day.
+    // The first run after a quiet midnight books its first ten crests on the new day too.
     void aQuietMidnightLosesNoSteps()
     {
         ManagerRig rig;

@@ -14,6 +14,7 @@
 #include "steps/device/utildevice.h"
 #include "steps/sync/servicedays.h"
 #include "steps/sync/stepsynccontroller.h"
+#include "support/begunrequests.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -254,8 +255,9 @@ private Q_SLOTS:
             addSteps(QStringLiteral("2026-12-14"), 120);
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
+        const int begun = begunRequests();
         sync.uploadAction();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QCOMPARE(begunRequests(), begun);
         QCOMPARE(Settings::standard().dateValue(QStringLiteral("uploadDateOnce")), clock->now());
     }
 
@@ -288,10 +290,10 @@ private Q_SLOTS:
         QObject observer;
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_upload_pedometer_data_ended"),
                                                         [&](const Notification &) { ++ended; });
+        const int begun = begunRequests();
         sync.uploadBeforeSignOut();
         QCOMPARE(ended, 1);
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
-        QCOMPARE(ended, 1);
+        QCOMPARE(begunRequests(), begun);
     }
 
     void uploadReplies_data()
@@ -475,7 +477,8 @@ private Q_SLOTS:
             sync.loadThreeDayData();
         else
             sync.checkXiaoMiOrMisfitBanding();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("pull_data"), pullCount));
+        if (pullCount)
+            QVERIFY(m_service.waitForRequests(QStringLiteral("pull_data"), pullCount));
         // The summary follows an accepted pull only after 5 s.
         if (pullCount && summaryCount) {
             QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
@@ -484,8 +487,12 @@ private Q_SLOTS:
             QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
             clock->advance(100ms);
         }
-        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), summaryCount));
+        if (summaryCount)
+            QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), summaryCount));
         QTRY_COMPARE(feedback.endings(), endings);
+        // Once the sync has ended, nothing it would have asked is on its way.
+        QCOMPARE(m_service.requestsFor(QStringLiteral("pull_data")).size(), pullCount);
+        QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), summaryCount);
         QCOMPARE(sync.threeDayRequestCount(), retries);
         if (deviceType == 7 || deviceType == 10)
             QCOMPARE(feedback.events.first(), QStringLiteral("start %1").arg(deviceType));
@@ -589,8 +596,9 @@ private Q_SLOTS:
         StepSyncController sync(&feedback);
         sync.loadThreeDayData();
         QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+        const int begun = begunRequests();
         sync.uploadAction();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QCOMPARE(begunRequests(), begun);
         if (late) {
             m_service.sendDelayedNow();
         } else {
