@@ -27,6 +27,12 @@ constexpr int kStandInPixelSize = 1;
 // The most emoji kept; past it the cache starts again (a hostile text's many sequences).
 constexpr qsizetype kMaxKept = 4096;
 
+} // namespace
+
+// Not file-local: LaidOutText's paragraphs hold it, and a class that the program may define
+// once must not hold a type of one file's own.
+namespace laidouttext {
+
 // One emoji in one face and size: its metrics as the colour face lays it out, and its
 // pictures by pixel ratio.
 struct Emoji {
@@ -39,6 +45,12 @@ struct Emoji {
     qreal margin = 0;
     QList<std::pair<qreal, QImage>> pictures;
 };
+
+} // namespace laidouttext
+
+namespace {
+
+using laidouttext::Emoji;
 
 struct Cache {
     QMutex mutex;
@@ -156,7 +168,7 @@ QImage pictureOf(Emoji &emoji, qreal ratio)
 
 struct LaidOutText::Paragraph {
     struct Placed {
-        std::shared_ptr<Emoji> emoji;
+        std::shared_ptr<laidouttext::Emoji> emoji;
         QPointF at; // the emoji's left edge on its line's baseline, in the text's coordinates
     };
     std::unique_ptr<QTextLayout> layout;

@@ -128,8 +128,6 @@ private:
     int m_crossings = 0;
 };
 
-} // namespace
-
 /// POSTs to services that close kept connections sooner than they say, or at random, or
 /// once early, in virtual time through a virtual round trip: the app's connections fail
 /// at most the first POST that crosses a close, and never send one twice.
@@ -228,6 +226,8 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 connections").arg(closing.accepted() - opened)));
     }
 };
+
+} // namespace
 
 KORVANE_TEST_GUILESS_MAIN(TestPostWindow)
 #include "tst_postwindow.moc"

@@ -488,7 +488,7 @@ private Q_SLOTS:
         QVERIFY2(start >= 0 && (nickname.size() < 20 || start < 8), qPrintable(QString::number(start)));
 
         auto *row = m_f->child<QPushButton>("nicknameRow");
-        fingerTap(&m_f->window, row->mapTo(&m_f->window, QPoint(30, row->height() / 2))); // on the caption
+        FINGER_TAP(row, QPoint(30, row->height() / 2)); // on the caption
         QTRY_VERIFY(field->hasFocus());
         QCOMPARE(field->cursorPosition(), nickname.size());
         // The caret is what comes and goes as it blinks: it lies inside the field, right of

@@ -721,7 +721,10 @@ private Q_SLOTS:
         sync.resetForLogin();
         sync.loadThreeDayData();
         QTRY_VERIFY(!link.awaitsSummary());
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), uploaded ? 1 : 0));
+        if (uploaded)
+            QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        else
+            QVERIFY(noUploadOnceAllIsAnswered());
         if (uploaded) {
             const auto sent = m_service.requestsFor(QStringLiteral("upload_pace")).first();
             QCOMPARE(uploadedToday(sent), qMakePair(StepManager::sourceTag(), uploaded));
@@ -766,7 +769,7 @@ private Q_SLOTS:
         QCOMPARE(link.getTodayTotalNumber(), 69);
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 0);
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(3)), 0);
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 0));
+        QVERIFY(noUploadOnceAllIsAnswered());
         QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
         QCOMPARE(QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))), setAside);
     }
@@ -1030,6 +1033,14 @@ private Q_SLOTS:
     }
 
 private:
+    // An upload, if the summary called for one, was begun within its answer: once every
+    // request the client began has been answered, the service has seen all there was to see.
+    bool noUploadOnceAllIsAnswered()
+    {
+        return QTest::qWaitFor([] { return begunRequests() == 0; }, 30000)
+            && m_service.requestsFor(QStringLiteral("upload_pace")).isEmpty();
+    }
+
     TestEnv m_env;
     TestService m_service;
 };
