@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bitset>
 #include <charconv>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcStepStore, "korvane.steps", QtWarningMsg)
 
@@ -277,16 +278,11 @@ QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int late
     return {};
 }
 
-QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writtenAt)
+QString PedometerStore::refusal(const QJsonObject &store)
 {
     const QJsonValue steps = store.value(kSteps);
     if (!steps.isArray())
         return {};
-    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
-    const int earliest = dayValue(written.addDays(-kOldestDayBack));
-    // A zone moved east since the write may make the device's day up to two later (UTC-12
-    // to UTC+14).
-    const int latest = dayValue(written.addDays(2));
     for (const QJsonValue &entry : steps.toArray()) {
         if (!entry.isObject())
             return QStringLiteral("an entry that is no day");
@@ -298,11 +294,33 @@ QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writt
             if (!period.isObject())
                 return QStringLiteral("a period that is no period");
         }
-        QString why = dayRefusal(dayFromJson(object), earliest, latest);
+        QString why = dayRefusal(dayFromJson(object), 0, std::numeric_limits<int>::max());
         if (!why.isEmpty())
             return why;
     }
     return {};
+}
+
+QJsonObject PedometerStore::withinReach(QJsonObject store, const QDateTime &writtenAt)
+{
+    const QJsonValue steps = store.value(kSteps);
+    if (!steps.isArray())
+        return store;
+    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
+    const int earliest = dayValue(written.addDays(-kOldestDayBack));
+    // A zone moved east since the write may make the device's day up to two later (UTC-12
+    // to UTC+14).
+    const int latest = dayValue(written.addDays(2));
+    QJsonArray within;
+    for (const QJsonValue &entry : steps.toArray()) {
+        const int day = textValueOf(entry.toObject().value(kDate)).toInt();
+        if (day >= earliest && day <= latest)
+            within.append(entry);
+        else
+            qCWarning(lcStepStore) << "day" << day << "is out of reach of" << written << "and is dropped";
+    }
+    store.insert(kSteps, within);
+    return store;
 }
 
 void PedometerStore::load()
@@ -317,12 +335,12 @@ void PedometerStore::load()
         return;
     // Figures the app never writes are taken neither whole nor in part: uploaded, they would
     // become the member's days on the service.
-    const QString why = refusal(doc.object(), Clock::current()->now());
+    const QString why = refusal(doc.object());
     if (!why.isEmpty()) {
         Documents::setAside(fileName(), QStringLiteral("the step store holds ") + why);
         return;
     }
-    setJson(doc.object());
+    setJson(withinReach(doc.object(), Clock::current()->now()));
 }
 
 bool PedometerStore::save() const

@@ -81,13 +81,16 @@ public:
     /// negative, a section names no half hour, or the steps by a section's end, or the day's
     /// total, are more than a person walks by then.
     static QString dayRefusal(const StepDay &day, int earliestDay, int latestDay);
-    /// Why the store's JSON form @p store, written at @p writtenAt, holds what the app never
-    /// writes (an entry that is no day or no period, or a day dayRefusal() refuses, its days
-    /// within kOldestDayBack before that moment and two after it), or an empty text.
-    static QString refusal(const QJsonObject &store, const QDateTime &writtenAt);
+    /// Why the store's JSON form @p store holds what the app never writes (an entry that is no
+    /// day or no period, or a day dayRefusal() refuses whatever its date), or an empty text.
+    static QString refusal(const QJsonObject &store);
+    /// @p store, written at @p writtenAt, with its days kOldestDayBack before that moment and two
+    /// after it: a day beyond them is dropped alone, with a log line. It is a real day, left by
+    /// uploads that failed for a month or ahead of a clock set back; the steps of the others stand.
+    static QJsonObject withinReach(QJsonObject store, const QDateTime &writtenAt);
 
-    /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an
-    /// empty store. A file refusal() refuses is set aside whole ("<name>.refused").
+    /// Reloads from the file, withinReach() now; a missing, unreadable, oversized or wrongly
+    /// shaped file gives an empty store. A file refusal() refuses is set aside whole ("<name>.refused").
     void load();
     /// Writes the store atomically, pretty-printed, or compact when that alone stays within
     /// kMaxFileBytes; false (the file as it was) when it could not be written or does not fit.

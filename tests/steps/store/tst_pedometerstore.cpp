@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 const QString kPhone = QStringLiteral("ZRT-370D9C01BAD9");
 const QString kBand = QStringLiteral("VX-A1B2C3");
@@ -494,8 +496,6 @@ private Q_SLOTS:
         QTest::newRow("section 9999") << day("20261214", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("section 1045") << day("20261214", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("a day after tomorrow, across the zones") << day("20261216", phone, "0", "") << false;
-        QTest::newRow("three days on") << day("20261217", phone, "0", "") << true;
-        QTest::newRow("a day 32 days back") << day("20261112", phone, "0", "") << true;
         QTest::newRow("no day") << day("2026-12-14", phone, "0", "") << true;
         QTest::newRow("source tag 7") << day("20261214", "7", "0", "") << true;
         QTest::newRow("a service figure below 0")
@@ -516,6 +516,38 @@ private Q_SLOTS:
         QCOMPARE(store.days().size(), refused ? 0 : 2);
         QCOMPARE(Documents::exists(PedometerStore::fileName()), !refused);
         QCOMPARE(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")), refused);
+    }
+
+    // A real day outside the file's reach (a month of failed uploads behind it, or ahead of a
+    // clock set back) is dropped alone: the other days' steps, today's among them, stand.
+    void daysOutOfReachAreDroppedAlone_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("31 days back") << QStringLiteral("20261113") << true;
+        QTest::newRow("32 days back") << QStringLiteral("20261112") << false;
+        QTest::newRow("a day after tomorrow") << QStringLiteral("20261216") << true;
+        QTest::newRow("three days on") << QStringLiteral("20261217") << false;
+        QTest::newRow("a year on") << QStringLiteral("20271214") << false;
+    }
+    void daysOutOfReachAreDroppedAlone()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, taken);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        const QByteArray today = "{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":1172,\"serviceSteps\":1041,"
+                                 "\"period\":[{\"section\":900,\"number\":1172,\"time\":1765600000}]}";
+        const QByteArray other = "{\"date\":\"" + date.toLatin1()
+                                 + "\",\"source\":\"ZRT-1\",\"total\":5,\"period\":[{\"section\":900,\"number\":5,\"time\":1765600000}]}";
+        QVERIFY(Documents::write(PedometerStore::fileName(), "{\"steps\":[" + other + "," + today + "]}"));
+        PedometerStore store;
+        store.load();
+        QCOMPARE(store.todayTotal(), 1172);
+        QCOMPARE(store.days().size(), taken ? 2 : 1);
+        QCOMPARE(std::as_const(store).findDay(date.toInt()) != nullptr, taken);
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
+        QVERIFY(store.dayMapText().contains(QLatin1String("\"2026-12-14\":{\"ds\":\"ZRT-1\",\"hours\":{\"0900\":1172}}")));
     }
 
     void badFilesReadAsEmpty_data()
