@@ -165,6 +165,33 @@ bool withinWalkingBound(const QList<StepPeriod> &periods)
     return true;
 }
 
+/// The steps of @p day's periods, negative ones as none.
+qint64 periodSum(const StepDay &day)
+{
+    qint64 sum = 0;
+    for (const StepPeriod &period : day.periods)
+        sum += std::max<qint64>(period.number, 0);
+    return sum;
+}
+
+/// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
+/// what a person walks, the two counted the same steps in different sections: the day becomes
+/// the one that holds more, whole, with the service's figure still its floor. The file never
+/// holds what its next read would refuse.
+void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
+{
+    if (withinWalkingBound(day.periods))
+        return;
+    const std::optional<qint64> floor = day.serviceSteps;
+    if (periodSum(other) > periodSum(held)) {
+        day = other;
+        day.uploadTime.reset();
+    } else {
+        day = held;
+    }
+    day.serviceSteps = floor;
+}
+
 StepPeriod periodFromJson(const QJsonObject &object)
 {
     return {intValueOf(object.value(kSection)), int64ValueOf(object.value(kNumber)), int64ValueOf(object.value(kTime))};
@@ -666,10 +693,7 @@ QList<StepDay> PedometerStore::unsentDays() const
 {
     QList<StepDay> unsent;
     for (const StepDay &day : m_days) {
-        qint64 sum = 0;
-        for (const StepPeriod &period : day.periods)
-            sum += std::max<qint64>(period.number, 0);
-        qint64 left = sum - day.serviceSteps.value_or(0);
+        qint64 left = periodSum(day) - day.serviceSteps.value_or(0);
         if (day.source.isEmpty() || left <= 0)
             continue;
         // Steps are booked in the order they come: the ones the service has not seen are the last.
@@ -696,6 +720,7 @@ void PedometerStore::addDays(const QList<StepDay> &days)
             stepsList().append(fresh);
             continue;
         }
+        const StepDay held = *day;
         for (const StepPeriod &period : added.periods) {
             const auto same = std::find_if(day->periods.begin(), day->periods.end(),
                                            [&](const StepPeriod &p) { return p.section == period.section; });
@@ -711,6 +736,7 @@ void PedometerStore::addDays(const QList<StepDay> &days)
             day->source = added.source;
             day->hasSource = true;
         }
+        keepWithinAWalk(*day, held, added);
     }
 }
 
@@ -734,6 +760,7 @@ void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
             stepsList().append(fresh);
             continue;
         }
+        const StepDay held = *day;
         std::map<int, StepPeriod> merged = bySection(day->periods);
         qint64 serviceSum = 0;
         for (const auto &[section, period] : merged)
@@ -761,6 +788,7 @@ void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
         }
         if (keptDay.serviceSteps)
             day->serviceSteps = std::max(day->serviceSteps.value_or(0), *keptDay.serviceSteps);
+        keepWithinAWalk(*day, held, keptDay);
     }
 }
 
@@ -820,10 +848,7 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
             seen.set(size_t(section));
             day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
         }
-        qint64 held = 0;
-        for (const StepPeriod &period : day.periods)
-            held += std::max<qint64>(period.number, 0);
-        day.serviceSteps = held;
+        day.serviceSteps = periodSum(day);
         if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
         const int dayNumber = day.dayNumber;

@@ -148,11 +148,13 @@ public:
     QList<StepDay> unsentDays() const;
     /// Adds @p days' periods to the store's days of the same date (a section's steps to its
     /// period, the day's source becoming theirs), or as days of their own where the store has none.
+    /// A day the two together take beyond what a person walks is the one that holds more, whole.
     void addDays(const QList<StepDay> &days);
     /// Merges the days the phone held for the member when they signed out into the service's
     /// days: each section takes the larger of the two figures, so steps the service booked from
     /// an upload whose answer was lost count once. A kept day the service's days lack is taken
-    /// as it was, with what the service had accepted of it still its floor.
+    /// as it was, with what the service had accepted of it still its floor. A merged day beyond
+    /// what a person walks is the one that holds more, whole.
     void mergeKeptDays(const QList<StepDay> &kept);
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
     /// step source code (0 without a member), which decides whether today's day is kept.

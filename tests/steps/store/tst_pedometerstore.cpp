@@ -320,6 +320,61 @@ private Q_SLOTS:
         QCOMPARE(store.todayTotal(), 19);
     }
 
+    // The service's day and the phone's, each within what a person walks, that together go
+    // beyond it counted the same steps in different sections: the day is the one that holds more,
+    // whole, never lowered, and the file stays one the next start takes.
+    void aDayBeyondAWalkTogetherKeepsTheLargerWhole_data()
+    {
+        QTest::addColumn<bool>("merged"); // the phone's day kept at a sign-out, or walked while the summary was awaited
+        QTest::addColumn<QByteArray>("serviceHours");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<qint64>("phone");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("kept, the phone's larger") << true << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
+                                                 << QByteArray(R"({"0100":15000})");
+        QTest::newRow("kept, the service's larger") << true << QByteArray(R"({"0100":15000})") << 30 << qint64(8000)
+                                                   << QByteArray(R"({"0100":15000})");
+        QTest::newRow("walked, the phone's larger") << false << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
+                                                   << QByteArray(R"({"0100":15000})");
+        QTest::newRow("kept, within a walk: each section's larger") << true << QByteArray(R"({"0030":8000,"1200":3})") << 100
+                                                                   << qint64(9000) << QByteArray(R"({"0030":8000,"0100":9000,"1200":3})");
+    }
+    void aDayBeyondAWalkTogetherKeepsTheLargerWhole()
+    {
+        QFETCH(bool, merged);
+        QFETCH(QByteArray, serviceHours);
+        QFETCH(int, section);
+        QFETCH(qint64, phone);
+        QFETCH(QByteArray, expected);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        qint64 service = 0;
+        for (const QJsonValue &steps : json(serviceHours.constData()))
+            service += steps.toInteger();
+        store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":{\"ds\":\"" + kPhone.toUtf8() + "\",\"pace\":"
+                                                    + QByteArray::number(service) + ",\"upload_time\":1765600000,\"hours\":"
+                                                    + serviceHours + "}}}"),
+                                 1);
+        const StepDay day{QStringLiteral("20261214"), 20261214, kPhone, true, phone, {{section, phone, 1765600000}},
+                          std::nullopt, std::nullopt};
+        if (merged)
+            store.mergeKeptDays({day});
+        else
+            store.addDays({day});
+        const QJsonObject hours = json(expected.constData());
+        qint64 total = 0;
+        for (const QJsonValue &steps : hours)
+            total += steps.toInteger();
+        QCOMPARE(store.todayTotal(), total);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(), hours);
+        QVERIFY(store.save());
+        PedometerStore again;
+        again.load();
+        QCOMPARE(again.todayTotal(), total);
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
+    }
+
     // A band member signs in again: the summary gives today under the band's tag, with times of
     // the service's clock, and the phone counts from there. The day only grows; a source that
     // counts whole days may replace it, but it is not uploaded below what the service holds
