@@ -854,6 +854,16 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
         const int dayNumber = day.dayNumber;
         if (const QString why = dayRefusal(day, dayNumber, dayNumber); !why.isEmpty()) {
             qCWarning(lcStepStore) << "a service day is not taken:" << why;
+            // The service holds it all the same: within a day's walk, its figure stays the day's
+            // floor, and the phone's day is never uploaded below it.
+            if (*day.serviceSteps <= 24 * kMostStepsAnHour) {
+                StepDay floor;
+                floor.date = day.date;
+                floor.dayNumber = dayNumber;
+                floor.hasSource = false;
+                floor.serviceSteps = day.serviceSteps;
+                m_days.append(floor);
+            }
             continue;
         }
         m_days.append(day);

@@ -160,7 +160,8 @@ public:
     /// step source code (0 without a member), which decides whether today's day is kept.
     /// Taken at most: each of the three days once, a day whose source tag fits
     /// kMaxSourceBytes, and one period for each half hour of it. A day dayRefusal() refuses is
-    /// not taken: written to the file, it would have the whole store set aside.
+    /// not taken (written to the file, it would have the whole store set aside); its figure,
+    /// within a day's walk, stays as the floor of a day of no source.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
 
 private:

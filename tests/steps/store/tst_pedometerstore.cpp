@@ -262,10 +262,10 @@ private Q_SLOTS:
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
                 << 1 << QStringLiteral("20261214|XM-A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
             // Nor is a day the store's next read would refuse: an unknown tag, more steps by a
-            // half hour's end than a person walks.
+            // half hour's end than a person walks (only its figure, the day's floor, stays).
             *row("a day of an unknown tag or of more than a person walks is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"7\",\"pace\":1,\"hours\":{\"1200\":1}},\"YESTERDAY\":{\"ds\":\"ZRT-1\",\"pace\":10001,\"hours\":{\"0030\":10001}}}}")
-                << 1 << QString();
+                << 1 << QStringLiteral("20261214||0|;20261213||0|");
             const QByteArray longest = "VX-" + QByteArray(PedometerStore::kMaxSourceBytes - 3, 'V');
             *row("a source tag past the bound: the day is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest + "\",\"pace\":2}}}")
@@ -318,6 +318,38 @@ private Q_SLOTS:
         QCOMPARE(store.todayTotal(), 9);
         store.addStepPeriod(QStringLiteral("2026-12-14 12:10:00"), QStringLiteral("2026-12-14 12:10:00"), 10, kPhone);
         QCOMPARE(store.todayTotal(), 19);
+    }
+
+    // A service day whose figures are not taken (a tag of no source of ours, more by a half hour
+    // than a person walks) is still the service's: the phone's day goes up only once it holds
+    // more. A figure beyond any day's walk is no floor.
+    void aServiceDayNotTakenIsStillAFloor_data()
+    {
+        QTest::addColumn<QByteArray>("serviceDay");
+        QTest::addColumn<qint64>("floor");
+        QTest::newRow("an unknown tag") << QByteArray(R"({"ds":"AD-1","pace":5000,"hours":{"1200":5000}})") << qint64(5000);
+        QTest::newRow("more by 00:30 than a person walks") << QByteArray(R"({"ds":"ZRT-1","pace":10001,"hours":{"0030":10001}})")
+                                                           << qint64(10001);
+        QTest::newRow("more than a day's walk") << QByteArray(R"({"ds":"ZRT-1","pace":1,"hours":{"1200":1000000000000}})") << qint64(0);
+    }
+    void aServiceDayNotTakenIsStillAFloor()
+    {
+        QFETCH(QByteArray, serviceDay);
+        QFETCH(qint64, floor);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":" + serviceDay + "}}"), 1);
+        store.addStepPeriod(QStringLiteral("2026-12-14 20:00:00"), QStringLiteral("2026-12-14 20:00:00"), 300, kPhone);
+        QCOMPARE(store.dayMap().contains(QStringLiteral("2026-12-14")), floor <= 300);
+        store.addStepPeriod(QStringLiteral("2026-12-14 21:00:00"), QStringLiteral("2026-12-14 21:00:00"), floor, kPhone);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 floor ? json(QByteArray(R"({"2030":300,"2130":FLOOR})").replace("FLOOR", QByteArray::number(floor)).constData())
+                       : json(R"({"2030":300})"));
+        QVERIFY(store.save());
+        PedometerStore again;
+        again.load();
+        QCOMPARE(again.todayTotal(), 300 + floor);
     }
 
     // The service's day and the phone's, each within what a person walks, that together go
