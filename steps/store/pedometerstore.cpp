@@ -344,7 +344,7 @@ QJsonObject PedometerStore::withinReach(QJsonObject store, const QDateTime &writ
         if (day >= earliest && day <= latest)
             within.append(entry);
         else
-            qCWarning(lcStepStore) << "day" << day << "is out of reach of" << written << "and is dropped";
+            qCWarning(lcStepStore) << "day" << day << "is out of reach of" << written.toString(Qt::ISODate) << "and is dropped";
     }
     store.insert(kSteps, within);
     return store;
