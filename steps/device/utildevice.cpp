@@ -74,14 +74,14 @@ std::optional<KeptSteps> takeKeptSteps(int userId)
         return std::nullopt;
     }
     KeptSteps steps;
-    steps.days = kept.value(kKeptDays).toArray();
-    steps.walked = kept.value(kWalked).toArray();
-    for (const QJsonArray *days : {&steps.days, &steps.walked}) {
-        const QString why = PedometerStore::refusal(QJsonObject{{kKeptDays, *days}}, keptAt);
+    for (const auto &[key, days] : {std::pair{kKeptDays, &steps.days}, std::pair{kWalked, &steps.walked}}) {
+        const QJsonObject store{{kKeptDays, kept.value(key).toArray()}};
+        const QString why = PedometerStore::refusal(store);
         if (!why.isEmpty()) {
             Documents::setAside(kUnsentFile, QStringLiteral("the kept steps hold ") + why);
             return std::nullopt;
         }
+        *days = PedometerStore::withinReach(store, keptAt).value(kKeptDays).toArray();
     }
     Documents::remove(kUnsentFile);
     if (added)

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bitset>
 #include <charconv>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcStepStore, "korvane.steps", QtWarningMsg)
 
@@ -164,6 +165,33 @@ bool withinWalkingBound(const QList<StepPeriod> &periods)
     return true;
 }
 
+/// The steps of @p day's periods, negative ones as none.
+qint64 periodSum(const StepDay &day)
+{
+    qint64 sum = 0;
+    for (const StepPeriod &period : day.periods)
+        sum += std::max<qint64>(period.number, 0);
+    return sum;
+}
+
+/// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
+/// what a person walks, the two counted the same steps in different sections: the day becomes
+/// the one that holds more, whole, with the service's figure still its floor. The file never
+/// holds what its next read would refuse.
+void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
+{
+    if (withinWalkingBound(day.periods))
+        return;
+    const std::optional<qint64> floor = day.serviceSteps;
+    if (periodSum(other) > periodSum(held)) {
+        day = other;
+        day.uploadTime.reset();
+    } else {
+        day = held;
+    }
+    day.serviceSteps = floor;
+}
+
 StepPeriod periodFromJson(const QJsonObject &object)
 {
     return {intValueOf(object.value(kSection)), int64ValueOf(object.value(kNumber)), int64ValueOf(object.value(kTime))};
@@ -277,16 +305,11 @@ QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int late
     return {};
 }
 
-QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writtenAt)
+QString PedometerStore::refusal(const QJsonObject &store)
 {
     const QJsonValue steps = store.value(kSteps);
     if (!steps.isArray())
         return {};
-    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
-    const int earliest = dayValue(written.addDays(-kOldestDayBack));
-    // A zone moved east since the write may make the device's day up to two later (UTC-12
-    // to UTC+14).
-    const int latest = dayValue(written.addDays(2));
     for (const QJsonValue &entry : steps.toArray()) {
         if (!entry.isObject())
             return QStringLiteral("an entry that is no day");
@@ -298,11 +321,33 @@ QString PedometerStore::refusal(const QJsonObject &store, const QDateTime &writt
             if (!period.isObject())
                 return QStringLiteral("a period that is no period");
         }
-        QString why = dayRefusal(dayFromJson(object), earliest, latest);
+        QString why = dayRefusal(dayFromJson(object), 0, std::numeric_limits<int>::max());
         if (!why.isEmpty())
             return why;
     }
     return {};
+}
+
+QJsonObject PedometerStore::withinReach(QJsonObject store, const QDateTime &writtenAt)
+{
+    const QJsonValue steps = store.value(kSteps);
+    if (!steps.isArray())
+        return store;
+    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
+    const int earliest = dayValue(written.addDays(-kOldestDayBack));
+    // A zone moved east since the write may make the device's day up to two later (UTC-12
+    // to UTC+14).
+    const int latest = dayValue(written.addDays(2));
+    QJsonArray within;
+    for (const QJsonValue &entry : steps.toArray()) {
+        const int day = textValueOf(entry.toObject().value(kDate)).toInt();
+        if (day >= earliest && day <= latest)
+            within.append(entry);
+        else
+            qCWarning(lcStepStore) << "day" << day << "is out of reach of" << written.toString(Qt::ISODate) << "and is dropped";
+    }
+    store.insert(kSteps, within);
+    return store;
 }
 
 void PedometerStore::load()
@@ -317,12 +362,12 @@ void PedometerStore::load()
         return;
     // Figures the app never writes are taken neither whole nor in part: uploaded, they would
     // become the member's days on the service.
-    const QString why = refusal(doc.object(), Clock::current()->now());
+    const QString why = refusal(doc.object());
     if (!why.isEmpty()) {
         Documents::setAside(fileName(), QStringLiteral("the step store holds ") + why);
         return;
     }
-    setJson(doc.object());
+    setJson(withinReach(doc.object(), Clock::current()->now()));
 }
 
 bool PedometerStore::save() const
@@ -648,10 +693,7 @@ QList<StepDay> PedometerStore::unsentDays() const
 {
     QList<StepDay> unsent;
     for (const StepDay &day : m_days) {
-        qint64 sum = 0;
-        for (const StepPeriod &period : day.periods)
-            sum += std::max<qint64>(period.number, 0);
-        qint64 left = sum - day.serviceSteps.value_or(0);
+        qint64 left = periodSum(day) - day.serviceSteps.value_or(0);
         if (day.source.isEmpty() || left <= 0)
             continue;
         // Steps are booked in the order they come: the ones the service has not seen are the last.
@@ -678,6 +720,7 @@ void PedometerStore::addDays(const QList<StepDay> &days)
             stepsList().append(fresh);
             continue;
         }
+        const StepDay held = *day;
         for (const StepPeriod &period : added.periods) {
             const auto same = std::find_if(day->periods.begin(), day->periods.end(),
                                            [&](const StepPeriod &p) { return p.section == period.section; });
@@ -693,6 +736,7 @@ void PedometerStore::addDays(const QList<StepDay> &days)
             day->source = added.source;
             day->hasSource = true;
         }
+        keepWithinAWalk(*day, held, added);
     }
 }
 
@@ -716,6 +760,7 @@ void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
             stepsList().append(fresh);
             continue;
         }
+        const StepDay held = *day;
         std::map<int, StepPeriod> merged = bySection(day->periods);
         qint64 serviceSum = 0;
         for (const auto &[section, period] : merged)
@@ -743,6 +788,7 @@ void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
         }
         if (keptDay.serviceSteps)
             day->serviceSteps = std::max(day->serviceSteps.value_or(0), *keptDay.serviceSteps);
+        keepWithinAWalk(*day, held, keptDay);
     }
 }
 
@@ -802,15 +848,22 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
             seen.set(size_t(section));
             day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
         }
-        qint64 held = 0;
-        for (const StepPeriod &period : day.periods)
-            held += std::max<qint64>(period.number, 0);
-        day.serviceSteps = held;
+        day.serviceSteps = periodSum(day);
         if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
         const int dayNumber = day.dayNumber;
         if (const QString why = dayRefusal(day, dayNumber, dayNumber); !why.isEmpty()) {
             qCWarning(lcStepStore) << "a service day is not taken:" << why;
+            // The service holds it all the same: within a day's walk, its figure stays the day's
+            // floor, and the phone's day is never uploaded below it.
+            if (*day.serviceSteps <= 24 * kMostStepsAnHour) {
+                StepDay floor;
+                floor.date = day.date;
+                floor.dayNumber = dayNumber;
+                floor.hasSource = false;
+                floor.serviceSteps = day.serviceSteps;
+                m_days.append(floor);
+            }
             continue;
         }
         m_days.append(day);

@@ -81,13 +81,16 @@ public:
     /// negative, a section names no half hour, or the steps by a section's end, or the day's
     /// total, are more than a person walks by then.
     static QString dayRefusal(const StepDay &day, int earliestDay, int latestDay);
-    /// Why the store's JSON form @p store, written at @p writtenAt, holds what the app never
-    /// writes (an entry that is no day or no period, or a day dayRefusal() refuses, its days
-    /// within kOldestDayBack before that moment and two after it), or an empty text.
-    static QString refusal(const QJsonObject &store, const QDateTime &writtenAt);
+    /// Why the store's JSON form @p store holds what the app never writes (an entry that is no
+    /// day or no period, or a day dayRefusal() refuses whatever its date), or an empty text.
+    static QString refusal(const QJsonObject &store);
+    /// @p store, written at @p writtenAt, with its days kOldestDayBack before that moment and two
+    /// after it: a day beyond them is dropped alone, with a log line. It is a real day, left by
+    /// uploads that failed for a month or ahead of a clock set back; the steps of the others stand.
+    static QJsonObject withinReach(QJsonObject store, const QDateTime &writtenAt);
 
-    /// Reloads from the file; a missing, unreadable, oversized or wrongly shaped file gives an
-    /// empty store. A file refusal() refuses is set aside whole ("<name>.refused").
+    /// Reloads from the file, withinReach() now; a missing, unreadable, oversized or wrongly
+    /// shaped file gives an empty store. A file refusal() refuses is set aside whole ("<name>.refused").
     void load();
     /// Writes the store atomically, pretty-printed, or compact when that alone stays within
     /// kMaxFileBytes; false (the file as it was) when it could not be written or does not fit.
@@ -145,17 +148,20 @@ public:
     QList<StepDay> unsentDays() const;
     /// Adds @p days' periods to the store's days of the same date (a section's steps to its
     /// period, the day's source becoming theirs), or as days of their own where the store has none.
+    /// A day the two together take beyond what a person walks is the one that holds more, whole.
     void addDays(const QList<StepDay> &days);
     /// Merges the days the phone held for the member when they signed out into the service's
     /// days: each section takes the larger of the two figures, so steps the service booked from
     /// an upload whose answer was lost count once. A kept day the service's days lack is taken
-    /// as it was, with what the service had accepted of it still its floor.
+    /// as it was, with what the service had accepted of it still its floor. A merged day beyond
+    /// what a person walks is the one that holds more, whole.
     void mergeKeptDays(const QList<StepDay> &kept);
     /// Replaces the store with the service's "summary_day" reply; @p deviceType is the member's
     /// step source code (0 without a member), which decides whether today's day is kept.
     /// Taken at most: each of the three days once, a day whose source tag fits
     /// kMaxSourceBytes, and one period for each half hour of it. A day dayRefusal() refuses is
-    /// not taken: written to the file, it would have the whole store set aside.
+    /// not taken (written to the file, it would have the whole store set aside); its figure,
+    /// within a day's walk, stays as the floor of a day of no source.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
 
 private:

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeZone>
 
 using Reply = TestService::Reply;
 using namespace std::chrono_literals;
@@ -346,6 +347,60 @@ private Q_SLOTS:
         QVERIFY(f.service.waitForRequests(QStringLiteral("upload_pace"), 1));
         QVERIFY(decipherField(f.service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")))
                     .contains(today + QStringLiteral("\":{\"ds\"")));
+    }
+
+    // The wait after 确定 runs past midnight: the steps stay on the day they were walked, and the
+    // member's next sign-in puts them there once, whether the hung upload was booked or not.
+    void aSignOutAcrossMidnightKeepsTheDayTheyWereWalkedOn_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("the hung upload not booked") << false;
+        QTest::newRow("the hung upload booked") << true;
+    }
+    void aSignOutAcrossMidnightKeepsTheDayTheyWereWalkedOn()
+    {
+        QFETCH(bool, booked);
+        const QTimeZone shanghai("Asia/Shanghai");
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 57), shanghai));
+        ScreenFixture f;
+        QVERIFY(f.start());
+        signIn(1);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        StepSyncFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.followUploadRequests();
+        walkNow(500);
+        f.service.setReply(QStringLiteral("upload_pace"), Reply::json({{"code", 1}}).held());
+        f.service.setReply(QStringLiteral("logout"), Reply::json({{"code", 1}}));
+        f.open(new AccountAndSecurityViewController);
+        f.click("loginOutBtn");
+        tapAlertButton(f, QStringLiteral("确定"));
+        const auto ended = [&] { return !f.toast().isEmpty(); };
+        for (int step = 0; step < 80 && !ended(); ++step) {
+            if (!QTest::qWaitFor(ended, 50))
+                clock->advance(250ms);
+        }
+        QCOMPARE(f.toast(), QStringLiteral("退出成功！"));
+        QCOMPARE(clock->now().toTimeZone(shanghai).date(), QDate(2026, 12, 15));
+
+        clock->advance(8h);
+        signIn(1);
+        link.memberSignedIn(42);
+        f.service.clearRequests();
+        f.service.setReply(QStringLiteral("upload_pace"), Reply::json({{"code", 1}}));
+        QJsonObject info;
+        if (booked)
+            info.insert(QStringLiteral("2026-12-14"), QJsonObject{{"ds", StepManager::sourceTag()}, {"pace", 500}, {"upload_time", 1765727997},
+                                                              {"hours", QJsonObject{{"2400", 500}}}});
+        f.service.setReply(QStringLiteral("summary_day"), Reply::json({{"rule", 0}, {"info", info}}));
+        sync.resetForLogin();
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), 0);
+        QCOMPARE(link.getDateCurrentNumber(QDateTime(QDate(2026, 12, 14), QTime(12, 0), shanghai)), 500);
+        QVERIFY(f.service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const QString paces = decipherField(f.service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")));
+        QCOMPARE(paces, QStringLiteral("{\"2026-12-14\":{\"ds\":\"%1\",\"hours\":{\"2400\":500}}}").arg(StepManager::sourceTag()));
     }
 
     // The confirmed sign-out uploads what was walked while the question was up, and the logout

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 const QString kPhone = QStringLiteral("ZRT-370D9C01BAD9");
 const QString kBand = QStringLiteral("VX-A1B2C3");
@@ -260,10 +262,10 @@ private Q_SLOTS:
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
                 << 1 << QStringLiteral("20261214|XM-A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
             // Nor is a day the store's next read would refuse: an unknown tag, more steps by a
-            // half hour's end than a person walks.
+            // half hour's end than a person walks (only its figure, the day's floor, stays).
             *row("a day of an unknown tag or of more than a person walks is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"7\",\"pace\":1,\"hours\":{\"1200\":1}},\"YESTERDAY\":{\"ds\":\"ZRT-1\",\"pace\":10001,\"hours\":{\"0030\":10001}}}}")
-                << 1 << QString();
+                << 1 << QStringLiteral("20261214||0|;20261213||0|");
             const QByteArray longest = "VX-" + QByteArray(PedometerStore::kMaxSourceBytes - 3, 'V');
             *row("a source tag past the bound: the day is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest + "\",\"pace\":2}}}")
@@ -316,6 +318,93 @@ private Q_SLOTS:
         QCOMPARE(store.todayTotal(), 9);
         store.addStepPeriod(QStringLiteral("2026-12-14 12:10:00"), QStringLiteral("2026-12-14 12:10:00"), 10, kPhone);
         QCOMPARE(store.todayTotal(), 19);
+    }
+
+    // A service day whose figures are not taken (a tag of no source of ours, more by a half hour
+    // than a person walks) is still the service's: the phone's day goes up only once it holds
+    // more. A figure beyond any day's walk is no floor.
+    void aServiceDayNotTakenIsStillAFloor_data()
+    {
+        QTest::addColumn<QByteArray>("serviceDay");
+        QTest::addColumn<qint64>("floor");
+        QTest::newRow("an unknown tag") << QByteArray(R"({"ds":"AD-1","pace":5000,"hours":{"1200":5000}})") << qint64(5000);
+        QTest::newRow("more by 00:30 than a person walks") << QByteArray(R"({"ds":"ZRT-1","pace":10001,"hours":{"0030":10001}})")
+                                                           << qint64(10001);
+        QTest::newRow("more than a day's walk") << QByteArray(R"({"ds":"ZRT-1","pace":1,"hours":{"1200":1000000000000}})") << qint64(0);
+    }
+    void aServiceDayNotTakenIsStillAFloor()
+    {
+        QFETCH(QByteArray, serviceDay);
+        QFETCH(qint64, floor);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":" + serviceDay + "}}"), 1);
+        store.addStepPeriod(QStringLiteral("2026-12-14 20:00:00"), QStringLiteral("2026-12-14 20:00:00"), 300, kPhone);
+        QCOMPARE(store.dayMap().contains(QStringLiteral("2026-12-14")), floor <= 300);
+        store.addStepPeriod(QStringLiteral("2026-12-14 21:00:00"), QStringLiteral("2026-12-14 21:00:00"), floor, kPhone);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 floor ? json(QByteArray(R"({"2030":300,"2130":FLOOR})").replace("FLOOR", QByteArray::number(floor)).constData())
+                       : json(R"({"2030":300})"));
+        QVERIFY(store.save());
+        PedometerStore again;
+        again.load();
+        QCOMPARE(again.todayTotal(), 300 + floor);
+    }
+
+    // The service's day and the phone's, each within what a person walks, that together go
+    // beyond it counted the same steps in different sections: the day is the one that holds more,
+    // whole, never lowered, and the file stays one the next start takes.
+    void aDayBeyondAWalkTogetherKeepsTheLargerWhole_data()
+    {
+        QTest::addColumn<bool>("merged"); // the phone's day kept at a sign-out, or walked while the summary was awaited
+        QTest::addColumn<QByteArray>("serviceHours");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<qint64>("phone");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("kept, the phone's larger") << true << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
+                                                 << QByteArray(R"({"0100":15000})");
+        QTest::newRow("kept, the service's larger") << true << QByteArray(R"({"0100":15000})") << 30 << qint64(8000)
+                                                   << QByteArray(R"({"0100":15000})");
+        QTest::newRow("walked, the phone's larger") << false << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
+                                                   << QByteArray(R"({"0100":15000})");
+        QTest::newRow("kept, within a walk: each section's larger") << true << QByteArray(R"({"0030":8000,"1200":3})") << 100
+                                                                   << qint64(9000) << QByteArray(R"({"0030":8000,"0100":9000,"1200":3})");
+    }
+    void aDayBeyondAWalkTogetherKeepsTheLargerWhole()
+    {
+        QFETCH(bool, merged);
+        QFETCH(QByteArray, serviceHours);
+        QFETCH(int, section);
+        QFETCH(qint64, phone);
+        QFETCH(QByteArray, expected);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        qint64 service = 0;
+        for (const QJsonValue &steps : json(serviceHours.constData()))
+            service += steps.toInteger();
+        store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":{\"ds\":\"" + kPhone.toUtf8() + "\",\"pace\":"
+                                                    + QByteArray::number(service) + ",\"upload_time\":1765600000,\"hours\":"
+                                                    + serviceHours + "}}}"),
+                                 1);
+        const StepDay day{QStringLiteral("20261214"), 20261214, kPhone, true, phone, {{section, phone, 1765600000}},
+                          std::nullopt, std::nullopt};
+        if (merged)
+            store.mergeKeptDays({day});
+        else
+            store.addDays({day});
+        const QJsonObject hours = json(expected.constData());
+        qint64 total = 0;
+        for (const QJsonValue &steps : hours)
+            total += steps.toInteger();
+        QCOMPARE(store.todayTotal(), total);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(), hours);
+        QVERIFY(store.save());
+        PedometerStore again;
+        again.load();
+        QCOMPARE(again.todayTotal(), total);
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
     }
 
     // A band member signs in again: the summary gives today under the band's tag, with times of
@@ -494,8 +583,6 @@ private Q_SLOTS:
         QTest::newRow("section 9999") << day("20261214", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("section 1045") << day("20261214", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("a day after tomorrow, across the zones") << day("20261216", phone, "0", "") << false;
-        QTest::newRow("three days on") << day("20261217", phone, "0", "") << true;
-        QTest::newRow("a day 32 days back") << day("20261112", phone, "0", "") << true;
         QTest::newRow("no day") << day("2026-12-14", phone, "0", "") << true;
         QTest::newRow("source tag 7") << day("20261214", "7", "0", "") << true;
         QTest::newRow("a service figure below 0")
@@ -516,6 +603,38 @@ private Q_SLOTS:
         QCOMPARE(store.days().size(), refused ? 0 : 2);
         QCOMPARE(Documents::exists(PedometerStore::fileName()), !refused);
         QCOMPARE(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")), refused);
+    }
+
+    // A real day outside the file's reach (a month of failed uploads behind it, or ahead of a
+    // clock set back) is dropped alone: the other days' steps, today's among them, stand.
+    void daysOutOfReachAreDroppedAlone_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("31 days back") << QStringLiteral("20261113") << true;
+        QTest::newRow("32 days back") << QStringLiteral("20261112") << false;
+        QTest::newRow("a day after tomorrow") << QStringLiteral("20261216") << true;
+        QTest::newRow("three days on") << QStringLiteral("20261217") << false;
+        QTest::newRow("a year on") << QStringLiteral("20271214") << false;
+    }
+    void daysOutOfReachAreDroppedAlone()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, taken);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        const QByteArray today = "{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":1172,\"serviceSteps\":1041,"
+                                 "\"period\":[{\"section\":900,\"number\":1172,\"time\":1765600000}]}";
+        const QByteArray other = "{\"date\":\"" + date.toLatin1()
+                                 + "\",\"source\":\"ZRT-1\",\"total\":5,\"period\":[{\"section\":900,\"number\":5,\"time\":1765600000}]}";
+        QVERIFY(Documents::write(PedometerStore::fileName(), "{\"steps\":[" + other + "," + today + "]}"));
+        PedometerStore store;
+        store.load();
+        QCOMPARE(store.todayTotal(), 1172);
+        QCOMPARE(store.days().size(), taken ? 2 : 1);
+        QCOMPARE(std::as_const(store).findDay(date.toInt()) != nullptr, taken);
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
+        QVERIFY(store.dayMapText().contains(QLatin1String("\"2026-12-14\":{\"ds\":\"ZRT-1\",\"hours\":{\"0900\":1172}}")));
     }
 
     void badFilesReadAsEmpty_data()

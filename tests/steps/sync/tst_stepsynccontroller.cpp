@@ -749,7 +749,6 @@ private Q_SLOTS:
         QTest::newRow("a negative figure") << 42 << fileDay("20261214", phone, 1200, -3887) << true;
         QTest::newRow("section 9999") << 42 << fileDay("20261214", phone, 9999, 40) << true;
         QTest::newRow("source tag 7") << 42 << fileDay("20261214", QStringLiteral("7"), 1200, 40) << true;
-        QTest::newRow("three days on") << 42 << fileDay("20261217", phone, 1200, 40) << true;
     }
     void keptStepsNotTheMembersAreNotTaken()
     {
@@ -772,6 +771,39 @@ private Q_SLOTS:
         QVERIFY(noUploadOnceAllIsAnswered());
         QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
         QCOMPARE(QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))), setAside);
+    }
+
+    // A kept day out of the file's reach (a month of failed uploads behind it, or ahead of a clock
+    // set back before the sign-out) is dropped alone: the member's other kept day goes up.
+    void keptDaysOutOfReachAreDroppedAlone_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("32 days back") << QStringLiteral("20261112");
+        QTest::newRow("three days on") << QStringLiteral("20261217");
+    }
+    void keptDaysOutOfReachAreDroppedAlone()
+    {
+        QFETCH(QString, date);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        const QString phone = StepManager::sourceTag();
+        QVERIFY(writeKeptSteps(42, {fileDay("20261213", phone, 1200, 7), fileDay(date, phone, 1200, 40)}));
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(phone, {{QStringLiteral("1200"), 69}}));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), 69);
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 7);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const QString paces = decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")));
+        QVERIFY2(paces.contains(QLatin1String("\"2026-12-13\":{\"ds\":\"") + phone + QLatin1String("\",\"hours\":{\"1200\":7}}")),
+                 qPrintable(paces));
+        QVERIFY2(!paces.contains(date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.right(2)), qPrintable(paces));
+        QVERIFY(!QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))));
     }
 
     // The other id check on its own: another member's sign-in leaves nothing of the first's kept.
