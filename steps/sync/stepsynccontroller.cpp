@@ -174,14 +174,20 @@ void StepSyncController::sendSummary()
     m_summaryOut = true;
     APIClient::sharedClient()->requestPath(
         {}, memberFields(QStringLiteral("summary_day"), *member),
-        [this](const ReplyValue &reply) {
+        [this, session = m_session](const ReplyValue &reply) {
+            // The same member signed out and in again meanwhile: this day is an earlier
+            // session's, and the new session's own summary is what its store is built from.
+            if (session != m_session)
+                return;
             m_summaryOut = false;
             if (ResponseState::responseStateWithDic(reply).isSuccess())
                 summaryReplied(reply);
             else
                 summaryFailed();
         },
-        [this](const APIError &error) {
+        [this, session = m_session](const APIError &error) {
+            if (session != m_session)
+                return;
             m_summaryOut = false;
             if (error.kind == APIError::Kind::MemberChanged)
                 return; // asked for a member who has left: the next member's summary is their own
@@ -507,6 +513,8 @@ void StepSyncController::deleteDeviceSucceed()
 
 void StepSyncController::resetForLogin()
 {
+    ++m_session;
+    m_summaryOut = false;
     m_threeDayRequestCount = 0;
     m_summaryBackoff = 0;
     m_isDeleteDevice = false;

@@ -179,5 +179,7 @@ private:
     int m_summaryBackoff = 0;
     bool m_summaryRetryArmed = false;
     bool m_summaryOut = false;
+    /// Counts the sign-ins: a summary asked for before the last one answers nobody.
+    int m_session = 0;
     int m_stepCounterType = 0;
 };

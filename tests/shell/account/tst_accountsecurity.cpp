@@ -330,6 +330,7 @@ private Q_SLOTS:
         // The same member signs in again: the 500 go up once, whether the hung upload was booked or not.
         signIn(1);
         link.memberSignedIn(42);
+        sync.resetForLogin(); // as the home screen does at the sign-in, in the same turn
         const QString today = clock->now().toString(QStringLiteral("yyyy-MM-dd"));
         f.service.clearRequests();
         f.service.setReply(QStringLiteral("upload_pace"), Reply::json({{"code", 1}}));
@@ -340,7 +341,6 @@ private Q_SLOTS:
                                            {"hours", QJsonObject{{"0930", 500}}}});
         f.service.setReply(QStringLiteral("summary_day"), Reply::json({{"rule", 0}, {"info", info}}));
         clock->advance(2s);
-        sync.resetForLogin();
         sync.loadThreeDayData();
         QTRY_VERIFY(!link.awaitsSummary());
         QCOMPARE(link.getTodayTotalNumber(), 500);

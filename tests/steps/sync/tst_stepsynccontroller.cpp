@@ -806,6 +806,34 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))));
     }
 
+    // A summary asked for before the member signed out and in again answers nobody: the new
+    // session's store is built from its own summary, not from an older day arriving late.
+    void aSummaryOfAnEndedSessionLandsNowhere()
+    {
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        m_service.setReply(QStringLiteral("summary_day"),
+                           summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 300}}).held());
+        sync.loadThreeDayData();
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
+
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        sync.resetForLogin();
+        clock->advance(2s);
+        m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 700}}));
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        QCOMPARE(link.getTodayTotalNumber(), 700);
+        m_service.sendDelayedNow();
+        QVERIFY(QTest::qWaitFor([] { return begunRequests() == 0; }, 30000));
+        QCOMPARE(link.getTodayTotalNumber(), 700);
+    }
+
     // The other id check on its own: another member's sign-in leaves nothing of the first's kept.
     void anotherMembersSignInLeavesNothingKeptOfTheFirst()
     {
