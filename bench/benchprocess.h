@@ -8,6 +8,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -230,6 +231,9 @@ struct Home {
         AppDelegate::instance().setUserInfo(member);
         // The member took the data consent at an earlier start: no alert covers home.
         Settings::standard().setBool(QStringLiteral("isObtainUserPrivacy"), true);
+        // It answered the dev service's update offer today: no version alert covers home
+        // (nor swallows the taps on the tab bar) for a day.
+        Settings::standard().setDate(QStringLiteral("updateTime"), QDateTime::currentDateTime());
         Settings::standard().sync();
         Settings::reset();
         DataPaths::setRoot({});

@@ -8,6 +8,7 @@
 #include "platform/sensors/accelerometer.h"
 #include "platform/system/endrequest.h"
 #include "platform/ui/appfont.h"
+#include "platform/ui/memoryrelease.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
@@ -107,6 +108,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer startClock;
     startClock.start();
+    MemoryRelease::setUpHeap();
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
     WebSandbox::configure();
 

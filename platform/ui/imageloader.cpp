@@ -1,5 +1,7 @@
 #include "imageloader.h"
 
+#include "memoryrelease.h"
+
 #include "platform/config.h"
 #include "platform/datapaths.h"
 #include "platform/network/httpaccess.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QIODevice>
 #include <QImageReader>
 #include <QLabel>
@@ -168,6 +171,11 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     }
     if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > kAllocationLimitMB)
         QImageReader::setAllocationLimit(kAllocationLimitMB);
+    // The pictures of screens out of sight go: the views shown hold their own copies.
+    MemoryRelease::instance().onRelease(this, [this] {
+        releaseHiddenViews();
+        m_memory.clear();
+    });
 }
 
 ImageLoader::~ImageLoader()
@@ -234,14 +242,64 @@ void ImageLoader::setImage(QLabel *view, const QString &address, const QSize &sh
     if (!view)
         return;
     view->setPixmap(placeholder);
+    m_views.insert(view, {address, shown, placeholder, render, progress, 0, false});
+    connect(view, &QObject::destroyed, this, &ImageLoader::forgetView, Qt::UniqueConnection);
     QPointer<QLabel> target(view);
+    QPointer<ImageLoader> loader(this);
     load(
         view, address, shown,
-        [target, render](const QImage &image) {
-            if (target && !image.isNull())
-                target->setPixmap(render ? render(image) : QPixmap::fromImage(image));
+        [target, render, loader](const QImage &image) {
+            if (!target || image.isNull())
+                return;
+            target->setPixmap(render ? render(image) : QPixmap::fromImage(image));
+            const auto picture = loader ? loader->m_views.find(target.data()) : QHash<QObject *, ViewPicture>::iterator();
+            if (loader && picture != loader->m_views.end())
+                picture->delivered = target->pixmap().cacheKey();
         },
         progress);
+}
+
+void ImageLoader::releaseHiddenViews()
+{
+    for (auto it = m_views.begin(); it != m_views.end();) {
+        auto *view = qobject_cast<QLabel *>(it.key());
+        if (!view || it->released || it->delivered == 0 || view->isVisible()) {
+            ++it;
+            continue;
+        }
+        // Something else shown on it since: the view is no longer ours to fill.
+        if (view->pixmap().cacheKey() != it->delivered) {
+            it = m_views.erase(it);
+            continue;
+        }
+        view->setPixmap(it->placeholder);
+        it->released = true;
+        view->installEventFilter(this);
+        ++it;
+    }
+}
+
+bool ImageLoader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *view = qobject_cast<QLabel *>(watched);
+        const auto picture = m_views.constFind(watched);
+        watched->removeEventFilter(this);
+        if (view && picture != m_views.cend() && picture->released) {
+            const ViewPicture again = *picture;
+            // Shown again with what was put there at the release: its picture comes back.
+            if (view->pixmap().cacheKey() == again.placeholder.cacheKey())
+                setImage(view, again.address, again.shown, again.placeholder, again.render, again.progress);
+            else
+                m_views.remove(view);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ImageLoader::forgetView(QObject *view)
+{
+    m_views.remove(view);
 }
 
 void ImageLoader::load(QObject *target, const QString &address, const QSize &shown, Completion done,

@@ -92,7 +92,9 @@ public:
 
     /// Shows @p placeholder on @p view at once and the picture at @p address (through
     /// @p render) when it arrives; the placeholder stays when there is none. @p shown
-    /// is the box the picture fills on screen, in points.
+    /// is the box the picture fills on screen, in points. A view out of sight at a memory
+    /// release (MemoryRelease) shows the placeholder again, and gets its picture again when
+    /// it is next shown, unless something else was shown on it meanwhile.
     void setImage(QLabel *view, const QString &address, const QSize &shown, const QPixmap &placeholder,
                   const Render &render = {}, const Progress &progress = {});
     /// Gets the picture at @p address for @p target, replacing the target's earlier
@@ -144,7 +146,23 @@ public:
     /// The loader's own decoder.
     static QImage decode(QIODevice &bytes, const QSize &box);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // What setImage() put on a view, to put it there again after a release.
+    struct ViewPicture {
+        QString address;
+        QSize shown;
+        QPixmap placeholder;
+        Render render;
+        Progress progress;
+        qint64 delivered = 0; // the cache key of the pixmap it delivered; 0: none yet
+        bool released = false;
+    };
+    void releaseHiddenViews();
+    void forgetView(QObject *view);
+
     struct Waiter {
         QObject *key;
         QPointer<QObject> target;
@@ -179,6 +197,7 @@ private:
 
     HttpAccessManager *m_network;
     QCache<QString, QImage> m_memory;
+    QHash<QObject *, ViewPicture> m_views; // by view
     QHash<QUrl, std::shared_ptr<Download>> m_downloads;
     // Each target's current request: the ticket a result must carry to be taken.
     QHash<QObject *, Ticket> m_tickets;

@@ -194,4 +194,10 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     painter.drawImage(at, m_picture.image);
 }
 
+void ShownLabel::hideEvent(QHideEvent *event)
+{
+    m_picture = {};
+    QLabel::hideEvent(event);
+}
+
 #include "moc_shownlabel.cpp"

@@ -47,6 +47,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// Out of sight, the label keeps its lines but not their picture, drawn again when shown.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // The room the text has inside the frame, margins and indent.

@@ -1,5 +1,6 @@
 #include "tabbarcontroller.h"
 
+#include "memoryrelease.h"
 #include "navigationcontroller.h"
 
 #include <QResizeEvent>
@@ -56,10 +57,14 @@ void TabBarController::setSelectedViewController(ViewController *vc)
 {
     if (!vc || vc == m_selected || !m_viewControllers.contains(vc))
         return;
+    const bool leaves = m_selected != nullptr;
     transitionChild(m_selected, vc, false, [this, vc] {
         m_selected = vc;
         m_content->setCurrentWidget(vc);
     });
+    // The tab left keeps its screens, not what they drew.
+    if (leaves)
+        MemoryRelease::instance().releaseSoon();
     updateBarVisibility();
     Q_EMIT selectedIndexChanged(selectedIndex());
 }

@@ -1,5 +1,6 @@
 #include "viewcontroller.h"
 
+#include "memoryrelease.h"
 #include "navigationcontroller.h"
 #include "tabbarcontroller.h"
 #include "window.h"
@@ -211,6 +212,7 @@ void ViewController::releaseChild(ViewController *child)
     child->m_parentViewController = nullptr;
     child->hide();
     child->deleteLater();
+    MemoryRelease::instance().releaseSoon();
 }
 
 QList<ViewController *> ViewController::adoptChildren(const QList<ViewController *> &current,

@@ -1,6 +1,7 @@
 #include "platform/config.h"
 #include "platform/manualclock.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/memoryrelease.h"
 
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -198,6 +199,49 @@ private Q_SLOTS:
         m_loader->setImage(&third, address(QStringLiteral("/zrt_img/1.png")), kShown, placeholder());
         QTRY_COMPARE(shownColour(&third), QColor(Qt::blue));
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/1.png")), 1);
+    }
+
+    // At a memory release a view out of sight shows its placeholder again and the decoded
+    // pictures go; shown again, the view gets its picture back from the disk cache. A view
+    // in sight, or one that shows something else by now, keeps what it shows.
+    void aViewOutOfSightGivesItsPictureBackUntilShown()
+    {
+        m_service->setPicture(QStringLiteral("/zrt_img/s.png"), filled(Qt::blue));
+        QWidget screen;
+        auto *tab = new QWidget(&screen);
+        auto *inSight = new QLabel(&screen);
+        auto *outOfSight = new QLabel(tab);
+        auto *reused = new QLabel(tab);
+        const QString picture = address(QStringLiteral("/zrt_img/s.png"));
+        for (QLabel *view : {inSight, outOfSight, reused})
+            m_loader->setImage(view, picture, kShown, placeholder());
+        screen.show();
+        QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::blue));
+        QTRY_COMPARE(shownColour(reused), QColor(Qt::blue));
+        QTRY_COMPARE(shownColour(inSight), QColor(Qt::blue));
+        reused->setPixmap(QPixmap::fromImage(filled(Qt::green)));
+        tab->hide();
+
+        MemoryRelease::instance().release();
+        QCOMPARE(shownColour(inSight), QColor(Qt::blue));
+        QCOMPARE(shownColour(outOfSight), QColor(Qt::red));
+        QCOMPARE(shownColour(reused), QColor(Qt::green));
+        QCOMPARE(m_loader->memoryCost(), 0);
+
+        tab->show();
+        QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::blue));
+        QCOMPARE(shownColour(reused), QColor(Qt::green));
+        QCOMPARE(requestsTo(QStringLiteral("/zrt_img/s.png")), 1);
+        // Set anew after a release, a view takes its new picture, and a later showing puts
+        // nothing old back.
+        m_service->setPicture(QStringLiteral("/zrt_img/t.png"), filled(Qt::yellow));
+        tab->hide();
+        MemoryRelease::instance().release();
+        m_loader->setImage(outOfSight, address(QStringLiteral("/zrt_img/t.png")), kShown, placeholder());
+        tab->show();
+        QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::yellow));
+        QTest::qWait(50);
+        QCOMPARE(shownColour(outOfSight), QColor(Qt::yellow));
     }
 
     // A picture its server gave no freshness serves from disk for kDiskCacheAge, then is

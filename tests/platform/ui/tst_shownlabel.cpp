@@ -264,7 +264,12 @@ private Q_SLOTS:
             first.repaint();
             QVERIFY(first.heightForWidth(200) > 0);
         }
-        first.grab();
+        // Out of sight it lets the picture of its lines go, not the lines: shown again, it
+        // paints the same without laying them out again.
+        const QImage painted = first.grab().toImage();
+        first.hide();
+        showNow(&first);
+        QCOMPARE(first.grab().toImage(), painted);
         QCOMPARE(LaidOutText::laidOutCount(), laidOut);
         // Another label of the same text and face: laid out, but no emoji shaped or drawn anew.
         ShownLabel second;

@@ -1,7 +1,10 @@
 #include "platform/config.h"
+#include "platform/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/autoresizing.h"
+#include "platform/ui/memoryrelease.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/tabbarcontroller.h"
 #include "platform/ui/window.h"
 #include "support/testmain.h"
@@ -9,6 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -315,6 +320,45 @@ private Q_SLOTS:
         QVERIFY(!tabs->isTabBarHidden());
         tabs->setTabBarHidden(true);
         QVERIFY(tabs->isTabBarHidden());
+    }
+
+    // A tab left gives back what it drew once the app has rested after the last screen went
+    // out of sight; its screens stay as they were, and show the same again.
+    void aTabLeftIsReleasedAfterARest()
+    {
+        ScopedManualClock clock;
+        QStringList log;
+        Window window;
+        auto *tabs = new PlainTabs;
+        auto *first = new RecordingScreen(QStringLiteral("t0"), &log);
+        auto *label = new ShownLabel(QStringLiteral("今日步数 8848"), first);
+        label->resize(200, 40);
+        auto *nav0 = new NavigationController(first);
+        auto *nav1 = new NavigationController(new RecordingScreen(QStringLiteral("t1"), &log));
+        tabs->setViewControllers({nav0, nav1});
+        window.setRootViewController(tabs);
+        window.show();
+        const QImage before = label->grab().toImage();
+        const int releases = MemoryRelease::instance().releaseCount();
+
+        tabs->setSelectedIndex(1);
+        clock->advance(MemoryRelease::kDelay - 1s);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases);
+        // A screen popped meanwhile puts the release off again.
+        nav1->pushViewController(new RecordingScreen(QStringLiteral("detail"), &log), false);
+        nav1->popViewController(false);
+        clock->advance(MemoryRelease::kDelay - 1s);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases);
+        clock->advance(1s);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases + 1);
+        clock->advance(MemoryRelease::kDelay * 2);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases + 1);
+
+        log.clear();
+        tabs->setSelectedIndex(0);
+        QCOMPARE(log, (QStringList{"t1:willDisappear", "t0:willAppear", "t1:didDisappear", "t0:didAppear"}));
+        QCOMPARE(first->loads, 1);
+        QCOMPARE(label->grab().toImage(), before);
     }
 
     void listsScrollClearOfAShownTabBar()
