@@ -66,7 +66,7 @@ void MemoryRelease::onRelease(QObject *owner, std::function<void()> release)
 {
     m_releasers.push_back({owner, std::move(release)});
     connect(owner, &QObject::destroyed, this, [this](QObject *gone) {
-        std::erase_if(m_releasers, [gone](const Releaser &r) { return r.owner == gone; });
+        std::erase_if(m_releasers, [gone](const Releaser &r) { return !r.owner || r.owner == gone; });
     });
 }
 
@@ -81,8 +81,10 @@ void MemoryRelease::release()
     ++m_releases;
     // A releaser may register or end another: each runs from a copy.
     const std::vector<Releaser> releasers = m_releasers;
-    for (const Releaser &r : releasers)
-        r.release();
+    for (const Releaser &r : releasers) {
+        if (r.owner)
+            r.release();
+    }
     QPixmapCache::clear();
     // What the screens freed lies in pages of the heaps of every thread: back to the system.
     malloc_trim(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -43,7 +44,7 @@ private:
     ~MemoryRelease() override;
 
     struct Releaser {
-        QObject *owner;
+        QPointer<QObject> owner; // null once gone, even while a release runs from a copy
         std::function<void()> release;
     };
     std::vector<Releaser> m_releasers;
