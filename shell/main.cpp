@@ -8,6 +8,7 @@
 #include "platform/sensors/accelerometer.h"
 #include "platform/system/endrequest.h"
 #include "platform/ui/appfont.h"
+#include "platform/ui/fontwarmup.h"
 #include "platform/ui/memoryrelease.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
@@ -115,6 +116,9 @@ int main(int argc, char **argv)
     // Web pages (privacy agreement, adverts) share an OpenGL context that WebView makes on
     // the first page: Qt::AA_ShareOpenGLContexts set here would load OpenGL at every start.
     QApplication app(argc, argv);
+    // The font database is read on a thread of its own while the first screen is built; it
+    // is done, and waited for, before the application object goes.
+    FontWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
