@@ -151,7 +151,14 @@ const QPixmap &CountLabel::backdropPicture()
     m_backdropPicture = QPixmap((QSizeF(size()) * dpr).toSize());
     m_backdropPicture.setDevicePixelRatio(dpr);
     m_backdropPicture.fill(Qt::transparent);
-    m_backdrop->render(&m_backdropPicture, QPoint(), QRegion(place), QWidget::RenderFlags());
+    if (const auto *own = dynamic_cast<const CountBackdrop *>(m_backdrop.data())) {
+        QPainter painter(&m_backdropPicture);
+        painter.translate(-place.topLeft());
+        painter.setClipRect(place);
+        own->paintBackdrop(painter, place);
+    } else {
+        m_backdrop->render(&m_backdropPicture, QPoint(), QRegion(place), QWidget::RenderFlags());
+    }
     return m_backdropPicture;
 }
 

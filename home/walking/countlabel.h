@@ -8,6 +8,21 @@
 #include <QPixmap>
 #include <QPointer>
 
+class QPainter;
+
+/// A backdrop that paints part of its own painting on request: a count label over it then
+/// copies that part without rendering the backdrop, which would first lay out every widget
+/// inside it (hidden ones included) on the way to the first frame.
+class CountBackdrop
+{
+public:
+    /// Paints what the backdrop itself paints over @p area, in its own coordinates.
+    virtual void paintBackdrop(QPainter &painter, const QRect &area) const = 0;
+
+protected:
+    ~CountBackdrop() = default;
+};
+
 /// The day's step count: its text over a soft glow of one colour, a shadow without offset.
 ///
 /// The label draws the glow itself, around the text only. The count changes at every step
@@ -30,7 +45,8 @@ public:
 
     QColor glowColour() const { return m_colour; }
     /// The ancestor whose own painting (its children left out) lies beneath the label; null:
-    /// the label is transparent, as labels are.
+    /// the label is transparent, as labels are. A CountBackdrop paints that part itself;
+    /// another widget is rendered.
     void setBackdrop(QWidget *backdrop);
     /// How many figures' glows were blurred since the label was made.
     int figureGlowsMade() const { return m_figureGlowsMade; }

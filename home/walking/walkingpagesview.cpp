@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -290,12 +291,17 @@ void WalkingPagesView::resizeEvent(QResizeEvent *event)
 
 void WalkingPagesView::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     QPainter p(this);
+    paintBackdrop(p, event->rect());
+}
+
+void WalkingPagesView::paintBackdrop(QPainter &painter, const QRect &area) const
+{
+    // The sky spans the whole view whatever part is painted.
     QLinearGradient sky(0, 0, 0, height());
     sky.setColorAt(0, QColor(0x1f, 0xb5, 0xc6));
     sky.setColorAt(1, QColor(0x12, 0x91, 0xa2));
-    p.fillRect(rect(), sky);
+    painter.fillRect(area, sky);
 }
 
 void WalkingPagesView::layoutBar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "countlabel.h"
 #include "walkingdaypage.h"
 
 #include <QWidget>
@@ -21,7 +22,7 @@ struct ThreeSummary;
 /// horizontal pager (the day before, yesterday, today) with their page indicator; today's
 /// rank panel; and the sync feedback beside today's count. The screen feeds it figures
 /// and listens to its signals; it draws and lays itself out.
-class WalkingPagesView final : public QWidget
+class WalkingPagesView final : public QWidget, public CountBackdrop
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WalkingPagesView)
@@ -71,6 +72,9 @@ public:
     QLabel *badgeLabel() const { return m_badgeLabel; }
     /// The notice shown in place of today's count when the service already holds today's steps.
     QLabel *healthDataRepetRemindView() const { return m_repeatRemind; }
+
+    /// The sky the pages are drawn over.
+    void paintBackdrop(QPainter &painter, const QRect &area) const override;
 
 Q_SIGNALS:
     void historyClicked();

@@ -212,6 +212,46 @@ private Q_SLOTS:
         QCOMPARE(label.figureGlowsMade(), 9);
     }
 
+    // The count is opaque, so that a step repaints it alone: beside its figures it shows the
+    // sky that lies at its own place in the pages, at every pixel ratio.
+    void countShowsTheSkyAtItsPlace_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void countShowsTheSkyAtItsPlace()
+    {
+        QFETCH(qreal, ratio);
+        WalkingPagesView view;
+        view.resize(375, 597);
+        QLabel *count = view.page(WalkingDayPage::Today)->stepsLabel();
+        QVERIFY(count->testAttribute(Qt::WA_OpaquePaintEvent));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect place(count->mapTo(&view, QPoint()), count->size());
+        QVERIFY(place.y() > 20 && place.height() > 20);
+
+        // The count painted alone, as a step repaints it, over black.
+        QImage alone((QSizeF(count->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        alone.setDevicePixelRatio(ratio);
+        alone.fill(Qt::black);
+        count->render(&alone);
+        QImage sky((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sky.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&sky);
+            view.paintBackdrop(painter, view.rect());
+        }
+        // Its top corners, clear of its figures and their glow, and the sky at their places.
+        for (const QPoint &at : {QPoint(2, 2), QPoint(count->width() - 3, 2)}) {
+            const QPoint inCount = (QPointF(at) * ratio).toPoint();
+            const QPoint inView = (QPointF(at + place.topLeft()) * ratio).toPoint();
+            QCOMPARE(alone.pixelColor(inCount), sky.pixelColor(inView));
+        }
+    }
+
     void dialFillsOneTickPerFiftiethOfTheGoal_data()
     {
         QTest::addColumn<QString>("steps");
