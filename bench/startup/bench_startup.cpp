@@ -1,8 +1,9 @@
 // Whole-process start-up, side by side in one run: `korvane --benchmark-startup` with a
 // signed-in member (its first start in a new home, and a repeat start), and minimal Qt windows as the floor, each offscreen and under a display
-// (an Xvfb of the benchmark's own). Times each from the spawn to the first painted frame it
-// reports, reads its peak resident memory when it exits, and ends with the medians as ratios
-// to the floor. Each ends right after that frame: korvane drops the work it queued for after
+// (an Xvfb of the benchmark's own), their starts interleaved. Times each from the spawn to the
+// first painted frame it reports, reads its peak resident memory when it exits, and ends with
+// the medians as ratios to the floor, beside the part of each start from main() to its first
+// paint (what the dynamic loader costs is the rest, with the paint itself). Each ends right after that frame: korvane drops the work it queued for after
 // its first frame (it is no part of the start) and closes as it always does. A start that does not report its frame, or that exits non-zero or by a
 // signal, fails the run: the program then exits 1.
 //
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ constexpr auto kStartTimeout = 60s;
 struct Run {
     std::string error; // empty when the start went well
     double seconds = 0;
+    double inProcessMs = 0; // from the program's main() to its first paint, as it reports it
     long peakKiB = 0;
 };
 
@@ -82,7 +85,10 @@ Run startOnce(Program program, Screen screen, const Home &home)
     }
     const std::string text = readUntil(child.out, "first-frame-ms", start + kStartTimeout);
     const auto frame = std::chrono::steady_clock::now();
-    const bool reported = text.find("first-frame-ms") != std::string::npos;
+    const size_t reportedAt = text.find("first-frame-ms");
+    const bool reported = reportedAt != std::string::npos;
+    if (reported)
+        run.inProcessMs = std::atof(text.c_str() + reportedAt + sizeof "first-frame-ms");
     if (!reported)
         kill(child.pid, SIGKILL); // hung: it gets no longer than the timeout
     close(child.out);
@@ -168,17 +174,21 @@ void printSummary()
                 "window (the floor) and to the home-texts window (the home screen's first-frame fonts, no app)\n");
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
         std::map<Program, std::pair<double, double>> medians; // time in ms, memory in MiB
+        std::map<Program, double> inProcess;                  // main() to the first paint, ms
         for (Program program : kPrograms) {
             const std::vector<Run> &runs = s_runs[variantName(program, screen)];
             if (runs.empty())
                 continue;
             std::vector<double> ms;
             std::vector<double> mib;
+            std::vector<double> fromMain;
             for (const Run &run : runs) {
                 ms.push_back(run.seconds * 1000);
+                fromMain.push_back(run.inProcessMs);
                 mib.push_back(double(run.peakKiB) / 1024);
             }
             medians[program] = {median(ms), median(mib)};
+            inProcess[program] = median(fromMain);
         }
         const auto ratios = [&](const std::pair<double, double> &figures, Program floorProgram) {
             const auto floor = medians.find(floorProgram);
@@ -190,9 +200,9 @@ void printSummary()
             return std::string(text);
         };
         for (const auto &[program, figures] : medians) {
-            std::printf("  %-9s %-17s %7.1f ms  %6.1f MiB  text:%s  home texts:%s\n",
+            std::printf("  %-9s %-17s %7.1f ms (%5.1f main to paint)  %6.1f MiB  text:%s  home texts:%s\n",
                         screen == Screen::Xvfb ? "xvfb" : "offscreen", programName(program), figures.first,
-                        figures.second, ratios(figures, Program::TextWindow).c_str(),
+                        inProcess[program], figures.second, ratios(figures, Program::TextWindow).c_str(),
                         ratios(figures, Program::HomeTextsWindow).c_str());
         }
     }
@@ -209,8 +219,20 @@ int main(int argc, char **argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
-                ->Repetitions(benchsmoke::repetitions(15));
+                ->Repetitions(benchsmoke::repetitions(25));
         }
     }
-    return qtbench::runBenchmarks(argc, argv, printSummary);
+    // The starts of all programs are interleaved, not run program by program: the machine's
+    // pace drifts over a run (other loads, its clock), and a drift then weighs on each
+    // program alike instead of on whichever ran during it.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(args.begin(), args.end(), [](const char *a) {
+        return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    });
+    if (!chosen)
+        args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    args.push_back(nullptr);
+    return qtbench::runBenchmarks(count, args.data(), printSummary);
 }
