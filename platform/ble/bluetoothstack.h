@@ -11,8 +11,9 @@
 
 /// The few calls and events of the platform's Bluetooth stack that the real central
 /// backend uses, behind a thin interface: the Qt Bluetooth classes stand behind it in
-/// the app, and a scripted stack in tests, so the backend's own logic (what it makes of
-/// each advertisement, value, confirmation and error) runs without an adapter.
+/// the app (in the Bluetooth plugin, so that they load only when a central is made), and
+/// a scripted stack in tests, so the backend's own logic (what it makes of each
+/// advertisement, value, confirmation and error) runs without an adapter.
 ///
 /// Every object reports through its signals, possibly inside the call that caused the
 /// event (Qt does so for errors when there is no adapter).
@@ -152,7 +153,9 @@ Q_SIGNALS:
     void scanFinished();
 };
 
-/// The Qt Bluetooth classes behind the interface.
-std::unique_ptr<BluetoothStack> makeQtBluetoothStack();
+/// The machine's own stack: the Qt Bluetooth classes, from the Bluetooth plugin @p plugin,
+/// which is loaded when a stack is first asked for. Without the plugin, a stack without an
+/// adapter, whose scans and connections fail and say why.
+std::unique_ptr<BluetoothStack> loadBluetoothStack(const QString &plugin = QStringLiteral("korvanebluetooth"));
 
 } // namespace ble

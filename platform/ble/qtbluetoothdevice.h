@@ -8,7 +8,8 @@
 #include <QtEndian>
 
 /// Between the Qt Bluetooth classes' record of a device and the stack's own: what the
-/// Qt stack reports of a device it saw, and the device it links to again.
+/// Qt stack reports of a device it saw, and the device it links to again. Inline, for the
+/// Bluetooth plugin, the one part of the app that links QtBluetooth.
 namespace ble {
 
 inline StackDevice stackDeviceOf(const QBluetoothDeviceInfo &info)

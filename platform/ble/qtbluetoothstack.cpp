@@ -1,4 +1,6 @@
-#include "bluetoothstack.h"
+// The Qt Bluetooth classes behind the stack interface, built as a plugin so that their
+// libraries load only when the first central is made.
+#include "bluetoothstackplugin.h"
 #include "qtbluetoothdevice.h"
 
 #include <QBluetoothDeviceDiscoveryAgent>
@@ -188,9 +190,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<BluetoothStack> makeQtBluetoothStack()
-{
-    return std::make_unique<QtBluetoothStack>();
-}
-
 } // namespace ble
+
+/// The Bluetooth plugin's root object.
+class BluetoothPlugin final : public QObject, public BluetoothStackPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KorvaneBluetoothStackPlugin_iid)
+    Q_INTERFACES(BluetoothStackPlugin)
+public:
+    std::unique_ptr<ble::BluetoothStack> createStack() override { return std::make_unique<ble::QtBluetoothStack>(); }
+};
+
+#include "qtbluetoothstack.moc"

@@ -45,7 +45,7 @@ QString errorText(const QString &text)
 } // namespace
 
 QtCentral::QtCentral(QObject *parent)
-    : QtCentral(makeQtBluetoothStack(), parent)
+    : QtCentral(loadBluetoothStack(), parent)
 {
 }
 

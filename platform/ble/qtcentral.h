@@ -10,12 +10,12 @@
 namespace ble {
 
 /// The central role on a real adapter, through the platform's Bluetooth stack (the Qt
-/// Bluetooth classes in the app, a scripted stack in tests).
+/// Bluetooth classes of the Bluetooth plugin in the app, a scripted stack in tests).
 ///
-/// Without an adapter it still starts: it reports Unsupported (or PoweredOff), and
-/// scans and connections fail cleanly. The stack may report inside start and connect
-/// calls, so every signal is connected before those calls, and every event is handed to
-/// the delegate as a queued call that carries what the event carried: a value, a
+/// Without an adapter, or without the plugin, it still starts: it reports Unsupported (or
+/// PoweredOff), and scans and connections fail cleanly. The stack may report inside start
+/// and connect calls, so every signal is connected before those calls, and every event is
+/// handed to the delegate as a queued call that carries what the event carried: a value, a
 /// subscription state, an error. The stack answers operations in the order they were
 /// asked without naming the failed one, so each link keeps its operations that wait for
 /// an answer, oldest first.
@@ -24,7 +24,7 @@ class QtCentral final : public Central
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QtCentral)
 public:
-    /// Works through the Qt Bluetooth classes.
+    /// Works through the machine's own stack (loadBluetoothStack()).
     explicit QtCentral(QObject *parent = nullptr);
     explicit QtCentral(std::unique_ptr<BluetoothStack> stack, QObject *parent = nullptr);
     ~QtCentral() override;

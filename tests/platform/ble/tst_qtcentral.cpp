@@ -4,6 +4,7 @@
 #include "support/testmain.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ble;
@@ -110,6 +111,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!central.isScanning());
         QVERIFY(!central.lastScanError().isEmpty());
+        // The machine's stack answered, from its plugin, not the stand-in for a missing one.
+        QVERIFY(!central.lastScanError().contains(QLatin1String("plugin")));
         QVERIFY(d.discovered.isEmpty());
         central.stopScan(); // stopping a failed scan is harmless
     }
@@ -131,6 +134,24 @@ private Q_SLOTS:
         central.cancelPeripheralConnection(p);
         QTest::qWait(50);
         QVERIFY(!d.events.contains(QStringLiteral("disconnect")));
+    }
+
+    // A machine without the Bluetooth plugin: the backend starts all the same, says why
+    // there is no Bluetooth, and fails scans and connections as it does without an adapter.
+    void withoutItsPluginFailsCleanly()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no Bluetooth plugin")));
+        QtCentral central{loadBluetoothStack(QStringLiteral("korvanenosuchplugin"))};
+        RecordingDelegate d;
+        central.setDelegate(&d);
+        QTRY_COMPARE(d.states, QList<ManagerState>{ManagerState::Unsupported});
+        central.scanForPeripherals({kVendor});
+        QVERIFY(!central.isScanning());
+        QVERIFY(central.lastScanError().contains(QLatin1String("plugin")));
+        const PeripheralPtr p = central.retrievePeripheral(bandInfo());
+        central.connectPeripheral(p);
+        QTRY_COMPARE(d.events, (QStringList{QStringLiteral("state 2"), QStringLiteral("fail")}));
+        QCOMPARE(p->state(), PeripheralState::Disconnected);
     }
 
     void notificationsOfOnePassArriveOnceEachWithTheirOwnBytes()
