@@ -1,3 +1,4 @@
+#include "platform/ble/central.h"
 #include "platform/ble/qtbluetoothdevice.h"
 #include "support/testmain.h"
 
