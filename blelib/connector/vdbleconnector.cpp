@@ -84,11 +84,8 @@ bool VDBleConnector::scanWithServices(const std::optional<QList<QUuid>> &service
         names << uuidText(uuid);
     log(QStringLiteral("start scan with services:%1").arg(names.join(QLatin1Char(','))), 3);
     m_vdDeviceServices = *services;
-    QList<QBluetoothUuid> filter;
-    for (const QUuid &uuid : *services)
-        filter.append(QBluetoothUuid(uuid));
     if (m_central)
-        m_central->scanForPeripherals(filter);
+        m_central->scanForPeripherals(*services);
     m_isScanning = true;
     return true;
 }
@@ -107,7 +104,7 @@ void VDBleConnector::centralDidDiscover(const ble::PeripheralPtr &peripheral, co
                                         int)
 {
     QStringList services;
-    for (const QBluetoothUuid &uuid : advertisement.serviceUuids)
+    for (const QUuid &uuid : advertisement.serviceUuids)
         services << uuidText(uuid);
     log(QStringLiteral("discover peripheral:%1 perpheral.name:%2 ,advertisementData:{localName:%3, services:(%4), "
                        "manufacturerData:%5}")
@@ -116,12 +113,9 @@ void VDBleConnector::centralDidDiscover(const ble::PeripheralPtr &peripheral, co
         3);
     if (advertisement.localName.isEmpty() || advertisement.serviceUuids.isEmpty() || !m_delegate)
         return;
-    QList<QUuid> list;
-    for (const QBluetoothUuid &uuid : advertisement.serviceUuids)
-        list.append(uuid);
     const QString manufacturer = advertisement.manufacturerData.isEmpty() ? QString()
                                                                            : dataToString(advertisement.manufacturerData);
-    m_delegate->bleConnectorDidScanResults(peripheral, advertisement.localName, list, manufacturer);
+    m_delegate->bleConnectorDidScanResults(peripheral, advertisement.localName, advertisement.serviceUuids, manufacturer);
 }
 
 void VDBleConnector::connectPeripheral(const ble::PeripheralPtr &peripheral)

@@ -13,7 +13,7 @@ LandMarker::LandMarker(const ReplyValue &dic)
     desc = textForKey(dic, "desc"_L1);
     link = textForKey(dic, "link"_L1);
     pass = doubleForKey(dic, "pass"_L1);
-    coor = QGeoCoordinate(doubleForKey(dic, "lat"_L1), doubleForKey(dic, "lon"_L1));
+    coor = MapPoint(doubleForKey(dic, "lat"_L1), doubleForKey(dic, "lon"_L1));
 }
 
 MapInfo::MapInfo(const ReplyValue &dic)
@@ -22,7 +22,7 @@ MapInfo::MapInfo(const ReplyValue &dic)
         return;
     name = textForKey(dic, "name"_L1);
     scale = intForKey(dic, "scale"_L1);
-    center = QGeoCoordinate(doubleForKey(dic, "c_lat"_L1), doubleForKey(dic, "c_lon"_L1));
+    center = MapPoint(doubleForKey(dic, "c_lat"_L1), doubleForKey(dic, "c_lon"_L1));
     const ReplyValue pairs = objectForKeyNotNull(dic, "markers"_L1);
     markers.reserve(std::size_t(pairs.size()));
     for (const ReplyValue &pair : pairs) {

@@ -2,12 +2,34 @@
 
 #include "shell/client/replyvalue.h"
 
-#include <QGeoCoordinate>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 
+#include <cmath>
 #include <vector>
+
+/// A place on a route map, in degrees. Figures that name no place on the earth (a latitude
+/// beyond ±90, a longitude beyond ±180, not a number) make an invalid point, at (0, 0).
+struct MapPoint
+{
+    MapPoint() = default;
+    MapPoint(double latitude, double longitude)
+    {
+        if (std::abs(latitude) <= 90 && std::abs(longitude) <= 180) {
+            this->latitude = latitude;
+            this->longitude = longitude;
+            valid = true;
+        }
+    }
+
+    bool isValid() const { return valid; }
+    bool operator==(const MapPoint &) const = default;
+
+    double latitude = 0;
+    double longitude = 0;
+    bool valid = false;
+};
 
 /// A landmark on a competition's route.
 class LandMarker
@@ -20,7 +42,7 @@ public:
 
     QString name, icon, desc, link;
     double pass = 0;
-    QGeoCoordinate coor;
+    MapPoint coor;
 };
 
 /// A competition's route map: kept with its data, never shown (the map is a web page).
@@ -36,16 +58,16 @@ public:
     int markersCount() const { return int(markers.size()); }
 
     QString name;
-    QGeoCoordinate center;
+    MapPoint center;
     int scale = 0;
-    std::vector<QGeoCoordinate> markers;
+    std::vector<MapPoint> markers;
     QList<LandMarker> landmarks;
     QVariantList distances;
 };
 
 /// One point shown on the native map, with its callout's figures.
 struct ZRTAnnotation {
-    QGeoCoordinate coordinate;
+    MapPoint coordinate;
     QString title;
     QString subtitle;
     QString icon;

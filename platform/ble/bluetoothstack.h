@@ -1,34 +1,52 @@
 #pragma once
 
-#include <QBluetoothDeviceInfo>
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
 
 /// The few calls and events of the platform's Bluetooth stack that the real central
 /// backend uses, behind a thin interface: the Qt Bluetooth classes stand behind it in
-/// the app, and a scripted stack in tests, so the backend's own logic (what it makes of
-/// each advertisement, value, confirmation and error) runs without an adapter.
+/// the app (in the Bluetooth plugin, so that they load only when a central is made), and
+/// a scripted stack in tests, so the backend's own logic (what it makes of each
+/// advertisement, value, confirmation and error) runs without an adapter.
 ///
 /// Every object reports through its signals, possibly inside the call that caused the
 /// event (Qt does so for errors when there is no adapter).
 namespace ble {
 
+/// A device as the stack knows it: what identifies it, so that a link to it can be made,
+/// and what the stack has gathered of it from all its advertisements so far.
+struct StackDevice
+{
+    /// Its address as the stack writes it ("AA:BB:CC:DD:EE:FF"); empty where the platform
+    /// hides addresses and gives an identifier of its own instead.
+    QString address;
+    /// The platform's identifier of the device where it hides the address; null elsewhere.
+    QUuid identifier;
+    /// The name the stack has cached for it (possibly that of another mode, from an earlier connection).
+    QString name;
+    /// The signal strength of its last advertisement, in dBm.
+    int rssi = 0;
+    /// Its services gathered so far, in the stack's (sorted) order.
+    QList<QUuid> serviceUuids;
+    /// The data of the first company gathered so far (company id little-endian, then its
+    /// data); empty when there is none.
+    QByteArray manufacturerData;
+};
+
 /// One advertisement, as much of it as the stack gives.
 struct AdvertisementReport
 {
-    /// The device: address or platform identifier, the name the stack has cached for it,
-    /// and what the stack has gathered of its services and manufacturer data so far.
-    QBluetoothDeviceInfo device;
+    StackDevice device;
     /// The local name of this advertisement, when the stack gives it.
     std::optional<QString> localName;
     /// The services this advertisement lists, in its order, when the stack gives them.
-    std::optional<QList<QBluetoothUuid>> serviceUuids;
+    std::optional<QList<QUuid>> serviceUuids;
     /// This advertisement's manufacturer data (company id little-endian, then its data),
     /// when the stack gives it.
     std::optional<QByteArray> manufacturerData;
@@ -37,7 +55,7 @@ struct AdvertisementReport
 /// A characteristic as a service's discovery found it.
 struct StackCharacteristic
 {
-    QBluetoothUuid uuid;
+    QUuid uuid;
     quint8 properties = 0;
     /// Whether it has a client characteristic configuration descriptor.
     bool configurable = false;
@@ -60,25 +78,25 @@ public:
     explicit StackService(QObject *parent = nullptr);
     ~StackService() override;
 
-    virtual QBluetoothUuid uuid() const = 0;
+    virtual QUuid uuid() const = 0;
     /// Whether its characteristics are known.
     virtual bool isDiscovered() const = 0;
     virtual void discoverDetails() = 0;
     virtual QList<StackCharacteristic> characteristics() const = 0;
-    virtual void read(const QBluetoothUuid &characteristic) = 0;
-    virtual void write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse) = 0;
+    virtual void read(const QUuid &characteristic) = 0;
+    virtual void write(const QUuid &characteristic, const QByteArray &value, bool withResponse) = 0;
     /// Writes the client characteristic configuration descriptor (kNotifyOn, kIndicateOn or
     /// kConfigurationOff).
-    virtual void writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value) = 0;
+    virtual void writeConfiguration(const QUuid &characteristic, const QByteArray &value) = 0;
 
 Q_SIGNALS:
     void detailsDiscovered();
-    void characteristicRead(const QBluetoothUuid &characteristic, const QByteArray &value);
+    void characteristicRead(const QUuid &characteristic, const QByteArray &value);
     /// A notification or indication.
-    void characteristicChanged(const QBluetoothUuid &characteristic, const QByteArray &value);
+    void characteristicChanged(const QUuid &characteristic, const QByteArray &value);
     /// The device confirmed a write with response.
-    void characteristicWritten(const QBluetoothUuid &characteristic, const QByteArray &value);
-    void configurationWritten(const QBluetoothUuid &characteristic, const QByteArray &value);
+    void characteristicWritten(const QUuid &characteristic, const QByteArray &value);
+    void configurationWritten(const QUuid &characteristic, const QByteArray &value);
     void failed(ble::StackService::Failure failure, const QString &text);
 };
 
@@ -95,9 +113,9 @@ public:
     virtual void disconnectFromDevice() = 0;
     virtual void discoverServices() = 0;
     /// The services the last discovery found, in the device's order.
-    virtual QList<QBluetoothUuid> services() const = 0;
+    virtual QList<QUuid> services() const = 0;
     /// The service object of @p uuid, owned by the link; nullptr when the device has no such service.
-    virtual StackService *service(const QBluetoothUuid &uuid) = 0;
+    virtual StackService *service(const QUuid &uuid) = 0;
 
 Q_SIGNALS:
     void connected();
@@ -125,7 +143,7 @@ public:
     virtual void stopScan() = 0;
     virtual bool isScanning() const = 0;
 
-    virtual std::unique_ptr<StackLink> createLink(const QBluetoothDeviceInfo &device) = 0;
+    virtual std::unique_ptr<StackLink> createLink(const StackDevice &device) = 0;
 
 Q_SIGNALS:
     void adapterChanged();
@@ -135,7 +153,9 @@ Q_SIGNALS:
     void scanFinished();
 };
 
-/// The Qt Bluetooth classes behind the interface.
-std::unique_ptr<BluetoothStack> makeQtBluetoothStack();
+/// The machine's own stack: the Qt Bluetooth classes, from the Bluetooth plugin @p plugin,
+/// which is loaded when a stack is first asked for. Without the plugin, a stack without an
+/// adapter, whose scans and connections fail and say why.
+std::unique_ptr<BluetoothStack> loadBluetoothStack(const QString &plugin = QStringLiteral("korvanebluetooth"));
 
 } // namespace ble

@@ -24,9 +24,10 @@ Central::Central(QObject *parent)
 
 Central::~Central() = default;
 
-QBluetoothUuid uuid16(quint16 value)
+QUuid uuid16(quint16 value)
 {
-    return QBluetoothUuid(value);
+    // The Bluetooth base UUID, 0000xxxx-0000-1000-8000-00805F9B34FB, with the short value for xxxx.
+    return QUuid(value, 0x0000, 0x1000, 0x80, 0x00, 0x00, 0x80, 0x5f, 0x9b, 0x34, 0xfb);
 }
 
 } // namespace ble

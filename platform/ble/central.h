@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBluetoothUuid>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -48,10 +47,10 @@ class Peripheral;
 class Characteristic
 {
 public:
-    Characteristic(const QBluetoothUuid &uuid, quint8 properties, const std::shared_ptr<Service> &service)
+    Characteristic(const QUuid &uuid, quint8 properties, const std::shared_ptr<Service> &service)
         : m_uuid(uuid), m_properties(properties), m_service(service) {}
 
-    QBluetoothUuid uuid() const { return m_uuid; }
+    QUuid uuid() const { return m_uuid; }
     quint8 properties() const { return m_properties; }
     /// The last value read or notified.
     QByteArray value() const { return m_value; }
@@ -63,7 +62,7 @@ public:
     void setNotifying(bool on) { m_notifying = on; }
 
 private:
-    QBluetoothUuid m_uuid;
+    QUuid m_uuid;
     quint8 m_properties;
     QByteArray m_value;
     bool m_notifying = false;
@@ -75,15 +74,15 @@ using CharacteristicPtr = std::shared_ptr<Characteristic>;
 class Service
 {
 public:
-    Service(const QBluetoothUuid &uuid, Peripheral *peripheral) : m_uuid(uuid), m_peripheral(peripheral) {}
+    Service(const QUuid &uuid, Peripheral *peripheral) : m_uuid(uuid), m_peripheral(peripheral) {}
 
-    QBluetoothUuid uuid() const { return m_uuid; }
+    QUuid uuid() const { return m_uuid; }
     Peripheral *peripheral() const { return m_peripheral; }
     const QList<CharacteristicPtr> &characteristics() const { return m_characteristics; }
     void setCharacteristics(const QList<CharacteristicPtr> &list) { m_characteristics = list; }
 
 private:
-    QBluetoothUuid m_uuid;
+    QUuid m_uuid;
     Peripheral *m_peripheral;
     QList<CharacteristicPtr> m_characteristics;
 };
@@ -118,7 +117,7 @@ using PeripheralPtr = std::shared_ptr<Peripheral>;
 struct Advertisement
 {
     QString localName;
-    QList<QBluetoothUuid> serviceUuids;
+    QList<QUuid> serviceUuids;
     /// Manufacturer-specific data as sent: the 16-bit company id (little-endian), then its data.
     QByteArray manufacturerData;
 
@@ -167,7 +166,7 @@ public:
 
     /// Scans for peripherals advertising any of @p services (all when empty); each
     /// peripheral is reported once per scan.
-    virtual void scanForPeripherals(const QList<QBluetoothUuid> &services) = 0;
+    virtual void scanForPeripherals(const QList<QUuid> &services) = 0;
     virtual void stopScan() = 0;
     virtual bool isScanning() const = 0;
 
@@ -190,7 +189,7 @@ private:
     CentralDelegate *m_delegate = nullptr;
 };
 
-/// A 16-bit Bluetooth SIG UUID.
-QBluetoothUuid uuid16(quint16 value);
+/// A 16-bit Bluetooth SIG UUID, as the full UUID it stands for.
+QUuid uuid16(quint16 value);
 
 } // namespace ble

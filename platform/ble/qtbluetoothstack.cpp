@@ -1,4 +1,7 @@
-#include "bluetoothstack.h"
+// The Qt Bluetooth classes behind the stack interface, built as a plugin so that their
+// libraries load only when the first central is made.
+#include "bluetoothstackplugin.h"
+#include "qtbluetoothdevice.h"
 
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothLocalDevice>
@@ -53,7 +56,7 @@ public:
         });
     }
 
-    QBluetoothUuid uuid() const override { return m_service->serviceUuid(); }
+    QUuid uuid() const override { return m_service->serviceUuid(); }
     bool isDiscovered() const override { return m_service->state() == QLowEnergyService::RemoteServiceDiscovered; }
     void discoverDetails() override
     {
@@ -72,19 +75,19 @@ public:
         }
         return list;
     }
-    void read(const QBluetoothUuid &characteristic) override
+    void read(const QUuid &characteristic) override
     {
-        m_service->readCharacteristic(m_service->characteristic(characteristic));
+        m_service->readCharacteristic(m_service->characteristic(QBluetoothUuid(characteristic)));
     }
-    void write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse) override
+    void write(const QUuid &characteristic, const QByteArray &value, bool withResponse) override
     {
-        m_service->writeCharacteristic(m_service->characteristic(characteristic), value,
+        m_service->writeCharacteristic(m_service->characteristic(QBluetoothUuid(characteristic)), value,
                                        withResponse ? QLowEnergyService::WriteWithResponse
                                                     : QLowEnergyService::WriteWithoutResponse);
     }
-    void writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value) override
+    void writeConfiguration(const QUuid &characteristic, const QByteArray &value) override
     {
-        const QLowEnergyDescriptor cccd = m_service->characteristic(characteristic)
+        const QLowEnergyDescriptor cccd = m_service->characteristic(QBluetoothUuid(characteristic))
                                               .descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
         m_service->writeDescriptor(cccd, value.isEmpty() ? kConfigurationOff : value);
     }
@@ -96,8 +99,8 @@ private:
 class QtStackLink final : public StackLink
 {
 public:
-    explicit QtStackLink(const QBluetoothDeviceInfo &device)
-        : m_controller(QLowEnergyController::createCentral(device, this))
+    explicit QtStackLink(const StackDevice &device)
+        : m_controller(QLowEnergyController::createCentral(deviceInfoOf(device), this))
     {
         connect(m_controller, &QLowEnergyController::connected, this, &StackLink::connected);
         connect(m_controller, &QLowEnergyController::disconnected, this, &StackLink::disconnected);
@@ -114,12 +117,16 @@ public:
     void connectToDevice() override { m_controller->connectToDevice(); }
     void disconnectFromDevice() override { m_controller->disconnectFromDevice(); }
     void discoverServices() override { m_controller->discoverServices(); }
-    QList<QBluetoothUuid> services() const override { return m_controller->services(); }
-    StackService *service(const QBluetoothUuid &uuid) override
+    QList<QUuid> services() const override
+    {
+        const QList<QBluetoothUuid> found = m_controller->services();
+        return QList<QUuid>(found.cbegin(), found.cend());
+    }
+    StackService *service(const QUuid &uuid) override
     {
         if (StackService *known = m_services.value(uuid))
             return known;
-        QLowEnergyService *object = m_controller->createServiceObject(uuid);
+        QLowEnergyService *object = m_controller->createServiceObject(QBluetoothUuid(uuid));
         if (!object)
             return nullptr;
         auto *service = new QtStackService(object, this);
@@ -129,7 +136,7 @@ public:
 
 private:
     QLowEnergyController *m_controller;
-    QHash<QBluetoothUuid, StackService *> m_services;
+    QHash<QUuid, StackService *> m_services;
 };
 
 class QtBluetoothStack final : public BluetoothStack
@@ -154,7 +161,7 @@ public:
         // are all there is, so those parts of the report stay empty.
         auto seen = [this](const QBluetoothDeviceInfo &info) {
             if (info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
-                Q_EMIT advertisementSeen(AdvertisementReport{info, {}, {}, {}});
+                Q_EMIT advertisementSeen(AdvertisementReport{stackDeviceOf(info), {}, {}, {}});
         };
         connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, seen);
         connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, this, seen);
@@ -171,7 +178,7 @@ public:
             m_agent->stop();
     }
     bool isScanning() const override { return m_agent->isActive(); }
-    std::unique_ptr<StackLink> createLink(const QBluetoothDeviceInfo &device) override
+    std::unique_ptr<StackLink> createLink(const StackDevice &device) override
     {
         return std::make_unique<QtStackLink>(device);
     }
@@ -183,9 +190,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<BluetoothStack> makeQtBluetoothStack()
-{
-    return std::make_unique<QtBluetoothStack>();
-}
-
 } // namespace ble
+
+/// The Bluetooth plugin's root object.
+class BluetoothPlugin final : public QObject, public BluetoothStackPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KorvaneBluetoothStackPlugin_iid)
+    Q_INTERFACES(BluetoothStackPlugin)
+public:
+    std::unique_ptr<ble::BluetoothStack> createStack() override { return std::make_unique<ble::QtBluetoothStack>(); }
+};
+
+#include "qtbluetoothstack.moc"

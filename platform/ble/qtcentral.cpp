@@ -2,9 +2,7 @@
 
 #include "platform/mainqueue.h"
 
-#include <QBluetoothAddress>
 #include <QLoggingCategory>
-#include <QtEndian>
 
 Q_LOGGING_CATEGORY(lcCentral, "korvane.ble.central", QtWarningMsg)
 
@@ -15,35 +13,24 @@ namespace {
 // A fixed namespace, so the same adapter address always gives the same identifier.
 const QUuid kAddressNamespace(QStringLiteral("{6a0e3f4e-52d9-4c38-9d0b-3f8c2b1d7a11}"));
 
-QUuid identifierOf(const QBluetoothDeviceInfo &info)
+QUuid identifierOf(const StackDevice &device)
 {
-    if (!info.deviceUuid().isNull())
-        return info.deviceUuid();
-    return QUuid::createUuidV5(kAddressNamespace, info.address().toString());
-}
-
-// The data of the first company the stack has seen in the device's advertisements.
-QByteArray manufacturerBytes(const QBluetoothDeviceInfo &info)
-{
-    const QList<quint16> ids = info.manufacturerIds();
-    if (ids.isEmpty())
-        return {};
-    QByteArray out(2, '\0');
-    qToLittleEndian<quint16>(ids.first(), out.data());
-    return out + info.manufacturerData(ids.first());
+    if (!device.identifier.isNull())
+        return device.identifier;
+    return QUuid::createUuidV5(kAddressNamespace, device.address);
 }
 
 // The services the stack has gathered for a device, those the scan looks for first: the
 // stack keeps them sorted, so a band seen connected once lists the generic services
 // (0x1800, 0x180A) ahead of its own, and the first service is the one that identifies it.
-QList<QBluetoothUuid> filterFirst(const QList<QBluetoothUuid> &gathered, const QList<QBluetoothUuid> &filter)
+QList<QUuid> filterFirst(const QList<QUuid> &gathered, const QList<QUuid> &filter)
 {
-    QList<QBluetoothUuid> out;
-    for (const QBluetoothUuid &uuid : filter) {
+    QList<QUuid> out;
+    for (const QUuid &uuid : filter) {
         if (gathered.contains(uuid) && !out.contains(uuid))
             out.append(uuid);
     }
-    for (const QBluetoothUuid &uuid : gathered) {
+    for (const QUuid &uuid : gathered) {
         if (!out.contains(uuid))
             out.append(uuid);
     }
@@ -58,7 +45,7 @@ QString errorText(const QString &text)
 } // namespace
 
 QtCentral::QtCentral(QObject *parent)
-    : QtCentral(makeQtBluetoothStack(), parent)
+    : QtCentral(loadBluetoothStack(), parent)
 {
 }
 
@@ -133,7 +120,7 @@ bool QtCentral::usable(const PeripheralPtr &peripheral) const
     return link && link->stack && peripheral->state() == PeripheralState::Connected;
 }
 
-void QtCentral::scanForPeripherals(const QList<QBluetoothUuid> &services)
+void QtCentral::scanForPeripherals(const QList<QUuid> &services)
 {
     m_filter = services;
     m_reported.clear();
@@ -156,9 +143,9 @@ Advertisement QtCentral::advertisementOf(const AdvertisementReport &report) cons
     // Where the stack gives only the name it has cached for the device (which can be the
     // name of another mode, from an earlier connection), that is all there is; the
     // advertised local name is taken whenever the stack gives it.
-    ad.localName = report.localName.value_or(report.device.name());
-    ad.serviceUuids = report.serviceUuids ? *report.serviceUuids : filterFirst(report.device.serviceUuids(), m_filter);
-    const QByteArray manufacturer = report.manufacturerData ? *report.manufacturerData : manufacturerBytes(report.device);
+    ad.localName = report.localName.value_or(report.device.name);
+    ad.serviceUuids = report.serviceUuids ? *report.serviceUuids : filterFirst(report.device.serviceUuids, m_filter);
+    const QByteArray manufacturer = report.manufacturerData.value_or(report.device.manufacturerData);
     if (manufacturer.size() >= 2)
         ad.manufacturerData = manufacturer;
     else if (!manufacturer.isEmpty())
@@ -172,7 +159,7 @@ void QtCentral::advertisementSeen(const AdvertisementReport &report)
         return;
     const Advertisement ad = advertisementOf(report);
     bool wanted = m_filter.isEmpty();
-    for (const QBluetoothUuid &uuid : ad.serviceUuids)
+    for (const QUuid &uuid : ad.serviceUuids)
         wanted = wanted || m_filter.contains(uuid);
     const QUuid id = identifierOf(report.device);
     const auto reported = m_reported.constFind(id);
@@ -181,21 +168,21 @@ void QtCentral::advertisementSeen(const AdvertisementReport &report)
     m_reported.insert(id, ad);
 
     const PeripheralPtr handle = retrievePeripheral(report.device);
-    const int rssi = report.device.rssi();
+    const int rssi = report.device.rssi;
     post([handle, ad, rssi](CentralDelegate *d) { d->centralDidDiscover(handle, ad, rssi); });
 }
 
-PeripheralPtr QtCentral::retrievePeripheral(const QBluetoothDeviceInfo &info)
+PeripheralPtr QtCentral::retrievePeripheral(const StackDevice &device)
 {
-    const QUuid id = identifierOf(info);
+    const QUuid id = identifierOf(device);
     Link *link = m_links.value(id);
     if (!link) {
         link = new Link;
-        link->handle = std::make_shared<Peripheral>(id, info.name());
+        link->handle = std::make_shared<Peripheral>(id, device.name);
         m_links.insert(id, link);
     }
-    link->info = info;
-    link->handle->setName(info.name());
+    link->device = device;
+    link->handle->setName(device.name);
     return link->handle;
 }
 
@@ -236,7 +223,7 @@ void QtCentral::connectPeripheral(const PeripheralPtr &peripheral)
         return;
     teardown(link);
     peripheral->setState(PeripheralState::Connecting);
-    StackLink *stack = m_stack->createLink(link->info).release();
+    StackLink *stack = m_stack->createLink(link->device).release();
     stack->setParent(this); // so one whose later deletion never came goes with the central
     link->stack = stack;
 
@@ -298,7 +285,7 @@ void QtCentral::servicesDiscovered(StackLink *stack)
         return;
     const PeripheralPtr handle = link->handle;
     QList<ServicePtr> services;
-    for (const QBluetoothUuid &uuid : stack->services())
+    for (const QUuid &uuid : stack->services())
         services.append(std::make_shared<Service>(uuid, handle.get()));
     handle->setServices(services);
     post([handle](CentralDelegate *d) { d->peripheralDidDiscoverServices(handle, QString()); });
@@ -328,17 +315,17 @@ void QtCentral::watch(Link *link, StackService *service)
     StackLink *stack = link->stack;
     connect(service, &StackService::detailsDiscovered, this, [this, stack, service] { detailsDiscovered(stack, service); });
     connect(service, &StackService::characteristicRead, this,
-            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+            [this, stack, service](const QUuid &uuid, const QByteArray &value) {
                 valueArrived(stack, service, uuid, value, true);
             });
     connect(service, &StackService::characteristicChanged, this,
-            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+            [this, stack, service](const QUuid &uuid, const QByteArray &value) {
                 valueArrived(stack, service, uuid, value, false);
             });
     connect(service, &StackService::characteristicWritten, this,
-            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &) { written(stack, service, uuid); });
+            [this, stack, service](const QUuid &uuid, const QByteArray &) { written(stack, service, uuid); });
     connect(service, &StackService::configurationWritten, this,
-            [this, stack, service](const QBluetoothUuid &uuid, const QByteArray &value) {
+            [this, stack, service](const QUuid &uuid, const QByteArray &value) {
                 configurationWritten(stack, service, uuid, value);
             });
     connect(service, &StackService::failed, this,
@@ -364,7 +351,7 @@ void QtCentral::detailsDiscovered(StackLink *stack, StackService *object)
     }
 }
 
-CharacteristicPtr QtCentral::characteristicOf(const Link *link, StackService *object, const QBluetoothUuid &uuid) const
+CharacteristicPtr QtCentral::characteristicOf(const Link *link, StackService *object, const QUuid &uuid) const
 {
     for (const ServicePtr &service : link->handle->services()) {
         if (service->uuid() != object->uuid())
@@ -378,7 +365,7 @@ CharacteristicPtr QtCentral::characteristicOf(const Link *link, StackService *ob
 }
 
 std::optional<QtCentral::Pending> QtCentral::takePending(QList<Pending> &queue, StackService *object,
-                                                         const QBluetoothUuid *uuid)
+                                                         const QUuid *uuid)
 {
     for (qsizetype i = 0; i < queue.size(); ++i) {
         const Pending &p = queue.at(i);
@@ -389,7 +376,7 @@ std::optional<QtCentral::Pending> QtCentral::takePending(QList<Pending> &queue, 
 }
 
 std::optional<QtCentral::Pending> QtCentral::answered(QList<Pending> &queue, StackService *object,
-                                                      const QBluetoothUuid &uuid)
+                                                      const QUuid &uuid)
 {
     std::optional<Pending> p = takePending(queue, object, &uuid);
     if (!p)
@@ -397,7 +384,7 @@ std::optional<QtCentral::Pending> QtCentral::answered(QList<Pending> &queue, Sta
     return p;
 }
 
-void QtCentral::valueArrived(StackLink *stack, StackService *object, const QBluetoothUuid &uuid,
+void QtCentral::valueArrived(StackLink *stack, StackService *object, const QUuid &uuid,
                              const QByteArray &value, bool read)
 {
     Link *link = linkOf(stack);
@@ -423,7 +410,7 @@ void QtCentral::valueArrived(StackLink *stack, StackService *object, const QBlue
     });
 }
 
-void QtCentral::written(StackLink *stack, StackService *object, const QBluetoothUuid &uuid)
+void QtCentral::written(StackLink *stack, StackService *object, const QUuid &uuid)
 {
     Link *link = linkOf(stack);
     if (!link)
@@ -432,7 +419,7 @@ void QtCentral::written(StackLink *stack, StackService *object, const QBluetooth
         answer(link->handle, p->characteristic, Operation::Write, QString());
 }
 
-void QtCentral::configurationWritten(StackLink *stack, StackService *object, const QBluetoothUuid &uuid,
+void QtCentral::configurationWritten(StackLink *stack, StackService *object, const QUuid &uuid,
                                      const QByteArray &value)
 {
     Link *link = linkOf(stack);

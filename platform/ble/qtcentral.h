@@ -3,7 +3,6 @@
 #include "bluetoothstack.h"
 #include "central.h"
 
-#include <QBluetoothDeviceInfo>
 #include <QHash>
 
 #include <memory>
@@ -11,12 +10,12 @@
 namespace ble {
 
 /// The central role on a real adapter, through the platform's Bluetooth stack (the Qt
-/// Bluetooth classes in the app, a scripted stack in tests).
+/// Bluetooth classes of the Bluetooth plugin in the app, a scripted stack in tests).
 ///
-/// Without an adapter it still starts: it reports Unsupported (or PoweredOff), and
-/// scans and connections fail cleanly. The stack may report inside start and connect
-/// calls, so every signal is connected before those calls, and every event is handed to
-/// the delegate as a queued call that carries what the event carried: a value, a
+/// Without an adapter, or without the plugin, it still starts: it reports Unsupported (or
+/// PoweredOff), and scans and connections fail cleanly. The stack may report inside start
+/// and connect calls, so every signal is connected before those calls, and every event is
+/// handed to the delegate as a queued call that carries what the event carried: a value, a
 /// subscription state, an error. The stack answers operations in the order they were
 /// asked without naming the failed one, so each link keeps its operations that wait for
 /// an answer, oldest first.
@@ -25,13 +24,13 @@ class QtCentral final : public Central
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QtCentral)
 public:
-    /// Works through the Qt Bluetooth classes.
+    /// Works through the machine's own stack (loadBluetoothStack()).
     explicit QtCentral(QObject *parent = nullptr);
     explicit QtCentral(std::unique_ptr<BluetoothStack> stack, QObject *parent = nullptr);
     ~QtCentral() override;
 
     ManagerState state() const override { return m_state; }
-    void scanForPeripherals(const QList<QBluetoothUuid> &services) override;
+    void scanForPeripherals(const QList<QUuid> &services) override;
     void stopScan() override;
     bool isScanning() const override { return m_scanning; }
     void connectPeripheral(const PeripheralPtr &peripheral) override;
@@ -47,7 +46,7 @@ public:
                     const CharacteristicPtr &characteristic) override;
 
     /// A handle for a device known by its address (as the phone retrieves known peripherals).
-    PeripheralPtr retrievePeripheral(const QBluetoothDeviceInfo &info);
+    PeripheralPtr retrievePeripheral(const StackDevice &device);
 
     /// The last error text of the scan (empty when none).
     QString lastScanError() const { return m_lastScanError; }
@@ -63,7 +62,7 @@ private:
     struct Link
     {
         PeripheralPtr handle;
-        QBluetoothDeviceInfo info;
+        StackDevice device;
         StackLink *stack = nullptr; // owned; deleted later, as one of its own signals may be running
         QList<StackService *> watched;
         QList<Pending> reads;
@@ -83,22 +82,22 @@ private:
     void servicesDiscovered(StackLink *stack);
     void watch(Link *link, StackService *service);
     void detailsDiscovered(StackLink *stack, StackService *service);
-    void valueArrived(StackLink *stack, StackService *service, const QBluetoothUuid &uuid, const QByteArray &value,
+    void valueArrived(StackLink *stack, StackService *service, const QUuid &uuid, const QByteArray &value,
                       bool read);
-    void written(StackLink *stack, StackService *service, const QBluetoothUuid &uuid);
-    void configurationWritten(StackLink *stack, StackService *service, const QBluetoothUuid &uuid,
+    void written(StackLink *stack, StackService *service, const QUuid &uuid);
+    void configurationWritten(StackLink *stack, StackService *service, const QUuid &uuid,
                               const QByteArray &value);
     void operationFailed(StackLink *stack, StackService *service, StackService::Failure failure, const QString &text);
     /// The oldest operation of @p queue on @p service (on its characteristic @p uuid when given), taken out.
-    static std::optional<Pending> takePending(QList<Pending> &queue, StackService *service, const QBluetoothUuid *uuid);
+    static std::optional<Pending> takePending(QList<Pending> &queue, StackService *service, const QUuid *uuid);
     /// The operation of @p queue that an answer of the stack on @p uuid ends, taken out;
     /// an answer that no operation waits for is logged.
-    std::optional<Pending> answered(QList<Pending> &queue, StackService *service, const QBluetoothUuid &uuid);
+    std::optional<Pending> answered(QList<Pending> &queue, StackService *service, const QUuid &uuid);
     /// Reports the end of a read, write or subscription (@p error empty on success).
     void answer(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic, Operation operation,
                 const QString &error);
     /// The handle of the characteristic @p uuid of @p service as the last discovery made it.
-    CharacteristicPtr characteristicOf(const Link *link, StackService *service, const QBluetoothUuid &uuid) const;
+    CharacteristicPtr characteristicOf(const Link *link, StackService *service, const QUuid &uuid) const;
     /// The stack's service behind @p characteristic on a usable link; nullptr otherwise.
     StackService *stackServiceOf(const PeripheralPtr &peripheral, const CharacteristicPtr &characteristic);
     bool usable(const PeripheralPtr &peripheral) const;
@@ -106,7 +105,7 @@ private:
     std::unique_ptr<BluetoothStack> m_stack;
     ManagerState m_state = ManagerState::Unknown;
     bool m_scanning = false;
-    QList<QBluetoothUuid> m_filter;
+    QList<QUuid> m_filter;
     // What was last reported of each device in this scan: a device is reported again only
     // when it advertises something new.
     QHash<QUuid, Advertisement> m_reported;

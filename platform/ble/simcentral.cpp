@@ -38,9 +38,9 @@ void SimPeripheral::setAdvertising(bool on)
         m_central->advertisementChanged(this);
 }
 
-void SimPeripheral::subscriptionChanged(const QBluetoothUuid &, bool) {}
+void SimPeripheral::subscriptionChanged(const QUuid &, bool) {}
 
-QByteArray SimPeripheral::readRequested(const QBluetoothUuid &characteristic)
+QByteArray SimPeripheral::readRequested(const QUuid &characteristic)
 {
     for (const ServiceEntry &service : std::as_const(m_gatt)) {
         for (const CharacteristicEntry &c : service.characteristics) {
@@ -51,9 +51,9 @@ QByteArray SimPeripheral::readRequested(const QBluetoothUuid &characteristic)
     return {};
 }
 
-void SimPeripheral::writeReceived(const QBluetoothUuid &, const QByteArray &) {}
+void SimPeripheral::writeReceived(const QUuid &, const QByteArray &) {}
 
-void SimPeripheral::notify(const QBluetoothUuid &characteristic, const QByteArray &value)
+void SimPeripheral::notify(const QUuid &characteristic, const QByteArray &value)
 {
     if (m_central && m_connected && m_subscribed.contains(characteristic))
         m_central->peripheralNotified(this, characteristic, value);
@@ -65,8 +65,8 @@ void SimPeripheral::dropConnection()
         m_central->peripheralDropped(this);
 }
 
-const SimPeripheral::CharacteristicEntry *SimPeripheral::findCharacteristic(const QBluetoothUuid &service,
-                                                                         const QBluetoothUuid &uuid) const
+const SimPeripheral::CharacteristicEntry *SimPeripheral::findCharacteristic(const QUuid &service,
+                                                                         const QUuid &uuid) const
 {
     for (const ServiceEntry &s : m_gatt) {
         if (s.uuid != service)
@@ -221,7 +221,7 @@ bool SimCentral::usable(const PeripheralPtr &peripheral) const
            && peripheral->state() == PeripheralState::Connected;
 }
 
-void SimCentral::scanForPeripherals(const QList<QBluetoothUuid> &services)
+void SimCentral::scanForPeripherals(const QList<QUuid> &services)
 {
     if (m_state != ManagerState::PoweredOn)
         return;
@@ -258,7 +258,7 @@ void SimCentral::scanPass()
             continue;
         const Advertisement ad = sim->advertisement();
         bool wanted = m_filter.isEmpty();
-        for (const QBluetoothUuid &uuid : ad.serviceUuids)
+        for (const QUuid &uuid : ad.serviceUuids)
             wanted = wanted || m_filter.contains(uuid);
         const QString key = sim->identifier().toString() + QString::number(m_generation.value(sim));
         if (!wanted || m_reported.contains(key))
@@ -447,7 +447,7 @@ void SimCentral::writeValue(const PeripheralPtr &peripheral, const QByteArray &d
     });
 }
 
-CharacteristicPtr SimCentral::liveCharacteristic(Link *link, const QBluetoothUuid &characteristic) const
+CharacteristicPtr SimCentral::liveCharacteristic(Link *link, const QUuid &characteristic) const
 {
     for (const ServicePtr &service : link->handle->services()) {
         for (const CharacteristicPtr &c : service->characteristics()) {
@@ -458,7 +458,7 @@ CharacteristicPtr SimCentral::liveCharacteristic(Link *link, const QBluetoothUui
     return {};
 }
 
-void SimCentral::peripheralNotified(SimPeripheral *sim, const QBluetoothUuid &characteristic, const QByteArray &value)
+void SimCentral::peripheralNotified(SimPeripheral *sim, const QUuid &characteristic, const QByteArray &value)
 {
     Link *link = linkFor(sim);
     if (!link)

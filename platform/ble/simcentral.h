@@ -24,13 +24,13 @@ class SimPeripheral : public QObject
 public:
     struct CharacteristicEntry
     {
-        QBluetoothUuid uuid;
+        QUuid uuid;
         quint8 properties = 0;
         QByteArray value; // what a read answers unless readRequested() says otherwise
     };
     struct ServiceEntry
     {
-        QBluetoothUuid uuid;
+        QUuid uuid;
         QList<CharacteristicEntry> characteristics;
     };
     /// How the device meets a connection request.
@@ -55,7 +55,7 @@ public:
     void setConnectBehaviour(ConnectBehaviour behaviour) { m_connectBehaviour = behaviour; }
 
     bool isConnected() const { return m_connected; }
-    bool isSubscribed(const QBluetoothUuid &characteristic) const { return m_subscribed.contains(characteristic); }
+    bool isSubscribed(const QUuid &characteristic) const { return m_subscribed.contains(characteristic); }
     /// Connections accepted so far.
     int connectionCount() const { return m_connectionCount; }
 
@@ -64,19 +64,19 @@ protected:
     virtual void connected() {}
     /// The link ended (by the central or by dropConnection()).
     virtual void disconnected() {}
-    virtual void subscriptionChanged(const QBluetoothUuid &characteristic, bool enabled);
-    virtual QByteArray readRequested(const QBluetoothUuid &characteristic);
+    virtual void subscriptionChanged(const QUuid &characteristic, bool enabled);
+    virtual QByteArray readRequested(const QUuid &characteristic);
     /// A write with response arrived; the response goes out right after this returns.
-    virtual void writeReceived(const QBluetoothUuid &characteristic, const QByteArray &data);
+    virtual void writeReceived(const QUuid &characteristic, const QByteArray &data);
 
     /// Sends a notification or indication, when the central has subscribed.
-    void notify(const QBluetoothUuid &characteristic, const QByteArray &value);
+    void notify(const QUuid &characteristic, const QByteArray &value);
     /// Ends the link from the device's side.
     void dropConnection();
 
 private:
     friend class SimCentral;
-    const CharacteristicEntry *findCharacteristic(const QBluetoothUuid &service, const QBluetoothUuid &uuid) const;
+    const CharacteristicEntry *findCharacteristic(const QUuid &service, const QUuid &uuid) const;
 
     QUuid m_identifier;
     Advertisement m_advertisement;
@@ -84,7 +84,7 @@ private:
     QList<ServiceEntry> m_gatt;
     ConnectBehaviour m_connectBehaviour = ConnectBehaviour::Accept;
     bool m_connected = false;
-    QSet<QBluetoothUuid> m_subscribed;
+    QSet<QUuid> m_subscribed;
     int m_connectionCount = 0;
     SimCentral *m_central = nullptr;
 };
@@ -111,13 +111,13 @@ public:
     void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
 
     /// Scan filter of the last scanForPeripherals() call.
-    QList<QBluetoothUuid> scanFilter() const { return m_filter; }
+    QList<QUuid> scanFilter() const { return m_filter; }
     int scanStarts() const { return m_scanStarts; }
     int cancelRequests() const { return m_cancelRequests; }
     int writeCount() const { return m_writeCount; }
 
     ManagerState state() const override { return m_state; }
-    void scanForPeripherals(const QList<QBluetoothUuid> &services) override;
+    void scanForPeripherals(const QList<QUuid> &services) override;
     void stopScan() override;
     bool isScanning() const override { return m_scanning; }
     void connectPeripheral(const PeripheralPtr &peripheral) override;
@@ -150,10 +150,10 @@ private:
     void scheduleScanPass();
     void scanPass();
     void endLink(Link *link, const QString &error);
-    void peripheralNotified(SimPeripheral *sim, const QBluetoothUuid &characteristic, const QByteArray &value);
+    void peripheralNotified(SimPeripheral *sim, const QUuid &characteristic, const QByteArray &value);
     void peripheralDropped(SimPeripheral *sim);
     void advertisementChanged(SimPeripheral *sim);
-    CharacteristicPtr liveCharacteristic(Link *link, const QBluetoothUuid &characteristic) const;
+    CharacteristicPtr liveCharacteristic(Link *link, const QUuid &characteristic) const;
     bool usable(const PeripheralPtr &peripheral) const;
 
     ManagerState m_state = ManagerState::PoweredOn;
@@ -161,7 +161,7 @@ private:
     QList<Link *> m_links;
     bool m_scanning = false;
     bool m_scanPassPending = false;
-    QList<QBluetoothUuid> m_filter;
+    QList<QUuid> m_filter;
     QSet<QString> m_reported; // identifier + advertisement generation seen in this scan
     QHash<SimPeripheral *, int> m_generation;
     int m_scanStarts = 0;

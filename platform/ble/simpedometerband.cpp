@@ -155,7 +155,7 @@ void SimPedometerBand::disconnected()
     advertise();
 }
 
-QByteArray SimPedometerBand::readRequested(const QBluetoothUuid &characteristic)
+QByteArray SimPedometerBand::readRequested(const QUuid &characteristic)
 {
     touch();
     if (characteristic == uuid16(kSerialNumber) && dropHere(Step::DeviceInfo))
@@ -163,7 +163,7 @@ QByteArray SimPedometerBand::readRequested(const QBluetoothUuid &characteristic)
     return SimPeripheral::readRequested(characteristic);
 }
 
-void SimPedometerBand::subscriptionChanged(const QBluetoothUuid &characteristic, bool enabled)
+void SimPedometerBand::subscriptionChanged(const QUuid &characteristic, bool enabled)
 {
     touch();
     if (characteristic != uuid16(kNotify) || !enabled)
@@ -186,7 +186,7 @@ void SimPedometerBand::sendRandomNumber()
     send(QByteArray(1, char(kPacketRandom)) + (m_shortPackets ? value.left(2) : value));
 }
 
-void SimPedometerBand::writeReceived(const QBluetoothUuid &characteristic, const QByteArray &data)
+void SimPedometerBand::writeReceived(const QUuid &characteristic, const QByteArray &data)
 {
     touch();
     if (characteristic != uuid16(kCommand) || data.isEmpty())

@@ -111,9 +111,9 @@ public:
 protected:
     void connected() override;
     void disconnected() override;
-    void subscriptionChanged(const QBluetoothUuid &characteristic, bool enabled) override;
-    QByteArray readRequested(const QBluetoothUuid &characteristic) override;
-    void writeReceived(const QBluetoothUuid &characteristic, const QByteArray &data) override;
+    void subscriptionChanged(const QUuid &characteristic, bool enabled) override;
+    QByteArray readRequested(const QUuid &characteristic) override;
+    void writeReceived(const QUuid &characteristic, const QByteArray &data) override;
 
 private:
     void rebuildGatt();

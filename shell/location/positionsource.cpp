@@ -1,8 +1,9 @@
 #include "positionsource.h"
 
-#include <QGeoCoordinate>
-#include <QGeoPositionInfo>
-#include <QGeoPositionInfoSource>
+#include "platform/pluginloader.h"
+#include "positionsourceplugin.h"
+
+#include <QLoggingCategory>
 
 PositionSource::PositionSource(QObject *parent)
     : QObject(parent)
@@ -13,26 +14,31 @@ PositionSource::~PositionSource() = default;
 
 namespace {
 
-/// QtPositioning's default source; "services off" when the system has none.
-class GeoPositionSource final : public PositionSource
+Q_LOGGING_CATEGORY(lcPositionSource, "korvane.location")
+
+PositionSourcePlugin *positioningPlugin()
+{
+    static PositionSourcePlugin *const plugin = [] {
+        auto *loaded = qobject_cast<PositionSourcePlugin *>(AppPlugins::load(QStringLiteral("korvanepositioning")));
+        if (!loaded)
+            qCWarning(lcPositionSource) << "no positioning plugin: location services are off";
+        return loaded;
+    }();
+    return plugin;
+}
+
+/// The system's default source, through the positioning plugin (QtPositioning); "services
+/// off" when the system has none, or the plugin is missing.
+class DevicePositionSource final : public PositionSource
 {
 public:
-    GeoPositionSource()
-        : m_source(QGeoPositionInfoSource::createDefaultSource(this))
+    DevicePositionSource()
     {
-        if (!m_source)
-            return;
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
-            PositionFix fix;
-            fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
-            if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-                fix.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-            fix.timestamp = info.timestamp();
-            Q_EMIT positionUpdated(fix);
-        });
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-            Q_EMIT failed(error == QGeoPositionInfoSource::AccessError ? Error::AccessDenied : Error::Other);
-        });
+        if (PositionSourcePlugin *plugin = positioningPlugin()) {
+            // The source lives no longer than this object, which the callbacks point to.
+            m_source = plugin->createDefaultSource([this](const PositionFix &fix) { Q_EMIT positionUpdated(fix); },
+                                                   [this](Error error) { Q_EMIT failed(error); });
+        }
     }
 
     bool servicesEnabled() const override { return m_source != nullptr; }
@@ -48,12 +54,12 @@ public:
     }
 
 private:
-    QGeoPositionInfoSource *m_source;
+    std::unique_ptr<PositionBackend> m_source;
 };
 
 } // namespace
 
 std::unique_ptr<PositionSource> PositionSource::createDefault()
 {
-    return std::make_unique<GeoPositionSource>();
+    return std::make_unique<DevicePositionSource>();
 }

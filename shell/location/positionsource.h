@@ -31,7 +31,9 @@ public:
     virtual void startUpdates() = 0;
     virtual void stopUpdates() = 0;
 
-    /// The production source: the system's default QtPositioning source (none may exist here).
+    /// The production source: the system's default QtPositioning source, through the
+    /// positioning plugin, which this loads (none may exist here; without the plugin, or a
+    /// source, location services read as off).
     static std::unique_ptr<PositionSource> createDefault();
 
 Q_SIGNALS:

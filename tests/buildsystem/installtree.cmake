@@ -15,6 +15,8 @@ set(expected
     ${BINDIR}/korvane
     ${DATADIR}/applications/korvane.desktop
     ${DATADIR}/icons/hicolor/scalable/apps/korvane.svg
+    ${LIBDIR}/korvane/korvanebluetooth.so
+    ${LIBDIR}/korvane/korvanepositioning.so
     ${LIBDIR}/korvane/korvanesensors.so
     ${LIBDIR}/korvane/korvanewebengine.so)
 list(SORT expected)

@@ -211,13 +211,16 @@ private Q_SLOTS:
             "distances": [1, 2.5]})"));
         QCOMPARE(map.name, u"路线"_qs);
         QCOMPARE(map.scale, 12);
-        QCOMPARE(map.center, QGeoCoordinate(31.2, 121.5));
+        QCOMPARE(map.center, MapPoint(31.2, 121.5));
         QCOMPARE(map.markersCount(), 2);
-        QCOMPARE(map.markers.front(), QGeoCoordinate(31.1, 121.1)); // longitude first in the reply
-        QCOMPARE(map.markers.back(), QGeoCoordinate(31.5, 121.5));
+        QCOMPARE(map.markers.front(), MapPoint(31.1, 121.1)); // longitude first in the reply
+        QCOMPARE(map.markers.back(), MapPoint(31.5, 121.5));
         QCOMPARE(map.landmarks.size(), 2);
         QCOMPARE(map.landmarks.first().pass, 2.5);
-        QCOMPARE(map.landmarks.first().coor, QGeoCoordinate(31.1, 121.1));
+        QCOMPARE(map.landmarks.first().coor, MapPoint(31.1, 121.1));
+        // Figures that name no place make an invalid point.
+        QVERIFY(!LandMarker(json(R"({"lat": 90.5, "lon": 121.1})")).coor.isValid());
+        QVERIFY(!MapInfo(json(R"({"c_lat": 31.2, "c_lon": -180.5})")).center.isValid());
         QVERIFY(map.landmarks.last().name.isNull());
         QCOMPARE(map.distances.size(), 2);
         QCOMPARE(MapInfo(json(R"({"markers": {"a": [1, 2]}})")).markersCount(), 0);

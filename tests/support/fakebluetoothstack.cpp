@@ -1,15 +1,16 @@
 #include "fakebluetoothstack.h"
 
+#include "platform/ble/central.h"
+
 using namespace ble;
 
-QString shortUuid(const QBluetoothUuid &uuid)
+QString shortUuid(const QUuid &uuid)
 {
-    bool ok = false;
-    const quint16 value = uuid.toUInt16(&ok);
-    return ok ? QString::number(value, 16) : uuid.toString();
+    const quint16 value = quint16(uuid.data1);
+    return uuid16(value) == uuid ? QString::number(value, 16) : uuid.toString();
 }
 
-FakeStackService::FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries,
+FakeStackService::FakeStackService(const QUuid &uuid, const QList<Entry> &entries,
                                    FakeBluetoothStack *stack, QObject *parent)
     : StackService(parent)
     , m_uuid(uuid)
@@ -39,7 +40,7 @@ QList<StackCharacteristic> FakeStackService::characteristics() const
     return list;
 }
 
-void FakeStackService::read(const QBluetoothUuid &characteristic)
+void FakeStackService::read(const QUuid &characteristic)
 {
     m_stack->calls << QStringLiteral("read ") + shortUuid(characteristic);
     if (!m_stack->isAnswering())
@@ -50,7 +51,7 @@ void FakeStackService::read(const QBluetoothUuid &characteristic)
     }
 }
 
-void FakeStackService::write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse)
+void FakeStackService::write(const QUuid &characteristic, const QByteArray &value, bool withResponse)
 {
     m_stack->calls << QStringLiteral("write %1 %2 %3")
                           .arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()),
@@ -61,7 +62,7 @@ void FakeStackService::write(const QBluetoothUuid &characteristic, const QByteAr
         Q_EMIT characteristicWritten(characteristic, value);
 }
 
-void FakeStackService::writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value)
+void FakeStackService::writeConfiguration(const QUuid &characteristic, const QByteArray &value)
 {
     m_stack->calls << QStringLiteral("configure %1 %2").arg(shortUuid(characteristic), QString::fromLatin1(value.toHex()));
     if (m_stack->onConfigure)
@@ -98,15 +99,15 @@ void FakeStackLink::discoverServices()
         Q_EMIT servicesDiscovered();
 }
 
-QList<QBluetoothUuid> FakeStackLink::services() const
+QList<QUuid> FakeStackLink::services() const
 {
-    QList<QBluetoothUuid> list;
+    QList<QUuid> list;
     for (const ServiceEntry &s : m_table)
         list.append(s.uuid);
     return list;
 }
 
-StackService *FakeStackLink::service(const QBluetoothUuid &uuid)
+StackService *FakeStackLink::service(const QUuid &uuid)
 {
     if (FakeStackService *made = m_made.value(uuid))
         return made;
@@ -143,7 +144,7 @@ void FakeBluetoothStack::stopScan()
     m_scanning = false;
 }
 
-std::unique_ptr<StackLink> FakeBluetoothStack::createLink(const QBluetoothDeviceInfo &)
+std::unique_ptr<StackLink> FakeBluetoothStack::createLink(const StackDevice &)
 {
     auto link = std::make_unique<FakeStackLink>(m_table, this);
     m_link = link.get();

@@ -28,20 +28,20 @@ public:
         ble::StackCharacteristic characteristic;
         QByteArray value; // what a read answers
     };
-    FakeStackService(const QBluetoothUuid &uuid, const QList<Entry> &entries, FakeBluetoothStack *stack,
+    FakeStackService(const QUuid &uuid, const QList<Entry> &entries, FakeBluetoothStack *stack,
                      QObject *parent);
     ~FakeStackService() override;
 
-    QBluetoothUuid uuid() const override { return m_uuid; }
+    QUuid uuid() const override { return m_uuid; }
     bool isDiscovered() const override { return m_discovered; }
     void discoverDetails() override;
     QList<ble::StackCharacteristic> characteristics() const override;
-    void read(const QBluetoothUuid &characteristic) override;
-    void write(const QBluetoothUuid &characteristic, const QByteArray &value, bool withResponse) override;
-    void writeConfiguration(const QBluetoothUuid &characteristic, const QByteArray &value) override;
+    void read(const QUuid &characteristic) override;
+    void write(const QUuid &characteristic, const QByteArray &value, bool withResponse) override;
+    void writeConfiguration(const QUuid &characteristic, const QByteArray &value) override;
 
 private:
-    QBluetoothUuid m_uuid;
+    QUuid m_uuid;
     QList<Entry> m_entries;
     bool m_discovered = false;
     FakeBluetoothStack *m_stack;
@@ -54,7 +54,7 @@ class FakeStackLink final : public ble::StackLink
 public:
     struct ServiceEntry
     {
-        QBluetoothUuid uuid;
+        QUuid uuid;
         QList<FakeStackService::Entry> characteristics;
     };
     FakeStackLink(const QList<ServiceEntry> &table, FakeBluetoothStack *stack);
@@ -63,14 +63,14 @@ public:
     void connectToDevice() override;
     void disconnectFromDevice() override;
     void discoverServices() override;
-    QList<QBluetoothUuid> services() const override;
-    ble::StackService *service(const QBluetoothUuid &uuid) override;
+    QList<QUuid> services() const override;
+    ble::StackService *service(const QUuid &uuid) override;
     /// The service object made for @p uuid (nullptr before the central asked for it).
-    FakeStackService *madeService(const QBluetoothUuid &uuid) const { return m_made.value(uuid); }
+    FakeStackService *madeService(const QUuid &uuid) const { return m_made.value(uuid); }
 
 private:
     QList<ServiceEntry> m_table;
-    QHash<QBluetoothUuid, FakeStackService *> m_made;
+    QHash<QUuid, FakeStackService *> m_made;
     QPointer<FakeBluetoothStack> m_stack;
 };
 
@@ -92,7 +92,7 @@ public:
     /// The last link made (nullptr once the central dropped it).
     FakeStackLink *link() const { return m_link; }
     /// The device's part: called on every write and subscription, before the stack answers.
-    std::function<void(FakeStackService *service, const QBluetoothUuid &characteristic, const QByteArray &value)>
+    std::function<void(FakeStackService *service, const QUuid &characteristic, const QByteArray &value)>
         onWrite, onConfigure;
 
     bool hasAdapter() const override { return m_present; }
@@ -100,7 +100,7 @@ public:
     void startScan() override;
     void stopScan() override;
     bool isScanning() const override { return m_scanning; }
-    std::unique_ptr<ble::StackLink> createLink(const QBluetoothDeviceInfo &device) override;
+    std::unique_ptr<ble::StackLink> createLink(const ble::StackDevice &device) override;
 
 private:
     bool m_present = true;
@@ -112,4 +112,4 @@ private:
 };
 
 /// The hex text of a 16-bit UUID as the fake writes it in its call lines.
-QString shortUuid(const QBluetoothUuid &uuid);
+QString shortUuid(const QUuid &uuid);

@@ -3,16 +3,14 @@
 #include "fakebluetoothstack.h"
 #include "platform/ble/central.h"
 
-#include <QBluetoothAddress>
-
 #include <algorithm>
 
 using namespace ble;
 
 namespace {
-const QBluetoothUuid kVendor = uuid16(0x7801);
-const QBluetoothUuid kCommand = uuid16(0x8A81);
-const QBluetoothUuid kNotify = uuid16(0x8A82);
+const QUuid kVendor = uuid16(0x7801);
+const QUuid kCommand = uuid16(0x8A81);
+const QUuid kNotify = uuid16(0x8A82);
 } // namespace
 
 const QString ScriptedBand::kBroadcastId = QStringLiteral("1A2B3C4D");
@@ -24,7 +22,7 @@ ScriptedBand::ScriptedBand(FakeBluetoothStack *stack)
     m_stack->setGattTable(
         {{kVendor, {{{kCommand, PropertyWrite, false}, {}}, {{kNotify, PropertyNotify, true}, {}}}}});
     QObject::connect(&m_stream, &Timer::timeout, [this] { sendNext(); });
-    m_stack->onConfigure = [this](FakeStackService *service, const QBluetoothUuid &c, const QByteArray &) {
+    m_stack->onConfigure = [this](FakeStackService *service, const QUuid &c, const QByteArray &) {
         if (c != kNotify)
             return;
         m_vendor = service;
@@ -33,7 +31,7 @@ ScriptedBand::ScriptedBand(FakeBluetoothStack *stack)
                 Q_EMIT m_vendor->characteristicChanged(kNotify, QByteArray::fromHex("a178563412"));
         });
     };
-    m_stack->onWrite = [this](FakeStackService *, const QBluetoothUuid &, const QByteArray &command) {
+    m_stack->onWrite = [this](FakeStackService *, const QUuid &, const QByteArray &command) {
         if (command.startsWith('\x20')) {
             m_next = 0;
             m_stream.start(interval(), false);
@@ -53,11 +51,11 @@ void ScriptedBand::setConnectionInterval(std::chrono::milliseconds shortest, std
 
 void ScriptedBand::advertise()
 {
-    QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:01")), QString(), 0);
-    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+    StackDevice device;
+    device.address = QStringLiteral("AA:BB:CC:DD:EE:01");
     m_hangUp = false;
     Q_EMIT m_stack->advertisementSeen(
-        AdvertisementReport{info, QStringLiteral("0401A0") + kBroadcastId, QList<QBluetoothUuid>{kVendor}, {}});
+        AdvertisementReport{device, QStringLiteral("0401A0") + kBroadcastId, QList<QUuid>{kVendor}, {}});
 }
 
 std::chrono::milliseconds ScriptedBand::interval()

@@ -3,9 +3,9 @@
 #include "blelib/records/vddeviceinfo.h"
 #include "platform/timer.h"
 
-#include <QBluetoothUuid>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <chrono>
 

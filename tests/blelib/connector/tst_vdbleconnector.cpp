@@ -7,7 +7,6 @@
 #include "support/fakebluetoothstack.h"
 #include "support/testmain.h"
 
-#include <QBluetoothAddress>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -64,7 +63,7 @@ public:
     }
 
 protected:
-    void subscriptionChanged(const QBluetoothUuid &, bool on) override
+    void subscriptionChanged(const QUuid &, bool on) override
     {
         if (on)
             notify(uuid16(0x8A82), QByteArray::fromHex("a0deadbeef"));
@@ -231,9 +230,9 @@ private Q_SLOTS:
         Recorder recorder;
         connector.setBleConnectorDelegate(&recorder);
         BleLogCapture log;
-        QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:02")), QString(), 0);
-        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-        connector.connectPeripheral(central.retrievePeripheral(info));
+        StackDevice band;
+        band.address = QStringLiteral("AA:BB:CC:DD:EE:02");
+        connector.connectPeripheral(central.retrievePeripheral(band));
         QTRY_VERIFY(recorder.events.contains(QStringLiteral("services 1")));
         connector.discoverCharacteristicsForService(connector.connectedPeripheral()->services().first());
         QTRY_VERIFY(recorder.events.contains(QStringLiteral("characteristics")));

@@ -37,12 +37,12 @@ public:
     using SimPeripheral::notify;
 
 protected:
-    void subscriptionChanged(const QBluetoothUuid &, bool on) override
+    void subscriptionChanged(const QUuid &, bool on) override
     {
         if (on && onSubscribed)
             onSubscribed();
     }
-    void writeReceived(const QBluetoothUuid &, const QByteArray &data) override
+    void writeReceived(const QUuid &, const QByteArray &data) override
     {
         writes << data;
         if (onWrite)

@@ -3,29 +3,29 @@
 #include "support/fakebluetoothstack.h"
 #include "support/testmain.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothDeviceInfo>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ble;
 
 namespace {
 
-const QBluetoothUuid kVendor = uuid16(0x7801);
-const QBluetoothUuid kCommand = uuid16(0x8A81);
-const QBluetoothUuid kNotify = uuid16(0x8A82);
-const QBluetoothUuid kStatus = uuid16(0x8A83);
-const QBluetoothUuid kIndicate = uuid16(0x8A84);
-const QBluetoothUuid kQuickCommand = uuid16(0x8A85);
-const QBluetoothUuid kFixed = uuid16(0x8A86);
+const QUuid kVendor = uuid16(0x7801);
+const QUuid kCommand = uuid16(0x8A81);
+const QUuid kNotify = uuid16(0x8A82);
+const QUuid kStatus = uuid16(0x8A83);
+const QUuid kIndicate = uuid16(0x8A84);
+const QUuid kQuickCommand = uuid16(0x8A85);
+const QUuid kFixed = uuid16(0x8A86);
 
-QBluetoothDeviceInfo bandInfo(const QString &address = QStringLiteral("AA:BB:CC:DD:EE:FF"),
-                              const QString &cachedName = QStringLiteral("1401A0"))
+StackDevice bandInfo(const QString &address = QStringLiteral("AA:BB:CC:DD:EE:FF"),
+                     const QString &cachedName = QStringLiteral("1401A0"))
 {
-    QBluetoothDeviceInfo info{QBluetoothAddress(address), cachedName, 0};
-    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    return info;
+    StackDevice device;
+    device.address = address;
+    device.name = cachedName;
+    return device;
 }
 
 /// The real backend over the scripted stack, with one band known by its address.
@@ -65,7 +65,7 @@ struct Seam
         QTRY_VERIFY(d.events.contains(QStringLiteral("characteristics 6")));
         d.events.clear();
     }
-    CharacteristicPtr characteristic(const QBluetoothUuid &uuid) const
+    CharacteristicPtr characteristic(const QUuid &uuid) const
     {
         for (const ServicePtr &s : p->services()) {
             for (const CharacteristicPtr &c : s->characteristics()) {
@@ -84,7 +84,7 @@ struct Seam
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
-Q_DECLARE_METATYPE(std::optional<QList<QBluetoothUuid>>)
+Q_DECLARE_METATYPE(std::optional<QList<QUuid>>)
 
 // This machine has no Bluetooth adapter: the real backend must start, say so and fail
 // cleanly; its logic is driven through the scripted stack.
@@ -111,6 +111,8 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!central.isScanning());
         QVERIFY(!central.lastScanError().isEmpty());
+        // The machine's stack answered, from its plugin, not the stand-in for a missing one.
+        QVERIFY(!central.lastScanError().contains(QLatin1String("plugin")));
         QVERIFY(d.discovered.isEmpty());
         central.stopScan(); // stopping a failed scan is harmless
     }
@@ -120,9 +122,7 @@ private Q_SLOTS:
         QtCentral central;
         RecordingDelegate d;
         central.setDelegate(&d);
-        QBluetoothDeviceInfo info(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:FF")), QStringLiteral("1401A0"), 0);
-        info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-        const PeripheralPtr p = central.retrievePeripheral(info);
+        const PeripheralPtr p = central.retrievePeripheral(bandInfo());
         central.connectPeripheral(p);
         QTRY_VERIFY(d.events.contains(QStringLiteral("fail")));
         QCOMPARE(p->state(), PeripheralState::Disconnected);
@@ -134,6 +134,24 @@ private Q_SLOTS:
         central.cancelPeripheralConnection(p);
         QTest::qWait(50);
         QVERIFY(!d.events.contains(QStringLiteral("disconnect")));
+    }
+
+    // A machine without the Bluetooth plugin: the backend starts all the same, says why
+    // there is no Bluetooth, and fails scans and connections as it does without an adapter.
+    void withoutItsPluginFailsCleanly()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no Bluetooth plugin")));
+        QtCentral central{loadBluetoothStack(QStringLiteral("korvanenosuchplugin"))};
+        RecordingDelegate d;
+        central.setDelegate(&d);
+        QTRY_COMPARE(d.states, QList<ManagerState>{ManagerState::Unsupported});
+        central.scanForPeripherals({kVendor});
+        QVERIFY(!central.isScanning());
+        QVERIFY(central.lastScanError().contains(QLatin1String("plugin")));
+        const PeripheralPtr p = central.retrievePeripheral(bandInfo());
+        central.connectPeripheral(p);
+        QTRY_COMPARE(d.events, (QStringList{QStringLiteral("state 2"), QStringLiteral("fail")}));
+        QCOMPARE(p->state(), PeripheralState::Disconnected);
     }
 
     void notificationsOfOnePassArriveOnceEachWithTheirOwnBytes()
@@ -158,46 +176,46 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("localName");
         QTest::addColumn<QString>("cachedName");
-        QTest::addColumn<std::optional<QList<QBluetoothUuid>>>("advertised");
-        QTest::addColumn<QList<QBluetoothUuid>>("gathered");
+        QTest::addColumn<std::optional<QList<QUuid>>>("advertised");
+        QTest::addColumn<QList<QUuid>>("gathered");
         QTest::addColumn<std::optional<QByteArray>>("manufacturer");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QList<QBluetoothUuid>>("services");
+        QTest::addColumn<QList<QUuid>>("services");
         QTest::addColumn<QByteArray>("manufacturerData");
 
-        const QList<QBluetoothUuid> sorted{uuid16(0x1800), uuid16(0x180A), kVendor};
+        const QList<QUuid> sorted{uuid16(0x1800), uuid16(0x180A), kVendor};
         // A band seen connected once: the stack caches its pairing-mode name and has
         // gathered the generic services, sorted ahead of its own.
         QTest::newRow("advertised name over the cached one")
             << std::optional<QString>(QStringLiteral("0401A01A2B3C4D")) << QStringLiteral("1401A0")
-            << std::optional<QList<QBluetoothUuid>>({kVendor}) << sorted << std::optional<QByteArray>()
-            << QStringLiteral("0401A01A2B3C4D") << QList<QBluetoothUuid>{kVendor} << QByteArray();
+            << std::optional<QList<QUuid>>({kVendor}) << sorted << std::optional<QByteArray>()
+            << QStringLiteral("0401A01A2B3C4D") << QList<QUuid>{kVendor} << QByteArray();
         QTest::newRow("cached name when the stack gives no other")
-            << std::optional<QString>() << QStringLiteral("1401A0") << std::optional<QList<QBluetoothUuid>>({kVendor})
-            << QList<QBluetoothUuid>{} << std::optional<QByteArray>() << QStringLiteral("1401A0")
-            << QList<QBluetoothUuid>{kVendor} << QByteArray();
+            << std::optional<QString>() << QStringLiteral("1401A0") << std::optional<QList<QUuid>>({kVendor})
+            << QList<QUuid>{} << std::optional<QByteArray>() << QStringLiteral("1401A0")
+            << QList<QUuid>{kVendor} << QByteArray();
         QTest::newRow("services in the advertisement's order")
             << std::optional<QString>(QStringLiteral("1401A0")) << QString()
-            << std::optional<QList<QBluetoothUuid>>({uuid16(0x180F), kVendor}) << sorted
+            << std::optional<QList<QUuid>>({uuid16(0x180F), kVendor}) << sorted
             << std::optional<QByteArray>() << QStringLiteral("1401A0")
-            << QList<QBluetoothUuid>{uuid16(0x180F), kVendor} << QByteArray();
+            << QList<QUuid>{uuid16(0x180F), kVendor} << QByteArray();
         QTest::newRow("gathered services: the wanted one first")
-            << std::optional<QString>(QStringLiteral("1401A0")) << QString() << std::optional<QList<QBluetoothUuid>>()
+            << std::optional<QString>(QStringLiteral("1401A0")) << QString() << std::optional<QList<QUuid>>()
             << sorted << std::optional<QByteArray>() << QStringLiteral("1401A0")
-            << QList<QBluetoothUuid>{kVendor, uuid16(0x1800), uuid16(0x180A)} << QByteArray();
+            << QList<QUuid>{kVendor, uuid16(0x1800), uuid16(0x180A)} << QByteArray();
         QTest::newRow("manufacturer data of the advertisement")
             << std::optional<QString>(QStringLiteral("1401A0")) << QString()
-            << std::optional<QList<QBluetoothUuid>>({kVendor}) << QList<QBluetoothUuid>{}
+            << std::optional<QList<QUuid>>({kVendor}) << QList<QUuid>{}
             << std::optional<QByteArray>(QByteArray::fromHex("3412abcd")) << QStringLiteral("1401A0")
-            << QList<QBluetoothUuid>{kVendor} << QByteArray::fromHex("3412abcd");
+            << QList<QUuid>{kVendor} << QByteArray::fromHex("3412abcd");
         QTest::newRow("manufacturer data without a company id")
             << std::optional<QString>(QStringLiteral("1401A0")) << QString()
-            << std::optional<QList<QBluetoothUuid>>({kVendor}) << QList<QBluetoothUuid>{}
+            << std::optional<QList<QUuid>>({kVendor}) << QList<QUuid>{}
             << std::optional<QByteArray>(QByteArray::fromHex("34")) << QStringLiteral("1401A0")
-            << QList<QBluetoothUuid>{kVendor} << QByteArray();
+            << QList<QUuid>{kVendor} << QByteArray();
         QTest::newRow("no name") << std::optional<QString>() << QString()
-                                 << std::optional<QList<QBluetoothUuid>>({kVendor}) << QList<QBluetoothUuid>{}
-                                 << std::optional<QByteArray>() << QString() << QList<QBluetoothUuid>{kVendor}
+                                 << std::optional<QList<QUuid>>({kVendor}) << QList<QUuid>{}
+                                 << std::optional<QByteArray>() << QString() << QList<QUuid>{kVendor}
                                  << QByteArray();
     }
 
@@ -205,19 +223,19 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, localName);
         QFETCH(QString, cachedName);
-        QFETCH(std::optional<QList<QBluetoothUuid>>, advertised);
-        QFETCH(QList<QBluetoothUuid>, gathered);
+        QFETCH(std::optional<QList<QUuid>>, advertised);
+        QFETCH(QList<QUuid>, gathered);
         QFETCH(std::optional<QByteArray>, manufacturer);
         QFETCH(QString, name);
-        QFETCH(QList<QBluetoothUuid>, services);
+        QFETCH(QList<QUuid>, services);
         QFETCH(QByteArray, manufacturerData);
 
         Seam seam;
         seam.central.scanForPeripherals({kVendor});
-        QBluetoothDeviceInfo info = bandInfo(QStringLiteral("11:22:33:44:55:66"), cachedName);
-        info.setServiceUuids(gathered);
-        info.setManufacturerData(0x5678, QByteArray::fromHex("ef")); // gathered from another advertisement
-        Q_EMIT seam.stack->advertisementSeen(AdvertisementReport{info, localName, advertised, manufacturer});
+        StackDevice device = bandInfo(QStringLiteral("11:22:33:44:55:66"), cachedName);
+        device.serviceUuids = gathered;
+        device.manufacturerData = QByteArray::fromHex("7856ef"); // gathered from another advertisement
+        Q_EMIT seam.stack->advertisementSeen(AdvertisementReport{device, localName, advertised, manufacturer});
         QTRY_COMPARE(seam.d.advertisements.size(), 1);
         const Advertisement ad = seam.d.advertisements.first();
         QCOMPARE(ad.localName, name);
@@ -229,10 +247,10 @@ private Q_SLOTS:
     {
         Seam seam;
         const AdvertisementReport unwanted{bandInfo(QStringLiteral("11:00:00:00:00:01"), QStringLiteral("1OTHER")), {},
-                                           QList<QBluetoothUuid>{uuid16(0x180D)}, {}};
+                                           QList<QUuid>{uuid16(0x180D)}, {}};
         const AdvertisementReport noServices{bandInfo(QStringLiteral("11:00:00:00:00:02"), QStringLiteral("1EMPTY")),
-                                             {}, QList<QBluetoothUuid>{}, {}};
-        AdvertisementReport band{bandInfo(), QStringLiteral("1401A0"), QList<QBluetoothUuid>{kVendor}, {}};
+                                             {}, QList<QUuid>{}, {}};
+        AdvertisementReport band{bandInfo(), QStringLiteral("1401A0"), QList<QUuid>{kVendor}, {}};
         Q_EMIT seam.stack->advertisementSeen(band); // no scan yet
         seam.central.scanForPeripherals({kVendor});
         for (const AdvertisementReport &r : {unwanted, noServices, band, band})
@@ -248,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(seam.d.discovered.first() == seam.p); // the handle of the known address
         // A scan for everything reports even an advertisement that carries nothing, once.
         const AdvertisementReport nothing{bandInfo(QStringLiteral("11:00:00:00:00:03"), QString()), {},
-                                          QList<QBluetoothUuid>{}, {}};
+                                          QList<QUuid>{}, {}};
         seam.central.scanForPeripherals({});
         for (int i = 0; i < 2; ++i)
             Q_EMIT seam.stack->advertisementSeen(nothing);
@@ -288,7 +306,7 @@ private Q_SLOTS:
 
     void subscriptionWritesWhatTheCharacteristicOffers_data()
     {
-        QTest::addColumn<QBluetoothUuid>("uuid");
+        QTest::addColumn<QUuid>("uuid");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("event");
@@ -301,7 +319,7 @@ private Q_SLOTS:
 
     void subscriptionWritesWhatTheCharacteristicOffers()
     {
-        QFETCH(QBluetoothUuid, uuid);
+        QFETCH(QUuid, uuid);
         QFETCH(bool, enabled);
         QFETCH(QString, call);
         QFETCH(QString, event);

@@ -23,7 +23,7 @@ public:
     bool dropOnWrite = false;
 
 protected:
-    void writeReceived(const QBluetoothUuid &, const QByteArray &data) override
+    void writeReceived(const QUuid &, const QByteArray &data) override
     {
         if (dropOnWrite)
             dropConnection();
