@@ -69,7 +69,10 @@ protected:
     {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        QTextStream(stdout) << "first-frame-ms " << m_ms << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
+        // The time first: the benchmark stops its clock when it reads it.
+        QTextStream out(stdout);
+        out << "first-frame-ms " << m_ms << Qt::flush;
+        out << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
         // The start ends with its first frame, as the floor's does: what the app queued for
         // after it (the consent prompt, the held writes and requests) is not part of it. The
         // app then closes as it always does, writing what it keeps.

@@ -16,6 +16,10 @@ constexpr double kSideInset = 5.0;
 constexpr int kTrackAlpha = 60;
 /// Edge pixels of the track are measured in this many slices across.
 constexpr int kEdgeSlices = 16;
+/// The track is blended in bands of at most this many rows of device pixels. Qt splits a
+/// blend of 96 spans or more (a span is a run of one row inside the clip) over a pool of
+/// threads of its own; around a widget painted over the dial a row holds two spans.
+constexpr int kTrackBandRows = 16;
 
 struct Geometry {
     QPointF pivot;
@@ -97,22 +101,34 @@ void drawTrack(QImage &image, const QPointF &centre, double inner, double outer)
     const double inside = square(inner - kHalfDiagonal);
     const double wholeFrom = square(inner + kHalfDiagonal);
     const double wholeTo = square(outer - kHalfDiagonal);
+    // The column whose pixel centre lies @p offset right of the centre, rounded down.
+    const auto column = [&centre](double offset) { return int(std::floor(centre.x() + offset - 0.5)); };
     for (int y = top; y < bottom; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         const bool wholeRow = y + 1 <= centre.y();
         const double dy = y + 0.5 - centre.y();
-        for (int x = left; x < right; ++x) {
+        const auto cover = [&](int x) {
             const double dx = x + 0.5 - centre.x();
             const double d2 = dx * dx + dy * dy;
             if (d2 <= inside || d2 >= outside)
-                continue;
+                return;
             const double coverage = wholeRow && d2 >= wholeFrom && d2 <= wholeTo
                 ? 1.0
                 : trackCoverage(x, y, centre, inner, outer);
             const uint alpha = uint(std::lround(kTrackAlpha * coverage));
             // White, premultiplied: every channel carries the alpha.
             line[x] = alpha * 0x01010101u;
-        }
+        };
+        // Only the ring's two bands on this row are visited, left and right of its hole (they
+        // meet below the hole), each a column wider at either end than its centres reach: the
+        // pixel's own test above decides.
+        const double reach = std::sqrt(std::max(0.0, outside - dy * dy));
+        const double hole = inside > dy * dy ? std::sqrt(inside - dy * dy) : 0.0;
+        const int leftTo = std::min(right, column(-hole) + 2);
+        for (int x = std::max(left, column(-reach) - 1); x < leftTo; ++x)
+            cover(x);
+        for (int x = std::max(leftTo, column(hole) - 1); x < std::min(right, column(reach) + 2); ++x)
+            cover(x);
     }
 }
 } // namespace
@@ -177,8 +193,14 @@ void StepDialView::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     QPainter p(this);
-    // The face: the empty track the ticks fill.
-    p.drawPixmap(0, 0, track());
+    // The face: the empty track the ticks fill, a band of rows at a time. Blended whole into
+    // the window's clip, it made Qt start its pool of threads in the middle of the first frame.
+    const QPixmap &face = track();
+    const qreal dpr = face.devicePixelRatio();
+    for (int y = 0; y < face.height(); y += kTrackBandRows) {
+        const int rows = std::min(kTrackBandRows, face.height() - y);
+        p.drawPixmap(QRectF(0, y / dpr, face.width() / dpr, rows / dpr), face, QRectF(0, y, face.width(), rows));
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const auto [pivot, radius, length] = geometryFor(size(), m_scale);
 

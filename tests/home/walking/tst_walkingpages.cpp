@@ -107,9 +107,10 @@ private Q_SLOTS:
         StepManager::sharedManager().setTodayStep(0);
     }
 
-    // Drawn in one stroke, the dial's track made Qt start a pool of threads in the middle of
-    // the first frame. Measured per pixel, it starts none and comes out as the stroke does,
-    // but for the antialiasing of its edges.
+    // Drawn in one stroke, or blended whole into the window's clip, the dial's track made Qt
+    // start a pool of threads in the middle of the first frame. Measured per pixel and blended
+    // a band at a time, it starts none and comes out as the stroke does, but for the
+    // antialiasing of its edges.
     // First in this program: a pool started by an earlier test would hide the threads.
     void dialTrackStartsNoThreadsAndMatchesOneStroke_data()
     {
@@ -128,6 +129,13 @@ private Q_SLOTS:
         dial.resize(size);
         dial.setScale(scale);
         const int threadsBefore = threadCount();
+        // As in the window, around the count, which paints itself: Qt blends a tall image
+        // into a clip of that shape on threads of its own.
+        QImage window(size, QImage::Format_RGB32);
+        window.fill(Qt::black);
+        const QRect count(size.width() / 4, size.height() / 2, size.width() / 2, size.height() / 4);
+        const QRegion aroundTheCount = QRegion(QRect(QPoint(), size)) - count;
+        dial.render(&window, {}, aroundTheCount, QWidget::DrawChildren);
         QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
         dial.render(&drawn, {}, {}, QWidget::DrawChildren);
