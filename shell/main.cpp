@@ -113,6 +113,8 @@ int main(int argc, char **argv)
     QElapsedTimer startClock;
     startClock.start();
     MemoryRelease::setUpHeap();
+    // The font configuration is read while the application object is made.
+    FontWarmUp::readConfigurationEarly();
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
     WebSandbox::configure();
 

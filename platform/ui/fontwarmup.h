@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 /// The font database read on a thread of its own while the UI thread builds the first
@@ -8,10 +10,23 @@
 /// (some 5 ms). That is the toolkit's own work, done once per process under its own lock,
 /// whichever thread asks first: begun here, it is done, or nearly, when the UI thread asks.
 ///
-/// Made after the QGuiApplication and gone before it: the destructor waits for the work.
+/// Most of that work is reading the configuration's files, which needs no application
+/// object: readConfigurationEarly() begins it before there is one, and the warm-up lists the
+/// fonts once that reading is done.
+///
+/// Made after the QGuiApplication and gone before it: the destructor waits for the listing,
+/// never for the early reading.
 class FontWarmUp
 {
 public:
+    /// Begins reading the system's font configuration on a thread of idle priority, meant for
+    /// the very start of main(), before the application object is made. At normal priority
+    /// that reading took the processor from the application object's making and slowed it by
+    /// about as much as it saved; at idle priority it runs in the time the UI thread leaves.
+    /// Only the first call does anything. @p first, when given, runs on the reading thread
+    /// before it reads (for tests).
+    static void readConfigurationEarly(const std::function<void()> &first = {});
+
     FontWarmUp();
     ~FontWarmUp();
 
@@ -22,5 +37,7 @@ public:
     void wait();
 
 private:
+    struct Ending;
+    std::shared_ptr<Ending> m_ending;
     std::thread m_thread;
 };

@@ -5,15 +5,51 @@
 #include <QFontDatabase>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
+#include <sched.h>
+
 using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
 
 class TestFontWarmUp : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Begun before the application object: the font configuration is read on a thread of idle
+    // priority. The warm-up lists the fonts once it is read, rather than reading it again
+    // beside it, and the warm-up's owner never waits for it. First in this program: the
+    // reading is begun once per process.
+    void readsTheConfigurationEarlyAtIdlePriority()
+    {
+        WorkProbe probe;
+        std::promise<int> policy;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        FontWarmUp::readConfigurationEarly([&policy, released] {
+            policy.set_value(sched_getscheduler(0));
+            released.wait();
+        });
+        std::future<int> readingPolicy = policy.get_future();
+        QCOMPARE(readingPolicy.wait_for(10s), std::future_status::ready);
+        QCOMPARE(readingPolicy.get(), SCHED_IDLE);
+
+        // Held before it reads: a warm-up waits for it, and goes with its owner all the same.
+        auto waiting = std::make_unique<FontWarmUp>();
+        QTest::qWait(20);
+        QCOMPARE(probe.offMain(u"font database"_s), 0);
+        waiting.reset();
+
+        FontWarmUp warmUp;
+        release.set_value();
+        warmUp.wait();
+        QCOMPARE(probe.offMain(u"font database"_s), 1);
+        QVERIFY(QFontDatabase::families().contains(u"DejaVu Sans"_s));
+    }
+
     // Begun on the way to the first frame: the UI thread goes on building it while the font
     // database is read elsewhere, and the reading is over before its owner (the application
     // object) goes.
