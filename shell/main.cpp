@@ -7,6 +7,7 @@
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
 #include "platform/system/endrequest.h"
+#include "platform/system/sessionbuswarmup.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/fontwarmup.h"
 #include "platform/ui/memoryrelease.h"
@@ -24,6 +25,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -124,6 +126,10 @@ int main(int argc, char **argv)
     // The font database is read on a thread of its own while the first screen is built; it
     // is done, and waited for, before the application object goes.
     FontWarmUp fonts;
+    // And the session bus, which the first widget's text would wait for.
+    std::optional<SessionBusWarmUp> sessionBus;
+    if (SessionBusWarmUp::accessibilityUsesTheBus())
+        sessionBus.emplace();
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));

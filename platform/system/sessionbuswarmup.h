@@ -1,0 +1,31 @@
+#pragma once
+
+#include <thread>
+
+/// The session bus connected on a thread of its own while the first screen is built. The
+/// toolkit's accessibility connects to it when the first widget is given a text, on the UI
+/// thread; on a machine with no session bus that attempt starts a helper process and waits
+/// for it to fail (some 3 ms). Begun right after the application object, the attempt is over,
+/// or nearly, when the accessibility asks, and it is not made twice: the toolkit keeps the
+/// bus's connection, made or failed, for the whole process.
+///
+/// Made after the QGuiApplication and gone before it: the destructor waits for the attempt.
+class SessionBusWarmUp
+{
+public:
+    /// Whether the platform's accessibility speaks over the session bus (X11 and Wayland do;
+    /// offscreen has none, and would never connect).
+    static bool accessibilityUsesTheBus();
+
+    SessionBusWarmUp();
+    ~SessionBusWarmUp();
+
+    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
+    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
+
+    /// Waits until the attempt is over. Safe to call more than once.
+    void wait();
+
+private:
+    std::thread m_thread;
+};

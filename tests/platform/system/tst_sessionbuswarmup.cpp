@@ -1,0 +1,37 @@
+#include "platform/system/sessionbuswarmup.h"
+#include "support/testmain.h"
+#include "support/workprobe.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestSessionBusWarmUp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Begun on the way to the first frame: the UI thread goes on building it while the bus is
+    // connected elsewhere, and the attempt is over before its owner (the application object)
+    // goes.
+    void connectsOffTheUiThreadAndEndsWithItsOwner()
+    {
+        WorkProbe probe;
+        probe.hold(u"session bus"_s);
+        auto warmUp = std::make_unique<SessionBusWarmUp>();
+        QTRY_COMPARE(probe.waiting(), 1);
+        QCOMPARE(probe.offMain(u"session bus"_s), 1);
+        QCOMPARE(probe.onMain(u"session bus"_s), 0);
+
+        probe.release();
+        warmUp->wait();
+        warmUp->wait(); // again: nothing left to wait for
+        warmUp.reset();
+    }
+};
+
+KORVANE_TEST_MAIN(TestSessionBusWarmUp)
+
+#include "tst_sessionbuswarmup.moc"
