@@ -25,7 +25,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -127,9 +126,9 @@ int main(int argc, char **argv)
     // is done, and waited for, before the application object goes.
     FontWarmUp fonts;
     // And the session bus, which the first widget's text would wait for.
-    std::optional<SessionBusWarmUp> sessionBus;
+    OwnedThread sessionBus;
     if (SessionBusWarmUp::accessibilityUsesTheBus())
-        sessionBus.emplace();
+        sessionBus = SessionBusWarmUp::begin();
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));
     QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));

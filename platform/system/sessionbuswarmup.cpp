@@ -5,28 +5,21 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 
-bool SessionBusWarmUp::accessibilityUsesTheBus()
+namespace SessionBusWarmUp {
+
+bool accessibilityUsesTheBus()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1StringView("xcb") || platform.startsWith(QLatin1StringView("wayland"));
 }
 
-SessionBusWarmUp::SessionBusWarmUp()
+OwnedThread begin()
 {
     Q_ASSERT(qGuiApp);
-    m_thread = std::thread([] {
+    return OwnedThread([] {
         BackgroundWork::probeHere(QLatin1StringView("session bus"));
         (void)QDBusConnection::sessionBus().isConnected();
     });
 }
 
-SessionBusWarmUp::~SessionBusWarmUp()
-{
-    wait();
-}
-
-void SessionBusWarmUp::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+} // namespace SessionBusWarmUp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <thread>
+#include "platform/ownedthread.h"
 
 /// The session bus connected on a thread of its own while the first screen is built. The
 /// toolkit's accessibility connects to it when the first widget is given a text, on the UI
@@ -8,24 +8,13 @@
 /// for it to fail (some 3 ms). Begun right after the application object, the attempt is over,
 /// or nearly, when the accessibility asks, and it is not made twice: the toolkit keeps the
 /// bus's connection, made or failed, for the whole process.
-///
-/// Made after the QGuiApplication and gone before it: the destructor waits for the attempt.
-class SessionBusWarmUp
-{
-public:
-    /// Whether the platform's accessibility speaks over the session bus (X11 and Wayland do;
-    /// offscreen has none, and would never connect).
-    static bool accessibilityUsesTheBus();
+namespace SessionBusWarmUp {
 
-    SessionBusWarmUp();
-    ~SessionBusWarmUp();
+/// Whether the platform's accessibility speaks over the session bus (X11 and Wayland do;
+/// offscreen has none, and would never connect).
+bool accessibilityUsesTheBus();
 
-    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
-    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
+/// Begins the attempt. Made after the QGuiApplication, the thread goes before it.
+OwnedThread begin();
 
-    /// Waits until the attempt is over. Safe to call more than once.
-    void wait();
-
-private:
-    std::thread m_thread;
-};
+} // namespace SessionBusWarmUp

@@ -68,7 +68,7 @@ FontWarmUp::FontWarmUp()
     : m_ending(std::make_shared<Ending>())
 {
     Q_ASSERT(qGuiApp);
-    m_thread = std::thread([ending = m_ending] {
+    m_thread = OwnedThread([ending = m_ending] {
         // Waited for rather than read again beside it. The UI thread waits for neither: should
         // it need a font first, the database reads what it needs itself.
         EarlyReading &reading = earlyReading();
@@ -97,6 +97,5 @@ FontWarmUp::~FontWarmUp()
 
 void FontWarmUp::wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait();
 }

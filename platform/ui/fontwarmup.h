@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ownedthread.h"
+
 #include <functional>
 #include <memory>
-#include <thread>
 
 /// The font database read on a thread of its own while the UI thread builds the first
 /// screen. The first text the UI measures otherwise reads the system's font configuration
@@ -39,5 +40,5 @@ public:
 private:
     struct Ending;
     std::shared_ptr<Ending> m_ending;
-    std::thread m_thread;
+    OwnedThread m_thread;
 };

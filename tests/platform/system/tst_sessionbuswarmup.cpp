@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-#include <memory>
-
 using namespace Qt::Literals::StringLiterals;
 
 class TestSessionBusWarmUp : public QObject
@@ -20,15 +18,13 @@ private Q_SLOTS:
     {
         WorkProbe probe;
         probe.hold(u"session bus"_s);
-        auto warmUp = std::make_unique<SessionBusWarmUp>();
+        OwnedThread warmUp = SessionBusWarmUp::begin();
         QTRY_COMPARE(probe.waiting(), 1);
         QCOMPARE(probe.offMain(u"session bus"_s), 1);
         QCOMPARE(probe.onMain(u"session bus"_s), 0);
 
         probe.release();
-        warmUp->wait();
-        warmUp->wait(); // again: nothing left to wait for
-        warmUp.reset();
+        warmUp.wait();
     }
 };
 
