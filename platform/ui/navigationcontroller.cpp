@@ -30,13 +30,29 @@ private:
 };
 } // namespace
 
-NavigationController::NavigationController(ViewController *rootViewController, QWidget *parent)
+NavigationController::NavigationController(ViewController *rootViewController, QWidget *parent, Bar bar)
     : ViewController(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("navigationContent"));
+    layout->addWidget(m_content, 1);
+    if (bar == Bar::Shown)
+        buildBar();
+
+    if (rootViewController)
+        pushViewController(rootViewController, false);
+    else
+        updateBar();
+}
+
+void NavigationController::buildBar()
+{
+    if (m_bar)
+        return;
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("navigationBar"));
     m_bar->setFixedHeight(kBarHeight);
@@ -54,18 +70,9 @@ NavigationController::NavigationController(ViewController *rootViewController, Q
     barLayout->addWidget(m_titleLabel, 1);
     m_balance = new WidthOf(m_backButton, m_bar);
     barLayout->addWidget(m_balance);
-
-    m_content = new QStackedWidget(this);
-    m_content->setObjectName(QStringLiteral("navigationContent"));
-    layout->addWidget(m_bar);
-    layout->addWidget(m_content, 1);
-
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_bar);
     connect(m_backButton, &QToolButton::clicked, this, [this] { popViewController(true); });
-
-    if (rootViewController)
-        pushViewController(rootViewController, false);
-    else
-        updateBar();
+    updateBar();
 }
 
 NavigationController::~NavigationController() = default;
@@ -139,13 +146,16 @@ ViewController *NavigationController::visibleViewController() const
 
 bool NavigationController::isNavigationBarHidden() const
 {
-    return m_bar->isHidden();
+    return !m_bar || m_bar->isHidden();
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
     Q_UNUSED(animated)
-    m_bar->setHidden(hidden);
+    if (!hidden)
+        buildBar();
+    if (m_bar)
+        m_bar->setHidden(hidden);
 }
 
 QWidget *NavigationController::navigationBar() const
@@ -169,6 +179,8 @@ void NavigationController::show(ViewController *vc)
 
 void NavigationController::updateBar()
 {
+    if (!m_bar)
+        return;
     ViewController *top = topViewController();
     m_backButton->setVisible(m_stack.size() > 1);
     m_balance->setVisible(m_backButton->isVisibleTo(m_bar));

@@ -15,7 +15,11 @@ class NavigationController : public ViewController
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NavigationController)
 public:
-    explicit NavigationController(ViewController *rootViewController = nullptr, QWidget *parent = nullptr);
+    enum class Bar { Shown, Hidden };
+    /// @p bar Hidden: the bar is not even built until it is first shown (a stack that never
+    /// shows it, as each tab's, makes no widgets for it on the way to the first frame).
+    explicit NavigationController(ViewController *rootViewController = nullptr, QWidget *parent = nullptr,
+                                  Bar bar = Bar::Shown);
     ~NavigationController() override;
 
     void pushViewController(ViewController *vc, bool animated);
@@ -35,6 +39,7 @@ public:
 
     bool isNavigationBarHidden() const;
     void setNavigationBarHidden(bool hidden, bool animated = false);
+    /// Null while a bar made hidden has never been shown.
     QWidget *navigationBar() const;
 
 Q_SIGNALS:
@@ -46,6 +51,7 @@ protected:
 
 private:
     void show(ViewController *vc);
+    void buildBar();
     void updateBar();
     QList<ViewController *> popTo(int index, bool animated);
 

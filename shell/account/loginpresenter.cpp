@@ -15,9 +15,7 @@ NavigationController *loginNavigation(bool isLaunch)
     auto *login = new LoginViewController;
     login->setToTabIndex(0);
     login->setIsLaunch(isLaunch);
-    auto *nav = new NavigationController(login);
-    nav->setNavigationBarHidden(true);
-    return nav;
+    return new NavigationController(login, nullptr, NavigationController::Bar::Hidden);
 }
 
 void present(ViewController *presenter, bool isLaunch, const std::function<void()> &presented)

@@ -225,18 +225,14 @@ void AppDelegate::buildWindow()
         : QList<ViewController *>{new WalkingViewController, new CompetitionsViewController, new CommunityViewController,
                                   new MeViewController};
     QList<ViewController *> navigationControllers;
-    for (ViewController *root : roots) {
-        auto *nav = new NavigationController(root);
-        nav->setNavigationBarHidden(true);
-        navigationControllers << nav;
-    }
+    for (ViewController *root : roots)
+        navigationControllers << new NavigationController(root, nullptr, NavigationController::Bar::Hidden);
     auto *tabBar = new GWTabBarController;
     tabBar->setViewControllers(navigationControllers);
     m_tabBarController = tabBar;
 
     m_window = std::make_unique<Window>();
-    auto *root = new NavigationController(tabBar);
-    root->setNavigationBarHidden(true);
+    auto *root = new NavigationController(tabBar, nullptr, NavigationController::Bar::Hidden);
     m_navigationController = root;
     m_window->setRootViewController(root);
     m_window->makeKeyAndVisible();
@@ -346,9 +342,7 @@ NavigationController *AppDelegate::makeLoginScreen(int toTabIndex, bool isLaunch
     auto *login = new LoginViewController;
     login->setToTabIndex(toTabIndex);
     login->setIsLaunch(isLaunch);
-    auto *nav = new NavigationController(login);
-    nav->setNavigationBarHidden(true);
-    return nav;
+    return new NavigationController(login, nullptr, NavigationController::Bar::Hidden);
 }
 
 void AppDelegate::login()

@@ -158,6 +158,34 @@ private Q_SLOTS:
         QVERIFY(qAbs(centreInBar() - barCentre) <= 1);
     }
 
+    // A stack made with its bar hidden (each tab's) builds none on the way to the first frame;
+    // shown later, the bar is there and holds what a bar built at once holds: the top
+    // screen's title and, over the root, the back button.
+    void aBarMadeHiddenIsBuiltWhenFirstShown()
+    {
+        QStringList log;
+        auto *root = new RecordingScreen(QStringLiteral("a"), &log);
+        root->setTitle(QStringLiteral("今日"));
+        auto *nav = new NavigationController(root, nullptr, NavigationController::Bar::Hidden);
+        Window window;
+        window.setRootViewController(nav);
+        window.show();
+        QVERIFY(nav->isNavigationBarHidden());
+        QVERIFY(!nav->navigationBar());
+        QVERIFY(!nav->findChild<QLabel *>(QStringLiteral("navigationTitle")));
+
+        nav->pushViewController(new RecordingScreen(QStringLiteral("b"), &log), false);
+        nav->setNavigationBarHidden(false);
+        auto *title = nav->findChild<QLabel *>(QStringLiteral("navigationTitle"));
+        auto *back = nav->findChild<QWidget *>(QStringLiteral("navigationBackButton"));
+        QVERIFY(title && back);
+        QVERIFY(nav->navigationBar()->isVisible());
+        QVERIFY(back->isVisible());
+        nav->popViewController(false);
+        QCOMPARE(title->text(), QStringLiteral("今日"));
+        QVERIFY(!back->isVisible());
+    }
+
     void popToRootSkipsTheMiddle()
     {
         Stage stage(QStringLiteral("a"));
