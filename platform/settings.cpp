@@ -25,6 +25,8 @@ namespace {
 // before the shared objects, so it outlives them when the program ends.
 QList<Settings *> s_live;
 bool s_held = false;
+// What waits for the held writes' release, each with its context.
+QList<std::pair<QPointer<QObject>, std::function<void()>>> s_whenReleased;
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
 
@@ -423,8 +425,22 @@ void Settings::releaseWrites()
     if (!s_held)
         return;
     s_held = false;
+    const auto waiting = std::exchange(s_whenReleased, {});
+    for (const auto &[context, run] : waiting) {
+        if (context)
+            run();
+    }
     for (Settings *settings : QList<Settings *>(s_live))
         settings->write();
+}
+
+void Settings::whenWritesReleased(QObject *context, std::function<void()> run)
+{
+    if (!s_held) {
+        run();
+        return;
+    }
+    s_whenReleased.append({context, std::move(run)});
 }
 
 void Settings::writeWaiting()

@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +78,10 @@ public:
     /// Writes what was held, each file once, and lets later writes through at once.
     static void releaseWrites();
     static bool writesHeld();
+    /// Runs @p run once the held writes are released (at once when none are held), unless
+    /// @p context is gone by then: a change that waits for its write anyway need not be made,
+    /// nor its file read, on the way to the first frame.
+    static void whenWritesReleased(QObject *context, std::function<void()> run);
 
     QString filePath() const;
 

@@ -390,6 +390,18 @@ void StepSyncController::checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *
 
 void StepSyncController::updateTodayExtension()
 {
+    // The start holds the writes until its first frame: the count is set when they go, and
+    // the file shared with the widget is not read on the way to that frame.
+    if (Settings::writesHeld()) {
+        if (!m_todayExtensionWaits) {
+            m_todayExtensionWaits = true;
+            Settings::whenWritesReleased(this, [this] {
+                m_todayExtensionWaits = false;
+                updateTodayExtension();
+            });
+        }
+        return;
+    }
     Settings &group = Settings::group();
     // Steps counted while nobody is signed in are no member's count.
     if (AppDelegate::instance().userInfo())

@@ -110,7 +110,8 @@ public:
     /// Ends the cloud pull animation from a "summary_day" reply (success or no change) or
     /// from none (failure).
     void checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *reply);
-    /// Writes today's total as "MyNumberKey" into the settings shared with the widget.
+    /// Writes today's total as "MyNumberKey" into the settings shared with the widget; while
+    /// the start holds the writes, once they are released.
     void updateTodayExtension();
 
     /// Without a coprocessor: starts or stops the phone counter by "mobileStepCounterOff",
@@ -177,6 +178,7 @@ private:
     bool m_isEquipment = false;
     int m_threeDayRequestCount = 0;
     int m_summaryBackoff = 0;
+    bool m_todayExtensionWaits = false;
     bool m_summaryRetryArmed = false;
     bool m_summaryOut = false;
     /// Counts the sign-ins: a summary asked for before the last one answers nobody.

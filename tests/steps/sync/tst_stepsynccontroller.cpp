@@ -1077,6 +1077,29 @@ private Q_SLOTS:
         QVERIFY(!shared().isValid());
     }
 
+    // While the start holds the writes (until its first frame), the widget's count is not
+    // set, nor the file shared with the widget read: once they are released, the count of
+    // that moment is set, once however many steps asked for it.
+    void theWidgetsCountWaitsForTheHeldWrites()
+    {
+        ScopedManualClock clock;
+        signIn(1);
+        addSteps(QStringLiteral("2026-12-14"), 321);
+        RecordingFeedback feedback;
+        StepSyncController sync(&feedback);
+        Settings::reset();
+        Settings::holdWrites();
+        auto release = qScopeGuard([] { Settings::releaseWrites(); });
+        sync.updateTodayExtension();
+        addSteps(QStringLiteral("2026-12-14"), 400);
+        sync.updateTodayExtension();
+        QVERIFY(!Settings::group().contains(QStringLiteral("MyNumberKey")));
+        release.dismiss();
+        Settings::releaseWrites();
+        QCOMPARE(Settings::group().value(QStringLiteral("MyNumberKey")).toInt(),
+                 int(UtilDevice::sharedUtilDevice().getTodayTotalNumber()));
+    }
+
     void serviceDayKeyIsTheUtcPlus8Calendar_data()
     {
         QTest::addColumn<QByteArray>("zone");
