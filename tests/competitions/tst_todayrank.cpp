@@ -99,6 +99,8 @@ class TestTodayRank : public QObject
     }
 
     QString text(const char *name) const { return m_screen->findChild<QLabel *>(QLatin1String(name))->text(); }
+    // The own-rank model is set only once its reply or the ranking's own row arrives.
+    QString ownRank() const { return m_screen->myRankModel() ? m_screen->myRankModel()->rank : QString(); }
     TodayRankCell *cell(int section, int row) const
     {
         return static_cast<TodayRankCell *>(m_screen->tableView()->cellForRow({section, row}));
@@ -213,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(m_screen->tableView()->numberOfSections(), 2);
         // The own row becomes the own-rank model once it answers.
         m_service.sendDelayedNow();
-        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        QTRY_COMPARE(ownRank(), u"4"_s);
         QCOMPARE(m_screen->selfModel(), m_screen->myRankModel());
         QCOMPARE(cell(0, 0)->model(), m_screen->myRankModel());
     }
@@ -241,7 +243,7 @@ private Q_SLOTS:
         figures.matchNums = StackedMarks::stacked(figures.matchNums);
         open(type, figures);
         QTRY_COMPARE(m_screen->todayArray().size(), 3);
-        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        QTRY_COMPARE(ownRank(), u"4"_s);
         QCoreApplication::processEvents();
         // The header's steps are the own rank's, which the sample does not stack.
         for (const char *name : {"matchCountLabel", "myRankLabel"})
@@ -275,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(text("myRankLabel"), u"1"_s);
         QCOMPARE(m_screen->tableView()->numberOfSections(), sections);
         // The member's entry at 0 steps is not listed but is the own row.
+        QVERIFY(m_screen->myRankModel());
         QCOMPARE(m_screen->myRankModel()->userID, u"42"_s);
         QCOMPARE(m_screen->myRankIndex(), 1);
     }
@@ -319,7 +322,7 @@ private Q_SLOTS:
             QCOMPARE(text(name), u"--"_s);
         QCOMPARE(text("matchNameLabel"), u"今日机构排名"_s);
         m_service.sendDelayedNow();
-        QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->rank : QString(), u"4"_s);
+        QTRY_COMPARE(ownRank(), u"4"_s);
         QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"rankLabel"_s)->text(), u"4"_s);
     }
 
@@ -459,7 +462,7 @@ private Q_SLOTS:
         Installed kit;
         ShareKit::setInstance(&kit);
         open(1, summary());
-        QTRY_COMPARE(m_screen->myRankModel()->rank, u"4"_s);
+        QTRY_COMPARE(ownRank(), u"4"_s);
         auto *share = m_screen->findChild<QPushButton *>(u"shareWXBtn"_s);
         QVERIFY(!share->isHidden());
         share->click();
