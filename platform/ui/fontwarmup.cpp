@@ -52,6 +52,11 @@ void FontWarmUp::readConfigurationEarly(const std::function<void()> &first)
             pthread_setname_np(pthread_self(), "font config");
             const sched_param idle{};
             pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle); // else at normal priority
+            // A new thread often starts on its parent's processor, ahead of it. Lowered to idle,
+            // it would still keep that processor until the scheduler's next tick (about 1.5 ms
+            // here, the UI thread waiting in the thread's making): it gives the processor back
+            // at once instead.
+            sched_yield();
             if (first)
                 first();
             FcInit();
