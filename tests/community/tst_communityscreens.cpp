@@ -19,6 +19,7 @@
 #include "platform/ui/alertview.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
+#include "platform/ui/memoryrelease.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/shownlabel.h"
 #include "platform/ui/progresshud.h"
@@ -50,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -207,6 +209,9 @@ private Q_SLOTS:
         FQCacheUtil::removeObjectForName(CommunityViewController::kCacheFileName);
         AppDelegate::instance().setUserInfo(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The screens that went left a memory release due, on the real clock: it runs now
+        // rather than in a later test, where it would empty the picture cache that test reads.
+        MemoryRelease::instance().release();
     }
 
     // A reply of thousands of posts costs what shows: a post's row is measured as it comes
@@ -960,6 +965,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         ImageLoader loader{QString()};
         ImageLoader::setShared(&loader);
+        const auto restore = qScopeGuard([] { ImageLoader::setShared(nullptr); });
         TestPictures::serve(f.service);
         QJsonObject withPhoto = post(11, 7, u"0"_s, f.service.baseUrl() + TestPictures::kLargePngPath);
         auto *tab = openTab(f, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{withPhoto}}}}});
@@ -970,7 +976,6 @@ private Q_SLOTS:
         QCOMPARE(loader.cachedImage(address, QSize(128, 128)).size(), QSize(128, 128));
         // The photo's 64 KiB and at most an avatar's few: not the 64 MiB of the whole picture.
         QVERIFY(loader.memoryCost() < 2 * 128 * 128 * 4);
-        ImageLoader::setShared(nullptr);
     }
 
     void detailOfAPostGone()

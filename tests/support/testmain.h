@@ -10,7 +10,8 @@
 //
 // Waits: every QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE without a timeout, and every
 // TestWait::until, ends as soon as its condition holds and fails once TestWait::kTimeout has
-// passed without it: a busy machine gets the same bound as any other, not Qt's 5 s.
+// passed without it: a busy machine gets the same bound as any other, not Qt's 5 s. The forms
+// with a timeout fail once it has passed.
 
 #include <QtTest/qtest.h>
 
@@ -67,27 +68,34 @@ bool until(Condition condition)
 } // namespace TestWait
 
 // As Qt's forms, without their extra wait of twice the timeout after a failure, which only
-// tells whether the condition came late.
-#define KORVANE_TRY(expr) \
+// tells whether the condition came late: a wait of two minutes would otherwise fail after six,
+// past the suite's limit for a whole test, which ends the program with no word of the check.
+#define KORVANE_TRY(expr, timeout) \
     { \
         const int korvaneTryStep = 50; \
-        QTRY_LOOP_IMPL(expr, int(TestWait::kTimeout.count()), korvaneTryStep) \
+        QTRY_LOOP_IMPL(expr, int(timeout), korvaneTryStep) \
     }
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE
-#define QTRY_VERIFY(expr) \
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY2_WITH_TIMEOUT
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout) \
     do { \
-        KORVANE_TRY(expr) \
+        KORVANE_TRY(expr, timeout) \
         QVERIFY(expr); \
     } while (false)
-#define QTRY_VERIFY2(expr, messageExpression) \
+#define QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, timeout) \
     do { \
-        KORVANE_TRY(expr) \
+        KORVANE_TRY(expr, timeout) \
         QVERIFY2(expr, messageExpression); \
     } while (false)
-#define QTRY_COMPARE(expr, expected) \
+#define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout) \
     do { \
-        KORVANE_TRY((expr) == (expected)) \
+        KORVANE_TRY((expr) == (expected), timeout) \
         QCOMPARE(expr, expected); \
     } while (false)
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, TestWait::kTimeout.count())
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestWait::kTimeout.count())
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestWait::kTimeout.count())
