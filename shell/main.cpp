@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "platform/heap.h"
 #include "platform/mainqueue.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/accelerometer.h"
@@ -10,7 +11,6 @@
 #include "platform/system/sessionbuswarmup.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/fontwarmup.h"
-#include "platform/ui/memoryrelease.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer startClock;
     startClock.start();
-    MemoryRelease::setUpHeap();
+    Heap::setUp();
     // The font configuration is read while the application object is made.
     FontWarmUp::readConfigurationEarly();
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
@@ -124,9 +124,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The font database is read on a thread of its own while the first screen is built; it
     // is done, and waited for, before the application object goes.
-    FontWarmUp fonts;
+    const std::jthread fonts = FontWarmUp::begin();
     // And the session bus, which the first widget's text would wait for.
-    OwnedThread sessionBus;
+    std::jthread sessionBus;
     if (SessionBusWarmUp::accessibilityUsesTheBus())
         sessionBus = SessionBusWarmUp::begin();
     QApplication::setApplicationName(QStringLiteral("korvane"));

@@ -13,10 +13,10 @@ bool accessibilityUsesTheBus()
     return platform == QLatin1StringView("xcb") || platform.startsWith(QLatin1StringView("wayland"));
 }
 
-OwnedThread begin()
+std::jthread begin()
 {
     Q_ASSERT(qGuiApp);
-    return OwnedThread([] {
+    return std::jthread([] {
         BackgroundWork::probeHere(QLatin1StringView("session bus"));
         (void)QDBusConnection::sessionBus().isConnected();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ownedthread.h"
+#include <thread>
 
 /// The session bus connected on a thread of its own while the first screen is built. The
 /// toolkit's accessibility connects to it when the first widget is given a text, on the UI
@@ -14,7 +14,8 @@ namespace SessionBusWarmUp {
 /// offscreen has none, and would never connect).
 bool accessibilityUsesTheBus();
 
-/// Begins the attempt. Made after the QGuiApplication, the thread goes before it.
-OwnedThread begin();
+/// Begins the attempt. Made after the QGuiApplication, the thread goes before it: dropped,
+/// the thread returned would be joined there and then, on the UI thread.
+[[nodiscard]] std::jthread begin();
 
 } // namespace SessionBusWarmUp

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
@@ -18,7 +19,7 @@ namespace {
 struct EarlyReading
 {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     bool begun = false;
     bool done = false;
 };
@@ -32,13 +33,9 @@ EarlyReading &earlyReading()
 
 } // namespace
 
-/// Set when the warm-up's owner goes: its thread then stops waiting for the early reading.
-struct FontWarmUp::Ending
-{
-    bool now = false; // under earlyReading().lock
-};
+namespace FontWarmUp {
 
-void FontWarmUp::readConfigurationEarly(const std::function<void()> &first)
+void readConfigurationEarly(const std::function<void()> &first)
 {
     static std::once_flag once;
     std::call_once(once, [&first] {
@@ -69,19 +66,17 @@ void FontWarmUp::readConfigurationEarly(const std::function<void()> &first)
     });
 }
 
-FontWarmUp::FontWarmUp()
-    : m_ending(std::make_shared<Ending>())
+std::jthread begin()
 {
     Q_ASSERT(qGuiApp);
-    m_thread = OwnedThread([ending = m_ending] {
+    return std::jthread([](const std::stop_token &ending) {
         // Waited for rather than read again beside it. The UI thread waits for neither: should
         // it need a font first, the database reads what it needs itself.
         EarlyReading &reading = earlyReading();
         {
             std::unique_lock locker(reading.lock);
-            reading.changed.wait(locker, [&] { return !reading.begun || reading.done || ending->now; });
-            if (ending->now)
-                return;
+            if (!reading.changed.wait(locker, ending, [&] { return !reading.begun || reading.done; }))
+                return; // its owner went first
         }
         BackgroundWork::probeHere(QLatin1StringView("font database"));
         // Every function of the font database may be called from any thread; the first one
@@ -90,17 +85,4 @@ FontWarmUp::FontWarmUp()
     });
 }
 
-FontWarmUp::~FontWarmUp()
-{
-    {
-        const std::lock_guard locker(earlyReading().lock);
-        m_ending->now = true;
-    }
-    earlyReading().changed.notify_all();
-    wait();
-}
-
-void FontWarmUp::wait()
-{
-    m_thread.wait();
-}
+} // namespace FontWarmUp

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "platform/ownedthread.h"
-
 #include <functional>
-#include <memory>
+#include <thread>
 
 /// The font database read on a thread of its own while the UI thread builds the first
 /// screen. The first text the UI measures otherwise reads the system's font configuration
@@ -15,30 +13,20 @@
 /// object: readConfigurationEarly() begins it before there is one, and the warm-up lists the
 /// fonts once that reading is done.
 ///
-/// Made after the QGuiApplication and gone before it: the destructor waits for the listing,
-/// never for the early reading.
-class FontWarmUp
-{
-public:
-    /// Begins reading the system's font configuration on a thread of idle priority, meant for
-    /// the very start of main(), before the application object is made. At normal priority
-    /// that reading took the processor from the application object's making and slowed it by
-    /// about as much as it saved; at idle priority it runs in the time the UI thread leaves.
-    /// Only the first call does anything. @p first, when given, runs on the reading thread
-    /// before it reads (for tests).
-    static void readConfigurationEarly(const std::function<void()> &first = {});
+namespace FontWarmUp {
 
-    FontWarmUp();
-    ~FontWarmUp();
+/// Begins reading the system's font configuration on a thread of idle priority, meant for
+/// the very start of main(), before the application object is made. At normal priority
+/// that reading took the processor from the application object's making and slowed it by
+/// about as much as it saved; at idle priority it runs in the time the UI thread leaves.
+/// Only the first call does anything. @p first, when given, runs on the reading thread
+/// before it reads (for tests).
+void readConfigurationEarly(const std::function<void()> &first = {});
 
-    FontWarmUp(const FontWarmUp &) = delete;
-    FontWarmUp &operator=(const FontWarmUp &) = delete;
+/// Begins the warm-up: it lists the fonts once the early reading is done. Made after the
+/// QGuiApplication, the thread goes before it; at its end it stops waiting for the early
+/// reading, and only a listing under way is waited for. Dropped, the thread returned would be
+/// joined there and then, on the UI thread.
+[[nodiscard]] std::jthread begin();
 
-    /// Waits until the work is done. Safe to call more than once.
-    void wait();
-
-private:
-    struct Ending;
-    std::shared_ptr<Ending> m_ending;
-    OwnedThread m_thread;
-};
+} // namespace FontWarmUp

@@ -1,5 +1,6 @@
 #include "memoryrelease.h"
 
+#include "platform/heap.h"
 #include "platform/timer.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 
-#include <malloc.h>
 #include <sys/mman.h>
 
 namespace {
@@ -47,13 +47,6 @@ MemoryRelease &MemoryRelease::instance()
     return *release;
 }
 
-void MemoryRelease::setUpHeap()
-{
-    // A fixed threshold also keeps the trim threshold where it is: left to itself, the heap
-    // raises both after each large block freed, and keeps a decode thread's last buffers.
-    mallopt(M_MMAP_THRESHOLD, kOwnPagesBytes);
-}
-
 MemoryRelease::MemoryRelease()
     : m_timer(new Timer(this))
 {
@@ -87,7 +80,7 @@ void MemoryRelease::release()
     }
     QPixmapCache::clear();
     // What the screens freed lies in pages of the heaps of every thread: back to the system.
-    malloc_trim(0);
+    Heap::trim();
     dropFontFilePages();
 }
 

@@ -11,8 +11,8 @@ class Timer;
 
 /// Gives back what screens out of sight hold once the app has rested a while after a screen
 /// went out of sight (a tab left, a screen popped): the caches that served them (decoded
-/// pictures, the pixmap cache with the pictures of drop shadows), the heap's free pages, and
-/// the pages of the font files read for their glyphs. A screen shown again builds what it
+/// pictures, the pixmap cache with the pictures of drop shadows), the heap's free pages (given
+/// back as Heap::setUp() arranged), and the pages of the font files read for their glyphs. A screen shown again builds what it
 /// needs again, as at its first showing.
 class MemoryRelease final : public QObject
 {
@@ -23,12 +23,6 @@ public:
     static constexpr std::chrono::seconds kDelay{10};
 
     static MemoryRelease &instance();
-
-    /// Sets the heap up so that a release can give its pages back: a picture's buffer (any
-    /// block from kOwnPagesBytes up) has pages of its own, returned when it is freed, rather
-    /// than the top of a thread's heap that a trim never reaches. Called first in main.
-    static void setUpHeap();
-    static constexpr int kOwnPagesBytes = 128 * 1024;
 
     /// Runs @p release at each release while @p owner lives.
     void onRelease(QObject *owner, std::function<void()> release);

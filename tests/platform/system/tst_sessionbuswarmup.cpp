@@ -18,13 +18,13 @@ private Q_SLOTS:
     {
         WorkProbe probe;
         probe.hold(u"session bus"_s);
-        OwnedThread warmUp = SessionBusWarmUp::begin();
+        std::jthread warmUp = SessionBusWarmUp::begin();
         QTRY_COMPARE(probe.waiting(), 1);
         QCOMPARE(probe.offMain(u"session bus"_s), 1);
         QCOMPARE(probe.onMain(u"session bus"_s), 0);
 
         probe.release();
-        warmUp.wait();
+        warmUp.join();
     }
 };
 

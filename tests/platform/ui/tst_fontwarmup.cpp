@@ -7,7 +7,7 @@
 
 #include <chrono>
 #include <future>
-#include <memory>
+#include <thread>
 
 #include <sched.h>
 
@@ -38,14 +38,14 @@ private Q_SLOTS:
         QCOMPARE(readingPolicy.get(), SCHED_IDLE);
 
         // Held before it reads: a warm-up waits for it, and goes with its owner all the same.
-        auto waiting = std::make_unique<FontWarmUp>();
-        QTest::qWait(20);
+        // Its thread has ended when its owner has: had it not waited, it would have listed.
+        std::jthread waiting = FontWarmUp::begin();
+        waiting = {};
         QCOMPARE(probe.offMain(u"font database"_s), 0);
-        waiting.reset();
 
-        FontWarmUp warmUp;
+        std::jthread warmUp = FontWarmUp::begin();
         release.set_value();
-        warmUp.wait();
+        warmUp.join();
         QCOMPARE(probe.offMain(u"font database"_s), 1);
         QVERIFY(QFontDatabase::families().contains(u"DejaVu Sans"_s));
     }
@@ -57,16 +57,14 @@ private Q_SLOTS:
     {
         WorkProbe probe;
         probe.hold(u"font database"_s);
-        auto warmUp = std::make_unique<FontWarmUp>();
+        std::jthread warmUp = FontWarmUp::begin();
         // The UI thread is here while the reading is held where it runs.
         QTRY_COMPARE(probe.waiting(), 1);
         QCOMPARE(probe.offMain(u"font database"_s), 1);
         QCOMPARE(probe.onMain(u"font database"_s), 0);
 
         probe.release();
-        warmUp->wait();
-        warmUp->wait(); // again: nothing left to wait for
-        warmUp.reset();
+        warmUp.join();
         QVERIFY(QFontDatabase::families().contains(u"DejaVu Sans"_s));
     }
 };
