@@ -7,6 +7,7 @@
 #include "community/photo/photoshowviewcontroller.h"
 #include "platform/ui/tableview.h"
 #include "shell/app/appdelegate.h"
+#include "shell/app/memberfields.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
@@ -19,13 +20,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The fields every community request carries for the signed-in member.
-QVariantMap memberFields(const QString &func)
+QVariantMap communityFields(const QString &func)
 {
-    const auto member = AppDelegate::instance().userInfo();
-    return {{u"func"_s, func},
-            {u"user_id"_s, QString::number(member ? member->userId() : 0)},
-            {u"vcode"_s, member ? member->vcode() : QString()},
-            {u"params"_s, u""_s}};
+    QVariantMap fields = memberFields(func);
+    fields.insert(u"params"_s, u""_s);
+    return fields;
 }
 
 } // namespace
@@ -81,7 +80,7 @@ void FeedListViewController::loadData()
     if (showsLoadingForPage())
         showLoadingView();
     setLoading(true);
-    QVariantMap fields = memberFields(u"feed_list"_s);
+    QVariantMap fields = communityFields(u"feed_list"_s);
     fields.insert(extraListFields());
     requestPage<FeedPage>(
         fields, "feed rows"_L1, &FeedListViewController::buildPage,
@@ -205,7 +204,7 @@ void FeedListViewController::finishGoodBtnClicked(const FeedRef &feed, const QSt
     const bool loading = likeShowsLoading();
     if (loading)
         showLoadingView();
-    QVariantMap fields = memberFields(u"feed_praise"_s);
+    QVariantMap fields = communityFields(u"feed_praise"_s);
     fields.insert(u"fid"_s, QString::number(feed->feedId));
     fields.insert(u"type"_s, type);
     APIClient::sharedClient()->requestPath(
@@ -254,7 +253,7 @@ void FeedListViewController::finishDeleteBtnClicked()
     if (CommunityUi::memberId() == 0 || !feed)
         return;
     showLoadingView();
-    QVariantMap fields = memberFields(u"feed_del"_s);
+    QVariantMap fields = communityFields(u"feed_del"_s);
     fields.insert(u"fid"_s, QString::number(feed->feedId));
     APIClient::sharedClient()->requestPath(
         QString(), fields,

@@ -12,6 +12,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/navigationcontroller.h"
 #include "shell/app/appdelegate.h"
+#include "shell/app/memberfields.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/responsestate.h"
@@ -45,14 +46,6 @@ qint64 memberId()
 {
     const auto m = member();
     return m ? m->userId() : 0;
-}
-
-QVariantMap memberFields(const QString &func)
-{
-    const auto m = member();
-    return {{u"func"_s, func},
-            {u"user_id"_s, QString::asprintf("%i", m ? m->userId() : 0)},
-            {u"vcode"_s, m ? m->vcode() : QString()}};
 }
 
 bool isMembers(const TodayRankViewController::ModelPtr &row)

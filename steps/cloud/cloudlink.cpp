@@ -2,6 +2,7 @@
 
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
+#include "shell/app/memberfields.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
@@ -14,14 +15,6 @@ namespace {
 void post(const QString &name, const QVariant &object = {})
 {
     NotificationCenter::defaultCenter().post(name, object);
-}
-
-QVariantMap memberFields(const QString &func)
-{
-    const auto member = AppDelegate::instance().userInfo();
-    return {{QStringLiteral("func"), func},
-            {QStringLiteral("user_id"), QString::number(member->userId())},
-            {QStringLiteral("vcode"), member->vcode()}};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "stepsynccontroller.h"
 
 #include "servicedays.h"
+#include "shell/app/memberfields.h"
 #include "uploadnotifications.h"
 
 #include "platform/clock.h"
@@ -45,12 +46,6 @@ int memberDeviceType()
     return member ? member->deviceType() : 0;
 }
 
-QVariantMap memberFields(const QString &func, const UserInfo &member)
-{
-    return {{QStringLiteral("func"), func},
-            {QStringLiteral("user_id"), QString::number(member.userId())},
-            {QStringLiteral("vcode"), member.vcode()}};
-}
 } // namespace
 
 StepSyncController::StepSyncController(StepSyncFeedback *feedback, QObject *parent)
