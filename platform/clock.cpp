@@ -1,9 +1,8 @@
 #include "clock.h"
 
-#include "timer.h"
-
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -11,7 +10,8 @@
 
 namespace {
 SystemClock s_systemClock;
-Clock *s_current = nullptr;
+// Read from any thread that asks for the time; set by tests on the main thread.
+std::atomic<Clock *> s_current = nullptr;
 } // namespace
 
 Clock::~Clock() = default;
@@ -39,12 +39,16 @@ qint64 Clock::wallClockMSecs() const
 
 Clock *Clock::current()
 {
-    return s_current ? s_current : &s_systemClock;
+    Clock *const clock = s_current.load(std::memory_order_acquire);
+    return clock ? clock : &s_systemClock;
 }
 
 void Clock::setCurrent(Clock *clock)
 {
-    s_current = clock;
+    Clock *const before = current();
+    s_current.store(clock, std::memory_order_release);
+    if (current() != before)
+        before->handOver(current());
 }
 
 QDateTime SystemClock::now() const
@@ -90,49 +94,91 @@ qint64 SystemClock::monotonicMSecs() const
         .count();
 }
 
-void SystemClock::arm(Timer *timer, qint64 due)
+void SystemClock::arm(ClockTimer *timer, const ClockTimer::Arming &arming)
 {
-    if (!timer->m_qtimer) {
-        timer->m_qtimer = new QTimer(timer);
-        timer->m_qtimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer->m_qtimer, &QTimer::timeout, timer, [this, timer] {
-            Timer *outer = std::exchange(m_expiring, timer);
+    Armed &armed = m_armed[timer];
+    armed.arming = arming;
+    if (!armed.qtimer) {
+        armed.qtimer = new QTimer(timer->context());
+        armed.qtimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(armed.qtimer, &QTimer::timeout, armed.qtimer, [this, timer] {
+            const auto found = m_armed.find(timer);
+            if (found == m_armed.end())
+                return;
+            ClockTimer *outer = std::exchange(m_expiring, timer);
             // A QTimer reaches only about 24.8 days, and a time-of-day timer looks at the wall
             // clock each minute: a later due time is reached in steps. A repeating QTimer keeps
             // its timer's period itself, on the monotonic clock.
-            if (timer->m_qtimer->isSingleShot() && timer->m_due > monotonicMSecs()) {
-                if (timer->m_timeOfDay.isValid())
-                    timer->wallClockChanged(); // it may have been set: the time is worked out again
+            if (found->qtimer->isSingleShot() && found->arming.due > monotonicMSecs()) {
+                if (found->arming.timeOfDay)
+                    timer->wallClockSet(); // it may have been set: the time is worked out again
                 else
-                    arm(timer, timer->m_due);
+                    start(timer, *found);
             } else {
-                timer->expire(); // may delete the timer
+                if (found->qtimer->isSingleShot())
+                    found->arming.due = ClockTimer::kParked;
+                timer->reached(); // may forget the timer
             }
             m_expiring = outer;
         });
     }
-    QTimer *qtimer = timer->m_qtimer;
-    if (due == Timer::kParked) {
+    start(timer, armed);
+}
+
+void SystemClock::start(ClockTimer *timer, Armed &armed)
+{
+    QTimer *qtimer = armed.qtimer;
+    const ClockTimer::Arming &arming = armed.arming;
+    if (arming.due == ClockTimer::kParked) {
         qtimer->stop();
         return;
     }
-    qint64 ms = std::max<qint64>(0, due - monotonicMSecs());
-    if (timer->m_timeOfDay.isValid())
+    qint64 ms = std::max<qint64>(0, arming.due - monotonicMSecs());
+    if (arming.timeOfDay)
         ms = std::min<qint64>(ms, std::chrono::milliseconds(kWallClockLook).count());
-    const qint64 period = timer->m_interval.count();
+    const qint64 period = arming.period.count();
     // A repeating timer due one period from now runs on a repeating QTimer. Re-armed for its
     // next period from its own timeout, that QTimer is left running: stopping a QTimer and
     // starting it again gives its timer up to the event loop and registers it anew, at every
     // period of a timer that may run sixty times a second.
-    const bool periodic = timer->m_repeating && period > 0 && std::abs(ms - period) <= 1;
+    const bool periodic = period > 0 && std::abs(ms - period) <= 1;
     if (periodic && m_expiring == timer && qtimer->isActive() && !qtimer->isSingleShot() && qtimer->interval() == period)
         return;
     qtimer->setSingleShot(!periodic);
     qtimer->start(static_cast<int>(std::min<qint64>(periodic ? period : ms, std::numeric_limits<int>::max())));
 }
 
-void SystemClock::disarm(Timer *timer)
+void SystemClock::disarm(ClockTimer *timer)
 {
-    if (timer->m_qtimer)
-        timer->m_qtimer->stop();
+    const auto found = m_armed.find(timer);
+    if (found == m_armed.end())
+        return;
+    found->arming.due = ClockTimer::kParked;
+    found->qtimer->stop();
+}
+
+void SystemClock::forget(ClockTimer *timer)
+{
+    const Armed armed = m_armed.take(timer);
+    // Its own timeout may be running: the QTimer goes once that has returned, or with the
+    // timer it belongs to.
+    if (armed.qtimer) {
+        armed.qtimer->stop();
+        armed.qtimer->deleteLater();
+    }
+}
+
+void SystemClock::handOver(Clock *next)
+{
+    const qint64 now = monotonicMSecs();
+    const QHash<ClockTimer *, Armed> armed = std::exchange(m_armed, {});
+    for (auto it = armed.cbegin(); it != armed.cend(); ++it) {
+        it.value().qtimer->stop();
+        it.value().qtimer->deleteLater();
+        ClockTimer::Arming arming = it.value().arming;
+        if (arming.due != ClockTimer::kParked)
+            arming.due = next->monotonicMSecs() + std::max<qint64>(0, arming.due - now);
+        next->arm(it.key(), arming);
+        it.key()->movedTo(next, arming.due);
+    }
 }

@@ -1,11 +1,48 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 
-#include <chrono>
+#include <QtGlobal>
 
-class Timer;
+#include <chrono>
+#include <limits>
+
+class Clock;
+class QObject;
+class QTimer;
+
+/// A timer as the clock that arms it sees it: how it waits, and what the clock tells it.
+/// Timer is the one kind; clocks know it only through this.
+class ClockTimer
+{
+public:
+    /// How a timer waits.
+    struct Arming {
+        /// The monotonic reading (Clock::monotonicMSecs()) at which it is due; kParked: never.
+        qint64 due = kParked;
+        /// A repeating timer's period (0 for a one-shot one).
+        std::chrono::milliseconds period{0};
+        /// It waits for a time of the wall clock: its due time is worked out again when the
+        /// wall clock or the zone is set (wallClockSet()).
+        bool timeOfDay = false;
+    };
+    static constexpr qint64 kParked = std::numeric_limits<qint64>::max();
+
+    /// Its due time has come. The clock has disarmed it first, so it may arm itself again.
+    virtual void reached() = 0;
+    /// The wall clock or the zone was set: a time-of-day timer works its due time out again.
+    virtual void wallClockSet() = 0;
+    /// It is armed on @p clock now, due at @p due on that clock's monotonic reading: the clock
+    /// that armed it handed it over, or ended (nullptr: it is armed nowhere).
+    virtual void movedTo(Clock *clock, qint64 due) = 0;
+    /// The object whose thread and life what the clock keeps for it follows.
+    virtual QObject *context() = 0;
+
+protected:
+    ~ClockTimer() = default;
+};
 
 /// The one source of "now" and the device's time zone; also arms the Timers.
 ///
@@ -37,16 +74,23 @@ public:
 
     static Clock *current();
     /// Installs @p clock as the process-wide clock (nullptr restores the system clock).
-    /// The caller keeps ownership.
+    /// The caller keeps ownership. The timers the clock it replaces had armed move to it with
+    /// the time they had left, when that clock hands them over (the system clock does; a
+    /// virtual one ends its timers with it).
     static void setCurrent(Clock *clock);
 
-protected:
-    friend class Timer;
-    /// Arms @p timer to fire when monotonicMSecs() reaches @p due (replacing any earlier
-    /// arming); Timer's parked value leaves it armed but never due.
-    virtual void arm(Timer *timer, qint64 due) = 0;
+    /// Arms @p timer as @p arming says (replacing any earlier arming); a parked due time
+    /// leaves it armed but never due.
+    virtual void arm(ClockTimer *timer, const ClockTimer::Arming &arming) = 0;
     /// Disarms @p timer; nothing happens if it was not armed.
-    virtual void disarm(Timer *timer) = 0;
+    virtual void disarm(ClockTimer *timer) = 0;
+    /// Disarms @p timer for good: it is going.
+    virtual void forget(ClockTimer *timer) { disarm(timer); }
+
+protected:
+    /// Hands the timers armed here over to @p next (Clock::arm() and ClockTimer::movedTo()),
+    /// each with the time it had left, and keeps none. By default a clock keeps its timers.
+    virtual void handOver(Clock *next) { Q_UNUSED(next) }
 };
 
 /// The real clock: QDateTime::currentDateTime(), std::chrono::steady_clock and QTimer.
@@ -69,11 +113,22 @@ public:
     /// The longest a time-of-day timer waits before it looks at the wall clock again.
     static constexpr std::chrono::minutes kWallClockLook{1};
 
+    void arm(ClockTimer *timer, const ClockTimer::Arming &arming) override;
+    void disarm(ClockTimer *timer) override;
+    void forget(ClockTimer *timer) override;
+
 protected:
-    void arm(Timer *timer, qint64 due) override;
-    void disarm(Timer *timer) override;
+    void handOver(Clock *next) override;
 
 private:
+    struct Armed {
+        QTimer *qtimer = nullptr;
+        ClockTimer::Arming arming;
+    };
+    void start(ClockTimer *timer, Armed &armed);
+
+    /// Every timer armed here since it was first armed, until forgotten.
+    QHash<ClockTimer *, Armed> m_armed;
     /// The timer whose timeout is being handled, while it is.
-    Timer *m_expiring = nullptr;
+    ClockTimer *m_expiring = nullptr;
 };

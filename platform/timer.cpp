@@ -1,7 +1,5 @@
 #include "timer.h"
 
-#include "clock.h"
-
 #include <QDateTime>
 
 #include <algorithm>
@@ -18,7 +16,7 @@ Timer::Timer(QObject *parent)
 Timer::~Timer()
 {
     if (m_clock)
-        m_clock->disarm(this);
+        m_clock->forget(this);
 }
 
 void Timer::start(std::chrono::milliseconds interval, bool repeating)
@@ -45,9 +43,14 @@ void Timer::startAtTimeOfDay(QTime time)
 void Timer::stop()
 {
     m_valid = false;
+    end();
+}
+
+void Timer::end()
+{
+    m_due = kParked;
     if (m_clock)
         m_clock->disarm(this);
-    m_clock = nullptr;
 }
 
 void Timer::pause()
@@ -81,9 +84,17 @@ void Timer::rearm()
 {
     Clock *clock = Clock::current();
     if (m_clock && m_clock != clock)
-        m_clock->disarm(this);
+        m_clock->forget(this);
     m_clock = clock;
-    m_clock->arm(this, m_due);
+    m_clock->arm(this, {m_due, m_repeating ? m_interval : std::chrono::milliseconds(0), m_timeOfDay.isValid()});
+}
+
+void Timer::movedTo(Clock *clock, qint64 due)
+{
+    m_clock = clock;
+    m_due = due;
+    if (!clock)
+        m_valid = false;
 }
 
 bool Timer::timeOfDayReached()
@@ -107,7 +118,7 @@ bool Timer::timeOfDayReached()
     return false;
 }
 
-void Timer::wallClockChanged()
+void Timer::wallClockSet()
 {
     if (!m_valid || !m_timeOfDay.isValid() || m_due == kParked)
         return;
@@ -116,7 +127,7 @@ void Timer::wallClockChanged()
     rearm();
 }
 
-void Timer::expire()
+void Timer::reached()
 {
     if (!m_valid)
         return;
@@ -129,9 +140,7 @@ void Timer::expire()
         rearm();
     } else {
         m_valid = false;
-        if (m_clock)
-            m_clock->disarm(this);
-        m_clock = nullptr;
+        end();
     }
     Q_EMIT timeout();
 }

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QTime>
 
 #include <chrono>
 #include <functional>
-#include <limits>
-
-class Clock;
-class QTimer;
 
 /// A one-shot or repeating timer armed through Clock::current().
 ///
@@ -18,7 +16,7 @@ class QTimer;
 /// the wall clock instead, and is worked out again when the wall clock or the zone changes.
 /// pause() parks it, fireDateNow() makes it due at once, fire() runs it now without
 /// changing the schedule.
-class Timer final : public QObject
+class Timer final : public QObject, private ClockTimer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Timer)
@@ -53,19 +51,19 @@ Q_SIGNALS:
     void timeout();
 
 private:
-    friend class SystemClock;
-    friend class ManualClock;
-    /// The due time of a paused timer.
-    static constexpr qint64 kParked = std::numeric_limits<qint64>::max();
+    // ClockTimer: what the clock tells it.
+    void reached() override;
+    void wallClockSet() override;
+    void movedTo(Clock *clock, qint64 due) override;
+    QObject *context() override { return this; }
 
-    /// Called by the clock when the due time is reached.
-    void expire();
-    /// Called by the clock when its wall clock or zone changed: a time-of-day timer is timed again.
-    void wallClockChanged();
     /// For a time-of-day timer: whether the wall clock has reached its time; if not, the
     /// moment is worked out again from the wall clock and zone of now and m_due set to it.
     bool timeOfDayReached();
+    /// Arms it on the current clock as it now stands.
     void rearm();
+    /// Disarms it and ends it.
+    void end();
 
     std::chrono::milliseconds m_interval{0};
     qint64 m_due = kParked;     // monotonic milliseconds (Clock::monotonicMSecs()) when it fires
@@ -74,5 +72,4 @@ private:
     bool m_repeating = false;
     bool m_valid = false;
     Clock *m_clock = nullptr;   // the clock this timer is armed with
-    QTimer *m_qtimer = nullptr; // used by SystemClock only
 };

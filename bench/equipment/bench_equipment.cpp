@@ -11,7 +11,7 @@
 #include "me/equipment/myequipmentviewcontroller.h"
 #include "platform/ble/simcentral.h"
 #include "platform/ble/simpedometerband.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"

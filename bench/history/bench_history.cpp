@@ -10,7 +10,7 @@
 #include "home/history/sporthistoryviewcontroller.h"
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
 #include "platform/network/reachability.h"
 #include "platform/ui/firstframe.h"

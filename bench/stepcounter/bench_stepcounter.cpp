@@ -8,7 +8,7 @@
 // reach the counter as a sensor that holds them that long hands them over: together, at
 // the end of each batch, the clock standing there.
 #include "bench/qtbenchmain.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"
 #include "steps/counter/lowpassfilter.h"

@@ -4,7 +4,7 @@
 #include "community/feed/zrtfeed.h"
 #include "community/photo/photoshowviewcontroller.h"
 #include "community/post/newtopicviewcontroller.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"

@@ -13,7 +13,7 @@
 #include "competitions/chart/sevendaychartview.h"
 #include "platform/backgroundwork.h"
 #include "platform/clock.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "platform/ui/alertview.h"
@@ -40,6 +40,7 @@
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 #include "support/testpictures.h"
 #include "support/workprobe.h"
@@ -425,14 +426,16 @@ private Q_SLOTS:
         FQCacheUtil::writeObject(QJsonDocument(feedPage(u"2"_s, {41, 42, 43})).object().toVariantMap(),
                                  CommunityViewController::kCacheFileName);
         f.online = false;
+        RequestWatch watch;
         auto *tab = new CommunityViewController;
         f.open(tab);
         QTRY_COMPARE(tab->posts().size(), 3);
         QCOMPARE(tab->nextID(), u"-1"_s);
-        QTest::qWait(100);
-        QVERIFY(f.service.requestsTo(QLatin1String(TestService::kEndpointPath)).isEmpty()); // no page, no quiz check
+        QCOMPARE(watch.begun(), 0); // no page, no quiz check
         tab->footerRereshing();
-        QTest::qWait(100);
+        // One request, the quiz check that every footer refresh makes: no page.
+        QCOMPARE(watch.begun(), 1);
+        QVERIFY(f.waitFor(u"day_answer"_s));
         QVERIFY(f.sent("feed_list").isEmpty());
         f.online = true;
         f.reply(u"feed_list"_s, feedPage(u"-1"_s, {44}));
@@ -996,9 +999,9 @@ private Q_SLOTS:
         auto *field = detail->findChild<QLineEdit *>(u"commentTextField"_s);
         field->setText(u"x"_s);
         auto *send = detail->findChild<QPushButton *>(u"sendBtn"_s);
+        RequestWatch watch;
         send->click();
-        QTest::qWait(100);
-        QVERIFY(f.sent("feed_comment").isEmpty());
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(send->isEnabled());
     }
 
@@ -1028,11 +1031,11 @@ private Q_SLOTS:
             screen->setPhoto(picture);
         }
         f.reply(u"feed"_s, QJsonObject{{"code", 1}});
+        RequestWatch watch;
         screen->postAction();
         if (!notice.isEmpty()) {
             QCOMPARE(f.toast(), notice);
-            QTest::qWait(100);
-            QVERIFY(f.sent("feed").isEmpty());
+            QCOMPARE(watch.begun(), 0);
             return;
         }
         QVERIFY(f.waitFor(u"feed"_s));

@@ -1,7 +1,7 @@
 #include "competitions/models/matchinfo.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/unshown/mapinfo.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/client/nullreplace.h"
 #include "support/testmain.h"
 

@@ -7,7 +7,7 @@
 #include "competitions/rule/ruleremindview.h"
 #include "competitions/unshown/pickers.h"
 #include "competitions/unshown/zrtmapview.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/shownlabel.h"
 #include "platform/applifecycle.h"

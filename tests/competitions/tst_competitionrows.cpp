@@ -6,7 +6,7 @@
 #include "competitions/models/todayrankmodel.h"
 #include "competitions/rows/rankentrycell.h"
 #include "competitions/rows/todayrankcell.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "shell/util/util.h"

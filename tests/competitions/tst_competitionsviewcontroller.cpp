@@ -6,7 +6,7 @@
 #include "competitions/ranking/ranklistviewcontroller.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"

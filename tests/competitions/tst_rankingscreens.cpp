@@ -8,7 +8,8 @@
 #include "competitions/ranking/scopemenu.h"
 #include "competitions/rows/rankentrycell.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/manualclock.h"
+#include "support/begunrequests.h"
+#include "support/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
@@ -308,9 +309,9 @@ private Q_SLOTS:
         auto *s = new PersonGoalViewController;
         s->setMatch(competition());
         s->setFromCountryMatch(true);
+        RequestWatch watch;
         show(s, 0);
-        QTest::qWait(50);
-        QVERIFY(sent().isEmpty());
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(child(s, "remindImageView")->isVisible());
     }
 
@@ -547,6 +548,8 @@ private Q_SLOTS:
             QTRY_COMPARE(sent().size(), 2);
         }
         QTRY_COMPARE(s->rankArray().size(), 3);
+        // The rows are there before the loading view that covered their building goes.
+        QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         auto *row = s->tableView()->cellForRow({0, 1});
         FINGER_TAP(child(row, "photoButton"));
         auto *page = qobject_cast<PersonalNoveltyViewController *>(m_nav->topViewController());

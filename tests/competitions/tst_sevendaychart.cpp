@@ -1,5 +1,5 @@
 #include "competitions/chart/sevendaychartview.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/client/replyvalue.h"
 #include "support/drawncolours.h"
 #include "support/testenv.h"

@@ -2,7 +2,7 @@
 #include "competitions/views/roundedimageview.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/sharekit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"

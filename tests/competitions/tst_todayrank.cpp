@@ -7,7 +7,7 @@
 #include "competitions/ranking/todayrankviewcontroller.h"
 #include "competitions/rows/todayrankcell.h"
 #include "platform/kits/sharekit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"

@@ -1,5 +1,5 @@
 #include "platform/applifecycle.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "support/testmain.h"
 

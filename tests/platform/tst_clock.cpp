@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/timer.h"
 #include "support/testmain.h"
 #include "support/wallclocksteps.h"

@@ -1,7 +1,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/datapaths.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/scratchfolder.h"
 #include "platform/settings.h"
 #include "support/hostilefile.h"

@@ -70,11 +70,13 @@ bool until(Condition condition)
 // As Qt's forms, without their extra wait of twice the timeout after a failure, which only
 // tells whether the condition came late: a wait of two minutes would otherwise fail after six,
 // past the suite's limit for a whole test, which ends the program with no word of the check.
+// The wait is QTest::qWaitFor's: it lets events run and ends on the condition or on the time
+// passed, however slowly the events themselves run.
 #define KORVANE_TRY(expr, timeout) \
-    { \
-        const int korvaneTryStep = 50; \
-        QTRY_LOOP_IMPL(expr, int(timeout), korvaneTryStep) \
-    }
+    do { \
+        if (!(expr)) \
+            static_cast<void>(QTest::qWaitFor([&]() -> bool { return bool(expr); }, int(timeout))); \
+    } while (false);
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE

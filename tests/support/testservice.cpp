@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -414,6 +415,20 @@ void TestService::sendDelayedNow()
     }
 }
 
+int TestService::keptBack() const
+{
+    // A delay of an hour or more stands for an answer that does not come in a test's time.
+    constexpr std::chrono::hours kKeptBack{1};
+    int kept = int(std::count_if(m_hanging.cbegin(), m_hanging.cend(), [](const QPointer<QTcpSocket> &socket) {
+        return socket && socket->state() == QAbstractSocket::ConnectedState;
+    }));
+    for (const Delayed &delayed : m_delayed) {
+        if (delayed.reply.delay >= kKeptBack && delayed.socket && delayed.socket->state() == QAbstractSocket::ConnectedState)
+            ++kept;
+    }
+    return kept;
+}
+
 void TestService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
 {
     send(socket, Reply::httpError(404));
@@ -459,6 +474,8 @@ void TestService::send(QTcpSocket *socket, const Reply &reply)
 {
     switch (reply.action) {
     case Reply::Action::Hang:
+        m_hanging.removeIf([](const QPointer<QTcpSocket> &kept) { return !kept; });
+        m_hanging.append(socket);
         return;
     case Reply::Action::Drop:
         socket->abort();

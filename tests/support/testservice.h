@@ -135,6 +135,11 @@ public:
     /// Sends every delayed answer still waiting, now: a test that held its replies back
     /// for a long delay lets them go once it has seen what it wanted.
     void sendDelayedNow();
+    /// The requests whose answers the service keeps back until sendDelayedNow() or for good
+    /// (held or hanging), their connections still open. A test on a manual clock moves it
+    /// while every request the app has begun is one of these, and otherwise waits in real time
+    /// for the answers on their way.
+    int keptBack() const;
     /// Waits until @p func was asked @p count times (one at least), then @p settle longer so
     /// that a further request would show; true when exactly @p count arrived.
     bool waitForRequests(const QString &func, int count, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
@@ -170,6 +175,7 @@ private:
     QString m_staticDir;
     QList<Request> m_requests;
     QHash<QTimer *, Delayed> m_delayed;
+    QList<QPointer<QTcpSocket>> m_hanging;
 };
 
 // Replies are test data in QtTest tables.

@@ -3,7 +3,7 @@
 #include "blelib/profiles/vddeviceprofiles.h"
 #include "blelib/records/vddeviceinfo.h"
 #include "blelib/records/vdweightdata.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

@@ -6,7 +6,7 @@
 #include "blelib/commands/vdvibrationvoice.h"
 #include "blelib/log/blelogcapture.h"
 #include "blelib/parsers/vdbledataparsingtools.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

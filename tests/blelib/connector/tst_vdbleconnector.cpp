@@ -3,7 +3,7 @@
 #include "blelib/log/blelogcapture.h"
 #include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/fakebluetoothstack.h"
 #include "support/testmain.h"
 

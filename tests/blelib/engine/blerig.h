@@ -11,7 +11,7 @@
 #include "blelib/workflow/vdprotocolworkflow.h"
 #include "platform/ble/qtcentral.h"
 #include "platform/ble/simcentral.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/fakebluetoothstack.h"
 #include "support/scriptedband.h"
 #include "platform/ble/simpedometerband.h"

@@ -5,7 +5,7 @@
 #include "blelib/manager/vdbledevicemanager.h"
 #include "blelib/profiles/vddeviceprofiles.h"
 #include "platform/ble/simcentral.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/timer.h"
 #include "support/testenv.h"
 #include "support/testmain.h"

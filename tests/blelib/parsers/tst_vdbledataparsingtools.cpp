@@ -1,7 +1,7 @@
 #include "blelib/codec/ieee11073.h"
 #include "blelib/log/blelogcapture.h"
 #include "blelib/parsers/vdbledataparsingtools.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

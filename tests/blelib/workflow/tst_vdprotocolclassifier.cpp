@@ -1,7 +1,7 @@
 #include "blelib/commands/vdblecommandprofiles.h"
 #include "blelib/workflow/vdprotocolclassifier.h"
 #include "blelib/workflow/vdprotocolworkflow.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 

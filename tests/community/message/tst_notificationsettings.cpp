@@ -1,6 +1,6 @@
 #include "community/message/notificationviewcontroller.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/settings.h"
 #include "platform/ui/switchbutton.h"
 #include "shell/kit/datepickerview.h"

@@ -4,7 +4,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/network/httpaccess.h"
 #include "platform/clock.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/reachability.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pagerview.h"

@@ -1,5 +1,6 @@
 #include "home/walking/homerequests.h"
-#include "platform/manualclock.h"
+#include "support/begunrequests.h"
+#include "support/manualclock.h"
 #include "platform/settings.h"
 #include "platform/system/systemservices.h"
 #include "shell/app/appdelegate.h"
@@ -113,11 +114,11 @@ private Q_SLOTS:
             AppDelegate::instance().setUserInfo(nullptr);
         RecordingFeedback feedback;
         HomeRequests requests(&feedback, nullptr);
+        RequestWatch watch;
         requests.loadUnReadMessageData();
         requests.loadTodayRankData();
         requests.getConfigInfoFromServer();
-        QTest::qWait(200);
-        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
     }
 
     // A refused reply is asked again three times, then not until a success or a login.

@@ -1,5 +1,5 @@
 #include "home/walking/syncfeedback.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/images.h"
 #include "support/testmain.h"
 

@@ -6,7 +6,7 @@
 #include "home/walking/walkingdaypage.h"
 #include "home/walking/walkingpagesview.h"
 #include "platform/config.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/pagerview.h"
 #include "platform/ui/appfont.h"

@@ -11,7 +11,7 @@
 #include "shell/account/accountsignout.h"
 #include "platform/applifecycle.h"
 #include "platform/backgroundwork.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"
@@ -137,9 +137,9 @@ private Q_SLOTS:
         FakePresenter presenter;
         auto *screen = new WalkingViewController(nullptr, &presenter);
         ScreenLog log(screen, &m_service);
+        RequestWatch watch;
         m_window->setRootViewController(screen);
-        QTest::qWait(300);
-        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(presenter.alerts.isEmpty());
         QVERIFY(screen->refreshTimer()->isPaused());
         // The pages at load, then on appearing: the switch recomputes them, the layout, the marks.

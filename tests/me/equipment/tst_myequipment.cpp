@@ -8,7 +8,7 @@
 #include "platform/documents.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/refresh/dragscrollview.h"

@@ -2,7 +2,7 @@
 #include "me/feedback/feedbackform.h"
 #include "me/feedback/feedbackviewcontroller.h"
 #include "platform/kits/feedbackkit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/kit/datepickerview.h"
 #include "shell/kit/inputviewhost.h"
 #include "shell/kit/pickerwheel.h"

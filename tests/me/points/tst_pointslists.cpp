@@ -5,7 +5,7 @@
 #include "me/points/prizeruleviewcontroller.h"
 #include "platform/config.h"
 #include "me/points/scorehistoryviewcontroller.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "support/fingerdrag.h"
 #include "support/fingertap.h"

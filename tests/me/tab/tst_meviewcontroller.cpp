@@ -10,7 +10,7 @@
 #include "me/tab/unbinddeviceview.h"
 #include "platform/clock.h"
 #include "platform/config.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/pedometer.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/kits/analyticskit.h"

@@ -1,5 +1,5 @@
 #include "platform/ble/simcentral.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "recordingdelegate.h"
 #include "support/testmain.h"
 

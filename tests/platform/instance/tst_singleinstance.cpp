@@ -1,6 +1,6 @@
 #include "platform/datapaths.h"
 #include "platform/instance/singleinstance.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 
 #include "support/otheruser.h"
 #include "support/scopedenv.h"

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/connectionpool.h"
 
 #include "support/loopbackserver.h"

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/cookiejar.h"
 #include "platform/network/httpaccess.h"
 

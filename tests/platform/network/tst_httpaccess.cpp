@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
 #include "platform/network/httpreplyparser.h"
 

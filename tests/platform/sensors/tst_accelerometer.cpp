@@ -1,6 +1,6 @@
 #include "platform/config.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/sensors/deviceaccelerometer.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "support/testenv.h"

@@ -1,5 +1,5 @@
 #include "platform/config.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/simulatedpedometer.h"
 #include "support/testmain.h"

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/images.h"
 #include "platform/ui/outsidetext.h"

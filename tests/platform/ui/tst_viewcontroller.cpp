@@ -1,5 +1,5 @@
 #include "platform/config.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/refresh/dragscrollview.h"
 #include "platform/ui/autoresizing.h"
 #include "platform/ui/memoryrelease.h"

@@ -1,5 +1,5 @@
 #include "platform/clock.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
@@ -16,6 +16,7 @@
 #include "steps/sync/stepsynccontroller.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 
 #include "screenfixture.h"
@@ -39,6 +40,17 @@ private:
     void signIn(int deviceType, const QString &phone = QStringLiteral("13812345678"))
     {
         signInWalker(phone, deviceType);
+    }
+    /// Waits 50 ms of real time for @p ended, and on until every request the app has begun is
+    /// one the service keeps back: true when it ended. The test's clock may move only then, or a
+    /// loopback answer slow on a busy machine would come after the app's bound.
+    template<typename Ended>
+    static bool waitForKeptBackAnswers(ScreenFixture &f, Ended ended)
+    {
+        if (QTest::qWaitFor(ended, 50))
+            return true;
+        static_cast<void>(TestWait::until([&] { return ended() || begunRequests() <= f.service.keptBack(); }));
+        return ended();
     }
     /// Nothing waits for upload: the day map equals what the service accepted last.
     void nothingWaiting()
@@ -246,6 +258,7 @@ private Q_SLOTS:
         QObject observer;
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notification_upload_pedometer_data"),
                                                         [&](const Notification &) { ++uploads; });
+        RequestWatch watch;
         f.open(new AccountAndSecurityViewController);
         f.click("loginOutBtn");
         QCOMPARE(uploads, 1); // the upload starts before the member answers
@@ -253,8 +266,7 @@ private Q_SLOTS:
         QVERIFY(alert);
         QCOMPARE(alert->message(), QStringLiteral("您的数据还未上传完成,强制退出有可能会丢失数据,确定退出么?"));
         alert->dismissWithClickedButtonIndex(0);
-        QTest::qWait(50);
-        QVERIFY(f.service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
         f.click("loginOutBtn");
         QCOMPARE(uploads, 2);
         f.window.findChild<AlertView *>("logoutConfirmation")->dismissWithClickedButtonIndex(1);
@@ -317,7 +329,7 @@ private Q_SLOTS:
         // The member's time runs on while the service keeps silent.
         const auto ended = [&] { return !f.toast().isEmpty(); };
         while (!ended() && confirmed.msecsTo(clock->now()) < 20000) {
-            if (!QTest::qWaitFor(ended, 50))
+            if (!waitForKeptBackAnswers(f, ended))
                 clock->advance(250ms);
         }
         QCOMPARE(f.toast(), notice);
@@ -377,7 +389,7 @@ private Q_SLOTS:
         tapAlertButton(f, QStringLiteral("确定"));
         const auto ended = [&] { return !f.toast().isEmpty(); };
         for (int step = 0; step < 80 && !ended(); ++step) {
-            if (!QTest::qWaitFor(ended, 50))
+            if (!waitForKeptBackAnswers(f, ended))
                 clock->advance(250ms);
         }
         QCOMPARE(f.toast(), QStringLiteral("退出成功！"));

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/secretstore.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountforms.h"
@@ -12,6 +12,7 @@
 #include "shell/kit/codecountdown.h"
 #include "shell/models/userinfo.h"
 #include "support/testenv.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 
 #include "screenfixture.h"
@@ -42,12 +43,12 @@ private Q_SLOTS:
     {
         ScreenFixture f;
         QVERIFY(f.start());
+        RequestWatch watch;
         f.open(new ResetPasswordViewController);
         f.type("phoneOrEmailTextField", QStringLiteral("1|812345678"));
         f.click("sendCheckNumBtn");
         QCOMPARE(f.toast(), QStringLiteral("输入格式不正确"));
-        QTest::qWait(50);
-        QVERIFY(f.service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(f.child<QLineEdit>("phoneOrEmailTextField")->isEnabled());
         QVERIFY(!f.child<QLineEdit>("checkNumTextField")->isEnabled());
     }
@@ -154,6 +155,7 @@ private Q_SLOTS:
         signInWalker();
         QVERIFY(AccountForms::rememberPassword(QStringLiteral("old123")));
         f.service.setReply(QStringLiteral("modify_password"), Reply::json(done()).held());
+        RequestWatch watch;
         f.open(new ChangePasswordViewController);
         QVERIFY(!f.child<QPushButton>("saveBtn")->isEnabled());
         f.type("currentPsdTextField", QStringLiteral("wrong1"));
@@ -161,8 +163,7 @@ private Q_SLOTS:
         f.type("surePsdTextField", QStringLiteral("new123"));
         f.click("saveBtn");
         QCOMPARE(f.toast(), QStringLiteral("当前密码不正确"));
-        QTest::qWait(50);
-        QVERIFY(f.service.requests().isEmpty()); // the test is local
+        QCOMPARE(watch.begun(), 0); // the test is local
 
         f.type("currentPsdTextField", QStringLiteral("old123"));
         f.click("saveBtn");

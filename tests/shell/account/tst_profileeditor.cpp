@@ -1,5 +1,5 @@
 #include "platform/config.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/imageloader.h"
@@ -26,6 +26,7 @@
 #include "support/rowtaps.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 
 #include "screenfixture.h"
@@ -885,11 +886,11 @@ private Q_SLOTS:
     void formChecksStopBeforeSending()
     {
         openEditor(member());
+        RequestWatch watch;
         m_f->type("weightField", QStringLiteral("9.9"));
         m_f->click("saveButton");
         QCOMPARE(m_f->toast(), QStringLiteral("体重超出范围10-300kg"));
-        QTest::qWait(20);
-        QVERIFY(m_f->service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
     }
 };
 

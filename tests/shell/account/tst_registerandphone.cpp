@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
 #include "shell/account/accountforms.h"
 #include "shell/account/bundlingphoneviewcontroller.h"
@@ -14,6 +14,7 @@
 #include "shell/ui/myalertview.h"
 #include "support/fingertap.h"
 #include "support/testenv.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 
 #include "screenfixture.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
         ScreenFixture f;
         QVERIFY(f.start());
         signInWalker(phone);
+        RequestWatch watch;
         f.open(new BundlingPhoneViewController);
         QCOMPARE(f.child<QWidget>("changePhoneContentView")->isVisible(), bound);
         if (bound)
@@ -148,8 +150,7 @@ private Q_SLOTS:
         QVERIFY(AccountForms::rememberPassword(QStringLiteral("secret1")));
         f.click("nextStepBtn");
         QTRY_VERIFY(qobject_cast<CheckPhoneViewController *>(f.top()));
-        QTest::qWait(20);
-        QVERIFY(f.service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
     }
 
     void bindingSendsCodeAndBindsThenStoresTheNumber()

@@ -12,7 +12,7 @@
 #include "platform/kits/misfitcloudkit.h"
 #include "platform/kits/pushkit.h"
 #include "platform/kits/sharekit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/timer.h"

@@ -4,7 +4,7 @@
 #include "platform/audiosession.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/replayaccelerometer.h"

@@ -3,13 +3,14 @@
 #include "shell/client/formencoder.h"
 #include "shell/client/jsonrequestoperation.h"
 #include "shell/models/userinfo.h"
+#include "support/begunrequests.h"
 #include "support/loopbackserver.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
 #include "support/workprobe.h"
 
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
 #include "platform/plist/propertylist.h"
 
@@ -110,17 +111,18 @@ private:
         AppDelegate::instance().setUserInfo(member);
     }
 
-    // Sends one request and waits for its callback, then a little longer, so a second
-    // callback would be seen too.
+    // Sends one request and waits for its callback, then until the client has let the request
+    // go, so a second callback would be seen too.
     std::shared_ptr<Outcome> send(const QString &path, const QVariantMap &parameters)
     {
         auto outcome = std::make_shared<Outcome>();
+        const int before = begunRequests();
         APIClient::sharedClient()->requestPath(path, parameters, recordSuccess(outcome), recordFailure(outcome));
         // Never inside the call that started it.
         if (outcome->total() != 0)
             return outcome;
-        if (QTest::qWaitFor([&outcome] { return outcome->total() > 0; }, 10000))
-            QTest::qWait(30);
+        if (TestWait::until([&outcome] { return outcome->total() > 0; }))
+            static_cast<void>(TestWait::until([before] { return begunRequests() <= before; }));
         return outcome;
     }
 
@@ -306,6 +308,7 @@ private Q_SLOTS:
     {
         APIClient *client = APIClient::sharedClient();
         client->holdRequests();
+        RequestWatch watch;
         auto gone = std::make_unique<QObject>();
         const auto first = std::make_shared<Outcome>();
         const auto dropped = std::make_shared<Outcome>();
@@ -314,14 +317,13 @@ private Q_SLOTS:
         client->requestPath({}, {{"func", "ping"}, {"n", "2"}}, recordSuccess(dropped), recordFailure(dropped), gone.get());
         client->requestPath({}, {{"func", "ping"}, {"n", "3"}}, recordSuccess(last), recordFailure(last));
         gone.reset();
-        QTest::qWait(200);
-        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
         QCOMPARE(first->total() + last->total(), 0);
 
         client->releaseRequests();
         QVERIFY(!client->requestsHeld());
+        QCOMPARE(watch.begun(), 2); // the gone screen's request is not among them
         QTRY_COMPARE(first->successes + last->successes, 2);
-        QTest::qWait(100);
         const auto sent = m_service.requests();
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(0).field(QStringLiteral("n")), QStringLiteral("1"));
@@ -737,11 +739,14 @@ private Q_SLOTS:
         m_service.enqueueReply(QStringLiteral("ping"), TestService::Reply::json({{"rule", 0}}).delayed(50ms));
         int calls = 0;
         auto context = std::make_unique<QObject>();
+        const int before = begunRequests();
         APIClient::sharedClient()->requestPath(
             QString(), {{"func", "ping"}}, [&calls](const ReplyValue &) { ++calls; },
             [&calls](const APIError &) { ++calls; }, context.get());
         context.reset();
-        QTest::qWait(200);
+        // Answered, and let go by the client: a callback would have come by then.
+        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1, 0ms));
+        QVERIFY(TestWait::until([before] { return begunRequests() <= before; }));
         QCOMPARE(calls, 0);
     }
 

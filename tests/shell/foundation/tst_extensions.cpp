@@ -3,7 +3,7 @@
 #include "shell/foundation/dateextensions.h"
 #include "shell/foundation/imageextensions.h"
 
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/testmain.h"
 
 #include <QApplication>

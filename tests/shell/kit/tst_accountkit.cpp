@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/timer.h"
 #include "shell/kit/accountpatterns.h"
 #include "shell/kit/agecaculator.h"

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/appfont.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/jpegscans.h"

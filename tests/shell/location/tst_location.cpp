@@ -1,5 +1,5 @@
 #include "platform/clock.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
 #include "shell/location/fqdistancerange.h"

@@ -17,6 +17,7 @@
 #include "shell/ui/myalertview.h"
 #include "steps/device/utildevice.h"
 #include "support/fingertap.h"
+#include "support/begunrequests.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 
@@ -153,12 +154,12 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         LoginFixture f;
         QVERIFY(f.open());
+        RequestWatch watch;
         f.type(name, password);
         FINGER_TAP(f.button("loginButton"));
         QCOMPARE(f.notice(), notice);
         QVERIFY(f.button("loginButton")->isEnabled());
-        QTest::qWait(20);
-        QVERIFY(f.service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
     }
 
     void requestFields_data()

@@ -11,7 +11,7 @@
 
 #include "platform/datapaths.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "blelib/records/vdpedometerdata.h"
 #include "platform/documents.h"
 #include "shell/cache/fqcacheutil.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/plist/propertylist.h"
 
 #include <QTest>

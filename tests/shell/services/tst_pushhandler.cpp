@@ -1,6 +1,7 @@
 #include "shell/services/pushhandler.h"
 
 #include "recordinghost.h"
+#include "support/begunrequests.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -8,7 +9,7 @@
 
 #include "platform/kits/analyticskit.h"
 #include "platform/kits/pushkit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/settings.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -80,7 +81,10 @@ private Q_SLOTS:
     }
     void init()
     {
+        // The answers of a test before, held or on their way, land before its traces are wiped,
+        // not in this test (a late "code 1" would store its token here).
         m_service.sendDelayedNow();
+        QVERIFY(TestWait::until([] { return begunRequests() == 0; }));
         m_env.resetData();
         m_host.clear();
         m_host.active = true;
@@ -284,10 +288,10 @@ private Q_SLOTS:
 
         // The same token again: nothing is sent.
         m_service.clearRequests();
+        RequestWatch watch;
         m_push.uploadPushDeviceToken();
         m_push.didRegisterForRemoteNotificationsWithDeviceToken(QByteArray::fromHex("0a1b2c3d"));
-        QTest::qWait(50);
-        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
 
         // After logout forgets the stored token, the next login sends it again.
         Settings::standard().remove(PushHandler::pushDeviceTokenKey());
@@ -298,12 +302,12 @@ private Q_SLOTS:
     void tokenSyncNeedsMemberAndToken()
     {
         m_service.setReply(QStringLiteral("sync_data"), TestService::Reply::json({{"code", 1}}));
+        RequestWatch watch;
         m_push.uploadPushDeviceToken(); // no token yet
         signIn(0);
         AppDelegate::instance().setDeviceToken(QStringLiteral("abcd"));
         m_push.uploadPushDeviceToken(); // nobody signed in
-        QTest::qWait(50);
-        QVERIFY(m_service.requests().isEmpty());
+        QCOMPARE(watch.begun(), 0);
     }
 
     void refusedSyncStoresNothing_data()
@@ -320,7 +324,7 @@ private Q_SLOTS:
         AppDelegate::instance().setDeviceToken(QStringLiteral("abcd"));
         m_push.uploadPushDeviceToken();
         waitForSync();
-        QTest::qWait(50);
+        QTRY_COMPARE(begunRequests(), 0); // the reply is handled and let go
         QVERIFY(!Settings::standard().contains(PushHandler::pushDeviceTokenKey()));
     }
 

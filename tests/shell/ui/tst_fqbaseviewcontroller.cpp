@@ -1,5 +1,5 @@
 #include "platform/kits/analyticskit.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/toast.h"

@@ -1,4 +1,4 @@
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"

@@ -5,7 +5,7 @@
 
 #include "platform/device.h"
 #include "platform/ui/outsidetext.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/settings.h"
 #include "support/testenv.h"
 #include "support/testmain.h"

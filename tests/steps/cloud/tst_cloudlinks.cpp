@@ -1,7 +1,8 @@
 #include "platform/config.h"
 #include "platform/documents.h"
 #include "platform/kits/misfitcloudkit.h"
-#include "platform/manualclock.h"
+#include "support/begunrequests.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "shell/account/screenfixture.h"
 #include "shell/services/openurlrouter.h"
@@ -183,6 +184,7 @@ private Q_SLOTS:
     void kitsWithoutACredentialSendNothing()
     {
         Posted posted;
+        RequestWatch watch;
         MisfitManager &misfit = MisfitManager::sharedMisfitManager();
         MisfitCloudKit &kit = MisfitCloudKit::instance();
         misfit.connectToMisfitWithAPPID(QStringLiteral("key"), QStringLiteral("secret"));
@@ -206,9 +208,8 @@ private Q_SLOTS:
         xiaomi.xiaomiLoginFailed(QStringLiteral("denied"));
         xiaomi.xiaomiLoginCancelled();
         xiaomi.xiaomiAccessTokenInvalid();
-        QTest::qWait(50);
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(posted.log.isEmpty());
-        QVERIFY(service().requests().isEmpty());
         QVERIFY(UtilDevice::getPairDevices().isEmpty());
     }
 

@@ -1,5 +1,5 @@
 #include "platform/audiosession.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/pedometer.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"

@@ -1,5 +1,5 @@
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "shell/app/appdelegate.h"

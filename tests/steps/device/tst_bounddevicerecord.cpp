@@ -2,7 +2,7 @@
 #include "blelib/manager/vdbledevicemanager.h"
 #include "platform/ble/simcentral.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/secretstore.h"
 #include "platform/settings.h"

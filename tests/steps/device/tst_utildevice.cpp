@@ -6,7 +6,7 @@
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/replyvalue.h"

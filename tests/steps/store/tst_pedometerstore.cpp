@@ -1,5 +1,5 @@
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "shell/client/replyvalue.h"
 #include "steps/store/pedometerstore.h"
 #include "support/testenv.h"

@@ -1,6 +1,6 @@
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
@@ -150,7 +150,7 @@ class TestStepSyncController : public QObject
         UtilDevice::sharedUtilDevice().memberSignedIn(userId);
         m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), accepted}}));
         sync.loadThreeDayData();
-        return QTest::qWaitFor([] { return !UtilDevice::sharedUtilDevice().awaitsSummary(); });
+        return TestWait::until([] { return !UtilDevice::sharedUtilDevice().awaitsSummary(); });
     }
 
     /// Writes the kept steps of @p userId, kept now: @p days in the store's file form.

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <QList>
+#include <QSet>
 
 /// A virtual clock for tests: time stands still until advance() moves it, and
-/// every Timer due on the way fires in order of its due time. setNow(), stepWallClock()
+/// every Timer due on the way fires in order of its due time. Installed, it takes over the
+/// timers the system clock had armed (a shared object's, armed by an earlier test) with the
+/// time they had left; its own timers end with it. setNow(), stepWallClock()
 /// and setTimeZone() set the device's clock as a member or the network may: now() jumps,
 /// the monotonic reading and the timers waiting on it do not; a time-of-day timer is
 /// worked out again at once (and fires on the next advance() when its time was passed).
@@ -32,13 +35,13 @@ public:
     /// Number of armed timers (paused ones included).
     int armedCount() const;
 
-protected:
-    void arm(Timer *timer, qint64 due) override;
-    void disarm(Timer *timer) override;
+    void arm(ClockTimer *timer, const ClockTimer::Arming &arming) override;
+    void disarm(ClockTimer *timer) override;
+    void forget(ClockTimer *timer) override;
 
 private:
     struct Entry {
-        Timer *timer;
+        ClockTimer *timer;
         qint64 due; // monotonic
         quint64 order;
     };
@@ -51,6 +54,8 @@ private:
     qint64 m_monotonic = 0;
     QTimeZone m_zone;
     QList<Entry> m_entries;
+    /// Every timer armed here and not forgotten, armed now or not: told when this clock ends.
+    QSet<ClockTimer *> m_known;
     quint64 m_nextOrder = 0;
 };
 

@@ -1,11 +1,10 @@
 #include "manualclock.h"
 
-#include "timer.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 ManualClock::ManualClock(const QDateTime &start, const QTimeZone &zone)
     : m_now(start.isValid() ? start : QDateTime(QDate(2026, 12, 14), QTime(9, 0), zone))
@@ -19,8 +18,8 @@ ManualClock::ManualClock(const QDateTime &start, const QTimeZone &zone)
 
 ManualClock::~ManualClock()
 {
-    for (const Entry &e : std::as_const(m_entries))
-        e.timer->m_clock = nullptr;
+    for (ClockTimer *timer : std::exchange(m_known, {}))
+        timer->movedTo(nullptr, ClockTimer::kParked);
 }
 
 QDateTime ManualClock::now() const
@@ -54,24 +53,31 @@ void ManualClock::setTimeZone(const QTimeZone &zone)
 void ManualClock::wallClockChanged()
 {
     // A timer told may disarm or re-arm others: each armed one is told once, if still armed.
-    QList<Timer *> timers;
+    QList<ClockTimer *> timers;
     for (const Entry &e : std::as_const(m_entries))
         timers.append(e.timer);
-    for (Timer *timer : std::as_const(timers)) {
+    for (ClockTimer *timer : std::as_const(timers)) {
         if (std::any_of(m_entries.cbegin(), m_entries.cend(), [timer](const Entry &e) { return e.timer == timer; }))
-            timer->wallClockChanged();
+            timer->wallClockSet();
     }
 }
 
-void ManualClock::arm(Timer *timer, qint64 due)
+void ManualClock::arm(ClockTimer *timer, const ClockTimer::Arming &arming)
 {
     disarm(timer);
-    m_entries.append({timer, due, m_nextOrder++});
+    m_known.insert(timer);
+    m_entries.append({timer, arming.due, m_nextOrder++});
 }
 
-void ManualClock::disarm(Timer *timer)
+void ManualClock::disarm(ClockTimer *timer)
 {
     m_entries.removeIf([timer](const Entry &e) { return e.timer == timer; });
+}
+
+void ManualClock::forget(ClockTimer *timer)
+{
+    disarm(timer);
+    m_known.remove(timer);
 }
 
 int ManualClock::armedCount() const
@@ -89,11 +95,10 @@ void ManualClock::advance(std::chrono::milliseconds ms)
         });
         if (next == m_entries.end() || next->due > target)
             break;
-        Timer *timer = next->timer;
+        ClockTimer *timer = next->timer;
         moveTo(next->due);
         m_entries.erase(next);
-        timer->m_clock = nullptr;
-        timer->expire();
+        timer->reached();
         QCoreApplication::sendPostedEvents();
     }
     moveTo(target);
