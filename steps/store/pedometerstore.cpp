@@ -1,7 +1,8 @@
 #include "pedometerstore.h"
 
+#include "stepdayfile.h"
+
 #include "platform/clock.h"
-#include "platform/documents.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyvalue.h"
 
@@ -11,39 +12,21 @@
 #include <QMap>
 #include <QTimeZone>
 
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <bitset>
 #include <charconv>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcStepStore, "korvane.steps", QtWarningMsg)
 
 namespace {
-const QString kSteps = QStringLiteral("steps");
-const QString kDate = QStringLiteral("date");
-const QString kSource = QStringLiteral("source");
-const QString kTotal = QStringLiteral("total");
-const QString kPeriod = QStringLiteral("period");
-const QString kUploadTime = QStringLiteral("uploadTime");
-const QString kServiceSteps = QStringLiteral("serviceSteps");
-const QString kSection = QStringLiteral("section");
-const QString kNumber = QStringLiteral("number");
-const QString kTime = QStringLiteral("time");
 const QString kCoprocessorTagPrefix = QStringLiteral("IH-370D9C01BAD9-");
 constexpr qint64 kDaySeconds = 86400;
 constexpr qint64 kLongestRecord = 1800;
 
-int dayValue(const QDate &date)
-{
-    return date.year() * 10000 + date.month() * 100 + date.day();
-}
-
 /// The device-calendar day of @p moment as yyyyMMdd.
 int dayOf(const QDateTime &moment)
 {
-    return dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
+    return StepDayFile::dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
 }
 
 /// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
@@ -62,13 +45,6 @@ int sectionOf(int hour, int minute)
 QString sectionKey(int section)
 {
     return QStringLiteral("%1").arg(section, 4, 10, QLatin1Char('0'));
-}
-
-/// Whether @p section names a half hour: 30, 100, 130, ..., 2330, 2400.
-bool isSection(int section)
-{
-    const int minutes = section % 100;
-    return (minutes == 30 && section <= 2330) || (minutes == 0 && section >= 100 && section <= 2400);
 }
 
 bool inFourDigits(int section)
@@ -148,23 +124,6 @@ void appendJsonString(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
-/// Whether the steps by the end of each of @p periods' sections are what a person can walk
-/// since midnight: a band's first record of a day brings the whole count into one section.
-bool withinWalkingBound(const QList<StepPeriod> &periods)
-{
-    std::map<int, qint64> bySection;
-    for (const StepPeriod &period : periods)
-        bySection[period.section] += period.number;
-    qint64 walked = 0;
-    for (const auto &[section, steps] : bySection) {
-        walked += steps;
-        const qint64 minutes = section / 100 * 60 + section % 100;
-        if (walked * 60 > minutes * PedometerStore::kMostStepsAnHour)
-            return false;
-    }
-    return true;
-}
-
 /// The steps of @p day's periods, negative ones as none.
 qint64 periodSum(const StepDay &day)
 {
@@ -174,13 +133,40 @@ qint64 periodSum(const StepDay &day)
     return sum;
 }
 
+/// @p date's day as the service holds it, from a "summary_day" day or a "calendar_day" "info":
+/// one period for each half hour the day has, the first one named ("930" and "0930" are the
+/// same section), and their sum as the day's floor.
+StepDay dayFromService(const ReplyValue &value, const QString &date)
+{
+    StepDay day;
+    day.date = date;
+    day.dayNumber = date.toInt();
+    day.total = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("pace")));
+    const ReplyValue ds = objectForKeyNotNull(value, QLatin1StringView("ds"));
+    day.hasSource = !ds.isUndefined();
+    day.source = textValueOf(ds);
+    const qint64 uploadTime = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("upload_time")));
+    day.uploadTime = uploadTime;
+    std::bitset<2401> seen;
+    for (const auto &hour : objectForKeyNotNull(value, QLatin1StringView("hours")).members()) {
+        bool ok = false;
+        const int section = QString::fromUtf8(hour.key().data(), hour.key().size()).toInt(&ok);
+        if (!ok || !StepDayFile::isSection(section) || seen.test(size_t(section)))
+            continue;
+        seen.set(size_t(section));
+        day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
+    }
+    day.serviceSteps = periodSum(day);
+    return day;
+}
+
 /// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
 /// what a person walks, the two counted the same steps in different sections: the day becomes
 /// the one that holds more, whole, with the service's figure still its floor. The file never
 /// holds what its next read would refuse.
 void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
 {
-    if (withinWalkingBound(day.periods))
+    if (StepDayFile::withinWalkingBound(day.periods))
         return;
     const std::optional<qint64> floor = day.serviceSteps;
     if (periodSum(other) > periodSum(held)) {
@@ -192,45 +178,6 @@ void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
     day.serviceSteps = floor;
 }
 
-StepPeriod periodFromJson(const QJsonObject &object)
-{
-    return {intValueOf(object.value(kSection)), int64ValueOf(object.value(kNumber)), int64ValueOf(object.value(kTime))};
-}
-
-StepDay dayFromJson(const QJsonObject &object)
-{
-    StepDay day;
-    day.date = textValueOf(object.value(kDate));
-    day.dayNumber = day.date.toInt();
-    const QJsonValue source = object.value(kSource);
-    day.hasSource = !source.isUndefined() && !source.isNull();
-    day.source = textValueOf(source);
-    day.total = int64ValueOf(object.value(kTotal));
-    for (const QJsonValue &period : object.value(kPeriod).toArray()) {
-        if (period.isObject())
-            day.periods.append(periodFromJson(period.toObject()));
-    }
-    if (object.contains(kUploadTime))
-        day.uploadTime = int64ValueOf(object.value(kUploadTime));
-    if (object.contains(kServiceSteps))
-        day.serviceSteps = int64ValueOf(object.value(kServiceSteps));
-    return day;
-}
-
-QJsonObject dayToJson(const StepDay &day)
-{
-    QJsonArray periods;
-    for (const StepPeriod &period : day.periods)
-        periods.append(QJsonObject{{kSection, period.section}, {kNumber, period.number}, {kTime, period.time}});
-    QJsonObject object{{kDate, day.date}, {kTotal, day.total}, {kPeriod, periods}};
-    if (day.hasSource)
-        object.insert(kSource, day.source);
-    if (day.uploadTime)
-        object.insert(kUploadTime, *day.uploadTime);
-    if (day.serviceSteps)
-        object.insert(kServiceSteps, *day.serviceSteps);
-    return object;
-}
 } // namespace
 
 /// A "yyyy-MM-dd HH:mm:ss" text read in the device's zone.
@@ -262,168 +209,14 @@ struct PedometerStore::Moment
         const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
         if (!ok || !date.isValid() || !time.isValid())
             return std::nullopt;
-        return Moment{dayValue(date), time.hour(), time.minute(), localToUnix(date, time)};
+        return Moment{StepDayFile::dayValue(date), time.hour(), time.minute(), localToUnix(date, time)};
     }
 };
-
-QString PedometerStore::fileName()
-{
-    return QStringLiteral("pedometerInfo.plist");
-}
-
-bool PedometerStore::isKnownSource(const QString &tag)
-{
-    static const QLatin1StringView prefixes[] = {QLatin1StringView("ZRT-"), QLatin1StringView("IH-"),
-                                                 QLatin1StringView("VX-"),  QLatin1StringView("XM-"),
-                                                 QLatin1StringView("MS-"),  QLatin1StringView("JBQ-")};
-    if (tag.isEmpty())
-        return true;
-    if (tag.size() > kMaxSourceBytes || tag.toUtf8().size() > kMaxSourceBytes)
-        return false;
-    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1StringView prefix) { return tag.startsWith(prefix); });
-}
-
-QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int latestDay)
-{
-    const bool digits = day.date.size() == 8
-                        && std::all_of(day.date.begin(), day.date.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digits || !QDate::fromString(day.date, QStringLiteral("yyyyMMdd")).isValid() || day.dayNumber < earliestDay
-        || day.dayNumber > latestDay)
-        return QStringLiteral("a day %1 out of its range").arg(day.date.left(16));
-    if (!isKnownSource(day.source))
-        return QStringLiteral("the unknown source tag of day %1").arg(day.date);
-    constexpr qint64 mostInADay = 24 * kMostStepsAnHour;
-    const auto inDay = [](qint64 steps) { return steps >= 0 && steps <= mostInADay; };
-    if (!inDay(day.total) || !inDay(day.serviceSteps.value_or(0)) || day.uploadTime.value_or(0) < 0)
-        return QStringLiteral("a total of day %1 out of its range").arg(day.date);
-    for (const StepPeriod &period : day.periods) {
-        if (!isSection(period.section) || !inDay(period.number) || period.time < 0)
-            return QStringLiteral("a period of day %1 out of its range").arg(day.date);
-    }
-    if (!withinWalkingBound(day.periods))
-        return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);
-    return {};
-}
-
-QString PedometerStore::refusal(const QJsonObject &store)
-{
-    const QJsonValue steps = store.value(kSteps);
-    if (!steps.isArray())
-        return {};
-    for (const QJsonValue &entry : steps.toArray()) {
-        if (!entry.isObject())
-            return QStringLiteral("an entry that is no day");
-        const QJsonObject object = entry.toObject();
-        const QJsonValue periods = object.value(kPeriod);
-        if (!periods.isUndefined() && !periods.isArray())
-            return QStringLiteral("a period list that is no list");
-        for (const QJsonValue &period : periods.toArray()) {
-            if (!period.isObject())
-                return QStringLiteral("a period that is no period");
-        }
-        QString why = dayRefusal(dayFromJson(object), 0, std::numeric_limits<int>::max());
-        if (!why.isEmpty())
-            return why;
-    }
-    return {};
-}
-
-QJsonObject PedometerStore::withinReach(QJsonObject store, const QDateTime &writtenAt)
-{
-    const QJsonValue steps = store.value(kSteps);
-    if (!steps.isArray())
-        return store;
-    const QDate written = writtenAt.toTimeZone(Clock::current()->timeZone()).date();
-    const int earliest = dayValue(written.addDays(-kOldestDayBack));
-    // A zone moved east since the write may make the device's day up to two later (UTC-12
-    // to UTC+14).
-    const int latest = dayValue(written.addDays(2));
-    QJsonArray within;
-    for (const QJsonValue &entry : steps.toArray()) {
-        const int day = textValueOf(entry.toObject().value(kDate)).toInt();
-        if (day >= earliest && day <= latest)
-            within.append(entry);
-        else
-            qCWarning(lcStepStore) << "day" << day << "is out of reach of" << written.toString(Qt::ISODate) << "and is dropped";
-    }
-    store.insert(kSteps, within);
-    return store;
-}
-
-void PedometerStore::load()
-{
-    clear();
-    const auto data = Documents::read(fileName(), kMaxFileBytes);
-    if (!data)
-        return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return;
-    // Figures the app never writes are taken neither whole nor in part: uploaded, they would
-    // become the member's days on the service.
-    const QString why = refusal(doc.object());
-    if (!why.isEmpty()) {
-        Documents::setAside(fileName(), QStringLiteral("the step store holds ") + why);
-        return;
-    }
-    setJson(withinReach(doc.object(), Clock::current()->now()));
-}
-
-bool PedometerStore::save() const
-{
-    // Never a file that the next start would refuse (and so lose its steps).
-    const QJsonDocument doc(toJson());
-    QByteArray data = doc.toJson(QJsonDocument::Indented);
-    if (data.size() > kMaxFileBytes)
-        data = doc.toJson(QJsonDocument::Compact);
-    if (data.size() > kMaxFileBytes)
-        return false;
-    return Documents::write(fileName(), data);
-}
-
-void PedometerStore::removeFile()
-{
-    Documents::remove(fileName());
-}
 
 void PedometerStore::clear()
 {
     m_days.clear();
     m_hasSteps = false;
-}
-
-QJsonObject PedometerStore::toJson() const
-{
-    if (!m_hasSteps)
-        return {};
-    QJsonArray days;
-    for (const StepDay &day : m_days)
-        days.append(dayToJson(day));
-    return QJsonObject{{kSteps, days}};
-}
-
-void PedometerStore::setJson(const QJsonObject &store)
-{
-    clear();
-    const QJsonValue steps = store.value(kSteps);
-    if (!steps.isArray())
-        return;
-    m_hasSteps = true;
-    for (const QJsonValue &day : steps.toArray()) {
-        if (day.isObject())
-            m_days.append(dayFromJson(day.toObject()));
-    }
-}
-
-QVariantMap PedometerStore::toVariantMap() const
-{
-    return toJson().toVariantMap();
-}
-
-void PedometerStore::setVariantMap(const QVariantMap &store)
-{
-    setJson(QJsonObject::fromVariantMap(store));
 }
 
 QList<StepDay> &PedometerStore::stepsList()
@@ -489,7 +282,7 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
             fresh.periods = {{qs, first, start.seconds}, {qe, steps - first, end.seconds}};
         else
             fresh.periods = {{qs, steps, end.seconds}};
-        if (!withinWalkingBound(fresh.periods))
+        if (!StepDayFile::withinWalkingBound(fresh.periods))
             return;
         if (day) {
             fresh.serviceSteps = day->serviceSteps;
@@ -520,7 +313,7 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
     } else {
         day->periods.append({qe, steps, end.seconds});
     }
-    if (!withinWalkingBound(day->periods)) {
+    if (!StepDayFile::withinWalkingBound(day->periods)) {
         day->periods = before;
         return;
     }
@@ -651,13 +444,24 @@ QString PedometerStore::dayMapText() const
 
 void PedometerStore::keepThreeDays(const QString &acceptedDayMap)
 {
-    const QStringList keep{dayTextBack(0), dayTextBack(kDaySeconds), dayTextBack(2 * kDaySeconds)};
+    // The three days are counted back from today and from the newest day the store holds: a
+    // clock set back leaves the days it counted before as they were, their floors with them.
+    const int today = dayOf(Clock::current()->now());
+    int newest = today;
+    for (const StepDay &day : m_days)
+        newest = std::max(newest, day.dayNumber);
+    const auto threeBack = [](int day) {
+        const QDate date = QDate::fromString(QString::number(day), QStringLiteral("yyyyMMdd"));
+        return date.isValid() ? StepDayFile::dayValue(date.addDays(-2)) : day;
+    };
+    const int fromToday = threeBack(today);
+    const int fromNewest = threeBack(newest);
     const QJsonObject accepted = QJsonDocument::fromJson(acceptedDayMap.toUtf8()).object();
     const QJsonObject current = dayMap();
     // A band sync or a coprocessor batch reaches a week back and may land while an upload is
     // out: an older day goes only when what it would upload is what the service accepted.
     m_days.removeIf([&](const StepDay &day) {
-        if (keep.contains(day.date))
+        if (day.dayNumber >= fromNewest || (day.dayNumber >= fromToday && day.dayNumber <= today))
             return false;
         const QString key = dashedDay(day.date);
         return !current.contains(key) || current.value(key) == accepted.value(key);
@@ -794,8 +598,13 @@ void PedometerStore::mergeKeptDays(const QList<StepDay> &kept)
 
 void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
 {
+    // A day ahead of the clock is no day of the summary's: counted while the clock read it, it
+    // keeps its figures and its floor until the clock comes back to it.
+    const int today = dayOf(Clock::current()->now());
+    QList<StepDay> ahead = m_days;
+    ahead.removeIf([today](const StepDay &day) { return day.dayNumber <= today; });
     clear();
-    stepsList();
+    stepsList() = ahead;
     const ReplyValue info = objectForKeyNotNull(reply, QLatin1StringView("info"));
     if (!info.isObject())
         return;
@@ -829,26 +638,7 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
             continue;
         }
         taken[index] = true;
-        StepDay day;
-        day.date = days[index];
-        day.dayNumber = day.date.toInt();
-        day.total = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("pace")));
-        day.hasSource = !ds.isUndefined();
-        day.source = textValueOf(ds);
-        const qint64 uploadTime = int64ValueOf(objectForKeyNotNull(value, QLatin1StringView("upload_time")));
-        day.uploadTime = uploadTime;
-        // One period for each half hour the day has, the first one named: "930" and "0930"
-        // are the same section.
-        std::bitset<2401> seen;
-        for (const auto &hour : objectForKeyNotNull(value, QLatin1StringView("hours")).members()) {
-            bool ok = false;
-            const int section = QString::fromUtf8(hour.key().data(), hour.key().size()).toInt(&ok);
-            if (!ok || !isSection(section) || seen.test(size_t(section)))
-                continue;
-            seen.set(size_t(section));
-            day.periods.append({section, int64ValueOf(hour.value()), uploadTime});
-        }
-        day.serviceSteps = periodSum(day);
+        StepDay day = dayFromService(value, days[index]);
         if (index == 0 && !ownTag.isEmpty() && day.source != ownTag)
             continue;
         const int dayNumber = day.dayNumber;
@@ -868,4 +658,24 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
         }
         m_days.append(day);
     }
+}
+
+QList<int> PedometerStore::summaryDays()
+{
+    return {dayTextBack(0).toInt(), dayTextBack(kDaySeconds).toInt(), dayTextBack(2 * kDaySeconds).toInt()};
+}
+
+bool PedometerStore::mergeServiceDay(int day, const ReplyValue &info)
+{
+    const StepDay held = dayFromService(info, QString::number(day));
+    if (objectForKeyNotNull(info, QLatin1StringView("ds")).utf8().size() > kMaxSourceBytes) {
+        qCWarning(lcStepStore) << "a service day whose source tag is too long is not taken";
+        return false;
+    }
+    if (const QString why = dayRefusal(held, day, day); !why.isEmpty()) {
+        qCWarning(lcStepStore) << "a service day is not taken:" << why;
+        return false;
+    }
+    mergeKeptDays({held});
+    return true;
 }
