@@ -920,15 +920,14 @@ private Q_SLOTS:
     void keptStepsArePerMember()
     {
         SyncOnTheDay on(QTime(18, 0));
-        auto &[clock, feedback, sync, link] = on;
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
         const auto signOut = [] { AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}}); };
-        const auto signInAgain = [&](int userId, qint64 accepted) {
+        const auto signInAgain = [this, &clock = on.clock, &sync = on.sync](int userId, qint64 accepted) {
             clock->advance(2s);
             sync.resetForLogin();
             return signInWithToday(sync, userId, accepted);
         };
-        QVERIFY(signInWithToday(sync, 42, 1056));
+        QVERIFY(signInWithToday(on.sync, 42, 1056));
         walk("18:00:00", 70);
         signOut();
         QVERIFY(signInAgain(43, 300));
