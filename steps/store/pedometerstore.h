@@ -163,7 +163,8 @@ public:
     static QList<int> summaryDays();
     /// Merges the service's own figures of @p day (yyyyMMdd; "calendar_day"'s "info") into the
     /// store as mergeKeptDays() does: each half hour the larger figure, the service's sum the
-    /// day's floor. False, the store as it was, when the reply holds what no step source gives.
+    /// day's floor. False, the store as it was, when @p info is no day or holds what no step
+    /// source gives.
     bool mergeServiceDay(int day, const ReplyValue &info);
 
 private:

@@ -266,6 +266,12 @@ QList<int> PedometerStore::summaryDays()
 
 bool PedometerStore::mergeServiceDay(int day, const ReplyValue &info)
 {
+    // A reply without the day says nothing of what the service holds: read as nothing held, it
+    // would let the phone's day go up over the service's.
+    if (!info.isObject()) {
+        qCWarning(lcStepStore) << "a service day without its figures is not taken";
+        return false;
+    }
     const StepDay held = dayFromService(info, QString::number(day));
     if (objectForKeyNotNull(info, QLatin1StringView("ds")).utf8().size() > kMaxSourceBytes) {
         qCWarning(lcStepStore) << "a service day whose source tag is too long is not taken";

@@ -203,8 +203,10 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(nullptr);
         AppDelegate::instance().setUpDataString({});
         m_service.clearRequests();
-        for (const char *func : {"upload_pace", "summary_day", "pull_data", "calendar_day"})
+        for (const char *func : {"upload_pace", "summary_day", "pull_data"})
             m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+        // A day the service holds nothing of.
+        m_service.setReply(QStringLiteral("calendar_day"), TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}}));
     }
 
     void cleanup()
@@ -825,15 +827,17 @@ private Q_SLOTS:
     void aKeptDayOutsideTheSummaryMeetsItsCalendarDay_data()
     {
         QTest::addColumn<bool>("earlierForm");
-        QTest::addColumn<bool>("calendarDropsOnce");
-        QTest::newRow("the calendar day answers") << false << false;
-        QTest::newRow("the calendar day dropped once: the day waits") << false << true;
-        QTest::newRow("a kept file of the earlier form") << true << false;
+        QTest::addColumn<QString>("firstCalendar"); // "answers", "drop" or "no day"
+        QTest::newRow("the calendar day answers") << false << "answers";
+        QTest::newRow("the calendar day dropped once: the day waits") << false << "drop";
+        QTest::newRow("the calendar day without its day once: the day waits") << false << "no day";
+        QTest::newRow("a kept file of the earlier form") << true << "answers";
     }
     void aKeptDayOutsideTheSummaryMeetsItsCalendarDay()
     {
         QFETCH(bool, earlierForm);
-        QFETCH(bool, calendarDropsOnce);
+        QFETCH(QString, firstCalendar);
+        const bool calendarFailsOnce = firstCalendar != QLatin1String("answers");
         SyncOnTheDay on(QTime(14, 0));
         auto &[clock, feedback, sync, link] = on;
         clock->advance(std::chrono::hours(24 * 3));
@@ -860,8 +864,10 @@ private Q_SLOTS:
             {{QStringLiteral("rule"), 0},
              {QStringLiteral("info"), QJsonObject{{QStringLiteral("pace"), QStringLiteral("1641")}, {QStringLiteral("ds"), phone},
                                                   {QStringLiteral("hours"), held}}}});
-        if (calendarDropsOnce)
-            m_service.enqueueReply(QStringLiteral("calendar_day"), reply(QStringLiteral("drop")));
+        if (calendarFailsOnce)
+            m_service.enqueueReply(QStringLiteral("calendar_day"), firstCalendar == QLatin1String("drop")
+                                                                       ? reply(QStringLiteral("drop"))
+                                                                       : TestService::Reply::json({{QStringLiteral("rule"), 0}}));
         m_service.setReply(QStringLiteral("calendar_day"), calendar);
         m_service.setReply(QStringLiteral("summary_day"), TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}}));
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
@@ -869,7 +875,7 @@ private Q_SLOTS:
         link.memberSignedIn(42);
         sync.loadThreeDayData();
         QTRY_VERIFY(!link.awaitsSummary());
-        if (calendarDropsOnce) {
+        if (calendarFailsOnce) {
             QVERIFY(noUploadOnceAllIsAnswered());
             QVERIFY(Documents::exists(keptFile(42)));
             clock->advance(2s);
@@ -877,7 +883,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
         const auto calendars = m_service.requestsFor(QStringLiteral("calendar_day"));
-        QCOMPARE(calendars.size(), calendarDropsOnce ? 2 : 1);
+        QCOMPARE(calendars.size(), calendarFailsOnce ? 2 : 1);
         QCOMPARE(calendars.last().field(QStringLiteral("day")), QStringLiteral("2026-12-14"));
         const QJsonObject sent = QJsonDocument::fromJson(decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces"))).toUtf8()).object();
         QCOMPARE(sent.value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
