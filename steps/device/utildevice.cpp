@@ -14,6 +14,7 @@
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/phonecounterswitch.h"
+#include "steps/store/keptsteps.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,68 +27,7 @@ Q_LOGGING_CATEGORY(lcSteps, "korvane.steps", QtWarningMsg)
 
 namespace {
 const QString kCrashFile = QStringLiteral("crashLog.plist");
-const QString kUnsentFile = QStringLiteral("unsentSteps.json");
 const QString kSummaryAwaited = QStringLiteral("stepSummaryAwaitedFor");
-const QString kUserId = QStringLiteral("user_id");
-
-const QString kKeptAt = QStringLiteral("keptAt");
-const QString kKeptDays = QStringLiteral("steps");
-const QString kWalked = QStringLiteral("walked");
-/// A kept file older than this is dropped: its days have long left the service's summary.
-constexpr qint64 kKeptLongest = 7 * 86400;
-
-/// What a sign-out kept for the member's next sign-in: the member's days as the phone held
-/// them (merged with the service's days section by section), and the steps walked while their
-/// summary was still awaited (added to the days then, as the service has never seen them).
-struct KeptSteps
-{
-    QJsonArray days;
-    QJsonArray walked;
-};
-
-QList<StepDay> daysOf(const QJsonArray &days)
-{
-    PedometerStore store;
-    store.setJson(QJsonObject{{kKeptDays, days}});
-    return store.days();
-}
-
-/// The steps kept for @p userId, and the file gone; nothing for another member, for a file
-/// kept more than 7 days ago, and for one holding what the app never writes (set aside).
-std::optional<KeptSteps> takeKeptSteps(int userId)
-{
-    const auto data = Documents::read(kUnsentFile, PedometerStore::kMaxFileBytes);
-    if (!data)
-        return std::nullopt;
-    const QJsonObject kept = QJsonDocument::fromJson(*data).object();
-    if (kept.value(kUserId).toInteger() != userId) {
-        Documents::remove(kUnsentFile);
-        return std::nullopt;
-    }
-    const QDateTime now = Clock::current()->now();
-    // A file without its time holds only what no accepted upload had: steps to add.
-    const bool added = !kept.contains(kKeptAt);
-    const QDateTime keptAt = added ? now : QDateTime::fromSecsSinceEpoch(kept.value(kKeptAt).toInteger());
-    if (keptAt.secsTo(now) > kKeptLongest) {
-        qCInfo(lcSteps) << "the steps kept at" << keptAt << "are older than 7 days and are dropped";
-        Documents::remove(kUnsentFile);
-        return std::nullopt;
-    }
-    KeptSteps steps;
-    for (const auto &[key, days] : {std::pair{kKeptDays, &steps.days}, std::pair{kWalked, &steps.walked}}) {
-        const QJsonObject store{{kKeptDays, kept.value(key).toArray()}};
-        const QString why = PedometerStore::refusal(store);
-        if (!why.isEmpty()) {
-            Documents::setAside(kUnsentFile, QStringLiteral("the kept steps hold ") + why);
-            return std::nullopt;
-        }
-        *days = PedometerStore::withinReach(store, keptAt).value(kKeptDays).toArray();
-    }
-    Documents::remove(kUnsentFile);
-    if (added)
-        std::swap(steps.days, steps.walked);
-    return steps;
-}
 
 /// Writes now as "MM-dd HH:mm" under @p key and tells the equipment screen.
 void stampSync(const QString &key)
@@ -359,21 +299,24 @@ bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
     // The new file replaces the old one in one step: the old stays until a new one is written.
     const auto member = AppDelegate::instance().userInfo();
     const bool first = member && awaitsSummary();
-    QList<StepDay> walked;
-    std::optional<KeptSteps> kept;
+    KeptSteps walked;
     if (first) {
-        walked = m_store.days();
-        kept = takeKeptSteps(member->userId());
+        // The store holds only what was walked since the sign-in: steps the service never saw.
+        walked.walked = m_store.days();
+        m_store.clear();
     }
     m_store.rebuildFromService(reply, member ? member->deviceType() : 0);
-    bool added = !walked.isEmpty();
+    bool added = false;
     if (first) {
-        if (kept) {
-            m_store.mergeKeptDays(daysOf(kept->days));
-            m_store.addDays(daysOf(kept->walked));
-            added = added || !kept->days.isEmpty() || !kept->walked.isEmpty();
-        }
-        m_store.addDays(walked);
+        KeptSteps kept = KeptSteps::read(member->userId());
+        kept.add(walked);
+        added = !kept.isEmpty();
+        // The summary's days are the service's own: what was kept of them meets them now. Any
+        // other kept day waits for its own figures (serviceDaysAwaited()).
+        const KeptSteps summarised = kept.take(PedometerStore::summaryDays());
+        m_store.mergeKeptDays(summarised.days);
+        m_store.addDays(summarised.walked);
+        kept.write(member->userId());
         Settings &settings = Settings::standard();
         settings.remove(kSummaryAwaited);
         settings.sync();
@@ -381,6 +324,30 @@ bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
     saveStore();
     saveXiaomiUpdateDeviceTime();
     return first && added;
+}
+
+QList<int> UtilDevice::serviceDaysAwaited() const
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || awaitsSummary())
+        return {};
+    return KeptSteps::read(member->userId()).dates();
+}
+
+bool UtilDevice::takeServiceDay(int day, const ReplyValue &info)
+{
+    const auto member = AppDelegate::instance().userInfo();
+    if (!member || awaitsSummary())
+        return false;
+    KeptSteps kept = KeptSteps::read(member->userId());
+    const KeptSteps ofDay = kept.take({day});
+    if (ofDay.isEmpty() || !m_store.mergeServiceDay(day, info))
+        return false;
+    m_store.mergeKeptDays(ofDay.days);
+    m_store.addDays(ofDay.walked);
+    saveStore();
+    kept.write(member->userId());
+    return true;
 }
 
 void UtilDevice::releaseTodayFromService()
@@ -397,10 +364,6 @@ void UtilDevice::memberSignedIn(int userId)
     m_store.clear();
     PedometerStore::removeFile();
     AppDelegate::instance().setUpDataString(QString());
-    // What a forced re-login kept waits for this member's summary; another member's goes now.
-    const auto data = Documents::read(kUnsentFile, PedometerStore::kMaxFileBytes);
-    if (data && QJsonDocument::fromJson(*data).object().value(kUserId).toInteger() != userId)
-        Documents::remove(kUnsentFile);
 }
 
 bool UtilDevice::awaitsSummary() const
@@ -412,29 +375,21 @@ bool UtilDevice::awaitsSummary() const
 
 void UtilDevice::keepUnsentSteps(int userId)
 {
-    KeptSteps kept;
+    KeptSteps more;
     if (awaitsSummary()) {
-        // The store holds only what was walked since the sign-in, and what was kept before it
-        // still waits for the summary: both are kept.
-        if (auto earlier = takeKeptSteps(userId))
-            kept = *earlier;
-        PedometerStore walked;
-        walked.addDays(daysOf(kept.walked));
-        walked.addDays(m_store.days());
-        kept.walked = walked.toJson().value(kKeptDays).toArray();
+        // The store holds only what was walked since the sign-in.
+        more.walked = m_store.days();
     } else if (!m_store.unsentDays().isEmpty()) {
         // The days whole, the accepted steps with the unsent ones: an upload the service booked
-        // may have lost its answer, and the service's day is merged with them section by section.
-        kept.days = m_store.toJson().value(kKeptDays).toArray();
+        // may have lost its answer, and the service's day is merged with them half hour by half hour.
+        more.days = m_store.days();
     }
-    if (kept.days.isEmpty() && kept.walked.isEmpty())
+    if (more.isEmpty())
         return;
-    const QJsonObject file{{kUserId, userId},
-                           {kKeptAt, Clock::current()->now().toSecsSinceEpoch()},
-                           {kKeptDays, kept.days},
-                           {kWalked, kept.walked}};
-    if (!Documents::write(kUnsentFile, QJsonDocument(file).toJson(QJsonDocument::Compact)))
-        qCWarning(lcSteps) << "the unsent steps could not be kept for the next sign-in";
+    // Beside what waits already: days kept earlier whose service figures have not come yet.
+    KeptSteps kept = KeptSteps::read(userId);
+    kept.add(more);
+    kept.write(userId);
 }
 
 void UtilDevice::bleManagerDidPairedResults(const VDDeviceInfoPtr &device, int pairStatus)

@@ -93,25 +93,32 @@ public:
     /// Drops today, then writes the file.
     void clearTodayDataAfterUnbindingDevice();
     /// Replaces the store with a "summary_day" reply and writes the file. The first summary
-    /// after a sign-in takes what was kept for this member at their last sign-out (days merged
-    /// section by section, the larger figure of each; a file kept more than 7 days ago is
-    /// dropped) and adds what they walked since the sign-in. True when it took anything.
+    /// after a sign-in takes what was kept for this member (KeptSteps) of the summary's days and
+    /// adds what they walked since the sign-in; kept days outside the summary's stay kept until
+    /// their own figures come (takeServiceDay()). True when anything was kept or walked.
     bool saveThreeDaysInfoFromServer(const ReplyValue &reply);
+    /// The days (yyyyMMdd) kept for the signed-in member that wait for the service's own figures
+    /// ("calendar_day") before they can go up; none while their summary is awaited.
+    QList<int> serviceDaysAwaited() const;
+    /// Merges the service's figures of @p day ("calendar_day"'s "info") and what was kept of the
+    /// day for the signed-in member into the store, half hour by half hour, the larger figure of
+    /// each, and the walked steps added; then writes both files. False, the day still kept, when
+    /// nothing was kept of it or the reply holds what no step source gives.
+    bool takeServiceDay(int day, const ReplyValue &info);
     /// The member agreed to today being cleared: the service's figure no longer holds it up.
     void releaseTodayFromService();
 
     // Members changing.
     /// At a sign-in of @p userId: the steps counted while nobody was signed in are dropped (they
-    /// are no member's), unsent steps kept for another member go, and uploads wait for this
-    /// member's summary.
+    /// are no member's), and uploads wait for this member's summary. What was kept for any member
+    /// stays theirs.
     void memberSignedIn(int userId);
     /// Whether the signed-in member's store waits for their first summary (no upload before it).
     bool awaitsSummary() const;
     /// At a sign-out or forced re-login of @p userId, when the store holds steps the service has
-    /// not accepted: keeps the member's days whole, as the phone holds them, with the user id and
-    /// the time ("unsentSteps.json"), for that member's next sign-in. Before the member's summary
-    /// came, what was walked since the sign-in is kept as steps to add, beside the days kept
-    /// earlier. A kept file is checked as the store file is and set aside whole when it fails.
+    /// not accepted: keeps the member's days whole, as the phone holds them, for that member's
+    /// next sign-in (KeptSteps), beside what was kept for them before. Before the member's summary
+    /// came, what was walked since the sign-in is kept as steps to add.
     void keepUnsentSteps(int userId);
     /// True when the day map equals the text the service accepted last (nothing waits for upload).
     bool isUploadNewData() const;

@@ -68,8 +68,8 @@ public:
 
     /// What a person can walk: about 20,000 steps an hour.
     static constexpr qint64 kMostStepsAnHour = 20000;
-    /// How many days before the moment a file was written its oldest day may lie: a band sync
-    /// reaches a week back, and days wait in the store while uploads fail.
+    /// How many days before today a day of a file may lie: a band sync reaches a week back, and
+    /// days wait in the store, or kept for a member's next sign-in, while uploads fail.
     static constexpr int kOldestDayBack = 31;
 
     /// Whether @p tag names a step source of the app: the phone's counter ("ZRT-"), the
@@ -81,16 +81,10 @@ public:
     /// negative, a section names no half hour, or the steps by a section's end, or the day's
     /// total, are more than a person walks by then.
     static QString dayRefusal(const StepDay &day, int earliestDay, int latestDay);
-    /// Why the store's JSON form @p store holds what the app never writes (an entry that is no
-    /// day or no period, or a day dayRefusal() refuses whatever its date), or an empty text.
-    static QString refusal(const QJsonObject &store);
-    /// @p store, written at @p writtenAt, with its days kOldestDayBack before that moment and two
-    /// after it: a day beyond them is dropped alone, with a log line. It is a real day, left by
-    /// uploads that failed for a month or ahead of a clock set back; the steps of the others stand.
-    static QJsonObject withinReach(QJsonObject store, const QDateTime &writtenAt);
-
-    /// Reloads from the file, withinReach() now; a missing, unreadable, oversized or wrongly
-    /// shaped file gives an empty store. A file refusal() refuses is set aside whole ("<name>.refused").
+    /// Reloads from the file: a day that fails a check or lies more than kOldestDayBack days before
+    /// today is dropped alone, with a log line; a day ahead of today is kept. A missing file, or
+    /// one emptied at a sign-out, gives an empty store; a file that does not parse, or whose
+    /// "steps" is no list, is set aside whole ("<name>.refused") and gives an empty store.
     void load();
     /// Writes the store atomically, pretty-printed, or compact when that alone stays within
     /// kMaxFileBytes; false (the file as it was) when it could not be written or does not fit.
@@ -135,7 +129,8 @@ public:
     QString dayMapText() const;
 
     /// After the service accepted @p acceptedDayMap (the day map text that was sent): keeps
-    /// today, yesterday and the day before, and every older day the service does not hold as
+    /// today, yesterday and the day before, the newest day held and the two before it (a clock
+    /// set back leaves its days as they were), and every older day the service does not hold as
     /// it stands now (booked or changed after that text was sent).
     void keepThreeDays(const QString &acceptedDayMap);
     /// Drops today's day.
@@ -162,7 +157,15 @@ public:
     /// kMaxSourceBytes, and one period for each half hour of it. A day dayRefusal() refuses is
     /// not taken (written to the file, it would have the whole store set aside); its figure,
     /// within a day's walk, stays as the floor of a day of no source.
+    /// Days ahead of today are no day of the summary's and are kept as they are.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
+    /// The days "summary_day" answers for: today, yesterday and the day before (yyyyMMdd).
+    static QList<int> summaryDays();
+    /// Merges the service's own figures of @p day (yyyyMMdd; "calendar_day"'s "info") into the
+    /// store as mergeKeptDays() does: each half hour the larger figure, the service's sum the
+    /// day's floor. False, the store as it was, when @p info is no day or holds what no step
+    /// source gives.
+    bool mergeServiceDay(int day, const ReplyValue &info);
 
 private:
     struct Moment;

@@ -69,12 +69,12 @@ std::shared_ptr<UserInfo> StepSyncController::memberWithToken()
 
 void StepSyncController::uploadAction()
 {
-    upload(false);
+    upload(Upload::Debounced);
 }
 
 void StepSyncController::uploadBeforeSignOut()
 {
-    if (!upload(true))
+    if (!upload(Upload::BeforeSignOut))
         uploadEnded();
 }
 
@@ -93,8 +93,9 @@ void StepSyncController::uploadEnded()
     NotificationCenter::defaultCenter().post(kUploadEnded);
 }
 
-bool StepSyncController::upload(bool beforeSignOut)
+bool StepSyncController::upload(Upload kind)
 {
+    const bool beforeSignOut = kind == Upload::BeforeSignOut;
     // Before the member's summary is applied the store holds only what was walked since the
     // sign-in: sent now, it would replace the member's days on the service.
     if (UtilDevice::sharedUtilDevice().awaitsSummary())
@@ -102,11 +103,14 @@ bool StepSyncController::upload(bool beforeSignOut)
     // A stored moment in the future does not block. The last upload before a sign-out goes
     // whatever the debounce says: what was walked since the previous one would be lost.
     const float since = secondsFromNow(kUploadDateOnce).value_or(-5.0f);
-    if (!beforeSignOut && since >= -1.0f && since <= 0.0f)
+    if (kind == Upload::Debounced && since >= -1.0f && since <= 0.0f)
         return false;
     stampNow(kUploadDateOnce);
     if (!AppDelegate::instance().userInfo())
         return false;
+    // A kept day goes up once the service's own figures of it are merged in; the others go now.
+    if (const auto member = memberWithToken(); member && !beforeSignOut)
+        askServiceDays(*member);
     const QString paces = UtilDevice::sharedUtilDevice().getPedometerDataForServer();
     if (paces.isEmpty() || paces == QLatin1String("{}"))
         return false;
@@ -138,6 +142,35 @@ bool StepSyncController::upload(bool beforeSignOut)
         },
         this);
     return true;
+}
+
+void StepSyncController::askServiceDays(const UserInfo &member)
+{
+    for (const int day : UtilDevice::sharedUtilDevice().serviceDaysAwaited()) {
+        if (m_serviceDaysAsked.contains(day))
+            continue;
+        m_serviceDaysAsked.insert(day);
+        const QString date = QString::number(day);
+        QVariantMap fields = memberFields(QStringLiteral("calendar_day"), member);
+        fields.insert(QStringLiteral("day"), date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6));
+        // A day whose figures do not come stays kept, and is asked again at the next upload.
+        const auto answered = [this, day, session = m_session, userId = member.userId()] {
+            const auto now = memberWithToken();
+            if (session != m_session || !now || now->userId() != userId)
+                return false;
+            m_serviceDaysAsked.remove(day);
+            return true;
+        };
+        APIClient::sharedClient()->requestPath(
+            {}, fields,
+            [this, day, answered](const ReplyValue &reply) {
+                if (!answered() || !ResponseState::responseStateWithDic(reply).isSuccess())
+                    return;
+                if (UtilDevice::sharedUtilDevice().takeServiceDay(day, objectForKeyNotNull(reply, QStringLiteral("info"))))
+                    upload(Upload::Now);
+            },
+            [answered](const APIError &) { answered(); }, this);
+    }
 }
 
 void StepSyncController::unbindLocally(const QString &message)
@@ -521,6 +554,7 @@ void StepSyncController::deleteDeviceSucceed()
 void StepSyncController::resetForLogin()
 {
     ++m_session;
+    m_serviceDaysAsked.clear();
     m_summaryOut = false;
     m_threeDayRequestCount = 0;
     m_summaryBackoff = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -147,8 +148,17 @@ public:
     int threeDayRequestCount() const { return m_threeDayRequestCount; }
 
 private:
+    enum class Upload
+    {
+        Debounced,     // dropped within 1 s of the previous upload
+        Now,           // a kept day's service figures came: sent whatever the debounce says
+        BeforeSignOut, // sent whatever the debounce says; its end is told
+    };
     /// False when no request went out.
-    bool upload(bool beforeSignOut);
+    bool upload(Upload kind);
+    /// Asks "calendar_day" for each day kept for @p member whose service figures the app does not
+    /// hold yet (one request a day at a time); an answer is merged into the day, which then goes up.
+    void askServiceDays(const UserInfo &member);
     void uploadEnded();
     void sendSummary();
     void summaryReplied(const ReplyValue &reply);
@@ -181,6 +191,8 @@ private:
     bool m_todayExtensionWaits = false;
     bool m_summaryRetryArmed = false;
     bool m_summaryOut = false;
+    /// The kept days whose "calendar_day" is out.
+    QSet<int> m_serviceDaysAsked;
     /// Counts the sign-ins: a summary asked for before the last one answers nobody.
     int m_session = 0;
     int m_stepCounterType = 0;

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <utility>
@@ -559,9 +560,11 @@ private Q_SLOTS:
             QVERIFY(QJsonDocument(big.toJson()).toJson(QJsonDocument::Indented).size() > PedometerStore::kMaxFileBytes);
     }
 
-    // A file holding figures no step source gives is set aside whole, its sound days too: taken,
-    // they would be uploaded as the member's days (10^12 steps, -3887 shown on home).
-    void tamperedFilesAreSetAsideWhole_data()
+    // A day holding figures no step source gives is dropped alone, with one log line: taken, it
+    // would be uploaded as the member's day (10^12 steps, -3887 shown on home). The file's other
+    // days, today's with its floor among them, stand: setting the file aside whole left home at a
+    // few steps and the next upload sent today below the service's figure.
+    void tamperedDaysAreDroppedAlone_data()
     {
         QTest::addColumn<QByteArray>("day");
         QTest::addColumn<bool>("refused");
@@ -570,43 +573,54 @@ private Q_SLOTS:
                    + ",\"period\":[" + periods + "]}";
         };
         const char *phone = "ZRT-370D9C01BAD9";
-        QTest::newRow("a sound day") << day("20261214", phone, "40", "{\"section\":1030,\"number\":40,\"time\":1765700000}") << false;
+        QTest::newRow("a sound day") << day("20261212", phone, "40", "{\"section\":1030,\"number\":40,\"time\":1765700000}") << false;
         QTest::newRow("a band's first record, the day's whole count by 18:00")
-            << day("20261214", "VX-A1B2C3", "150000", "{\"section\":1800,\"number\":150000,\"time\":1765700000}") << false;
+            << day("20261212", "VX-A1B2C3", "150000", "{\"section\":1800,\"number\":150000,\"time\":1765700000}") << false;
+        QTest::newRow("a day's whole walk") << day("20261212", phone, "480000", "") << false;
+        QTest::newRow("a total beyond a day's walk") << day("20261212", phone, "480001", "") << true;
         QTest::newRow("10^12 steps")
-            << day("20261214", phone, "1000000000000", "{\"section\":1030,\"number\":1000000000000,\"time\":1765700000}") << true;
+            << day("20261212", phone, "1000000000000", "{\"section\":1030,\"number\":1000000000000,\"time\":1765700000}") << true;
         QTest::newRow("a negative period")
-            << day("20261214", phone, "40", "{\"section\":1030,\"number\":-3887,\"time\":1765700000}") << true;
-        QTest::newRow("a negative total") << day("20261214", phone, "-3887", "") << true;
+            << day("20261212", phone, "40", "{\"section\":1030,\"number\":-3887,\"time\":1765700000}") << true;
+        QTest::newRow("a negative total") << day("20261212", phone, "-3887", "") << true;
         QTest::newRow("more than a person walks by 01:00")
-            << day("20261214", phone, "20001", "{\"section\":100,\"number\":20001,\"time\":1765700000}") << true;
-        QTest::newRow("section 9999") << day("20261214", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
-        QTest::newRow("section 1045") << day("20261214", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
+            << day("20261212", phone, "20001", "{\"section\":100,\"number\":20001,\"time\":1765700000}") << true;
+        QTest::newRow("section 9999") << day("20261212", phone, "40", "{\"section\":9999,\"number\":40,\"time\":1765700000}") << true;
+        QTest::newRow("section 1045") << day("20261212", phone, "40", "{\"section\":1045,\"number\":40,\"time\":1765700000}") << true;
         QTest::newRow("a day after tomorrow, across the zones") << day("20261216", phone, "0", "") << false;
-        QTest::newRow("no day") << day("2026-12-14", phone, "0", "") << true;
-        QTest::newRow("source tag 7") << day("20261214", "7", "0", "") << true;
+        QTest::newRow("no day") << day("2026-12-12", phone, "0", "") << true;
+        QTest::newRow("no real day") << day("20261200", phone, "0", "") << true;
+        QTest::newRow("source tag 7") << day("20261212", "7", "0", "") << true;
         QTest::newRow("a service figure below 0")
-            << QByteArray("{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":0,\"serviceSteps\":-1}") << true;
+            << QByteArray("{\"date\":\"20261212\",\"source\":\"ZRT-1\",\"total\":0,\"serviceSteps\":-1}") << true;
+        QTest::newRow("a service figure beyond a day's walk")
+            << QByteArray("{\"date\":\"20261212\",\"source\":\"ZRT-1\",\"total\":0,\"serviceSteps\":480001}") << true;
         QTest::newRow("an entry that is no day") << QByteArray("7") << true;
-        QTest::newRow("a period that is no period") << day("20261214", phone, "0", "\"y\"") << true;
+        QTest::newRow("a period that is no period") << day("20261212", phone, "0", "\"y\"") << true;
     }
-    void tamperedFilesAreSetAsideWhole()
+    void tamperedDaysAreDroppedAlone()
     {
         QFETCH(QByteArray, day);
         QFETCH(bool, refused);
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
-        const QByteArray sound = "{\"date\":\"20261213\",\"source\":\"ZRT-1\",\"total\":5,\"period\":[{\"section\":900,\"number\":5,\"time\":1765600000}]}";
-        QVERIFY(Documents::write(PedometerStore::fileName(), "{\"steps\":[" + sound + "," + day + "]}"));
+        const QByteArray today = "{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":4602,\"serviceSteps\":4520,"
+                                 "\"period\":[{\"section\":900,\"number\":4602,\"time\":1765600000}]}";
+        QVERIFY(Documents::write(PedometerStore::fileName(), "{\"steps\":[" + today + "," + day + "]}"));
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("that day is dropped")));
         PedometerStore store;
         store.load();
-        QCOMPARE(store.days().size(), refused ? 0 : 2);
-        QCOMPARE(Documents::exists(PedometerStore::fileName()), !refused);
-        QCOMPARE(QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")), refused);
+        QCOMPARE(store.days().size(), refused ? 1 : 2);
+        QCOMPARE(store.todayTotal(), 4602);
+        QCOMPARE(std::as_const(store).findDay(20261214)->serviceSteps.value_or(0), 4520);
+        QVERIFY(Documents::exists(PedometerStore::fileName()));
+        QVERIFY(!QFile::exists(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused")));
     }
 
-    // A real day outside the file's reach (a month of failed uploads behind it, or ahead of a
-    // clock set back) is dropped alone: the other days' steps, today's among them, stand.
+    // A real day more than a month back (a month of failed uploads behind it) is dropped alone:
+    // the other days' steps, today's among them, stand. A day ahead of the clock (a clock set
+    // back, a date line crossed westward) keeps its steps.
     void daysOutOfReachAreDroppedAlone_data()
     {
         QTest::addColumn<QString>("date");
@@ -614,8 +628,8 @@ private Q_SLOTS:
         QTest::newRow("31 days back") << QStringLiteral("20261113") << true;
         QTest::newRow("32 days back") << QStringLiteral("20261112") << false;
         QTest::newRow("a day after tomorrow") << QStringLiteral("20261216") << true;
-        QTest::newRow("three days on") << QStringLiteral("20261217") << false;
-        QTest::newRow("a year on") << QStringLiteral("20271214") << false;
+        QTest::newRow("three days on") << QStringLiteral("20261217") << true;
+        QTest::newRow("a year on") << QStringLiteral("20271214") << true;
     }
     void daysOutOfReachAreDroppedAlone()
     {
@@ -637,31 +651,86 @@ private Q_SLOTS:
         QVERIFY(store.dayMapText().contains(QLatin1String("\"2026-12-14\":{\"ds\":\"ZRT-1\",\"hours\":{\"0900\":1172}}")));
     }
 
+    // The member walked 1132 of today, 1080 of them accepted. The clock is set back three days;
+    // while it is wrong, an upload is accepted, the app starts again, or a summary of the wrong
+    // days comes. The clock set right, 6 more steps come: today goes on from 1132 with its floor,
+    // where it was dropped as out of the three days and went up as 6 over the service's 1138.
+    void aClockSetBackLeavesItsDaysWhole_data()
+    {
+        QTest::addColumn<QString>("whileWrong");
+        QTest::newRow("an upload accepted") << QStringLiteral("upload");
+        QTest::newRow("a relaunch, then an upload accepted") << QStringLiteral("relaunch");
+        QTest::newRow("a summary of the wrong days, then an upload accepted") << QStringLiteral("summary");
+    }
+    void aClockSetBackLeavesItsDaysWhole()
+    {
+        QFETCH(QString, whileWrong);
+        TestEnv env;
+        const QDateTime right = evening("Asia/Shanghai");
+        ScopedManualClock clock(right, QTimeZone("Asia/Shanghai"));
+        PedometerStore store;
+        store.setJson(json("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":1132,\"serviceSteps\":1080,"
+                           "\"period\":[{\"section\":1200,\"number\":1080,\"time\":1765684800},"
+                           "{\"section\":1900,\"number\":52,\"time\":1765710000}]}]}"));
+        QVERIFY(store.save());
+        clock->setNow(right.addDays(-3));
+        if (whileWrong == QLatin1String("relaunch"))
+            store.load();
+        if (whileWrong == QLatin1String("summary"))
+            store.rebuildFromService(*ReplyValue::parse("{\"info\":{}}"), 0);
+        store.keepThreeDays(store.dayMapText());
+        QVERIFY(store.save());
+        clock->setNow(right.addSecs(300));
+        store.load();
+        store.addStepPeriod(QStringLiteral("2026-12-14 23:04:00"), QStringLiteral("2026-12-14 23:05:00"), 6, kPhone);
+        QCOMPARE(store.todayTotal(), 1138);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 json("{\"1200\":1080,\"1900\":52,\"2330\":6}"));
+        // The upload while the clock was wrong sent the day as it stood: its floor now.
+        QCOMPARE(std::as_const(store).findDay(20261214)->serviceSteps.value_or(0), 1132);
+    }
+
+    // A file that cannot be read as a store gives an empty store and is kept aside as it was,
+    // with one log line: overwritten by the next save, the likeliest failing file was the one
+    // neither logged nor kept.
     void badFilesReadAsEmpty_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing") << QByteArray() << QString();
-        QTest::newRow("truncated") << QByteArray("{\"steps\":[{\"date\":\"2026") << QString();
-        QTest::newRow("not json") << QByteArray("\x89PNG\r\n") << QString();
-        QTest::newRow("an array") << QByteArray("[1,2]") << QString();
-        QTest::newRow("steps not a list") << QByteArray("{\"steps\":{\"date\":\"20261214\"}}") << QString();
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("missing") << QByteArray() << QString() << false;
+        QTest::newRow("emptied at a sign-out") << QByteArray("{\n}\n") << QString() << false;
+        QTest::newRow("truncated") << QByteArray("{\"steps\":[{\"date\":\"2026") << QString() << true;
+        QTest::newRow("not json") << QByteArray("\x89PNG\r\n") << QString() << true;
+        QTest::newRow("an array") << QByteArray("[1,2]") << QString() << true;
+        QTest::newRow("steps not a list") << QByteArray("{\"steps\":{\"date\":\"20261214\"}}") << QString() << true;
         QTest::newRow("wrong-typed fields read leniently")
             << QByteArray("{\"steps\":[{\"date\":20261214,\"source\":\"ZRT-1\",\"total\":\"12\",\"period\":[{\"section\":\"930\",\"number\":12.0,\"time\":\"x\"}]}]}")
-            << QStringLiteral("20261214|ZRT-1|12|930:12@08:00:00");
+            << QStringLiteral("20261214|ZRT-1|12|930:12@08:00:00") << false;
     }
     void badFilesReadAsEmpty()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
+        QFETCH(bool, setAside);
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
         if (!file.isNull())
             QVERIFY(Documents::write(PedometerStore::fileName(), file));
+        if (setAside)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved .*pedometerInfo.plist aside")));
         PedometerStore store;
         store.addStepPeriod(QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("2026-12-14 10:00:00"), 5, kPhone);
         store.load();
         QCOMPARE(describe(store, "Asia/Shanghai"), expected);
+        store.addStepPeriod(QStringLiteral("2026-12-14 22:00:00"), QStringLiteral("2026-12-14 22:00:00"), 5, kPhone);
+        QVERIFY(store.save());
+        QFile aside(Documents::path(PedometerStore::fileName()) + QStringLiteral(".refused"));
+        QCOMPARE(aside.exists(), setAside);
+        if (setAside) {
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), file);
+        }
     }
 };
 

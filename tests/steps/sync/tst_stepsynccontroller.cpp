@@ -153,12 +153,15 @@ class TestStepSyncController : public QObject
         return TestWait::until([] { return !UtilDevice::sharedUtilDevice().awaitsSummary(); });
     }
 
+    /// The file of the steps kept for @p userId.
+    static QString keptFile(int userId) { return QStringLiteral("unsentSteps-%1.json").arg(userId); }
+
     /// Writes the kept steps of @p userId, kept now: @p days in the store's file form.
     static bool writeKeptSteps(int userId, const QJsonArray &days)
     {
         const QJsonObject file{{QStringLiteral("user_id"), userId}, {QStringLiteral("keptAt"), Clock::current()->now().toSecsSinceEpoch()},
                                {QStringLiteral("steps"), days}};
-        return Documents::write(QStringLiteral("unsentSteps.json"), QJsonDocument(file).toJson());
+        return Documents::write(keptFile(userId), QJsonDocument(file).toJson());
     }
 
     /// A day of the store's file: @p period under @p source, its total the period's steps.
@@ -202,6 +205,8 @@ private Q_SLOTS:
         m_service.clearRequests();
         for (const char *func : {"upload_pace", "summary_day", "pull_data"})
             m_service.setReply(QLatin1String(func), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+        // A day the service holds nothing of.
+        m_service.setReply(QStringLiteral("calendar_day"), TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}}));
     }
 
     void cleanup()
@@ -665,11 +670,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("uploaded"); // the day 2026-12-14 of the first upload; 0: none goes
         QTest::addColumn<bool>("refusedAgain"); // once more, 7 steps later, before the summary came
         QTest::newRow("one day on: the larger figure of each section") << "none" << 1 << qint64(1172) << false;
-        QTest::newRow("three days on: the day left the summary and goes up whole") << "none" << 3 << qint64(1172) << false;
+        QTest::newRow("three days on: the day left the summary, met by its calendar day") << "none" << 3 << qint64(1172) << false;
         QTest::newRow("an upload booked, its answer lost") << "lost" << 1 << qint64(1172) << false;
         QTest::newRow("an upload booked, its answer lost, three days on") << "lost" << 3 << qint64(1172) << false;
         QTest::newRow("the token refused while an upload is out") << "racing" << 1 << qint64(1172) << false;
-        QTest::newRow("eight days on: the kept steps are dropped") << "none" << 8 << qint64(0) << false;
+        QTest::newRow("eight days on") << "none" << 8 << qint64(1172) << false;
+        QTest::newRow("32 days on: the kept steps are dropped") << "none" << 32 << qint64(0) << false;
         QTest::newRow("refused again before the summary: both sessions kept") << "lost" << 0 << qint64(1172 + 7) << true;
     }
     void keptDaysMeetTheServicesDays()
@@ -734,32 +740,32 @@ private Q_SLOTS:
             QCOMPARE(link.getDateCurrentNumber(QDateTime(QDate(2026, 12, 14), QTime(12, 0))), uploaded);
     }
 
-    // Kept steps that are not the member's to take: a file kept for another member (the id
-    // check at the summary, on its own: the file came after the sign-in, from another copy of
-    // the data folder, say), and files holding figures no step source gives, taken neither
-    // whole nor in part and set aside.
-    void keptStepsNotTheMembersAreNotTaken_data()
+    // Kept files that are not the member's to take: another member's (kept for them), and files
+    // that cannot be read as kept steps, set aside whole for a look.
+    void keptFilesNotTakenWhole_data()
     {
-        QTest::addColumn<int>("owner");
-        QTest::addColumn<QJsonObject>("day");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("stays"); // the file that holds the steps afterwards, if any
         QTest::addColumn<bool>("setAside");
-        const QString phone = StepManager::sourceTag();
-        QTest::newRow("another member's") << 43 << fileDay("20261214", phone, 1800, 500) << false;
-        QTest::newRow("10^12 steps") << 42 << fileDay("20261214", phone, 1200, 1000000000000) << true;
-        QTest::newRow("a negative figure") << 42 << fileDay("20261214", phone, 1200, -3887) << true;
-        QTest::newRow("section 9999") << 42 << fileDay("20261214", phone, 9999, 40) << true;
-        QTest::newRow("source tag 7") << 42 << fileDay("20261214", QStringLiteral("7"), 1200, 40) << true;
+        const QByteArray day = "{\"date\":\"20261213\",\"source\":\"ZRT-1\",\"total\":7,\"period\":[{\"section\":1200,\"number\":7,\"time\":1765600000}]}";
+        QTest::newRow("another member's") << keptFile(43) << "{\"user_id\":43,\"steps\":[" + day + "]}" << keptFile(43) << false;
+        QTest::newRow("another member's, in the earlier single file")
+            << QStringLiteral("unsentSteps.json") << "{\"user_id\":43,\"steps\":[" + day + "]}" << keptFile(43) << false;
+        QTest::newRow("a file that does not parse") << keptFile(42) << "{\"user_id\":42,\"steps\":[" + day << QString() << true;
+        QTest::newRow("steps that are no list") << keptFile(42) << "{\"user_id\":42,\"steps\":" + day + "}" << QString() << true;
     }
-    void keptStepsNotTheMembersAreNotTaken()
+    void keptFilesNotTakenWhole()
     {
-        QFETCH(int, owner);
-        QFETCH(QJsonObject, day);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, stays);
         QFETCH(bool, setAside);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
         UtilDevice &link = UtilDevice::sharedUtilDevice();
         signIn(0, 42);
         link.memberSignedIn(42);
-        QVERIFY(writeKeptSteps(owner, {fileDay("20261213", StepManager::sourceTag(), 1200, 7), day}));
+        QVERIFY(Documents::write(name, file));
         m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(StepManager::sourceTag(), {{QStringLiteral("1200"), 69}}));
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
@@ -767,29 +773,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!link.awaitsSummary());
         QCOMPARE(link.getTodayTotalNumber(), 69);
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 0);
-        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(3)), 0);
         QVERIFY(noUploadOnceAllIsAnswered());
-        QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
-        QCOMPARE(QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))), setAside);
+        QCOMPARE(QFile::exists(Documents::path(name + QStringLiteral(".refused"))), setAside);
+        if (!stays.isEmpty())
+            QVERIFY(Documents::read(stays)->contains("\"user_id\":43"));
     }
 
-    // A kept day out of the file's reach (a month of failed uploads behind it, or ahead of a clock
-    // set back before the sign-out) is dropped alone: the member's other kept day goes up.
-    void keptDaysOutOfReachAreDroppedAlone_data()
+    // A kept day that fails a check (a month of failed uploads behind it, figures no step source
+    // gives) is dropped alone: the member's other kept day goes up.
+    void keptDaysThatFailACheckAreDroppedAlone_data()
     {
-        QTest::addColumn<QString>("date");
-        QTest::newRow("32 days back") << QStringLiteral("20261112");
-        QTest::newRow("three days on") << QStringLiteral("20261217");
+        QTest::addColumn<QJsonObject>("day");
+        const QString phone = StepManager::sourceTag();
+        QTest::newRow("32 days back") << fileDay("20261112", phone, 1200, 40);
+        QTest::newRow("10^12 steps") << fileDay("20261212", phone, 1200, 1000000000000);
+        QTest::newRow("a negative figure") << fileDay("20261212", phone, 1200, -3887);
+        QTest::newRow("section 9999") << fileDay("20261212", phone, 9999, 40);
+        QTest::newRow("source tag 7") << fileDay("20261212", QStringLiteral("7"), 1200, 40);
     }
-    void keptDaysOutOfReachAreDroppedAlone()
+    void keptDaysThatFailACheckAreDroppedAlone()
     {
-        QFETCH(QString, date);
+        QFETCH(QJsonObject, day);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
         UtilDevice &link = UtilDevice::sharedUtilDevice();
         signIn(0, 42);
         link.memberSignedIn(42);
         const QString phone = StepManager::sourceTag();
-        QVERIFY(writeKeptSteps(42, {fileDay("20261213", phone, 1200, 7), fileDay(date, phone, 1200, 40)}));
+        QVERIFY(writeKeptSteps(42, {fileDay("20261213", phone, 1200, 7), day}));
         m_service.setReply(QStringLiteral("summary_day"), summaryOfToday(phone, {{QStringLiteral("1200"), 69}}));
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
         RecordingFeedback feedback;
@@ -798,12 +808,88 @@ private Q_SLOTS:
         QTRY_VERIFY(!link.awaitsSummary());
         QCOMPARE(link.getTodayTotalNumber(), 69);
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 7);
+        QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-2)), 0);
         QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
         const QString paces = decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")));
         QVERIFY2(paces.contains(QLatin1String("\"2026-12-13\":{\"ds\":\"") + phone + QLatin1String("\",\"hours\":{\"1200\":7}}")),
                  qPrintable(paces));
-        QVERIFY2(!paces.contains(date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.right(2)), qPrintable(paces));
-        QVERIFY(!QFile::exists(Documents::path(QStringLiteral("unsentSteps.json.refused"))));
+        QVERIFY2(!paces.contains(QLatin1String("2026-11-12")) && !paces.contains(QLatin1String("2026-12-12")), qPrintable(paces));
+        QVERIFY(m_service.requestsFor(QStringLiteral("calendar_day")).isEmpty());
+        QVERIFY(!QFile::exists(Documents::path(keptFile(42) + QStringLiteral(".refused"))));
+    }
+
+    // Signed out by a sign-in on their other phone, the member comes back three days on. The
+    // other phone raised the kept day's 15:00 half hour to 500; the service holds only 100 of the
+    // 131 this phone walked at 14:30. The day left the summary: it goes up only once its calendar day is
+    // merged in, each half hour the larger figure, and stays kept while that does not come. A
+    // kept file of the earlier form (only the steps above the accepted upload, no time) is
+    // merged the same way, never added.
+    void aKeptDayOutsideTheSummaryMeetsItsCalendarDay_data()
+    {
+        QTest::addColumn<bool>("earlierForm");
+        QTest::addColumn<QString>("firstCalendar"); // "answers", "drop" or "no day"
+        QTest::newRow("the calendar day answers") << false << "answers";
+        QTest::newRow("the calendar day dropped once: the day waits") << false << "drop";
+        QTest::newRow("the calendar day without its day once: the day waits") << false << "no day";
+        QTest::newRow("a kept file of the earlier form") << true << "answers";
+    }
+    void aKeptDayOutsideTheSummaryMeetsItsCalendarDay()
+    {
+        QFETCH(bool, earlierForm);
+        QFETCH(QString, firstCalendar);
+        const bool calendarFailsOnce = firstCalendar != QLatin1String("answers");
+        SyncOnTheDay on(QTime(14, 0));
+        auto &[clock, feedback, sync, link] = on;
+        clock->advance(std::chrono::hours(24 * 3));
+        const QString phone = StepManager::sourceTag();
+        const QJsonObject walkedHere{{QStringLiteral("section"), 1430}, {QStringLiteral("number"), 131}, {QStringLiteral("time"), 1765693800}};
+        QJsonObject file;
+        if (earlierForm) {
+            const QJsonObject day{{QStringLiteral("date"), QStringLiteral("20261214")}, {QStringLiteral("source"), phone},
+                                  {QStringLiteral("total"), 131}, {QStringLiteral("period"), QJsonArray{walkedHere}}};
+            file = {{QStringLiteral("user_id"), 42}, {QStringLiteral("steps"), QJsonArray{day}}};
+            QVERIFY(Documents::write(QStringLiteral("unsentSteps.json"), QJsonDocument(file).toJson()));
+        } else {
+            const QJsonObject accepted{{QStringLiteral("section"), 1200}, {QStringLiteral("number"), 1041}, {QStringLiteral("time"), 1765684800}};
+            const QJsonObject day{{QStringLiteral("date"), QStringLiteral("20261214")}, {QStringLiteral("source"), phone},
+                                  {QStringLiteral("total"), 1172}, {QStringLiteral("serviceSteps"), 1041},
+                                  {QStringLiteral("period"), QJsonArray{accepted, walkedHere}}};
+            file = {{QStringLiteral("user_id"), 42}, {QStringLiteral("keptAt"), clock->now().toSecsSinceEpoch() - 3 * 86400},
+                    {QStringLiteral("steps"), QJsonArray{day}}, {QStringLiteral("walked"), QJsonArray()}};
+            QVERIFY(Documents::write(keptFile(42), QJsonDocument(file).toJson()));
+        }
+        // 100 of the 131 were booked by an upload whose answer was lost.
+        const QJsonObject held{{QStringLiteral("1200"), 1041}, {QStringLiteral("1430"), 100}, {QStringLiteral("1500"), 500}};
+        const TestService::Reply calendar = TestService::Reply::json(
+            {{QStringLiteral("rule"), 0},
+             {QStringLiteral("info"), QJsonObject{{QStringLiteral("pace"), QStringLiteral("1641")}, {QStringLiteral("ds"), phone},
+                                                  {QStringLiteral("hours"), held}}}});
+        if (calendarFailsOnce)
+            m_service.enqueueReply(QStringLiteral("calendar_day"), firstCalendar == QLatin1String("drop")
+                                                                       ? reply(QStringLiteral("drop"))
+                                                                       : TestService::Reply::json({{QStringLiteral("rule"), 0}}));
+        m_service.setReply(QStringLiteral("calendar_day"), calendar);
+        m_service.setReply(QStringLiteral("summary_day"), TestService::Reply::json({{QStringLiteral("rule"), 0}, {QStringLiteral("info"), QJsonObject()}}));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        signIn(0, 42);
+        link.memberSignedIn(42);
+        sync.loadThreeDayData();
+        QTRY_VERIFY(!link.awaitsSummary());
+        if (calendarFailsOnce) {
+            QVERIFY(noUploadOnceAllIsAnswered());
+            QVERIFY(Documents::exists(keptFile(42)));
+            clock->advance(2s);
+            sync.uploadAction();
+        }
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const auto calendars = m_service.requestsFor(QStringLiteral("calendar_day"));
+        QCOMPARE(calendars.size(), calendarFailsOnce ? 2 : 1);
+        QCOMPARE(calendars.last().field(QStringLiteral("day")), QStringLiteral("2026-12-14"));
+        const QJsonObject sent = QJsonDocument::fromJson(decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces"))).toUtf8()).object();
+        QCOMPARE(sent.value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 (QJsonObject{{QStringLiteral("1200"), 1041}, {QStringLiteral("1430"), 131}, {QStringLiteral("1500"), 500}}));
+        QVERIFY(!Documents::exists(keptFile(42)));
+        QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
     }
 
     // A summary asked for before the member signed out and in again answers nobody: the new
@@ -834,18 +920,50 @@ private Q_SLOTS:
         QCOMPARE(link.getTodayTotalNumber(), 700);
     }
 
-    // The other id check on its own: another member's sign-in leaves nothing of the first's kept.
-    void anotherMembersSignInLeavesNothingKeptOfTheFirst()
+    // Two members take turns on one phone: B is signed out with 70 steps the service has not
+    // accepted, D signs in, walks and is signed out too, then B signs in again. B's kept steps
+    // waited for B: another member's sign-in removed them, and B's 70 never went up.
+    void keptStepsArePerMember()
     {
         SyncOnTheDay on(QTime(18, 0));
-        QVERIFY(signInWithToday(on.sync, 42, 69));
-        walk("18:00:00", 290);
-        AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
-        UtilDevice &link = on.link;
-        QVERIFY(Documents::exists(QStringLiteral("unsentSteps.json")));
-        signIn(0, 43);
-        link.memberSignedIn(43);
-        QVERIFY(!Documents::exists(QStringLiteral("unsentSteps.json")));
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        const auto signOut = [] { AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}}); };
+        const auto signInAgain = [this, &clock = on.clock, &sync = on.sync](int userId, qint64 accepted) {
+            clock->advance(2s);
+            sync.resetForLogin();
+            return signInWithToday(sync, userId, accepted);
+        };
+        QVERIFY(signInWithToday(on.sync, 42, 1056));
+        walk("18:00:00", 70);
+        signOut();
+        QVERIFY(signInAgain(43, 300));
+        walk("18:10:00", 20);
+        signOut();
+        m_service.clearRequests();
+        QVERIFY(signInAgain(42, 1056));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        const auto upload = m_service.requestsFor(QStringLiteral("upload_pace")).first();
+        QCOMPARE(upload.field(QStringLiteral("user_id")), QStringLiteral("42"));
+        QCOMPARE(uploadedToday(upload).second, qint64(1056 + 70));
+        QVERIFY(Documents::exists(keptFile(43)));
+    }
+
+    // Signed out twice before the summary came, the member walked 300 steps in the first session
+    // and 200 in the second: both are the service's to add, 1000 + 500, not the last session's alone.
+    void stepsWalkedBeforeTwoSummariesAreBothKept()
+    {
+        SyncOnTheDay on(QTime(18, 0));
+        auto &[clock, feedback, sync, link] = on;
+        m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("ok")));
+        for (const char *at : {"18:00:00", "18:10:00"}) {
+            signIn(0, 42);
+            link.memberSignedIn(42);
+            walk(at, at[3] == '0' ? 300 : 200);
+            AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
+        }
+        QVERIFY(signInWithToday(sync, 42, 1000));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
+        QCOMPARE(uploadedToday(m_service.requestsFor(QStringLiteral("upload_pace")).first()).second, qint64(1000 + 500));
     }
 
     // The summary is dropped; the service answers another request of the member before the

@@ -1,0 +1,243 @@
+#include "stepdayfile.h"
+
+#include "platform/clock.h"
+#include "platform/documents.h"
+#include "shell/client/nullreplace.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace StepDayFile {
+
+int dayValue(const QDate &date)
+{
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+bool isSection(int section)
+{
+    const int minutes = section % 100;
+    return (minutes == 30 && section <= 2330) || (minutes == 0 && section >= 100 && section <= 2400);
+}
+
+bool withinWalkingBound(const QList<StepPeriod> &periods)
+{
+    std::map<int, qint64> bySection;
+    for (const StepPeriod &period : periods)
+        bySection[period.section] += period.number;
+    qint64 walked = 0;
+    for (const auto &[section, steps] : bySection) {
+        walked += steps;
+        const qint64 minutes = section / 100 * 60 + section % 100;
+        if (walked * 60 > minutes * PedometerStore::kMostStepsAnHour)
+            return false;
+    }
+    return true;
+}
+
+QJsonObject toJson(const StepDay &day)
+{
+    QJsonArray periods;
+    for (const StepPeriod &period : day.periods)
+        periods.append(QJsonObject{{kSection, period.section}, {kNumber, period.number}, {kTime, period.time}});
+    QJsonObject object{{kDate, day.date}, {kTotal, day.total}, {kPeriod, periods}};
+    if (day.hasSource)
+        object.insert(kSource, day.source);
+    if (day.uploadTime)
+        object.insert(kUploadTime, *day.uploadTime);
+    if (day.serviceSteps)
+        object.insert(kServiceSteps, *day.serviceSteps);
+    return object;
+}
+
+QJsonArray toJson(const QList<StepDay> &days)
+{
+    QJsonArray array;
+    for (const StepDay &day : days)
+        array.append(toJson(day));
+    return array;
+}
+
+StepDay fromJson(const QJsonObject &object)
+{
+    StepDay day;
+    day.date = textValueOf(object.value(kDate));
+    day.dayNumber = day.date.toInt();
+    const QJsonValue source = object.value(kSource);
+    day.hasSource = !source.isUndefined() && !source.isNull();
+    day.source = textValueOf(source);
+    day.total = int64ValueOf(object.value(kTotal));
+    for (const QJsonValue &period : object.value(kPeriod).toArray()) {
+        if (period.isObject()) {
+            const QJsonObject fields = period.toObject();
+            day.periods.append({intValueOf(fields.value(kSection)), int64ValueOf(fields.value(kNumber)),
+                                int64ValueOf(fields.value(kTime))});
+        }
+    }
+    if (object.contains(kUploadTime))
+        day.uploadTime = int64ValueOf(object.value(kUploadTime));
+    if (object.contains(kServiceSteps))
+        day.serviceSteps = int64ValueOf(object.value(kServiceSteps));
+    return day;
+}
+
+namespace {
+/// Why @p entry is no day the app writes, or an empty text.
+QString entryRefusal(const QJsonValue &entry)
+{
+    if (!entry.isObject())
+        return QStringLiteral("an entry that is no day");
+    const QJsonObject object = entry.toObject();
+    const QJsonValue periods = object.value(kPeriod);
+    if (!periods.isUndefined() && !periods.isArray())
+        return QStringLiteral("a period list that is no list");
+    const QJsonArray list = periods.toArray();
+    if (std::any_of(list.begin(), list.end(), [](const QJsonValue &period) { return !period.isObject(); }))
+        return QStringLiteral("a period that is no period");
+    return PedometerStore::dayRefusal(fromJson(object), 0, std::numeric_limits<int>::max());
+}
+} // namespace
+
+std::optional<QList<StepDay>> checkedDays(const QJsonValue &steps, const QDate &today, const QString &file)
+{
+    if (!steps.isArray())
+        return std::nullopt;
+    const int earliest = dayValue(today.addDays(-PedometerStore::kOldestDayBack));
+    QList<StepDay> days;
+    for (const QJsonValue &entry : steps.toArray()) {
+        // Figures the app never writes are not taken: uploaded, they would become the member's
+        // day on the service. The file's other days are the member's steps all the same.
+        if (const QString why = entryRefusal(entry); !why.isEmpty()) {
+            qCWarning(lcStepStore).noquote() << file << "holds" << why << "; that day is dropped";
+            continue;
+        }
+        StepDay day = fromJson(entry.toObject());
+        if (day.dayNumber < earliest) {
+            qCWarning(lcStepStore).noquote() << file << ": day" << day.date << "is more than"
+                                             << PedometerStore::kOldestDayBack << "days old and is dropped";
+            continue;
+        }
+        days.append(std::move(day));
+    }
+    return days;
+}
+} // namespace StepDayFile
+
+using namespace StepDayFile;
+
+QString PedometerStore::fileName()
+{
+    return QStringLiteral("pedometerInfo.plist");
+}
+
+bool PedometerStore::isKnownSource(const QString &tag)
+{
+    static const QLatin1StringView prefixes[] = {QLatin1StringView("ZRT-"), QLatin1StringView("IH-"),
+                                                 QLatin1StringView("VX-"),  QLatin1StringView("XM-"),
+                                                 QLatin1StringView("MS-"),  QLatin1StringView("JBQ-")};
+    if (tag.isEmpty())
+        return true;
+    if (tag.size() > kMaxSourceBytes || tag.toUtf8().size() > kMaxSourceBytes)
+        return false;
+    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1StringView prefix) { return tag.startsWith(prefix); });
+}
+
+QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int latestDay)
+{
+    const bool digits = day.date.size() == 8
+                        && std::all_of(day.date.begin(), day.date.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits || !QDate::fromString(day.date, QStringLiteral("yyyyMMdd")).isValid() || day.dayNumber < earliestDay
+        || day.dayNumber > latestDay)
+        return QStringLiteral("a day %1 out of its range").arg(day.date.left(16));
+    if (!isKnownSource(day.source))
+        return QStringLiteral("the unknown source tag of day %1").arg(day.date);
+    constexpr qint64 mostInADay = 24 * kMostStepsAnHour;
+    const auto inDay = [](qint64 steps) { return steps >= 0 && steps <= mostInADay; };
+    if (!inDay(day.total) || !inDay(day.serviceSteps.value_or(0)) || day.uploadTime.value_or(0) < 0)
+        return QStringLiteral("a total of day %1 out of its range").arg(day.date);
+    for (const StepPeriod &period : day.periods) {
+        if (!isSection(period.section) || !inDay(period.number) || period.time < 0)
+            return QStringLiteral("a period of day %1 out of its range").arg(day.date);
+    }
+    if (!withinWalkingBound(day.periods))
+        return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);
+    return {};
+}
+
+void PedometerStore::load()
+{
+    clear();
+    const auto data = Documents::read(fileName(), kMaxFileBytes);
+    if (!data)
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+    // A file that cannot be read as a store is kept aside for a look, never overwritten unseen.
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Documents::setAside(fileName(), QStringLiteral("the step store does not parse"));
+        return;
+    }
+    const QJsonObject store = doc.object();
+    if (!store.contains(kSteps))
+        return; // a store emptied at a sign-out
+    const QDate today = Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
+    const auto days = checkedDays(store.value(kSteps), today, fileName());
+    if (!days) {
+        Documents::setAside(fileName(), QStringLiteral("the step store's steps are no list"));
+        return;
+    }
+    m_days = *days;
+    m_hasSteps = true;
+}
+
+bool PedometerStore::save() const
+{
+    // Never a file that the next start would refuse (and so lose its steps).
+    const QJsonDocument doc(toJson());
+    QByteArray data = doc.toJson(QJsonDocument::Indented);
+    if (data.size() > kMaxFileBytes)
+        data = doc.toJson(QJsonDocument::Compact);
+    if (data.size() > kMaxFileBytes)
+        return false;
+    return Documents::write(fileName(), data);
+}
+
+void PedometerStore::removeFile()
+{
+    Documents::remove(fileName());
+}
+
+QJsonObject PedometerStore::toJson() const
+{
+    if (!m_hasSteps)
+        return {};
+    return QJsonObject{{kSteps, StepDayFile::toJson(m_days)}};
+}
+
+void PedometerStore::setJson(const QJsonObject &store)
+{
+    clear();
+    const QJsonValue steps = store.value(kSteps);
+    if (!steps.isArray())
+        return;
+    m_hasSteps = true;
+    for (const QJsonValue &day : steps.toArray()) {
+        if (day.isObject())
+            m_days.append(fromJson(day.toObject()));
+    }
+}
+
+QVariantMap PedometerStore::toVariantMap() const
+{
+    return toJson().toVariantMap();
+}
+
+void PedometerStore::setVariantMap(const QVariantMap &store)
+{
+    setJson(QJsonObject::fromVariantMap(store));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "pedometerstore.h"
+
+#include <QString>
+
+class QDateTime;
+
+/// What the store's concerns share of days: the device's calendar and the walking bound.
+namespace StoreDays {
+constexpr qint64 kDaySeconds = 86400;
+
+/// The device-calendar day of @p moment as yyyyMMdd.
+int dayOf(const QDateTime &moment);
+/// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
+QString dayTextBack(qint64 secondsBack);
+/// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
+QString dashedDay(const QString &day);
+/// The steps of @p day's periods, negative ones as none.
+qint64 periodSum(const StepDay &day);
+/// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
+/// what a person walks, the two counted the same steps in different sections: the day becomes
+/// the one that holds more, whole, with the service's figure still its floor. The file never
+/// holds what its next read would refuse.
+void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other);
+} // namespace StoreDays
