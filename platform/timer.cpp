@@ -114,6 +114,7 @@ void Timer::wallClockChanged()
     if (timeOfDayReached())
         m_due = Clock::current()->monotonicMSecs();
     rearm();
+    Q_EMIT wallClockChecked();
 }
 
 void Timer::expire()
