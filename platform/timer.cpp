@@ -125,6 +125,7 @@ void Timer::wallClockSet()
     if (timeOfDayReached())
         m_due = Clock::current()->monotonicMSecs();
     rearm();
+    Q_EMIT wallClockChecked();
 }
 
 void Timer::reached()

@@ -49,6 +49,10 @@ public:
 
 Q_SIGNALS:
     void timeout();
+    /// A time-of-day timer was worked out again because the wall clock or the zone may have
+    /// been set: what depends on the day on the clock looks again at once, not at the next
+    /// midnight. (A manual clock tells at every change, the system's clock when it looks.)
+    void wallClockChecked();
 
 private:
     // ClockTimer: what the clock tells it.

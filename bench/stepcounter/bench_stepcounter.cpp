@@ -4,7 +4,8 @@
 // bench_stepcounter --replay FILE runs a recorded walk ("seconds,x,y,z" in g) through the
 // filter, the crest counter and the step manager as fast as it goes, on a virtual clock
 // that follows the file's times, in a temporary data folder, and prints the crests and the
-// booked steps: a check of the counter against recorded walks. With --batch MS the samples
+// booked steps: a check of the counter against recorded walks. Each crest's run is judged
+// by its sample's own time, as on the phone. With --batch MS the samples
 // reach the counter as a sensor that holds them that long hands them over: together, at
 // the end of each batch, the clock standing there.
 #include "bench/qtbenchmain.h"
@@ -148,7 +149,10 @@ int replay(const char *path, double batchSeconds)
         double at = sample.timestamp;
         if (batchSeconds > 0)
             at = first + std::ceil((sample.timestamp - first) / batchSeconds) * batchSeconds;
-        clock->setNow(QDateTime::fromMSecsSinceEpoch(qint64(std::llround((origin + at) * 1000)), QTimeZone("Asia/Shanghai")));
+        // The wall and the steady clock move on together, as a phone's do while it walks.
+        const qint64 ahead = std::llround((origin + at) * 1000) - clock->nowMSecsSinceEpoch();
+        if (ahead > 0)
+            clock->advance(std::chrono::milliseconds(ahead));
         counter.handleSample(sample);
     }
     manager.stopCounting();

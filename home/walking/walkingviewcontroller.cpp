@@ -154,6 +154,8 @@ void WalkingViewController::viewDidLoad()
         StepManager::sharedManager().noticeDayChange();
         armMidnightTimer();
     });
+    // A clock or zone set across midnight changes the day without a midnight or a step.
+    connect(m_midnightTimer, &Timer::wallClockChecked, this, [] { StepManager::sharedManager().noticeDayChange(); });
     armMidnightTimer();
     if (!member) {
         m_refreshTimer->pause();

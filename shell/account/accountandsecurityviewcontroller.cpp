@@ -11,6 +11,8 @@
 #include "shell/account/changepasswordviewcontroller.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
+#include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
 #include "shell/account/loginpresenter.h"
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
@@ -169,6 +171,13 @@ void AccountAndSecurityViewController::lastUploadEnded()
     m_awaitingUpload = false;
     m_uploadWait->stop();
     NotificationCenter::defaultCenter().removeObserver(this, kUploadEnded);
+    if (!AppDelegate::instance().userInfo()) {
+        // The upload met a login the service had ended: the forced re-login signed the member
+        // out, kept their steps and brings the login screen up.
+        hideLoadingViewOld();
+        loggedOut();
+        return;
+    }
     logOutWithin(kConfirmedLogoutWait);
 }
 
@@ -200,14 +209,19 @@ void AccountAndSecurityViewController::logOutWithin(std::chrono::milliseconds bo
     }
     if (HUD())
         HUD()->setLabelText(QStringLiteral("正在退出登录…"));
-    // Whichever comes first, the answer or the bound, ends the wait; what comes after it is
-    // dropped, and the member stays signed in with nothing lost.
+    // Whichever comes first, the answer or the bound, ends the wait. An answer after it that
+    // says the login is over still signs the member out (the token is gone on the service,
+    // and a later attempt's wait ends with it); any other late answer is dropped, and the
+    // member stays signed in with nothing lost.
     const int attempt = ++m_logoutAttempt;
-    const auto ends = [this, attempt] {
-        if (attempt != m_logoutAttempt)
-            return false;
+    const auto endAnyWait = [this] {
         ++m_logoutAttempt;
         hideLoadingViewOld();
+    };
+    const auto ends = [this, attempt, endAnyWait] {
+        if (attempt != m_logoutAttempt)
+            return false;
+        endAnyWait();
         return true;
     };
     Timer::singleShot(bound, this, [this, ends] {
@@ -216,9 +230,13 @@ void AccountAndSecurityViewController::logOutWithin(std::chrono::milliseconds bo
     });
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this, ends](const ReplyValue &reply) {
-            if (ends())
+        [this, ends, endAnyWait](const ReplyValue &reply) {
+            if (ends()) {
                 logoutReplied(reply);
+            } else if (endsLogin(reply)) {
+                endAnyWait();
+                logoutReplied(reply);
+            }
         },
         [this, ends](const APIError &) {
             if (ends())
@@ -227,9 +245,20 @@ void AccountAndSecurityViewController::logOutWithin(std::chrono::milliseconds bo
         this);
 }
 
+bool AccountAndSecurityViewController::endsLogin(const ReplyValue &reply)
+{
+    return AccountReplies::isDone(reply) || intForKey(reply, QStringLiteral("rule")) == 1;
+}
+
 void AccountAndSecurityViewController::logoutReplied(const ReplyValue &reply)
 {
     if (!AccountReplies::isDone(reply)) {
+        // A refused token: the service ended the login before this logout came. Decoding the
+        // reply starts the forced re-login, which signs out here and keeps the member's steps.
+        if (ResponseState::responseStateWithDic(reply).status() == 1 && !AppDelegate::instance().userInfo()) {
+            loggedOut();
+            return;
+        }
         showToast(QStringLiteral("退出失败,请重试"));
         return;
     }

@@ -40,6 +40,8 @@ private:
     static QVariantMap logoutFields();
     /// Sends "logout" and ends with its answer or, after @p bound, with the failure notice.
     void logOutWithin(std::chrono::milliseconds bound);
+    /// A logout answer that says the member's login is over: accepted, or its token refused.
+    static bool endsLogin(const ReplyValue &reply);
     void logoutReplied(const ReplyValue &reply);
     void loggedOut();
 

@@ -123,6 +123,7 @@ void FQStepCounter::handleSample(const AccelerationSample &sample)
 {
     if (m_state != 1)
         return; // queued before counting stopped
+    m_sampleTime = sample.timestamp;
     m_filter.addXYZ(sample.x, sample.y, sample.z);
     const double x = m_filter.x();
     const double y = m_filter.y();

@@ -62,6 +62,9 @@ public:
     bool isCounting() const { return m_state == 1; }
     bool isPlaying() const { return m_playing; }
     int crestCount() const { return m_crestCount; }
+    /// The time of the sample being handled (seconds on the sensor's steady time line): a
+    /// crest reported to the delegate was found at this time, however late its batch came.
+    double sampleTime() const { return m_sampleTime; }
     double updateFrequency() const { return m_updateFrequency; }
     double cutOffFrequency() const { return m_cutOffFrequency; }
     const LowpassFilter &filter() const { return m_filter; }
@@ -82,6 +85,7 @@ private:
     int m_queuedSamples = 0; // readings handed to the main queue and not yet processed
     bool m_starting = false;
     double m_level = 0;
+    double m_sampleTime = 0;
     double m_average = 0;
     bool m_interruptedOnPlayback = false;
     bool m_playing = false;

@@ -7,6 +7,7 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -82,19 +83,24 @@ QString StepManager::keyForDate(const QDateTime &date)
 
 void StepManager::stepCounterCrestChanged(FQStepCounter *counter, int crestCount)
 {
-    Q_UNUSED(counter)
     Q_UNUSED(crestCount)
-    addStepCount();
+    addStepCount(std::llround(counter->sampleTime() * 1000));
 }
 
 void StepManager::addStepCount()
+{
+    addStepCount(Clock::current()->monotonicMSecs());
+}
+
+void StepManager::addStepCount(qint64 crestMSecs)
 {
     Clock *clock = Clock::current();
     // Read in the device's zone straight away: a local time would consult the zone file.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock->nowMSecsSinceEpoch(), clock->timeZone());
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const qint64 crestMSecs = clock->monotonicMSecs();
-    const bool opensRun = !m_lastCrestMSecs || crestMSecs - *m_lastCrestMSecs > qint64(kRunGapSeconds * 1000);
+    // A crest before the last one: the sensor's time line began again, and so does the run.
+    const qint64 gap = m_lastCrestMSecs ? crestMSecs - *m_lastCrestMSecs : -1;
+    const bool opensRun = gap < 0 || gap > qint64(kRunGapSeconds * 1000);
     m_lastCrestMSecs = crestMSecs;
     if (opensRun) {
         m_tempStep = 1; // opens a new run, which books nothing until it has ten crests

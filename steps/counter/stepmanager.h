@@ -46,8 +46,11 @@ public:
     bool isCounting() const { return m_stepCounter->isCounting(); }
     FQStepCounter &stepCounter() { return *m_stepCounter; }
 
-    /// Books one crest.
+    /// Books one crest found now.
     void addStepCount();
+    /// Books one crest found at @p crestMSecs on the steady time line (the sensor's sample
+    /// time): a batch of readings handled at once still keeps its crests' gaps.
+    void addStepCount(qint64 crestMSecs);
     /// When the device's day has changed since the last booking or notice: writes the store,
     /// takes today's count from it and posts "notification_date_change". The phone counter's
     /// first step of a day does the same.
@@ -83,8 +86,8 @@ private:
     std::optional<int> m_waitingStartFor;
     FQStepCounter *m_stepCounter;
     QString m_todayDate;
-    /// The steady clock's reading (ms) at the last crest: a run's gaps are durations, so a
-    /// clock set forward or back in the middle of a walk breaks no run.
+    /// The steady time (ms) of the last crest: a run's gaps are durations, so a clock set
+    /// forward or back in the middle of a walk breaks no run.
     std::optional<qint64> m_lastCrestMSecs;
     /// The moments ("yyyy-MM-dd HH:mm:ss") of the crests of a run not booked yet (fewer than ten).
     QStringList m_runCrests;

@@ -120,16 +120,20 @@ bool StepSyncController::upload(Upload kind)
     QVariantMap fields = memberFields(QStringLiteral("upload_pace"), *member);
     fields.insert(QStringLiteral("paces"), encryptField(paces));
     fields.insert(QStringLiteral("device"), QStringLiteral("1"));
-    // Read directly, not through the reply status: its "rule" 1 starts no forced re-login.
+    // Read directly, not through the reply status: its "rule" 1 starts no forced re-login,
+    // except before a sign-out, where the login it reports over is the one being ended.
     APIClient::sharedClient()->requestPath(
         {}, fields,
         [this, paces, beforeSignOut](const ReplyValue &reply) {
             const int code = intForKey(reply, QStringLiteral("code"));
+            const int rule = intForKey(reply, QStringLiteral("rule"));
             if (code == 1) {
                 UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload(paces);
                 AppDelegate::instance().setUpDataString(paces);
-            } else if (code == 0 && intForKey(reply, QStringLiteral("rule")) == 3) {
+            } else if (code == 0 && rule == 3) {
                 unbindLocally(textForKey(reply, QStringLiteral("msg")));
+            } else if (beforeSignOut && rule == 1) {
+                ResponseState::responseStateWithDic(reply); // the forced re-login keeps the steps
             }
             if (beforeSignOut)
                 uploadEnded();

@@ -221,13 +221,17 @@ private Q_SLOTS:
     }
 
     // A reply's list shown before the cache is read is the newer word: the cache is dropped.
+    // The reply also holds a competition not shown yet, which the file it rewrites keeps as
+    // sent: a read let go after the reply, of either file, would show two rows.
     void aListShownBeforeTheCacheIsReadStays()
     {
         WorkProbe probe;
         probe.hold(QStringLiteral("competitions cache"));
         Documents::write(CompetitionsViewController::cacheFileName(),
                          QJsonDocument(QJsonArray{competition(7), competition(8)}).toJson());
-        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1)}));
+        QJsonObject upcoming = competition(9);
+        upcoming.insert(QStringLiteral("show_at"), int(kNow + 86400));
+        m_service.setReply(QStringLiteral("match_list"), listReply({competition(1), upcoming}));
         showTab();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
         probe.release();

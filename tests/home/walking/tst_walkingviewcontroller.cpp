@@ -187,6 +187,64 @@ private Q_SLOTS:
         QCOMPARE(StepManager::sharedManager().todayDate(), QStringLiteral("2026-12-15"));
     }
 
+    // The clock set back across midnight, then forward past it again, with no step between (or
+    // the zone moved across it and back): home and the widget's count take the day on the clock
+    // at once, not at the next step or midnight.
+    void aClockSetAcrossMidnightMovesTheDayAtOnce_data()
+    {
+        QTest::addColumn<bool>("byZone");
+        QTest::newRow("the clock set") << false;
+        QTest::newRow("the zone changed") << true;
+    }
+    void aClockSetAcrossMidnightMovesTheDayAtOnce()
+    {
+        QFETCH(bool, byZone);
+        const auto restore = qScopeGuard([] {
+            ScopedManualClock today;
+            StepManager::sharedManager().noticeDayChange();
+        });
+        const QTimeZone shanghai("Asia/Shanghai");
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 50), shanghai));
+        StepManager &manager = StepManager::sharedManager();
+        manager.noticeDayChange();
+        signIn();
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.addStepPeriodWithStartTime(QStringLiteral("2026-12-14 23:50:00"), QStringLiteral("2026-12-14 23:50:00"), 1000,
+                                        StepManager::sourceTag());
+        const int lastDay = int(link.getTodayTotalNumber());
+        QVERIFY(lastDay >= 1000);
+        FakePresenter presenter;
+        auto *screen = new WalkingViewController(nullptr, &presenter);
+        QSignalSpy rolled(screen, &WalkingViewController::dateChangeRequested);
+        m_window->setRootViewController(screen);
+        QLabel *count = screen->pagesView()->page(WalkingDayPage::Today)->stepsLabel();
+        clock->advance(10min + 34s); // 00:00:34 of the 15th
+        QCOMPARE(rolled.size(), 1);
+        const int newDay = int(link.getTodayTotalNumber());
+        QVERIFY(newDay != lastDay);
+        const auto showsDay = [&](const QString &day, int steps) {
+            QCOMPARE(manager.todayDate(), day);
+            QCOMPARE(manager.todayStep(), steps);
+            QCOMPARE(Settings::group().intValue(QStringLiteral("MyNumberKey"), -1), steps);
+            QTRY_COMPARE(count->text(), QString::number(steps)); // drawn on the next turn
+        };
+        showsDay(QStringLiteral("2026-12-15"), newDay);
+
+        if (byZone)
+            clock->setTimeZone(QTimeZone::utc()); // 16:00:34 of the 14th
+        else
+            clock->stepWallClock(-104s); // 23:58:50 of the 14th
+        QCOMPARE(rolled.size(), 2);
+        showsDay(QStringLiteral("2026-12-14"), lastDay);
+
+        if (byZone)
+            clock->setTimeZone(shanghai);
+        else
+            clock->stepWallClock(110s); // 00:00:40 of the 15th
+        QCOMPARE(rolled.size(), 3);
+        showsDay(QStringLiteral("2026-12-15"), newDay);
+    }
+
     void signedInLoadAndAppear()
     {
         ScopedManualClock clock;

@@ -8,13 +8,20 @@
 #include "shell/account/personinfoviewcontroller.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "shell/ui/loadingview.h"
+#include "platform/clock.h"
+#include "platform/ui/alertview.h"
+#include "shell/client/apiclient.h"
+#include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "steps/sync/stepsynccontroller.h"
 #include "support/fingertap.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 
@@ -137,6 +144,99 @@ private Q_SLOTS:
         Settings &widget = Settings::group();
         QCOMPARE(widget.intValue(QStringLiteral("deviceType")), 0);
         QVERIFY(!widget.contains(QStringLiteral("MyNumberKey")));
+    }
+
+    // A confirmed sign-out meets a login the service has ended (its token refused, by the last
+    // upload or by the logout itself), or its logout is answered after the wait for it ran out:
+    // an answer that says the login is over signs the member out to the login screen with every
+    // step kept for their next sign-in; a late refusal leaves them signed in with their steps.
+    void aSignOutEndsWhenTheServiceSaysTheLoginIsOver_data()
+    {
+        QTest::addColumn<QJsonObject>("upload");
+        QTest::addColumn<QJsonObject>("logout");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("signedOut");
+        const QJsonObject accepted{{"code", 1}};
+        const QJsonObject ended{{"code", 0}, {"rule", 1}, {"msg", "登录已失效"}};
+        QTest::newRow("the logout's token refused") << accepted << ended << false << "登录已失效" << true;
+        QTest::newRow("the last upload's token refused") << ended << accepted << false << "登录已失效" << true;
+        QTest::newRow("accepted after the wait") << accepted << accepted << true << "退出成功！" << true;
+        QTest::newRow("the token refused after the wait") << accepted << ended << true << "登录已失效" << true;
+        QTest::newRow("refused after the wait") << accepted << QJsonObject{{"code", 0}} << true << "退出失败,请重试" << false;
+    }
+    void aSignOutEndsWhenTheServiceSaysTheLoginIsOver()
+    {
+        QFETCH(QJsonObject, upload);
+        QFETCH(QJsonObject, logout);
+        QFETCH(bool, late);
+        QFETCH(QString, notice);
+        QFETCH(bool, signedOut);
+        UtilDevice &link = UtilDevice::sharedUtilDevice();
+        link.setPedometerData({}); // what earlier tests left in memory
+        Fixture f;
+        QVERIFY(f.open());
+        StepSyncFeedback feedback;
+        StepSyncController sync(&feedback);
+        sync.followUploadRequests();
+        const QDateTime walked = Clock::current()->now();
+        const QString at = walked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        link.addStepPeriodWithStartTime(at, at, 500, StepManager::sourceTag());
+        f.service.setReply(QStringLiteral("upload_pace"), Reply::json(upload));
+        f.service.setReply(QStringLiteral("logout"), late ? Reply::json(logout).held() : Reply::json(logout));
+        QPointer<AccountAndSecurityViewController> screen = new AccountAndSecurityViewController;
+        f.me->pushViewController(screen, false);
+        f.harness.settle();
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("loginOutBtn")), Qt::LeftButton);
+        auto *question = Harness::app().window()->findChild<AlertView *>(QStringLiteral("logoutConfirmation"));
+        QVERIFY(question);
+        question->dismissWithClickedButtonIndex(1);
+        const auto settledUntil = [&f](const std::function<bool()> &done) {
+            return TestWait::until([&] {
+                f.harness.settle();
+                return done();
+            });
+        };
+        if (late) {
+            QVERIFY(settledUntil([&] { return !f.service.requestsFor(QStringLiteral("logout")).isEmpty(); }));
+            f.harness.clock->advance(5s);
+            QCOMPARE(f.notice(), QStringLiteral("退出失败,请重试"));
+            QVERIFY(Harness::app().userInfo());
+            QSignalSpy answered(APIClient::sharedClient(), &APIClient::memberReplied);
+            f.service.sendDelayedNow();
+            QVERIFY(settledUntil([&] { return !answered.isEmpty(); }));
+        } else {
+            QVERIFY(settledUntil([] { return !Harness::app().userInfo(); }));
+        }
+        QCOMPARE(f.notice(), notice);
+        QCOMPARE(!Harness::app().userInfo(), signedOut);
+        if (!signedOut) {
+            QCOMPARE(link.getTodayTotalNumber(), 500);
+            QVERIFY(screen);
+            return;
+        }
+        QTRY_VERIFY(Harness::presentedLogin());
+        f.harness.settle();
+        QTRY_VERIFY(!screen);
+        const bool uploadTaken = upload.value(QStringLiteral("code")).toInt() == 1;
+        if (!uploadTaken) // no logout goes once the upload found the login over
+            QVERIFY(f.service.requestsFor(QStringLiteral("logout")).isEmpty());
+
+        // The member signs in again: the steps the service did not take were kept for them.
+        Harness::signIn(1, QStringLiteral("tok"));
+        link.memberSignedIn(10001);
+        sync.resetForLogin();
+        QJsonObject info;
+        if (uploadTaken) {
+            const QString halfHour = walked.time().addSecs(30 * 60 - walked.time().msecsSinceStartOfDay() / 1000 % (30 * 60)).toString(QStringLiteral("HHmm"));
+            info.insert(walked.toString(QStringLiteral("yyyy-MM-dd")),
+                        QJsonObject{{"ds", StepManager::sourceTag()}, {"pace", 500}, {"upload_time", walked.toSecsSinceEpoch()},
+                                    {"hours", QJsonObject{{halfHour, 500}}}});
+        }
+        f.service.setReply(QStringLiteral("summary_day"), Reply::json({{"rule", 0}, {"info", info}}));
+        sync.loadThreeDayData();
+        QVERIFY(settledUntil([&] { return !link.awaitsSummary(); }));
+        QCOMPARE(link.getTodayTotalNumber(), 500);
     }
 
     void refusedSavePresentsTheLaunchLogin()

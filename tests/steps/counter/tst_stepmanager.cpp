@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -185,6 +187,31 @@ private Q_SLOTS:
         QCOMPARE(rig.booked(), 40);
         QCOMPARE(rig.stored(), 40);
         QVERIFY(!rig.manager.isCounting());
+    }
+
+    // A sensor may hold its readings and hand them over together, the clock standing at the
+    // batch's end: a pause of more than 2 s inside one batch still ends the run, so the few
+    // crests after it book nothing.
+    void aPauseInsideOneBatchEndsTheRun()
+    {
+        ManagerRig rig;
+        FakeBackgroundAudio audio;
+        CrestDetector::resetForTests();
+        rig.manager.startCounting(); // the default sensor reads nothing: the batch comes below
+        FQStepCounter &counter = rig.manager.stepCounter();
+        // Steps at 2 Hz for the seconds [from, to) of the walk, then standing still up to @p still.
+        const auto walk = [&counter](double from, double to, double still) {
+            for (double t = from; t < still; t += 1.0 / 60)
+                counter.handleSample({t, 0, 0, t < to ? 1 + 0.55 * std::sin(M_PI * 4 * t) : 1.0});
+        };
+        walk(0, 6, 9);
+        const int before = counter.crestCount();
+        QVERIFY(before >= StepManager::kRunLength);
+        walk(9, 11, 12);
+        const int after = counter.crestCount() - before;
+        rig.manager.stopCounting();
+        QVERIFY(after > 0 && after < StepManager::kRunLength);
+        QCOMPARE(rig.booked(), before);
     }
 
     void liveFigures_data()

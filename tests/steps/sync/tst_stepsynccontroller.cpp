@@ -1,3 +1,4 @@
+#include "platform/applifecycle.h"
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "support/manualclock.h"
@@ -1174,14 +1175,19 @@ private Q_SLOTS:
         QCOMPARE(written(), total());
         QCOMPARE(writers.size(), 3);
 
-        // As the app ends (or goes to the background), the count waiting for its gap is
+        // As the app goes to the background, and as it ends, the count waiting for its gap is
         // written at once.
-        const int beforeTheEnd = total();
-        walk();
-        walk();
-        QCOMPARE(written(), beforeTheEnd);
-        AppDelegate::instance().applicationWillTerminate();
-        QCOMPARE(written(), total());
+        AppDelegate &app = AppDelegate::instance();
+        for (const auto leave : {&AppDelegate::applicationDidEnterBackground, &AppDelegate::applicationWillTerminate}) {
+            const int before = total();
+            walk();
+            walk();
+            QCOMPARE(written(), before);
+            (app.*leave)();
+            QCOMPARE(written(), total());
+        }
+        AppLifecycle::instance().expireBackgroundTasks(); // the background's task ends as the system ends it
+        QCoreApplication::sendPostedEvents();
 
         // Signed out, at once, the steps still counted are nobody's: the widget gets no count,
         // and a count waiting in the gap or the writer's queue never lands after that.
