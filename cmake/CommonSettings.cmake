@@ -41,6 +41,18 @@ if(KORVANE_SANITIZE)
     target_compile_options(korvane_common INTERFACE -g1)
 endif()
 
+# ThreadSanitizer build (CI's optional lane, scripts/test tsan): -DKORVANE_TSAN=ON. It cannot be
+# combined with AddressSanitizer. -O1 keeps the suite's run time within a few times the debug
+# tree's; line tables are all a report needs.
+option(KORVANE_TSAN "Build with ThreadSanitizer" OFF)
+if(KORVANE_TSAN)
+    if(KORVANE_SANITIZE)
+        message(FATAL_ERROR "KORVANE_TSAN and KORVANE_SANITIZE cannot be combined")
+    endif()
+    target_compile_options(korvane_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+    target_link_options(korvane_common INTERFACE -fsanitize=thread)
+endif()
+
 # libFuzzer build (clang only): -DKORVANE_FUZZ=ON. Our code gets coverage
 # instrumentation and the sanitizers; the fuzz targets link the fuzzer runtime.
 # Undefined behaviour aborts, as in the sanitizer build: a recoverable report would

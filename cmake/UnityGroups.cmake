@@ -9,6 +9,19 @@
 # names. A source that cannot share a unit is named with its reason (korvane_compile_alone);
 # a source with compile definitions or options of its own is compiled alone by CMake itself.
 
+# The one switch: -DKORVANE_UNITY=OFF compiles each source alone. CMake's own CMAKE_UNITY_BUILD
+# follows it, and a differing value of its own given on the command line is overruled with a
+# warning, so a tree never builds otherwise than its switch reads.
+option(KORVANE_UNITY "Compile each folder's sources a few to a unit" ON)
+# A value other than the one the last configure gave it came from the command line.
+if(DEFINED CACHE{CMAKE_UNITY_BUILD} AND NOT "$CACHE{CMAKE_UNITY_BUILD}" STREQUAL "$CACHE{KORVANE_UNITY_GIVEN}"
+        AND NOT ((CMAKE_UNITY_BUILD AND KORVANE_UNITY) OR (NOT CMAKE_UNITY_BUILD AND NOT KORVANE_UNITY)))
+    message(WARNING "CMAKE_UNITY_BUILD=${CMAKE_UNITY_BUILD} is overruled by KORVANE_UNITY=${KORVANE_UNITY}, "
+        "the switch of this project's unit build: set -DKORVANE_UNITY=ON or OFF instead.")
+endif()
+set(CMAKE_UNITY_BUILD ${KORVANE_UNITY} CACHE BOOL "Follows KORVANE_UNITY" FORCE)
+set(KORVANE_UNITY_GIVEN ${KORVANE_UNITY} CACHE INTERNAL "The value CMAKE_UNITY_BUILD was given")
+
 set(KORVANE_UNIT_SIZE 8)
 
 # korvane_compile_alone(<target> <source> ... REASON <why>): the sources of <target> are never

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace {
 
 // Two workers: a reply's rows are built while the next reply is parsed.
@@ -35,7 +37,8 @@ struct Pools
     }
 };
 
-Pools *s_pools = nullptr;
+// Made and ended by the main thread; warm-up threads read it (probeHere) at any time.
+std::atomic<Pools *> s_pools = nullptr;
 
 // The queued write running on the writing thread: the file it may put in place, and its epoch.
 struct RunningWrite
@@ -48,21 +51,23 @@ thread_local const RunningWrite *t_running = nullptr;
 // The application waits for what is under way before it goes (cache files are written whole).
 void endPools()
 {
-    if (!s_pools)
+    Pools *p = s_pools.exchange(nullptr);
+    if (!p)
         return;
-    s_pools->waitForDone();
-    delete s_pools;
-    s_pools = nullptr;
+    p->waitForDone();
+    delete p;
 }
 
 // Created by the main thread on its first use.
 Pools &pools()
 {
-    if (!s_pools) {
-        s_pools = new Pools;
+    Pools *p = s_pools.load();
+    if (!p) {
+        p = new Pools;
+        s_pools.store(p);
         qAddPostRoutine(endPools);
     }
-    return *s_pools;
+    return *p;
 }
 
 void probe(Pools &p, QLatin1StringView label)
@@ -89,8 +94,8 @@ void setProbe(Probe probe)
 
 void probeHere(QLatin1StringView label)
 {
-    if (s_pools) // no probe is set before the pools are
-        probe(*s_pools, label);
+    if (Pools *p = s_pools.load()) // no probe is set before the pools are
+        probe(*p, label);
 }
 
 void start(QLatin1StringView label, std::function<void()> work)
@@ -126,26 +131,28 @@ void queueWrite(const QString &filePath, std::function<void()> write)
 
 void supersedeWrites(const QString &filePath)
 {
-    if (!s_pools)
+    Pools *p = s_pools.load();
+    if (!p)
         return; // nothing was ever queued
-    const QMutexLocker locker(&s_pools->epochLock);
-    ++s_pools->epochs[filePath];
+    const QMutexLocker locker(&p->epochLock);
+    ++p->epochs[filePath];
 }
 
 bool commitFile(const QString &filePath, const std::function<bool()> &rename)
 {
     const RunningWrite *running = t_running;
-    if (!running || !s_pools || running->filePath != filePath)
+    Pools *p = s_pools.load();
+    if (!running || !p || running->filePath != filePath)
         return rename();
-    probe(*s_pools, QLatin1StringView("cache commit"));
-    const QMutexLocker locker(&s_pools->epochLock);
-    return s_pools->epochs.value(filePath) == running->epoch && rename();
+    probe(*p, QLatin1StringView("cache commit"));
+    const QMutexLocker locker(&p->epochLock);
+    return p->epochs.value(filePath) == running->epoch && rename();
 }
 
 void waitForDone()
 {
-    if (s_pools)
-        s_pools->waitForDone();
+    if (Pools *p = s_pools.load())
+        p->waitForDone();
 }
 
 } // namespace BackgroundWork

@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +22,28 @@ class TestBackgroundWork : public QObject
 
 private Q_SLOTS:
     void initTestCase() { m_env = std::make_unique<TestEnv>(); }
+
+    // A warm-up thread probes whenever it likes, also while the main thread makes the pools
+    // (first here, so that the pools are made during it): the thread meets no pools or whole
+    // ones, and ThreadSanitizer sees no race on them.
+    void aProbeOffTheMainThreadMeetsThePoolsAsTheyAreMade()
+    {
+        std::atomic<bool> probing = false;
+        std::atomic<bool> ending = false;
+        std::thread warmUp([&] {
+            while (!ending) {
+                BackgroundWork::probeHere("warm-up"_L1);
+                probing = true;
+            }
+        });
+        QTRY_VERIFY(probing);
+        {
+            WorkProbe probe; // makes the pools: it sets their probe
+            QTRY_VERIFY(probe.offMain(u"warm-up"_s) > 0);
+            ending = true;
+            warmUp.join();
+        }
+    }
 
     // The work runs on another thread, its result reaches the receiver on the main thread.
     void workRunsOffTheMainThreadAndItsResultComesBack()

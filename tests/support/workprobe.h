@@ -5,14 +5,12 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLatin1StringView>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QThread>
-#include <QDeadlineTimer>
-#include <QWaitCondition>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 /// Sees where BackgroundWork runs each piece of work, by its label: on the main thread or
 /// on another. It can also hold the work of one label where it runs until release(), so
@@ -38,12 +36,12 @@ public:
     /// How often work of @p label ran off the main thread, and on it.
     int offMain(const QString &label) const
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         return m_offMain.value(label);
     }
     int onMain(const QString &label) const
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         return m_onMain.value(label);
     }
 
@@ -55,33 +53,33 @@ public:
     /// As hold(), but work held for @p bound goes on by itself, and gaveUp() says so.
     void holdAtMost(const QString &label, std::chrono::milliseconds bound)
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_held = label;
         m_bound = bound;
     }
     /// Whether held work went on by itself, not released.
     bool gaveUp() const
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         return m_gaveUp;
     }
     /// The number of pieces of work waiting in hold().
     int waiting() const
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         return m_waiting;
     }
     void release()
     {
-        const QMutexLocker locker(&m_lock);
+        const std::lock_guard locker(m_lock);
         m_held.clear();
-        m_released.wakeAll();
+        m_released.notify_all();
     }
 
 private:
     void seen(const QString &label)
     {
-        QMutexLocker locker(&m_lock);
+        std::unique_lock locker(m_lock);
         // Work held on the main thread would never be released: it is only counted.
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
             ++m_onMain[label];
@@ -91,17 +89,18 @@ private:
         if (m_held != label)
             return;
         ++m_waiting;
-        const QDeadlineTimer deadline(m_bound == std::chrono::milliseconds::max() ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                                                  : QDeadlineTimer(m_bound));
-        while (m_held == label && !m_gaveUp) {
-            if (!m_released.wait(&m_lock, deadline))
-                m_gaveUp = true;
-        }
+        const auto goOn = [&] { return m_held != label || m_gaveUp; };
+        if (m_bound == std::chrono::milliseconds::max())
+            m_released.wait(locker, goOn);
+        else if (!m_released.wait_for(locker, m_bound, goOn))
+            m_gaveUp = true;
         --m_waiting;
     }
 
-    mutable QMutex m_lock;
-    QWaitCondition m_released;
+    // The standard library's lock and condition: ThreadSanitizer sees a wait give the lock up
+    // and take it again (it cannot see that inside Qt's own libraries).
+    mutable std::mutex m_lock;
+    std::condition_variable m_released;
     QHash<QString, int> m_offMain;
     QHash<QString, int> m_onMain;
     QString m_held;
