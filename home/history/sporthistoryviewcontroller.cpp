@@ -112,9 +112,10 @@ QString lowerFirst(const QString &text)
     return text.left(1).toLower() + text.mid(1);
 }
 
-ReplyValue shownReply(const QVariant &shown)
+// The "info" of a reply as a page keeps it (SportHistoryHandle::shownDay(), shownMonth()).
+QVariantMap shownInfo(const QVariant &shown)
 {
-    return ReplyValue::fromJson(QJsonValue::fromVariant(shown));
+    return shown.toMap().value(u"info"_s).toMap();
 }
 
 // What the pages show of the replies kept in a cache file (a file of an earlier run may hold
@@ -128,7 +129,7 @@ QVariantMap readShown(const QString &file, bool month)
         return {};
     QVariantMap shown = stored.toMap();
     for (auto it = shown.begin(); it != shown.end(); ++it) {
-        const ReplyValue reply = shownReply(it.value());
+        const ReplyValue reply = ReplyValue::fromJson(QJsonValue::fromVariant(it.value()));
         it.value() = month ? SportHistoryHandle::shownMonth(reply) : SportHistoryHandle::shownDay(reply);
     }
     return shown;
@@ -233,25 +234,22 @@ void SportHistoryViewController::viewDidLoad()
     buildMonthTab();
     layoutViews();
 
-    const QDateTime now = Clock::current()->now();
     const QTimeZone zone = Clock::current()->timeZone();
+    const QDateTime today = Dates::dayOf(Clock::current()->now(), zone);
     m_dayBtn->setChecked(true);
-    m_dateArray = Dates::weekEnding(Dates::shifted(now));
-    m_currentDate = Dates::shifted(now);
+    m_dateArray = Dates::weekEnding(today, zone);
+    m_currentDate = today;
     selectDay(6);
     setWeekBtnTitle();
     fitDayLabel();
     setDayCurrentDate();
 
     selectMonth(5);
-    m_monthArray = Dates::monthsEndingWith(Dates::shifted(now), zone);
+    m_monthArray = Dates::monthsEndingWith(today, zone);
     setMonthsBtntitles();
     fitMonthLabel();
-    m_currentMonth = Dates::shifted(now);
-    // The first title is the present month itself, the shift not taken.
-    for (HistoryMonthPage &page : m_monthPages)
-        if (page.currentLabel)
-            page.currentLabel->setText(Dates::monthTitle(now, now, zone));
+    m_currentMonth = today;
+    setMonthCurrentMonth();
     m_dayPager->setContentOffset(7 * width());
     m_monthPager->setContentOffset(6 * width());
 
@@ -560,8 +558,20 @@ void SportHistoryViewController::viewWillDisappear(bool animated)
         hideLoadingView();
     m_weekCache.clear();
     m_monthCache.clear();
-    ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{}, kWeekCacheFile);
-    ZRTcacheUntil::shareCaheUntil().writeObject(QVariantMap{}, kMonthCacheFile);
+    ZRTcacheUntil::shareCaheUntil().emptyHistoryReplies();
+    m_cachesEmptied = ZRTcacheUntil::shareCaheUntil().historyRepliesEmptied();
+}
+
+void SportHistoryViewController::dropCachesEmptiedElsewhere()
+{
+    // The home screen's refresh (or a change of member) empties the files under a visit: the
+    // visit then asks again for what it had.
+    const int emptied = ZRTcacheUntil::shareCaheUntil().historyRepliesEmptied();
+    if (emptied == m_cachesEmptied)
+        return;
+    m_cachesEmptied = emptied;
+    m_weekCache.clear();
+    m_monthCache.clear();
 }
 
 void SportHistoryViewController::checkPendingUpload()
@@ -658,7 +668,7 @@ void SportHistoryViewController::lastWeekBtnClicked()
     m_dayPager->setContentWidth(kDayPages * width());
     m_dayPager->setBounces(true);
     selectDay(6);
-    m_dateArray = Dates::moved(m_dateArray, -Dates::kWeekSeconds);
+    m_dateArray = Dates::moved(m_dateArray, -Dates::kWeekDays, Clock::current()->timeZone());
     setWeekBtnTitle();
     m_dayPager->setContentOffset(7 * width());
     m_currentDate = m_dateArray.last();
@@ -671,7 +681,7 @@ void SportHistoryViewController::nextWeekBtnClicked()
     if (isOrNoNextWeekBtn())
         return;
     selectDay(0);
-    m_dateArray = Dates::moved(m_dateArray, Dates::kWeekSeconds);
+    m_dateArray = Dates::moved(m_dateArray, Dates::kWeekDays, Clock::current()->timeZone());
     setWeekBtnTitle();
     m_dayPager->setContentOffset(width());
     m_currentDate = m_dateArray.first();
@@ -760,7 +770,7 @@ void SportHistoryViewController::scrollViewDidEndDecelerating(PagerView *pager)
 
 void SportHistoryViewController::setWeekBtnTitle()
 {
-    const QStringList titles = Dates::dayButtonTitles(m_dateArray);
+    const QStringList titles = Dates::dayButtonTitles(m_dateArray, Clock::current()->timeZone());
     for (int p = 1; p <= Dates::kWeekDays; ++p)
         m_dayPages[std::size_t(p)].button->setText(titles.value(p - 1));
 }
@@ -794,6 +804,7 @@ void SportHistoryViewController::startLoad()
     showLoadingView();
     ++m_pendingLoads;
     const int visit = m_visit;
+    m_cachesEmptied = ZRTcacheUntil::shareCaheUntil().historyRepliesEmptied();
     BackgroundWork::run(
         this, "history caches"_L1,
         [] { return std::pair(readShown(kWeekCacheFile, false), readShown(kMonthCacheFile, true)); },
@@ -802,7 +813,12 @@ void SportHistoryViewController::startLoad()
             if (visit != m_visit)
                 return;
             hideLoadingView();
-            // What this visit fetched meanwhile is newer than what the files held.
+            // What this visit fetched meanwhile is newer than what the files held, and files
+            // emptied since the read hold nothing any more.
+            if (ZRTcacheUntil::shareCaheUntil().historyRepliesEmptied() != m_cachesEmptied) {
+                showFirstPages();
+                return;
+            }
             for (auto it = caches.first.cbegin(); it != caches.first.cend(); ++it)
                 if (!m_weekCache.contains(it.key()))
                     m_weekCache.insert(it.key(), it.value());
@@ -821,13 +837,12 @@ void SportHistoryViewController::showFirstPages()
     }
     // Offline: today and the current month as the cache has them (normally nothing).
     auto &handle = SportHistoryHandle::shareSportHistoryHandle();
-    const QDateTime shiftedNow = Dates::shifted(Clock::current()->now());
-    const ReplyValue day = objectForKeyNotNull(shownReply(m_weekCache.value(Dates::dayKey(shiftedNow))), "info"_L1);
-    const QList<int> hours = handle.getHoursArrayWithDic(day);
+    const QDateTime now = Clock::current()->now();
+    const QTimeZone zone = Clock::current()->timeZone();
+    const QList<int> hours = handle.hoursOfShown(shownInfo(m_weekCache.value(Dates::dayKey(now, zone))));
     drawDay(hours, 6);
     refreshWeekDataWithTopStep(SportHistoryHandle::biggest(hours));
-    const ReplyValue month = objectForKeyNotNull(shownReply(m_monthCache.value(Dates::monthKey(shiftedNow))), "info"_L1);
-    const QList<int> days = handle.getDaysArrayWithDic(month);
+    const QList<int> days = handle.daysOfShown(shownInfo(m_monthCache.value(Dates::monthKey(now, zone))));
     drawMonth(days, 5);
     refreshMonthDataWithTopStep(SportHistoryHandle::biggest(days),
                                 Dates::monthDays(m_currentMonth, Clock::current()->timeZone()));
@@ -835,11 +850,12 @@ void SportHistoryViewController::showFirstPages()
 
 void SportHistoryViewController::loadWeekDataSourceWithIndex(int index)
 {
-    const QString key = Dates::dayKey(m_currentDate);
+    const QTimeZone zone = Clock::current()->timeZone();
+    const QString key = Dates::dayKey(m_currentDate, zone);
     // Today's steps still grow: today is always asked again.
-    const bool today = key == Dates::dayKey(Dates::shifted(Clock::current()->now()));
+    const bool today = key == Dates::dayKey(Clock::current()->now(), zone);
     load({u"calendar_day"_s, u"day"_s, kWeekCacheFile}, key, !today,
-         [this, index](const ReplyValue &reply) { showDayReply(reply, index); },
+         [this, index](const QVariantMap &shown) { showDayReply(shown, index); },
          [this, index] {
              drawDay(QList<int>(SportHistoryHandle::kHours, 0), index);
              refreshWeekDataWithTopStep(0);
@@ -848,8 +864,9 @@ void SportHistoryViewController::loadWeekDataSourceWithIndex(int index)
 
 void SportHistoryViewController::loadMonthDataSourceWithIndex(int index)
 {
-    load({u"calendar_month"_s, u"month"_s, kMonthCacheFile}, Dates::monthKey(m_currentMonth), true,
-         [this, index](const ReplyValue &reply) { showMonthReply(reply, index); },
+    load({u"calendar_month"_s, u"month"_s, kMonthCacheFile},
+         Dates::monthKey(m_currentMonth, Clock::current()->timeZone()), true,
+         [this, index](const QVariantMap &shown) { showMonthReply(shown, index); },
          [this, index] {
              drawMonth(QList<int>(SportHistoryHandle::kMonthDays, 0), index);
              refreshMonthDataWithTopStep(0, SportHistoryHandle::kMonthDays);
@@ -857,16 +874,17 @@ void SportHistoryViewController::loadMonthDataSourceWithIndex(int index)
 }
 
 void SportHistoryViewController::load(const Operation &operation, const QString &key, bool fromCache,
-                                      const std::function<void(const ReplyValue &)> &show,
+                                      const std::function<void(const QVariantMap &)> &show,
                                       const std::function<void()> &showRefused)
 {
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->userId() == 0)
         return;
     const bool month = operation.cacheFile == kMonthCacheFile;
+    dropCachesEmptiedElsewhere();
     const QVariantMap &cache = month ? m_monthCache : m_weekCache;
     if (fromCache && cache.contains(key)) {
-        show(shownReply(cache.value(key)));
+        show(cache.value(key).toMap());
         return;
     }
     showLoadingView();
@@ -898,7 +916,7 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
                         return;
                     hideLoadingView();
                     keep(month, key, shown);
-                    show(shownReply(shown));
+                    show(shown);
                 });
         },
         [this, visit](const APIError &) {
@@ -924,13 +942,13 @@ void SportHistoryViewController::keep(bool month, const QString &key, const QVar
                                                    });
 }
 
-void SportHistoryViewController::showDayReply(const ReplyValue &reply, int index)
+void SportHistoryViewController::showDayReply(const QVariantMap &shown, int index)
 {
-    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    const QString prefix = textForKey(info, "ds"_L1).left(2);
+    const QVariantMap info = shownInfo(shown);
+    const QString prefix = info.value(u"ds"_s).toString().left(2);
     setCountTypeWithDS(prefix);
     auto &handle = SportHistoryHandle::shareSportHistoryHandle();
-    const QList<int> hours = handle.getHoursArrayWithDic(info);
+    const QList<int> hours = handle.hoursOfShown(info);
     refreshWeekDataWithTopStep(SportHistoryHandle::biggest(hours));
     const bool withoutHours = kSourcesWithoutHours.contains(prefix);
     m_sourceTypeRemindView->setVisible(withoutHours);
@@ -939,10 +957,9 @@ void SportHistoryViewController::showDayReply(const ReplyValue &reply, int index
         drawDay(hours, index);
 }
 
-void SportHistoryViewController::showMonthReply(const ReplyValue &reply, int index)
+void SportHistoryViewController::showMonthReply(const QVariantMap &shown, int index)
 {
-    const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    const QList<int> days = SportHistoryHandle::shareSportHistoryHandle().getDaysArrayWithDic(info);
+    const QList<int> days = SportHistoryHandle::shareSportHistoryHandle().daysOfShown(shownInfo(shown));
     drawMonth(days, index);
     refreshMonthDataWithTopStep(SportHistoryHandle::biggest(days),
                                 Dates::monthDays(m_currentMonth, Clock::current()->timeZone()));
@@ -970,7 +987,7 @@ void SportHistoryViewController::refreshWeekDataWithTopStep(int top)
 {
     const auto member = AppDelegate::instance().userInfo();
     const SportHistoryDayTexts texts = SportHistoryHandle::shareSportHistoryHandle().refreshWeekData(
-        top, m_currentDate, Clock::current()->now(), member.get());
+        top, m_currentDate, Clock::current()->now(), Clock::current()->timeZone(), member.get());
     const std::array<QString, 4> summary{texts.steps, texts.calorie, texts.time, texts.kilometre};
     for (std::size_t i = 0; i < summary.size(); ++i)
         m_daySummary->values[i]->setText(summary[i]);

@@ -235,10 +235,8 @@ void WalkingViewController::updateDataInTime()
 {
     loadUnReadMessageData();
     loadTodayRankData();
-    // The sport history loads afresh after each refresh.
-    ZRTcacheUntil &caches = ZRTcacheUntil::shareCaheUntil();
-    caches.writeObject(QVariantMap(), QStringLiteral("sportWeek.plist"));
-    caches.writeObject(QVariantMap(), QStringLiteral("sportMonth.plist"));
+    // The sport history loads afresh after each refresh, a visit under way too.
+    ZRTcacheUntil::shareCaheUntil().emptyHistoryReplies();
 }
 
 void WalkingViewController::timerHandle()

@@ -5,32 +5,27 @@
 namespace {
 constexpr qint64 kDay = 86400;
 
-QString utcText(const QDateTime &moment)
-{
-    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QString deviceMonthDay(const QDateTime &moment)
 {
-    return moment.toTimeZone(Clock::current()->timeZone()).toString(QStringLiteral("MM-dd"));
+    return ServiceDays::memberDay(moment).toString(QStringLiteral("MM-dd"));
 }
 } // namespace
 
 namespace ServiceDays {
 
+QDate memberDay(const QDateTime &moment)
+{
+    return moment.toTimeZone(Clock::current()->timeZone()).date();
+}
+
 QString dayKey(const QDateTime &moment)
 {
-    return getDateStringWithDate(moment.addSecs(kShiftSeconds));
+    return memberDay(moment).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString monthKey(const QDateTime &moment)
 {
-    return utcText(moment.addSecs(kShiftSeconds)).left(7);
-}
-
-QString getDateStringWithDate(const QDateTime &shifted)
-{
-    return utcText(shifted).left(10);
+    return memberDay(moment).toString(QStringLiteral("yyyy-MM"));
 }
 
 QString todayDate(const QDateTime &now)

@@ -794,9 +794,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("yesterdayLabel");
         QTest::addColumn<QString>("bfYesterdayLabel");
 
-        // The service's calendar has moved on at 16:00 UTC, the device's has not.
+        // UTC+8 has moved on to the 11th at 16:00 UTC; the member's day is still the device's.
         QTest::newRow("UTC device at 17:00") << QByteArray("UTC") << QDateTime(QDate(2026, 3, 10), QTime(17, 0), QTimeZone::utc())
-                                              << "2026-03-11" << "2026-03-10" << "03-09" << "03-08";
+                                              << "2026-03-10" << "2026-03-09" << "03-09" << "03-08";
+        // And a device ahead of UTC+8 moves on first.
+        QTest::newRow("Tokyo at 00:30") << QByteArray("Asia/Tokyo")
+                                         << QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Asia/Tokyo"))
+                                         << "2026-03-01" << "2026-02-28" << "02-28" << "02-27";
         QTest::newRow("Shanghai at 00:30") << QByteArray("Asia/Shanghai")
                                             << QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Asia/Shanghai"))
                                             << "2026-03-01" << "2026-02-28" << "02-28" << "02-27";
