@@ -2,8 +2,11 @@
 
 #include "platform/clock.h"
 
+#include <QTimeZone>
+
 namespace {
-constexpr qint64 kDay = 86400;
+// The store reads a moment's day after taking this off it.
+constexpr qint64 kStoreShift = 28800;
 
 QString deviceMonthDay(const QDateTime &moment)
 {
@@ -28,6 +31,17 @@ QString monthKey(const QDateTime &moment)
     return memberDay(moment).toString(QStringLiteral("yyyy-MM"));
 }
 
+QDateTime dayBefore(const QDateTime &now, int days)
+{
+    const QTimeZone zone = Clock::current()->timeZone();
+    return QDateTime(now.toTimeZone(zone).date().addDays(-days), QTime(12, 0), zone);
+}
+
+QDateTime storeMomentOfDayBefore(const QDateTime &now, int days)
+{
+    return dayBefore(now, days).addSecs(kStoreShift);
+}
+
 QString todayDate(const QDateTime &now)
 {
     return dayKey(now);
@@ -35,22 +49,22 @@ QString todayDate(const QDateTime &now)
 
 QString yesterdayYMDdate(const QDateTime &now)
 {
-    return dayKey(now.addSecs(-kDay));
+    return dayKey(dayBefore(now, 1));
 }
 
 QString bfYesterdayYMDdate(const QDateTime &now)
 {
-    return dayKey(now.addSecs(-2 * kDay));
+    return dayKey(dayBefore(now, 2));
 }
 
 QString yesterdayDate(const QDateTime &now)
 {
-    return deviceMonthDay(now.addSecs(-kDay));
+    return deviceMonthDay(dayBefore(now, 1));
 }
 
 QString bfYesterdayDate(const QDateTime &now)
 {
-    return deviceMonthDay(now.addSecs(-2 * kDay));
+    return deviceMonthDay(dayBefore(now, 2));
 }
 
 } // namespace ServiceDays

@@ -763,6 +763,9 @@ private Q_SLOTS:
         QCOMPARE(requests(u"calendar_month"_s).first().field(u"month"_s), today.toString(u"yyyy-MM"_s));
         QCOMPARE(text(u"monthSixthCurrentLabel"_s), today.toString(u"MM月"_s));
         QVERIFY(history->isOrNoNextWeekBtn());
+        // The month is kept before the next row's data folder comes.
+        QTRY_COMPARE(history->monthChart(5)->drawnValues().size(), 31);
+        QTRY_COMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 1);
 
         // The widget, a program of its own, in the device's zone.
         const QByteArray previousZone = qgetenv("TZ");
