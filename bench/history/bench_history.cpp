@@ -306,6 +306,14 @@ QByteArray largestMonthReply()
     return text + "}}}";
 }
 
+// A day whose "pace" and "ds" are texts of 7,000,000 digits each, and a few hours.
+QByteArray hugeFiguresDayReply()
+{
+    const QByteArray huge = '"' + QByteArray(7000000, '9') + '"';
+    return "{\"rule\":0,\"msg\":\"\",\"info\":{\"pace\":" + huge + ",\"ds\":" + huge
+           + ",\"hours\":{\"0100\":300,\"1300\":500}}}";
+}
+
 // The screen online against a local service that answers every day and month with the
 // largest reply under the cap, in a window on screen.
 struct ServedScreen {
@@ -355,14 +363,21 @@ bool showsDay(SportHistoryViewController *history, int index)
     return history->dayChart(index)->drawnValues().value(12) > 0;
 }
 
-// One day page from the largest day reply, the week's days one after another, or the month
-// page from the largest month reply: from the hand-off to the frame, the cache written.
+// One day page from the largest day reply, the week's days one after another, the month
+// page from the largest month reply, or one day page from a day of huge figures: from the
+// hand-off to the frame, the cache written.
 // ms: hand-off to frame (per day for the week); writtenMs: to the cache written;
 // uiGapMs: the longest the UI thread was held on the way.
 void historyReplyToFirstFrame(benchmark::State &state)
 {
     ServedScreen screen;
-    const int kind = int(state.range(0)); // 0 a day, 1 the week, 2 the month
+    const int kind = int(state.range(0)); // 0 a day, 1 the week, 2 the month, 3 a day of huge figures
+    double replyBytes = double(HTTPClient::kMaxReplyBytes - 4096);
+    if (kind == 3) {
+        const QByteArray reply = hugeFiguresDayReply();
+        replyBytes = double(reply.size());
+        screen.service.setReply(u"calendar_day"_s, TestService::Reply::text(reply, "application/json"));
+    }
     double gap = 0;
     double written = 0;
     double cacheBytes = 0;
@@ -399,12 +414,19 @@ void historyReplyToFirstFrame(benchmark::State &state)
         screen.nav->popViewController(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["replyMB"] = double(HTTPClient::kMaxReplyBytes - 4096) / 1e6;
+    state.counters["replyMB"] = replyBytes / 1e6;
     state.counters["writtenMs"] = written;
     state.counters["cacheBytes"] = cacheBytes;
     state.counters["uiGapMs"] = gap;
 }
-BENCHMARK(historyReplyToFirstFrame)->ArgName("day0week1month2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(historyReplyToFirstFrame)
+    ->ArgName("day0week1month2hugeFigures3")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 

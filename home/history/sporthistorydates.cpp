@@ -6,16 +6,21 @@ namespace SportHistoryDates {
 
 namespace {
 
-QString utcText(const QDateTime &moment)
+QDate dateIn(const QDateTime &moment, const QTimeZone &zone)
 {
-    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd"));
+    return moment.toTimeZone(zone).date();
+}
+
+QDateTime noonOf(const QDate &date, const QTimeZone &zone)
+{
+    return QDateTime(date, QTime(12, 0), zone).toUTC();
 }
 
 // The year in front only when it is not the current one.
 QString titled(const QDateTime &local, const QDateTime &now, const QTimeZone &zone, const QString &shortFormat,
                const QString &longFormat)
 {
-    const bool thisYear = local.date().year() == now.toTimeZone(zone).date().year();
+    const bool thisYear = local.date().year() == dateIn(now, zone).year();
     return local.toString(thisYear ? shortFormat : longFormat);
 }
 
@@ -27,51 +32,51 @@ QDateTime monthStep(const QDateTime &moment, const QTimeZone &zone, int months)
 
 } // namespace
 
-QDateTime shifted(const QDateTime &now)
+QDateTime dayOf(const QDateTime &moment, const QTimeZone &zone)
 {
-    return now.toUTC().addSecs(kShiftSeconds);
+    return noonOf(dateIn(moment, zone), zone);
 }
 
-QList<QDateTime> weekEnding(const QDateTime &shiftedNow)
+QList<QDateTime> weekEnding(const QDateTime &day, const QTimeZone &zone)
 {
+    const QDate last = dateIn(day, zone);
     QList<QDateTime> week;
     week.reserve(kWeekDays);
     for (int j = 0; j < kWeekDays; ++j)
-        week << shiftedNow.toUTC().addSecs(-qint64(kWeekDays - 1 - j) * 86400);
+        week << noonOf(last.addDays(j - (kWeekDays - 1)), zone);
     return week;
 }
 
-QList<QDateTime> moved(const QList<QDateTime> &week, qint64 seconds)
+QList<QDateTime> moved(const QList<QDateTime> &week, int days, const QTimeZone &zone)
 {
     QList<QDateTime> out;
     out.reserve(week.size());
-    for (const QDateTime &moment : week)
-        out << moment.addSecs(seconds);
+    for (const QDateTime &day : week)
+        out << noonOf(dateIn(day, zone).addDays(days), zone);
     return out;
 }
 
-QStringList dayButtonTitles(const QList<QDateTime> &week)
+QStringList dayButtonTitles(const QList<QDateTime> &week, const QTimeZone &zone)
 {
     QStringList titles;
-    for (const QDateTime &moment : week)
-        titles << utcText(moment).mid(8, 2);
+    for (const QDateTime &day : week)
+        titles << dateIn(day, zone).toString(QStringLiteral("dd"));
     return titles;
 }
 
-QString dayKey(const QDateTime &moment)
+QString dayKey(const QDateTime &moment, const QTimeZone &zone)
 {
-    return utcText(moment);
+    return dateIn(moment, zone).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString monthKey(const QDateTime &moment)
+QString monthKey(const QDateTime &moment, const QTimeZone &zone)
 {
-    return utcText(moment).left(7);
+    return dateIn(moment, zone).toString(QStringLiteral("yyyy-MM"));
 }
 
 QString dayTitle(const QDateTime &moment, const QDateTime &now, const QTimeZone &zone)
 {
-    return titled(moment.addSecs(-kShiftSeconds).toTimeZone(zone), now, zone, QStringLiteral("MM月dd日"),
-                  QStringLiteral("yyyy年MM月dd日"));
+    return titled(moment.toTimeZone(zone), now, zone, QStringLiteral("MM月dd日"), QStringLiteral("yyyy年MM月dd日"));
 }
 
 QString monthTitle(const QDateTime &moment, const QDateTime &now, const QTimeZone &zone)
@@ -112,33 +117,38 @@ QStringList monthButtonTitles(const QList<QDateTime> &months, const QTimeZone &z
 {
     QStringList titles;
     for (const QDateTime &moment : months)
-        titles << moment.toTimeZone(zone).toString(QStringLiteral("MM"));
+        titles << dateIn(moment, zone).toString(QStringLiteral("MM"));
     return titles;
 }
 
 int monthDays(const QDateTime &moment, const QTimeZone &zone)
 {
-    return moment.toTimeZone(zone).date().daysInMonth();
+    return dateIn(moment, zone).daysInMonth();
 }
 
 bool isNewestWeek(const QList<QDateTime> &week, const QDateTime &now, const QTimeZone &zone)
 {
-    return !week.isEmpty() && dayTitle(shifted(now), now, zone) == dayTitle(week.last(), now, zone);
+    return !week.isEmpty() && dayKey(week.last(), zone) == dayKey(now, zone);
 }
 
 bool isNewestMonths(const QList<QDateTime> &months, const QDateTime &now, const QTimeZone &zone)
 {
-    return !months.isEmpty() && monthTitle(shifted(now), now, zone) == monthTitle(months.last(), now, zone);
+    return !months.isEmpty() && isNowMonth(months.last(), now, zone);
 }
 
 bool isNowMonth(const QDateTime &month, const QDateTime &now, const QTimeZone &zone)
 {
-    return monthTitle(month, now, zone) == monthTitle(now, now, zone);
+    return monthKey(month, zone) == monthKey(now, zone);
 }
 
-int dayInNowMonth(const QDateTime &now)
+bool isAfterToday(const QDateTime &day, const QDateTime &now, const QTimeZone &zone)
 {
-    return utcText(shifted(now)).mid(8, 2).toInt();
+    return dateIn(day, zone) > dateIn(now, zone);
+}
+
+int dayInNowMonth(const QDateTime &now, const QTimeZone &zone)
+{
+    return dateIn(now, zone).day();
 }
 
 } // namespace SportHistoryDates

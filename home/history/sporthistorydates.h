@@ -7,38 +7,34 @@
 class QTimeZone;
 
 /// The dates behind the sport history's pages: the seven-day and six-month windows,
-/// their service keys, titles and button texts.
+/// their keys, titles and button texts.
 ///
-/// Every moment here already carries the +28800 s shift of the service keys, so its
-/// UTC reading is the UTC+8 calendar. Day titles take the shift off again; month titles,
-/// month buttons, month steps and month lengths read the shifted moment itself in the
-/// device's zone.
+/// A day is the member's day, the calendar day of the device's zone (as the step store and
+/// home's pages count it). A day stands here as the noon of that day: moved by whole days
+/// through the calendar, it stays in its day across a clock change.
 namespace SportHistoryDates {
 
-/// The shift from a real moment to the moment whose UTC reading is the UTC+8 calendar.
-constexpr qint64 kShiftSeconds = 28800;
-constexpr qint64 kWeekSeconds = 7 * 86400;
 constexpr int kWeekDays = 7;
 constexpr int kWindowMonths = 6;
 
-/// @p now moved by the shift.
-QDateTime shifted(const QDateTime &now);
+/// The noon of @p moment's day in @p zone.
+QDateTime dayOf(const QDateTime &moment, const QTimeZone &zone);
 
-/// The seven days ending with @p shiftedNow, oldest first, all at its time of day.
-QList<QDateTime> weekEnding(const QDateTime &shiftedNow);
-/// Every moment of @p week moved by @p seconds.
-QList<QDateTime> moved(const QList<QDateTime> &week, qint64 seconds);
-/// The two-digit day of month of each moment (UTC+8 calendar).
-QStringList dayButtonTitles(const QList<QDateTime> &week);
+/// The seven days ending with @p day's, oldest first.
+QList<QDateTime> weekEnding(const QDateTime &day, const QTimeZone &zone);
+/// Every day of @p week moved by @p days.
+QList<QDateTime> moved(const QList<QDateTime> &week, int days, const QTimeZone &zone);
+/// The two-digit day of month of each day.
+QStringList dayButtonTitles(const QList<QDateTime> &week, const QTimeZone &zone);
 
-/// The service day key "yyyy-MM-dd" and month key "yyyy-MM" of a shifted moment.
-QString dayKey(const QDateTime &moment);
-QString monthKey(const QDateTime &moment);
+/// The day key "yyyy-MM-dd" and month key "yyyy-MM" of a moment in @p zone.
+QString dayKey(const QDateTime &moment, const QTimeZone &zone);
+QString monthKey(const QDateTime &moment, const QTimeZone &zone);
 
-/// "MM月dd日" of the real moment in @p zone, with the year in front ("yyyy年MM月dd日")
-/// when it is not the year of @p now.
+/// "MM月dd日" of the moment in @p zone, with the year in front ("yyyy年MM月dd日") when it
+/// is not the year of @p now.
 QString dayTitle(const QDateTime &moment, const QDateTime &now, const QTimeZone &zone);
-/// "MM月" of the moment itself in @p zone, "yyyy年MM月" when not in the year of @p now.
+/// "MM月" of the moment in @p zone, "yyyy年MM月" when not in the year of @p now.
 QString monthTitle(const QDateTime &moment, const QDateTime &now, const QTimeZone &zone);
 
 /// A moment in the month before (after) the moment's month in @p zone: the same day and
@@ -54,13 +50,15 @@ QStringList monthButtonTitles(const QList<QDateTime> &months, const QTimeZone &z
 /// The number of days of the moment's month in @p zone (a leap February has 29).
 int monthDays(const QDateTime &moment, const QTimeZone &zone);
 
-/// Whether @p week ends today (UTC+8 calendar) at @p now.
+/// Whether @p week ends today at @p now.
 bool isNewestWeek(const QList<QDateTime> &week, const QDateTime &now, const QTimeZone &zone);
 /// Whether @p months ends with the current month at @p now.
 bool isNewestMonths(const QList<QDateTime> &months, const QDateTime &now, const QTimeZone &zone);
-/// Whether @p month is titled like the real moment @p now (the month page of the current month).
+/// Whether @p month is the month of @p now.
 bool isNowMonth(const QDateTime &month, const QDateTime &now, const QTimeZone &zone);
-/// Today's day of month in the UTC+8 calendar.
-int dayInNowMonth(const QDateTime &now);
+/// Whether @p day is a day after today at @p now.
+bool isAfterToday(const QDateTime &day, const QDateTime &now, const QTimeZone &zone);
+/// Today's day of month.
+int dayInNowMonth(const QDateTime &now, const QTimeZone &zone);
 
 } // namespace SportHistoryDates

@@ -1,5 +1,6 @@
 #include "sporthistoryhandle.h"
 
+#include "boundedfigure.h"
 #include "sporthistorydates.h"
 
 #include "platform/backgroundwork.h"
@@ -8,6 +9,7 @@
 #include "steps/counter/activityfigures.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -18,8 +20,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A page this far ahead of now has no steps yet: half a day for a day page, 27 days for a month page.
-constexpr qint64 kFutureDaySeconds = 43200;
+Q_LOGGING_CATEGORY(lcHistory, "korvane.history", QtWarningMsg)
+
+// A month page this far ahead of now has no steps yet: 27 days.
 constexpr qint64 kFutureMonthSeconds = 2332800;
 
 // The day of month a "days" key names: its text from the ninth character on, "01" to "31".
@@ -43,20 +46,48 @@ SportHistoryHandle &SportHistoryHandle::shareSportHistoryHandle()
     return handle;
 }
 
-void SportHistoryHandle::readPace(const ReplyValue &info)
-{
-    // A reply without a total reads as 0 steps; an empty text stays empty (the day page shows "--").
-    const QString pace = textValueOf(objectForKeyNotNull(info, "pace"_L1));
-    m_pace = pace.isNull() ? u"0"_s : pace;
-}
-
 namespace {
 
-// The hourly sums of a day's "hours", and which hours had a member. Sums wrap as the 32-bit
-// integers they are on the service's side, never overflowing here.
+// The hour (0 to 23) a "hours" key counts for: exactly "HHmm" of a half hour's end, "0030"
+// to "2400", the half hour ending at K counting for the hour L with L − 100 < K ≤ L; −1 for
+// any other key.
+int hourOfKey(QUtf8StringView key)
+{
+    if (key.size() != 4)
+        return -1;
+    for (const char c : key)
+        if (c < '0' || c > '9')
+            return -1;
+    const int hours = (key.data()[0] - '0') * 10 + (key.data()[1] - '0');
+    const int minutes = (key.data()[2] - '0') * 10 + (key.data()[3] - '0');
+    const int end = hours * 100 + minutes;
+    if ((minutes != 0 && minutes != 30) || end <= 0 || end > SportHistoryHandle::kHours * 100)
+        return -1;
+    return (end + 99) / 100 - 1;
+}
+
+// A reply's total: missing or null reads as 0 steps, an empty text stays empty (the pages'
+// empty form), a count past @p max or anything that is no count is empty too, and says so.
+struct Pace {
+    std::optional<qint64> steps;
+    bool refused = false;
+};
+
+Pace paceOf(const ReplyValue &value, qint64 max)
+{
+    if (value.isUndefined() || value.isNull())
+        return {0};
+    if (value.isString() && value.utf8().isEmpty())
+        return {};
+    const std::optional<qint64> steps = boundedFigure(value, max);
+    return {steps, !steps};
+}
+
+// The hourly sums of a day's "hours", and which hours had a member.
 struct HourSums {
-    std::array<quint32, SportHistoryHandle::kHours> sums{};
+    std::array<qint64, SportHistoryHandle::kHours> sums{};
     std::array<bool, SportHistoryHandle::kHours> seen{};
+    bool refused = false;
 };
 
 HourSums hourSums(const ReplyValue &info)
@@ -64,57 +95,132 @@ HourSums hourSums(const ReplyValue &info)
     HourSums result;
     const ReplyValue hours = objectForKeyNotNull(info, "hours"_L1);
     for (const ReplyValue::Member &member : hours.members()) {
-        // A half hour ends at key K (HHmm) and counts for the hour L (0100 ... 2400) with L − 100 < K ≤ L.
-        const int key = intValueOf(member.key());
-        if (key <= 0 || key > SportHistoryHandle::kHours * 100)
+        const int hour = hourOfKey(member.key());
+        const std::optional<qint64> steps = boundedFigure(member.value(), SportHistoryHandle::kMaxDaySteps);
+        if (hour < 0 || !steps) {
+            result.refused = true;
             continue;
-        const std::size_t hour = std::size_t((key + 99) / 100 - 1);
-        result.sums[hour] += quint32(intValueOf(member.value()));
-        result.seen[hour] = true;
+        }
+        result.sums[std::size_t(hour)] += *steps;
+        result.seen[std::size_t(hour)] = true;
     }
     return result;
 }
 
+int daySteps(const ReplyValue &value, bool &refused)
+{
+    const std::optional<qint64> steps = boundedFigure(value, SportHistoryHandle::kMaxDaySteps);
+    refused = refused || !steps;
+    return int(steps.value_or(0));
+}
+
+void logRefused(QLatin1StringView what)
+{
+    qCWarning(lcHistory) << what << "holds a figure out of range or no figure at all: shown empty";
+}
+
+QString paceText(const std::optional<qint64> &steps)
+{
+    return steps ? QString::number(*steps) : QString(u""_s);
+}
+
 } // namespace
+
+void SportHistoryHandle::readPace(const ReplyValue &info, qint64 max)
+{
+    m_pace = paceText(paceOf(objectForKeyNotNull(info, "pace"_L1), max).steps);
+}
+
+void SportHistoryHandle::readShownPace(const QVariantMap &info)
+{
+    // Kept as a count, as "" (the empty form), or not at all (0 steps).
+    const QVariant pace = info.value(u"pace"_s);
+    m_pace = !pace.isValid() ? u"0"_s : pace.typeId() == QMetaType::QString ? u""_s : QString::number(pace.toLongLong());
+}
 
 QList<int> SportHistoryHandle::getHoursArrayWithDic(const ReplyValue &info)
 {
-    readPace(info);
-    const std::array<quint32, kHours> sums = hourSums(info).sums;
+    readPace(info, kMaxDaySteps);
+    const HourSums sums = hourSums(info);
     QList<int> values;
     values.reserve(kHours);
-    for (quint32 sum : sums)
+    for (const qint64 sum : sums.sums)
         values << int(sum);
     return values;
 }
 
 QList<int> SportHistoryHandle::getDaysArrayWithDic(const ReplyValue &info)
 {
-    readPace(info);
+    readPace(info, kMaxMonthSteps);
     QList<int> values(kMonthDays, 0);
+    bool refused = false;
     const ReplyValue days = objectForKeyNotNull(info, "days"_L1);
     for (const ReplyValue::Member &member : days.members()) {
         if (const int day = dayOfKey(member.key()))
-            values[day - 1] = intValueOf(member.value());
+            values[day - 1] = daySteps(member.value(), refused);
     }
+    return values;
+}
+
+QList<int> SportHistoryHandle::hoursOfShown(const QVariantMap &info)
+{
+    readShownPace(info);
+    QList<int> values(kHours, 0);
+    const QVariantMap hours = info.value(u"hours"_s).toMap();
+    for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
+        const int hour = hourOfKey(it.key().toLatin1());
+        if (hour >= 0)
+            values[hour] = it.value().toInt();
+    }
+    return values;
+}
+
+QList<int> SportHistoryHandle::daysOfShown(const QVariantMap &info)
+{
+    readShownPace(info);
+    QList<int> values(kMonthDays, 0);
+    const QVariantMap days = info.value(u"days"_s).toMap();
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        if (const int day = dayOfKey(it.key().toLatin1()))
+            values[day - 1] = it.value().toInt();
     return values;
 }
 
 namespace {
 
-bool isScalar(const ReplyValue &value)
-{
-    return !value.isArray() && !value.isObject();
-}
+// A top-level member worth keeping: a number, a boolean, null or a short text ("rule", "msg").
+// A huge text is the service's fault, and nothing on the pages reads it.
+constexpr qsizetype kKeptTextBytes = 256;
 
-// An object's members that are neither arrays nor objects.
-QVariantMap scalarMembers(const ReplyValue &object)
+// An object's short scalar members.
+QVariantMap shortScalarMembers(const ReplyValue &object)
 {
     QVariantMap kept;
-    for (const ReplyValue::Member &member : object.members())
-        if (isScalar(member.value()))
-            kept.insert(QString::fromUtf8(member.key()), member.value().toVariant());
+    for (const ReplyValue::Member &member : object.members()) {
+        const ReplyValue value = member.value();
+        if (value.isArray() || value.isObject() || value.utf8().size() > kKeptTextBytes)
+            continue;
+        kept.insert(QString::fromUtf8(member.key()), value.toVariant());
+    }
     return kept;
+}
+
+// The pace as kept: a count, "" for the empty form, nothing when the reply has none.
+void keepPace(QVariantMap &info, const ReplyValue &value, qint64 max, bool &refused)
+{
+    const Pace pace = paceOf(value, max);
+    refused = refused || pace.refused;
+    if (value.isUndefined() || value.isNull())
+        return;
+    info.insert(u"pace"_s, pace.steps ? QVariant(*pace.steps) : QVariant(u""_s));
+}
+
+// The step source prefix: the first two characters of "ds", all the pages read of it.
+QString dsPrefix(const ReplyValue &value)
+{
+    if (value.isString())
+        return QString::fromUtf8(value.utf8().left(8)).left(2);
+    return value.isNumber() ? textValueOf(value).left(2) : QString();
 }
 
 } // namespace
@@ -122,11 +228,13 @@ QVariantMap scalarMembers(const ReplyValue &object)
 QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 {
     BackgroundWork::probeHere("history month reduced"_L1);
-    QVariantMap kept = scalarMembers(reply);
+    QVariantMap kept = shortScalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())
         return kept;
-    QVariantMap shownInfo = scalarMembers(info);
+    bool refused = false;
+    QVariantMap shownInfo;
+    keepPace(shownInfo, info.value("pace"_L1), kMaxMonthSteps, refused);
     const ReplyValue days = info.value("days"_L1);
     if (days.isObject()) {
         std::array<std::optional<ReplyValue::Member>, kMonthDays> shown;
@@ -136,10 +244,11 @@ QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
         QVariantMap shownDays;
         for (const auto &member : shown)
             if (member)
-                shownDays.insert(QString::fromUtf8(member->key()),
-                                 isScalar(member->value()) ? member->value().toVariant() : QVariant::fromValue(nullptr));
+                shownDays.insert(QString::fromUtf8(member->key()), daySteps(member->value(), refused));
         shownInfo.insert(u"days"_s, shownDays);
     }
+    if (refused)
+        logRefused("a month of the history"_L1);
     kept.insert(u"info"_s, shownInfo);
     return kept;
 }
@@ -147,24 +256,27 @@ QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 QVariantMap SportHistoryHandle::shownDay(const ReplyValue &reply)
 {
     BackgroundWork::probeHere("history day reduced"_L1);
-    QVariantMap kept = scalarMembers(reply);
+    QVariantMap kept = shortScalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())
         return kept;
+    bool refused = false;
     QVariantMap shownInfo;
-    for (const QLatin1StringView name : {"pace"_L1, "ds"_L1}) {
-        const ReplyValue value = info.value(name);
-        if (!value.isUndefined() && isScalar(value))
-            shownInfo.insert(QString(name), value.toVariant());
-    }
+    keepPace(shownInfo, info.value("pace"_L1), kMaxDaySteps, refused);
+    const ReplyValue ds = info.value("ds"_L1);
+    if (!ds.isUndefined() && !ds.isArray() && !ds.isObject())
+        shownInfo.insert(u"ds"_s, dsPrefix(ds));
     if (info.value("hours"_L1).isObject()) {
         const HourSums hours = hourSums(info);
+        refused = refused || hours.refused;
         QVariantMap shownHours;
         for (std::size_t h = 0; h < hours.sums.size(); ++h)
             if (hours.seen[h])
                 shownHours.insert(QString::asprintf("%02d00", int(h) + 1), int(hours.sums[h]));
         shownInfo.insert(u"hours"_s, shownHours);
     }
+    if (refused)
+        logRefused("a day of the history"_L1);
     kept.insert(u"info"_s, shownInfo);
     return kept;
 }
@@ -199,10 +311,10 @@ void SportHistoryHandle::deriveFigures(const UserInfo *member)
 }
 
 SportHistoryDayTexts SportHistoryHandle::refreshWeekData(int top, const QDateTime &currentDate, const QDateTime &now,
-                                                         const UserInfo *member)
+                                                         const QTimeZone &zone, const UserInfo *member)
 {
     deriveFigures(member);
-    if (SportHistoryDates::shifted(now).secsTo(currentDate) >= kFutureDaySeconds)
+    if (SportHistoryDates::isAfterToday(currentDate, now, zone))
         resetFigures();
     SportHistoryDayTexts texts;
     const int steps = intValueOf(m_pace.toUtf8());
@@ -220,10 +332,11 @@ SportHistoryMonthTexts SportHistoryHandle::refreshMonthData(int top, int days, c
                                                             const QDateTime &now, const QTimeZone &zone,
                                                             const UserInfo *member)
 {
-    const int divisor = SportHistoryDates::isNowMonth(currentMonth, now, zone) ? SportHistoryDates::dayInNowMonth(now)
-                                                                                : days;
+    const int divisor = SportHistoryDates::isNowMonth(currentMonth, now, zone)
+                            ? SportHistoryDates::dayInNowMonth(now, zone)
+                            : days;
     deriveFigures(member);
-    if (SportHistoryDates::shifted(now).secsTo(currentMonth) >= kFutureMonthSeconds)
+    if (now.secsTo(currentMonth) >= kFutureMonthSeconds)
         resetFigures();
     SportHistoryMonthTexts texts;
     texts.steps = m_pace;

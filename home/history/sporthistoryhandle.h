@@ -54,21 +54,31 @@ public:
 
     static SportHistoryHandle &shareSportHistoryHandle();
 
-    /// The 24 hourly sums "0100" ... "2400": a half hour's key K counts for hour L when
-    /// L − 100 < K ≤ L. Sets pace().
+    /// The most steps a day holds; a month holds 31 such days at most.
+    static constexpr qint64 kMaxDaySteps = 480000;
+    static constexpr qint64 kMaxMonthSteps = kMonthDays * kMaxDaySteps;
+
+    /// The 24 hourly sums "0100" ... "2400": a half hour's key K, exactly "HHmm" of a half
+    /// hour's end ("0030" ... "2400"), counts for hour L when L − 100 < K ≤ L. A key or a
+    /// step count out of its range counts nowhere. Sets pace().
     QList<int> getHoursArrayWithDic(const ReplyValue &info);
     /// The 31 daily values "01" ... "31" by the key's day from its ninth character on
-    /// (the last match wins). Sets pace().
+    /// (the last match wins); a count out of range is 0. Sets pace().
     QList<int> getDaysArrayWithDic(const ReplyValue &info);
-    /// What a month page shows of a "calendar_month" reply, for its cache: the reply's
-    /// scalar members, and of its "info" the scalar members and the "days" members that
-    /// getDaysArrayWithDic() takes (one a day at most; a value that is no scalar as null).
+    /// What a month page shows of a "calendar_month" reply, for its cache and its page: the
+    /// reply's short scalar members, and of its "info" the checked "pace" and the "days"
+    /// members that getDaysArrayWithDic() takes, as checked counts (one a day at most).
     static QVariantMap shownMonth(const ReplyValue &reply);
     /// What a day page shows of a "calendar_day" reply, for its cache and its page: the
-    /// reply's scalar members, and of its "info" "pace", "ds" and the 24 hourly sums
-    /// of getHoursArrayWithDic() as "hours" ("0100" ... "2400", the hours with a member),
-    /// which give the same bars and figures. Costs what the reply holds: off the UI thread.
+    /// reply's short scalar members, and of its "info" the checked "pace", the prefix of
+    /// "ds" and the 24 hourly sums of getHoursArrayWithDic() as "hours" ("0100" ... "2400",
+    /// the hours with a member). A "pace" out of range is kept as "", the empty form, and
+    /// logged. Costs what the reply holds: off the UI thread.
     static QVariantMap shownDay(const ReplyValue &reply);
+    /// The bars of a day's or a month's "info" as shownDay() and shownMonth() keep it, read
+    /// without building a reply again. Set pace().
+    QList<int> hoursOfShown(const QVariantMap &info);
+    QList<int> daysOfShown(const QVariantMap &info);
     /// The largest hourly sum (daily value), at least 0. Shapes again, so sets pace().
     int getBiggestHourStepWithDic(const ReplyValue &info);
     int getBiggestDayStepWithDic(const ReplyValue &info);
@@ -78,10 +88,10 @@ public:
     /// page shaped before.
     void resetFigures();
 
-    /// The day refresh: the figures of pace() for @p member, zeros for a day 12 hours or
-    /// more ahead of now (UTC+8 calendar); @p top the largest hourly sum.
+    /// The day refresh: the figures of pace() for @p member, zeros for a day after today
+    /// in @p zone; @p top the largest hourly sum.
     SportHistoryDayTexts refreshWeekData(int top, const QDateTime &currentDate, const QDateTime &now,
-                                         const UserInfo *member);
+                                         const QTimeZone &zone, const UserInfo *member);
     /// The month refresh: as the day's, with the month's average over @p days (over the
     /// days so far in the current month), its step axis and the goal line.
     SportHistoryMonthTexts refreshMonthData(int top, int days, const QDateTime &currentMonth, const QDateTime &now,
@@ -100,7 +110,8 @@ public:
 
 private:
     SportHistoryHandle() = default;
-    void readPace(const ReplyValue &info);
+    void readPace(const ReplyValue &info, qint64 max);
+    void readShownPace(const QVariantMap &info);
     void deriveFigures(const UserInfo *member);
 
     QString m_pace = QStringLiteral("0");

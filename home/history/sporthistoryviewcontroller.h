@@ -18,13 +18,13 @@ struct HistorySummaryPanel;
 class QLabel;
 class WalkingViewController;
 class QPushButton;
-class ReplyValue;
 
 /// The member's sport history: seven day pages of hourly bars and six month pages of
 /// daily bars, in two pagers with a page past each end that moves the window, loaded
 /// from the service through a reply cache that lasts one visit.
 ///
-/// Dates here carry the +28800 s shift of the service keys (see SportHistoryDates).
+/// A day here is the member's day, the device's calendar day, standing as its noon (see
+/// SportHistoryDates); a month stands as a day in it.
 /// Page indexes are 0 to 6 (days) and 0 to 5 (months); a pager's page is the index + 1,
 /// its first and last pages being the edge pages.
 class SportHistoryViewController final : public FQBaseViewController
@@ -110,9 +110,12 @@ private:
     void keep(bool month, const QString &key, const QVariantMap &shown);
     /// Shows the reply under @p key from the cache (when @p fromCache allows) or from the service.
     void load(const Operation &operation, const QString &key, bool fromCache,
-              const std::function<void(const ReplyValue &)> &show, const std::function<void()> &showRefused);
-    void showDayReply(const ReplyValue &reply, int index);
-    void showMonthReply(const ReplyValue &reply, int index);
+              const std::function<void(const QVariantMap &)> &show, const std::function<void()> &showRefused);
+    /// Forgets the visit's replies once the cache files were emptied by another screen.
+    void dropCachesEmptiedElsewhere();
+    /// Shows a reply as shownDay() (shownMonth()) kept it on day (month) page @p index.
+    void showDayReply(const QVariantMap &shown, int index);
+    void showMonthReply(const QVariantMap &shown, int index);
     void drawDay(const QList<int> &values, int index);
     void drawMonth(const QList<int> &values, int index);
     void refreshWeekDataWithTopStep(int top);
@@ -152,4 +155,6 @@ private:
     /// files' contents, read once off the UI thread when the screen is first shown.
     QVariantMap m_weekCache;
     QVariantMap m_monthCache;
+    /// How often the cache files had been emptied when the visit's caches last followed them.
+    int m_cachesEmptied = 0;
 };

@@ -24,6 +24,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
+#include "steps/sync/servicedays.h"
 
 #include <algorithm>
 
@@ -237,10 +238,8 @@ void WalkingViewController::updateDataInTime()
 {
     loadUnReadMessageData();
     loadTodayRankData();
-    // The sport history loads afresh after each refresh.
-    ZRTcacheUntil &caches = ZRTcacheUntil::shareCaheUntil();
-    caches.writeObject(QVariantMap(), QStringLiteral("sportWeek.plist"));
-    caches.writeObject(QVariantMap(), QStringLiteral("sportMonth.plist"));
+    // The sport history loads afresh after each refresh, a visit under way too.
+    ZRTcacheUntil::shareCaheUntil().emptyHistoryReplies();
 }
 
 void WalkingViewController::timerHandle()
@@ -301,8 +300,12 @@ void WalkingViewController::refreshThreeDataUI()
     const ThreeSummary today = ThreeSummary::forSteps(store.getTodayTotalNumber(), member.get());
     // The phone counter goes on from the store's total.
     StepManager::sharedManager().setTodayStep(today.pace.toInt());
-    const ThreeSummary yesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-57600)), member.get());
-    const ThreeSummary bfYesterday = ThreeSummary::forSteps(store.getTotalNumberByDate(now.addSecs(-144000)), member.get());
+    // The days the pages' date labels name, by the calendar.
+    const auto dayTotal = [&store, &now](int days) {
+        return store.getTotalNumberByDate(ServiceDays::storeMomentOfDayBefore(now, days));
+    };
+    const ThreeSummary yesterday = ThreeSummary::forSteps(dayTotal(1), member.get());
+    const ThreeSummary bfYesterday = ThreeSummary::forSteps(dayTotal(2), member.get());
     // Drawn on a later turn, so that several refreshes in a row draw in order.
     MainQueue::async(m_pagesView, [view = m_pagesView, today, yesterday, bfYesterday] {
         view->showSummaries(today, yesterday, bfYesterday);

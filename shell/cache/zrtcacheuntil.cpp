@@ -46,9 +46,17 @@ void removeCompetitionsCache()
 
 } // namespace
 
+void ZRTcacheUntil::emptyHistoryReplies()
+{
+    ++m_historyRepliesEmptied;
+    emptyFile(QStringLiteral("sportWeek.plist"));
+    emptyFile(QStringLiteral("sportMonth.plist"));
+}
+
 bool ZRTcacheUntil::clearUserHistoryData()
 {
     removeCompetitionsCache();
+    ++m_historyRepliesEmptied;
     bool ok = true;
     for (const char *name : {"community.plist", "threeDays.plist", "sportWeek.plist", "sportMonth.plist"})
         ok = emptyFile(QString::fromLatin1(name)) && ok;
@@ -59,6 +67,7 @@ void ZRTcacheUntil::removeCashsData()
 {
     removeCompetitionsCache();
     ZRTcacheUntil &cache = shareCaheUntil();
+    ++cache.m_historyRepliesEmptied;
     for (const char *name : {"sportWeek.plist", "sportMonth.plist", "community.plist"})
         cache.emptyFile(QString::fromLatin1(name));
 }

@@ -31,6 +31,12 @@ public:
     /// competitions cache when another member logs in; "threeDays.plist" stays.
     static void removeCashsData();
 
+    /// Empties "sportWeek.plist" and "sportMonth.plist" and counts it, so that a screen
+    /// holding their replies knows to ask again.
+    void emptyHistoryReplies();
+    /// How many times the history reply caches were emptied in this run.
+    int historyRepliesEmptied() const { return m_historyRepliesEmptied; }
+
     QString lastSteps() const { return m_lastSteps; }
     void setLastSteps(const QString &steps) { m_lastSteps = steps; }
 
@@ -39,4 +45,5 @@ private:
     bool emptyFile(const QString &fileName);
 
     QString m_lastSteps;
+    int m_historyRepliesEmptied = 0;
 };

@@ -2,35 +2,44 @@
 
 #include "platform/clock.h"
 
-namespace {
-constexpr qint64 kDay = 86400;
+#include <QTimeZone>
 
-QString utcText(const QDateTime &moment)
-{
-    return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+namespace {
+// The store reads a moment's day after taking this off it.
+constexpr qint64 kStoreShift = 28800;
 
 QString deviceMonthDay(const QDateTime &moment)
 {
-    return moment.toTimeZone(Clock::current()->timeZone()).toString(QStringLiteral("MM-dd"));
+    return ServiceDays::memberDay(moment).toString(QStringLiteral("MM-dd"));
 }
 } // namespace
 
 namespace ServiceDays {
 
+QDate memberDay(const QDateTime &moment)
+{
+    return moment.toTimeZone(Clock::current()->timeZone()).date();
+}
+
 QString dayKey(const QDateTime &moment)
 {
-    return getDateStringWithDate(moment.addSecs(kShiftSeconds));
+    return memberDay(moment).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString monthKey(const QDateTime &moment)
 {
-    return utcText(moment.addSecs(kShiftSeconds)).left(7);
+    return memberDay(moment).toString(QStringLiteral("yyyy-MM"));
 }
 
-QString getDateStringWithDate(const QDateTime &shifted)
+QDateTime dayBefore(const QDateTime &now, int days)
 {
-    return utcText(shifted).left(10);
+    const QTimeZone zone = Clock::current()->timeZone();
+    return QDateTime(now.toTimeZone(zone).date().addDays(-days), QTime(12, 0), zone);
+}
+
+QDateTime storeMomentOfDayBefore(const QDateTime &now, int days)
+{
+    return dayBefore(now, days).addSecs(kStoreShift);
 }
 
 QString todayDate(const QDateTime &now)
@@ -40,22 +49,22 @@ QString todayDate(const QDateTime &now)
 
 QString yesterdayYMDdate(const QDateTime &now)
 {
-    return dayKey(now.addSecs(-kDay));
+    return dayKey(dayBefore(now, 1));
 }
 
 QString bfYesterdayYMDdate(const QDateTime &now)
 {
-    return dayKey(now.addSecs(-2 * kDay));
+    return dayKey(dayBefore(now, 2));
 }
 
 QString yesterdayDate(const QDateTime &now)
 {
-    return deviceMonthDay(now.addSecs(-kDay));
+    return deviceMonthDay(dayBefore(now, 1));
 }
 
 QString bfYesterdayDate(const QDateTime &now)
 {
-    return deviceMonthDay(now.addSecs(-2 * kDay));
+    return deviceMonthDay(dayBefore(now, 2));
 }
 
 } // namespace ServiceDays

@@ -414,9 +414,11 @@ void StepSyncController::checkXiaoMiOrMisfitDataChangeWithDic(const ReplyValue *
         return int64ValueOf(objectForKeyNotNull(objectForKeyNotNull(info, ServiceDays::dayKey(moment)), QStringLiteral("pace")));
     };
     const UtilDevice &link = UtilDevice::sharedUtilDevice();
-    const bool same = servicePace(now) == link.getTodayTotalNumber()
-                      && servicePace(now.addSecs(-86400)) == link.getTotalNumberByDate(now.addSecs(-57600))
-                      && servicePace(now.addSecs(-172800)) == link.getTotalNumberByDate(now.addSecs(-144000));
+    const auto sameDay = [&](int days) {
+        return servicePace(ServiceDays::dayBefore(now, days))
+               == link.getTotalNumberByDate(ServiceDays::storeMomentOfDayBefore(now, days));
+    };
+    const bool same = servicePace(now) == link.getTodayTotalNumber() && sameDay(1) && sameDay(2);
     m_feedback->stopCloudUpdate(type, same ? CloudSyncEnding::NoChange : CloudSyncEnding::Success);
 }
 

@@ -10,15 +10,16 @@ namespace Dates = SportHistoryDates;
 
 namespace {
 
-// A zone off UTC+8: the month texts read the shifted moment in the device's zone.
+// Zones off UTC+8: every text reads the moment in the device's zone.
 const QTimeZone kBerlin("Europe/Berlin");
+const QTimeZone kNewYork("America/New_York");
 
 QDateTime utc(int y, int m, int d, int h = 12)
 {
     return QDateTime(QDate(y, m, d), QTime(h, 0), QTimeZone::utc());
 }
 
-// A shifted moment whose device-zone reading (Shanghai) is day @p d at noon.
+// A moment whose device-zone reading (Shanghai) is day @p d at noon.
 QDateTime shanghaiNoon(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(12, 0), kShanghai).toUTC();
@@ -35,22 +36,41 @@ private Q_SLOTS:
     void weekWindowAt20UtcOn9May()
     {
         const QDateTime now = utc(2026, 5, 9, 20);
-        const QList<QDateTime> week = Dates::weekEnding(Dates::shifted(now));
-        QCOMPARE(Dates::dayButtonTitles(week), (QStringList{"04", "05", "06", "07", "08", "09", "10"}));
-        QCOMPARE(Dates::dayKey(week.first()), QStringLiteral("2026-05-04"));
-        QCOMPARE(Dates::dayKey(week.last()), QStringLiteral("2026-05-10"));
-        QCOMPARE(Dates::monthKey(week.last()), QStringLiteral("2026-05"));
+        const QList<QDateTime> week = Dates::weekEnding(Dates::dayOf(now, kShanghai), kShanghai);
+        QCOMPARE(Dates::dayButtonTitles(week, kShanghai), (QStringList{"04", "05", "06", "07", "08", "09", "10"}));
+        QCOMPARE(Dates::dayKey(week.first(), kShanghai), QStringLiteral("2026-05-04"));
+        QCOMPARE(Dates::dayKey(week.last(), kShanghai), QStringLiteral("2026-05-10"));
+        QCOMPARE(Dates::monthKey(week.last(), kShanghai), QStringLiteral("2026-05"));
         QVERIFY(Dates::isNewestWeek(week, now, kShanghai));
-        const QList<QDateTime> before = Dates::moved(week, -Dates::kWeekSeconds);
+        const QList<QDateTime> before = Dates::moved(week, -Dates::kWeekDays, kShanghai);
         QVERIFY(!Dates::isNewestWeek(before, now, kShanghai));
-        QCOMPARE(Dates::dayButtonTitles(before), (QStringList{"27", "28", "29", "30", "01", "02", "03"}));
-        QCOMPARE(Dates::dayKey(before.first()), QStringLiteral("2026-04-27"));
+        QCOMPARE(Dates::dayButtonTitles(before, kShanghai), (QStringList{"27", "28", "29", "30", "01", "02", "03"}));
+        QCOMPARE(Dates::dayKey(before.first(), kShanghai), QStringLiteral("2026-04-27"));
+        // The same moment in Berlin is still the 9th.
+        QCOMPARE(Dates::dayKey(Dates::weekEnding(Dates::dayOf(now, kBerlin), kBerlin).last(), kBerlin),
+                 QStringLiteral("2026-05-09"));
     }
 
     void weekOverAMonthEnd()
     {
-        const QList<QDateTime> week = Dates::weekEnding(utc(2026, 8, 4));
-        QCOMPARE(Dates::dayButtonTitles(week), (QStringList{"29", "30", "31", "01", "02", "03", "04"}));
+        const QList<QDateTime> week = Dates::weekEnding(utc(2026, 8, 4), kShanghai);
+        QCOMPARE(Dates::dayButtonTitles(week, kShanghai), (QStringList{"29", "30", "31", "01", "02", "03", "04"}));
+    }
+
+    // Moved by whole weeks across the clock changes of spring and autumn, every day stays a day
+    // of its own: none twice, none left out.
+    void weeksKeepTheirDaysAcrossClockChanges()
+    {
+        QList<QDateTime> week = Dates::weekEnding(Dates::dayOf(utc(2026, 11, 20), kNewYork), kNewYork);
+        QDate expected(2026, 11, 14);
+        for (int w = 0; w < 40; ++w) {
+            const QStringList titles = Dates::dayButtonTitles(week, kNewYork);
+            for (int d = 0; d < Dates::kWeekDays; ++d)
+                QCOMPARE(titles[d], expected.addDays(d).toString(QStringLiteral("dd")));
+            QCOMPARE(Dates::dayKey(week.first(), kNewYork), expected.toString(Qt::ISODate));
+            week = Dates::moved(week, -Dates::kWeekDays, kNewYork);
+            expected = expected.addDays(-Dates::kWeekDays);
+        }
     }
 
     void previousMonth_data()
@@ -143,13 +163,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("month");
         const QDateTime now = utc(2026, 5, 9, 4);
-        // The day title takes the shift off again; the month title reads the shifted moment itself.
-        QTest::newRow("this year") << Dates::shifted(now) << kShanghai << "05月09日" << "05月";
-        QTest::newRow("last year") << Dates::shifted(utc(2025, 12, 31, 4)) << kShanghai << "2025年12月31日"
-                                   << "2025年12月";
-        QTest::newRow("shift into the next month") << Dates::shifted(utc(2026, 4, 30, 14)) << kShanghai
-                                                   << "04月30日" << "05月";
-        QTest::newRow("Berlin") << Dates::shifted(utc(2026, 4, 30, 20)) << kBerlin << "04月30日" << "05月";
+        QTest::newRow("this year") << now << kShanghai << "05月09日" << "05月";
+        QTest::newRow("last year") << utc(2025, 12, 31, 4) << kShanghai << "2025年12月31日" << "2025年12月";
+        QTest::newRow("Shanghai's next month") << utc(2026, 4, 30, 17) << kShanghai << "05月01日" << "05月";
+        QTest::newRow("Berlin, UTC+8 in the next month") << utc(2026, 4, 30, 20) << kBerlin << "04月30日" << "04月";
     }
     void titles()
     {
@@ -163,15 +180,16 @@ private Q_SLOTS:
     void newestMonthsAndNowMonth()
     {
         const QDateTime now = utc(2026, 5, 9, 4);
-        const QList<QDateTime> window = Dates::monthsEndingWith(Dates::shifted(now), kShanghai);
+        const QList<QDateTime> window = Dates::monthsEndingWith(Dates::dayOf(now, kShanghai), kShanghai);
         QVERIFY(Dates::isNewestMonths(window, now, kShanghai));
         QVERIFY(!Dates::isNewestMonths(Dates::monthsEndingWith(Dates::previousMonth(window.first(), kShanghai),
                                                                kShanghai),
                                        now, kShanghai));
         QVERIFY(Dates::isNowMonth(window.last(), now, kShanghai));
         QVERIFY(!Dates::isNowMonth(window.first(), now, kShanghai));
-        QCOMPARE(Dates::dayInNowMonth(now), 9);
-        QCOMPARE(Dates::dayInNowMonth(utc(2026, 5, 9, 17)), 10);
+        QCOMPARE(Dates::dayInNowMonth(now, kShanghai), 9);
+        QCOMPARE(Dates::dayInNowMonth(utc(2026, 5, 9, 17), kShanghai), 10);
+        QCOMPARE(Dates::dayInNowMonth(utc(2026, 5, 9, 17), kBerlin), 9);
     }
 
     void barGeometryOn375()

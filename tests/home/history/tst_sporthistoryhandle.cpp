@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
@@ -17,12 +18,13 @@ ReplyValue info(const QByteArray &json)
     return ReplyValue::parse(json).value_or(ReplyValue());
 }
 
-// 10:00 on 10 May 2026 in the UTC+8 calendar.
+// 10:00 on 10 May 2026 in Shanghai, the device's zone.
 const QDateTime kNow(QDate(2026, 5, 10), QTime(10, 0), kShanghai);
 
-QDateTime shiftedNow()
+// Today as the history's pages name it: its noon.
+QDateTime today()
 {
-    return kNow.toUTC().addSecs(28800);
+    return QDateTime(QDate(2026, 5, 10), QTime(12, 0), kShanghai).toUTC();
 }
 
 } // namespace
@@ -44,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("2330 and 2400 fill 2400") << QByteArray(R"({"2330":5,"2400":6})") << QList<int>{23, 11};
         QTest::newRow("past 2400 counts nowhere") << QByteArray(R"({"2430":9})") << QList<int>{};
         QTest::newRow("a key that is no section") << QByteArray(R"({"abc":9,"":3})") << QList<int>{};
-        QTest::newRow("0130 and 0200") << QByteArray(R"({"0130":1,"0200":2,"0201":4})") << QList<int>{1, 3, 2, 4};
+        QTest::newRow("0130 and 0200") << QByteArray(R"({"0130":1,"0200":2})") << QList<int>{1, 3};
         QTest::newRow("not a dictionary") << QByteArray(R"([1,2,3])") << QList<int>{};
     }
     void hourBuckets()
@@ -75,6 +77,98 @@ private Q_SLOTS:
         // Missing or not a dictionary: zeros.
         QCOMPARE(handle().getDaysArrayWithDic(info(R"({"days":"x"})")), QList<int>(31, 0));
         QCOMPARE(handle().getBiggestHourStepWithDic(info(R"({"hours":{"0100":-5}})")), 0);
+    }
+
+    // Figures the service should never send: each is read as a count within its range or
+    // shown in the empty form, with one log line for the reply, never as a number of its own.
+    void hostileDayFigures_data()
+    {
+        QTest::addColumn<QByteArray>("figures"); // the reply's "info"
+        QTest::addColumn<QString>("steps");      // the summary's and the page's total
+        QTest::addColumn<QList<int>>("hours");   // pairs of (hour index, sum)
+        QTest::addColumn<bool>("logged");
+        const QByteArray hugeText = '"' + QByteArray(7000000, '9') + '"';
+        QTest::newRow("a negative text") << QByteArray(R"({"pace":"-12345"})") << "--" << QList<int>{} << true;
+        QTest::newRow("a negative number") << QByteArray(R"({"pace":-5})") << "--" << QList<int>{} << true;
+        QTest::newRow("1e20") << QByteArray(R"({"pace":1e20})") << "--" << QList<int>{} << true;
+        QTest::newRow("10^15") << QByteArray(R"({"pace":1000000000000000})") << "--" << QList<int>{} << true;
+        QTest::newRow("not whole") << QByteArray(R"({"pace":12.5})") << "--" << QList<int>{} << true;
+        QTest::newRow("one past a day") << QByteArray(R"({"pace":"480001"})") << "--" << QList<int>{} << true;
+        QTest::newRow("a word") << QByteArray(R"({"pace":"abc"})") << "--" << QList<int>{} << true;
+        QTest::newRow("a leading space") << QByteArray(R"({"pace":" 7"})") << "--" << QList<int>{} << true;
+        QTest::newRow("7,000,000 digits") << "{\"pace\":" + hugeText + ",\"ds\":" + hugeText + "}" << "--"
+                                          << QList<int>{} << true;
+        QTest::newRow("a whole day") << QByteArray(R"({"pace":480000})") << "480000" << QList<int>{} << false;
+        QTest::newRow("a whole number written 7.0") << QByteArray(R"({"pace":7.0})") << "7" << QList<int>{} << false;
+        QTest::newRow("keys that are no half hour")
+            << QByteArray(R"({"pace":"3","hours":{"12:00":5,"1e3":6,"0201":7,"0115":8,"00300":9,"0030":1,"0100":2}})")
+            << "3" << QList<int>{0, 3} << true;
+        QTest::newRow("counts out of range")
+            << QByteArray(R"({"pace":"3","hours":{"0030":4294967295,"0100":1,"0130":-5,"0200":"x","0230":480000}})")
+            << "3" << QList<int>{0, 1, 2, 480000} << true;
+        QTest::newRow("two full half hours") << QByteArray(R"({"pace":"1","hours":{"2330":480000,"2400":480000}})")
+                                             << "1" << QList<int>{23, 960000} << false;
+    }
+    void hostileDayFigures()
+    {
+        QFETCH(QByteArray, figures);
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, hours);
+        QFETCH(bool, logged);
+        const QRegularExpression line(QStringLiteral("out of range"));
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, line);
+        QTest::failOnWarning(line);
+        const QVariantMap shown = SportHistoryHandle::shownDay(info("{\"info\":" + figures + "}"));
+        // Nothing huge is kept, the source's text included.
+        QVERIFY(QJsonDocument(QJsonObject::fromVariantMap(shown)).toJson().size() < 1024);
+        UserInfo member;
+        member.setHeight(170);
+        member.setSex(1);
+        member.setWeight(60);
+        const QList<int> values = handle().hoursOfShown(shown.value(QStringLiteral("info")).toMap());
+        QList<int> wanted(24, 0);
+        for (qsizetype i = 0; i + 1 < hours.size(); i += 2)
+            wanted[hours[i]] = hours[i + 1];
+        QCOMPARE(values, wanted);
+        const SportHistoryDayTexts texts = handle().refreshWeekData(0, today(), kNow, kShanghai, &member);
+        QCOMPARE(texts.steps, steps);
+        QCOMPARE(texts.pageSteps, steps == QStringLiteral("--") ? steps : steps + QStringLiteral("步"));
+        if (steps == QStringLiteral("--")) {
+            QCOMPARE(texts.calorie, QStringLiteral("0千卡"));
+            QCOMPARE(texts.kilometre, QStringLiteral("0.0公里"));
+        }
+    }
+
+    void hostileMonthFigures_data()
+    {
+        QTest::addColumn<QByteArray>("figures");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("first"); // the 1st's bar
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("13 digits") << QByteArray(R"({"pace":"9999999999999","days":{"2026-05-01":5}})") << "" << 5 << true;
+        QTest::newRow("31 whole days") << QByteArray(R"({"pace":14880000,"days":{"2026-05-01":480000}})") << "14880000"
+                                       << 480000 << false;
+        QTest::newRow("a day past its bound") << QByteArray(R"({"pace":10,"days":{"2026-05-01":480001}})") << "10" << 0
+                                              << true;
+        QTest::newRow("a negative day") << QByteArray(R"({"pace":10,"days":{"2026-05-01":"-3"}})") << "10" << 0 << true;
+        QTest::newRow("a day of 1e20") << QByteArray(R"({"pace":10,"days":{"2026-05-01":1e20}})") << "10" << 0 << true;
+    }
+    void hostileMonthFigures()
+    {
+        QFETCH(QByteArray, figures);
+        QFETCH(int, first);
+        QFETCH(bool, logged);
+        const QRegularExpression line(QStringLiteral("out of range"));
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, line);
+        QTest::failOnWarning(line);
+        const QVariantMap shown = SportHistoryHandle::shownMonth(info("{\"info\":" + figures + "}"));
+        const QList<int> days = handle().daysOfShown(shown.value(QStringLiteral("info")).toMap());
+        QCOMPARE(days.first(), first);
+        const SportHistoryMonthTexts texts = handle().refreshMonthData(SportHistoryHandle::biggest(days), 31,
+                                                                       today().addDays(-40), kNow, kShanghai, nullptr);
+        QTEST(texts.steps, "steps");
     }
 
     void missingPaceReadsAsZero()
@@ -150,7 +244,7 @@ private Q_SLOTS:
         UserInfo member;
         member.setGoal(goal);
         handle().getDaysArrayWithDic(info(R"({"pace":1000})"));
-        const SportHistoryMonthTexts texts = handle().refreshMonthData(largest, 31, shiftedNow().addDays(-40), kNow,
+        const SportHistoryMonthTexts texts = handle().refreshMonthData(largest, 31, today().addDays(-40), kNow,
                                                                        kShanghai, &member);
         QTEST(texts.top, "top");
         QTEST(texts.lineVisible, "visible");
@@ -168,14 +262,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("average");
         QTest::addColumn<QString>("steps");
-        // The tenth day of May in the UTC+8 calendar: the current month averages over ten days.
-        QTest::newRow("current month") << shiftedNow() << QByteArray("50000") << 31 << "5000步" << "50000";
-        QTest::newRow("past 30-day month") << shiftedNow().addDays(-40) << QByteArray("45000") << 30 << "1500步"
+        // The tenth day of May: the current month averages over ten days.
+        QTest::newRow("current month") << today() << QByteArray("50000") << 31 << "5000步" << "50000";
+        QTest::newRow("past 30-day month") << today().addDays(-40) << QByteArray("45000") << 30 << "1500步"
                                            << "45000";
-        QTest::newRow("empty pace") << shiftedNow().addDays(-40) << QByteArray("\"\"") << 30 << "0步" << "";
-        QTest::newRow("27 days ahead is the future") << shiftedNow().addDays(27) << QByteArray("45000") << 30
+        QTest::newRow("empty pace") << today().addDays(-40) << QByteArray("\"\"") << 30 << "0步" << "";
+        QTest::newRow("27 days ahead is the future") << today().addDays(27) << QByteArray("45000") << 30
                                                      << "0步" << "0";
-        QTest::newRow("26 days ahead is not") << shiftedNow().addDays(26) << QByteArray("45000") << 30 << "1500步"
+        QTest::newRow("26 days ahead is not") << today().addDays(26) << QByteArray("45000") << 30 << "1500步"
                                               << "45000";
     }
     void averages()
@@ -196,7 +290,7 @@ private Q_SLOTS:
         member.setSex(1);
         member.setWeight(60.9f); // taken as 60 kg
         handle().getHoursArrayWithDic(info(R"({"pace":"10000","hours":{"0100":25000}})"));
-        SportHistoryDayTexts texts = handle().refreshWeekData(25000, shiftedNow(), kNow, &member);
+        SportHistoryDayTexts texts = handle().refreshWeekData(25000, today(), kNow, kShanghai, &member);
         QCOMPARE(texts.steps, QStringLiteral("10000"));
         QCOMPARE(texts.pageSteps, QStringLiteral("10000步"));
         QCOMPARE(texts.calorie, QStringLiteral("274千卡")); // 70 × 60 × 6.53e-6 × 10000 = 274.26
@@ -206,8 +300,8 @@ private Q_SLOTS:
         QCOMPARE(texts.mid, QStringLiteral("12500"));
         QCOMPARE(handle().kilometre(), QStringLiteral("7.000000"));
 
-        // Twelve hours or more ahead of now: zeros.
-        texts = handle().refreshWeekData(0, shiftedNow().addSecs(43200), kNow, &member);
+        // A day after today: zeros.
+        texts = handle().refreshWeekData(0, today().addDays(1), kNow, kShanghai, &member);
         QCOMPARE(texts.steps, QStringLiteral("0"));
         QCOMPARE(texts.calorie, QStringLiteral("0千卡"));
         QCOMPARE(texts.time, QStringLiteral("0分"));
@@ -216,7 +310,7 @@ private Q_SLOTS:
 
         // An empty total shows "--".
         handle().getHoursArrayWithDic(info(R"({"pace":""})"));
-        texts = handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        texts = handle().refreshWeekData(0, today(), kNow, kShanghai, &member);
         QCOMPARE(texts.steps, QStringLiteral("--"));
         QCOMPARE(texts.pageSteps, QStringLiteral("--"));
     }
@@ -228,9 +322,9 @@ private Q_SLOTS:
         member.setSex(1);
         member.setWeight(60);
         handle().getHoursArrayWithDic(info(R"({"pace":"8000"})"));
-        handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        handle().refreshWeekData(0, today(), kNow, kShanghai, &member);
         handle().resetFigures();
-        const SportHistoryDayTexts texts = handle().refreshWeekData(0, shiftedNow(), kNow, &member);
+        const SportHistoryDayTexts texts = handle().refreshWeekData(0, today(), kNow, kShanghai, &member);
         QCOMPARE(texts.steps, QStringLiteral("0"));
         QCOMPARE(texts.calorie, QStringLiteral("0千卡"));
         QCOMPARE(texts.kilometre, QStringLiteral("0.0公里"));

@@ -1,5 +1,6 @@
 #include "home/history/historybarchart.h"
 #include "home/history/sporthistoryviewcontroller.h"
+#include "home/walking/walkingdaypage.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/network/httpaccess.h"
@@ -23,6 +24,10 @@
 #include "support/testmain.h"
 #include "support/workprobe.h"
 #include "support/testservice.h"
+#include "widget/hostappopener.h"
+#include "widget/sharedsettings.h"
+#include "widget/todaypedometer.h"
+#include "widget/todayviewcontroller.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,10 +36,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,6 +72,20 @@ QJsonObject monthReply(const QString &month, int steps)
 }
 
 const QJsonObject kRefused{{"code", 0}, {"msg", "查询失败"}};
+
+// The widget's phone counter and opener, neither asked here.
+class NoPedometer final : public TodayPedometer
+{
+public:
+    bool isStepCountingAvailable() const override { return false; }
+    void queryPedometerData(const QDateTime &, const QDateTime &, Answer answer) override { answer(std::nullopt); }
+};
+
+class NoOpener final : public HostAppOpener
+{
+public:
+    void open(const QString &) override {}
+};
 
 void sendMouse(QWidget *w, QEvent::Type type, int x)
 {
@@ -145,6 +168,13 @@ class TestSportHistoryViewController : public QObject
         return ZRTcacheUntil::shareCaheUntil().objectFromFile(file).toMap();
     }
     int width() const { return m_window->screenSize().width(); }
+    /// The app's tabs over a 375 x 667 window, the home screen first.
+    void makeShell()
+    {
+        m_window = std::make_unique<Window>();
+        m_window->setScreenSize(QSize(375, 667));
+        m_shell = std::make_unique<ShellFixture>(*m_window);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -178,9 +208,7 @@ private Q_SLOTS:
         member->setGoal(10000);
         AppDelegate::instance().setUserInfo(member);
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
-        m_window = std::make_unique<Window>();
-        m_window->setScreenSize(QSize(375, 667));
-        m_shell = std::make_unique<ShellFixture>(*m_window);
+        makeShell();
     }
 
     void cleanup()
@@ -273,7 +301,7 @@ private Q_SLOTS:
         QTRY_COMPARE(days->contentOffset(), 1 * width());
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
         QVERIFY(swipe(days, 2 * width() / 3));
-        QCOMPARE(history->dateArray().first(), QDateTime(QDate(2026, 4, 26), QTime(12, 0), QTimeZone::utc()));
+        QCOMPARE(history->dateArray().first(), QDateTime(QDate(2026, 4, 26), QTime(12, 0), kShanghai));
         QCOMPARE(history->selectedDayIndex(), 6);
         QCOMPARE(days->contentOffset(), 7 * width());
         QCOMPARE(days->contentWidth(), 9 * width());
@@ -457,11 +485,13 @@ private Q_SLOTS:
         body += "}}}";
         disconnect(&m_service, &TestService::requestReceived, this, nullptr);
         m_service.setReply(u"calendar_day"_s, TestService::Reply::text(body, "application/json"));
+        // Of each 10,000 keys, 48 name a half hour; the others count nowhere, said in one line.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"out of range"_s));
         WorkProbe probe;
         SportHistoryViewController *history = openAndLoad();
         QVERIFY(history);
-        // Each hour (L − 100, L] holds 100 keys of every 10,000, 90 times over.
-        QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 9000));
+        // Each hour (L − 100, L] holds two half hours of every 10,000 keys, 90 times over.
+        QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 180));
         QCOMPARE(text(u"weekStepsLabel"_s), u"216000"_s);
         QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
         QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
@@ -469,8 +499,44 @@ private Q_SLOTS:
         const QVariantMap info = day.value(u"info"_s).toMap();
         QCOMPARE(info.keys(), (QStringList{u"ds"_s, u"hours"_s, u"pace"_s}));
         QCOMPARE(info.value(u"hours"_s).toMap().size(), 24);
-        QCOMPARE(info.value(u"hours"_s).toMap().value(u"2400"_s).toInt(), 9000);
+        QCOMPARE(info.value(u"hours"_s).toMap().value(u"2400"_s).toInt(), 180);
         QVERIFY(QFileInfo(Documents::path(SportHistoryViewController::kWeekCacheFile)).size() < 4096);
+        answerEachRequest();
+    }
+
+    // A day whose "pace" and "ds" are 7,000,000 characters, and a month whose "pace" and "msg"
+    // are: shown in their empty form with one log line each, and nothing of them kept.
+    void hugeFiguresShowTheirEmptyForm()
+    {
+        const QByteArray huge = '"' + QByteArray(7000000, '9') + '"';
+        const QByteArray day = "{\"rule\":0,\"msg\":\"\",\"info\":{\"pace\":" + huge + ",\"ds\":" + huge
+                               + ",\"hours\":{\"0100\":300}}}";
+        const QByteArray month = "{\"rule\":0,\"msg\":" + huge + ",\"info\":{\"pace\":" + huge
+                                 + ",\"days\":{\"2026-05-01\":300}}}";
+        disconnect(&m_service, &TestService::requestReceived, this, nullptr);
+        m_service.setReply(u"calendar_day"_s, TestService::Reply::text(day, "application/json"));
+        m_service.setReply(u"calendar_month"_s, TestService::Reply::text(month, "application/json"));
+        const QRegularExpression logged(u"out of range"_s);
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        QTest::ignoreMessage(QtWarningMsg, logged);
+        QTest::failOnWarning(logged);
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        QCOMPARE(history->dayChart(6)->drawnValues().value(0), 300);
+        for (const QString &name : {u"weekStepsLabel"_s, u"daySeventhStepsLabel"_s})
+            QCOMPARE(text(name), u"--"_s);
+        QCOMPARE(text(u"weekCalorieLabel"_s), u"0千卡"_s);
+        QCOMPARE(text(u"weekKilometreLabel"_s), u"0.0公里"_s);
+        QCOMPARE(find(u"daySeventhCountTypeImageView"_s)->property("imageName").toString(), u"iphone_icon.png"_s);
+
+        history->findChild<QPushButton *>(u"monthBtn"_s)->click();
+        QTRY_COMPARE(history->monthChart(5)->drawnValues().value(0), 300);
+        QCOMPARE(text(u"monthStepsLabel"_s), QString());
+        QCOMPARE(text(u"monthCalorieLabel"_s), u"0千卡"_s);
+        QCOMPARE(text(u"monthKilometreLabel"_s), u"0.0公里"_s);
+        BackgroundWork::waitForDone();
+        for (const QString &file : {SportHistoryViewController::kWeekCacheFile, SportHistoryViewController::kMonthCacheFile})
+            QVERIFY(QFileInfo(Documents::path(file)).size() < 4096);
         answerEachRequest();
     }
 
@@ -606,6 +672,115 @@ private Q_SLOTS:
         QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
         QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
         QVERIFY(m_service.requestsFor(u"calendar_day"_s).isEmpty());
+    }
+
+    // The home screen's refresh empties the cache files while the history is shown: the
+    // month seen before is asked again, and so is a past day.
+    void theHomeRefreshUnderAVisitMakesItAskAgain()
+    {
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        auto *monthBtn = history->findChild<QPushButton *>(u"monthBtn"_s);
+        auto *dayBtn = history->findChild<QPushButton *>(u"dayBtn"_s);
+        monthBtn->click();
+        QTRY_COMPARE(requests(u"calendar_month"_s).size(), 1);
+        history->weekBtnClicked(5);
+        QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
+        QTRY_COMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 1);
+        dayBtn->click();
+        monthBtn->click();
+        history->weekBtnClicked(5);
+        QCOMPARE(requests(u"calendar_month"_s).size(), 1); // both from the visit's cache
+        QCOMPARE(requests(u"calendar_day"_s).size(), 2);
+
+        m_shell->walking->refreshTimer()->fire();
+        QVERIFY(cacheOf(SportHistoryViewController::kMonthCacheFile).isEmpty());
+        dayBtn->click();
+        monthBtn->click();
+        QTRY_COMPARE(requests(u"calendar_month"_s).size(), 2);
+        QCOMPARE(requests(u"calendar_month"_s).last().field(u"month"_s), u"2026-05"_s);
+        history->weekBtnClicked(5);
+        QTRY_COMPARE(requests(u"calendar_day"_s).size(), 3);
+        QCOMPARE(requests(u"calendar_day"_s).last().field(u"day"_s), u"2026-05-07"_s);
+        QTRY_COMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 1);
+    }
+
+    // Home's pages, the history and the widget name one day: the device's, in every zone,
+    // on both sides of the device's midnight and of UTC+8's.
+    void oneDayEverywhere_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDate>("today");
+        const auto at = [](const QByteArray &zone, int day, int h, int m) {
+            return QDateTime(QDate(2026, 12, day), QTime(h, m, 30), QTimeZone(zone));
+        };
+        const QDate d17(2026, 12, 17);
+        const QDate d18(2026, 12, 18);
+        for (const QByteArray &zone : {QByteArray("Asia/Shanghai"), QByteArray("UTC"), QByteArray("America/New_York"),
+                                      QByteArray("Asia/Tokyo")}) {
+            QTest::addRow("%s 23:59", zone.constData()) << zone << at(zone, 17, 23, 59) << d17;
+            QTest::addRow("%s 00:00", zone.constData()) << zone << at(zone, 18, 0, 0) << d18;
+            if (zone == "Asia/Shanghai")
+                continue;
+            // A minute either side of UTC+8's midnight.
+            const QDateTime utc8 = QDateTime(d18, QTime(0, 0, 30), QTimeZone("Asia/Shanghai"));
+            const QDateTime before = utc8.addSecs(-60);
+            QTest::addRow("%s, UTC+8 23:59", zone.constData())
+                << zone << before << before.toTimeZone(QTimeZone(zone)).date();
+            QTest::addRow("%s, UTC+8 00:00", zone.constData())
+                << zone << utc8 << utc8.toTimeZone(QTimeZone(zone)).date();
+        }
+    }
+    void oneDayEverywhere()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QDate, today);
+        m_shell.reset();
+        m_window.reset();
+        m_clock.reset(); // the clock before it comes back first
+        m_clock = std::make_unique<ScopedManualClock>(now, QTimeZone(zone));
+        makeShell();
+
+        // Home's pages.
+        const auto dateOf = [this](const char *page) {
+            auto *view = m_shell->walking->findChild<WalkingDayPage *>(QLatin1String(page) + u"ContentView"_s);
+            return view ? view->dateLabel()->text() : u"<no %1 page>"_s.arg(QLatin1String(page));
+        };
+        QTRY_COMPARE(dateOf("today"), today.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(dateOf("yesterday"), today.addDays(-1).toString(u"MM-dd"_s));
+
+        // The history's buttons, title and requests.
+        SportHistoryViewController *history = openAndLoad();
+        QVERIFY(history);
+        QCOMPARE(requests(u"calendar_day"_s).first().field(u"day"_s), today.toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(history->findChild<QPushButton *>(u"daySeventhBtn"_s)->text(), today.toString(u"dd"_s));
+        QCOMPARE(history->findChild<QPushButton *>(u"dayFirstBtn"_s)->text(), today.addDays(-6).toString(u"dd"_s));
+        QCOMPARE(text(u"daySeventhCurrentDate"_s), today.toString(u"MM月dd日"_s));
+        history->findChild<QPushButton *>(u"monthBtn"_s)->click();
+        QTRY_COMPARE(requests(u"calendar_month"_s).size(), 1);
+        QCOMPARE(requests(u"calendar_month"_s).first().field(u"month"_s), today.toString(u"yyyy-MM"_s));
+        QCOMPARE(text(u"monthSixthCurrentLabel"_s), today.toString(u"MM月"_s));
+        QVERIFY(history->isOrNoNextWeekBtn());
+        // The month is kept before the next row's data folder comes.
+        QTRY_COMPARE(history->monthChart(5)->drawnValues().size(), 31);
+        QTRY_COMPARE(cacheOf(SportHistoryViewController::kMonthCacheFile).size(), 1);
+
+        // The widget, a program of its own, in the device's zone.
+        const QByteArray previousZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            qputenv("TZ", previousZone);
+            tzset();
+        });
+        QTemporaryDir widgetData;
+        SharedSettings shared(widgetData.filePath(u"group.plist"_s));
+        NoPedometer pedometer;
+        NoOpener opener;
+        TodayViewController widget(&shared, &pedometer, &opener, [now] { return now.toLocalTime(); });
+        QCOMPARE(widget.getStartDateWithTime(0).date(), today);
     }
 
     void leavingEmptiesBothCaches()

@@ -18,6 +18,7 @@
 #include "shell/client/replyvalue.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/stepmanager.h"
+#include "steps/store/pedometerstore.h"
 #include "steps/sync/servicedays.h"
 #include "community/message/messageviewcontroller.h"
 #include "competitions/ranking/todayrankviewcontroller.h"
@@ -794,9 +795,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("yesterdayLabel");
         QTest::addColumn<QString>("bfYesterdayLabel");
 
-        // The service's calendar has moved on at 16:00 UTC, the device's has not.
+        // UTC+8 has moved on to the 11th at 16:00 UTC; the member's day is still the device's.
         QTest::newRow("UTC device at 17:00") << QByteArray("UTC") << QDateTime(QDate(2026, 3, 10), QTime(17, 0), QTimeZone::utc())
-                                              << "2026-03-11" << "2026-03-10" << "03-09" << "03-08";
+                                              << "2026-03-10" << "2026-03-09" << "03-09" << "03-08";
+        // And a device ahead of UTC+8 moves on first.
+        QTest::newRow("Tokyo at 00:30") << QByteArray("Asia/Tokyo")
+                                         << QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Asia/Tokyo"))
+                                         << "2026-03-01" << "2026-02-28" << "02-28" << "02-27";
+        // Across New York's clock changes the earlier pages are the calendar's days: 24 hours
+        // back lands two days back after spring's, and on today after autumn's.
+        QTest::newRow("New York after spring's change")
+            << QByteArray("America/New_York") << QDateTime(QDate(2026, 3, 9), QTime(0, 30), QTimeZone("America/New_York"))
+            << "2026-03-09" << "2026-03-08" << "03-08" << "03-07";
+        QTest::newRow("New York after autumn's change")
+            << QByteArray("America/New_York") << QDateTime(QDate(2026, 11, 1), QTime(23, 30), QTimeZone("America/New_York"))
+            << "2026-11-01" << "2026-10-31" << "10-31" << "10-30";
         QTest::newRow("Shanghai at 00:30") << QByteArray("Asia/Shanghai")
                                             << QDateTime(QDate(2026, 3, 1), QTime(0, 30), QTimeZone("Asia/Shanghai"))
                                             << "2026-03-01" << "2026-02-28" << "02-28" << "02-27";
@@ -816,6 +829,11 @@ private Q_SLOTS:
         QCOMPARE(ServiceDays::yesterdayDate(now), yesterdayLabel);
         QCOMPARE(ServiceDays::bfYesterdayDate(now), bfYesterdayLabel);
         QCOMPARE(ServiceDays::monthKey(now), today.left(7));
+        // Yesterday's page reads the total of the day its label names.
+        PedometerStore store;
+        const QString at = yesterdayKey + QStringLiteral(" 10:00:00");
+        store.addStepPeriod(at, at, 800, QStringLiteral("ZRT-370D9C01BAD9"));
+        QCOMPARE(store.totalNumberByDate(ServiceDays::storeMomentOfDayBefore(now, 1)), 800);
     }
 };
 

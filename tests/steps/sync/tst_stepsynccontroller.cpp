@@ -1224,18 +1224,19 @@ private Q_SLOTS:
                  int(UtilDevice::sharedUtilDevice().getTodayTotalNumber()));
     }
 
-    void serviceDayKeyIsTheUtcPlus8Calendar_data()
+    void serviceDayKeyIsTheDevicesDay_data()
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("key");
-        // A device in UTC at 17:00 is already on the service's next day.
-        QTest::newRow("UTC 17:00") << QByteArray("UTC") << QStringLiteral("2026-12-15");
+        // 17:00 in UTC is past UTC+8's midnight, and still the device's 14th, as the store keeps it.
+        QTest::newRow("UTC 17:00") << QByteArray("UTC") << QStringLiteral("2026-12-14");
         QTest::newRow("Shanghai 17:00") << QByteArray("Asia/Shanghai") << QStringLiteral("2026-12-14");
     }
-    void serviceDayKeyIsTheUtcPlus8Calendar()
+    void serviceDayKeyIsTheDevicesDay()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QString, key);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(17, 0), QTimeZone(zone)), QTimeZone(zone));
         QCOMPARE(ServiceDays::dayKey(QDateTime(QDate(2026, 12, 14), QTime(17, 0), QTimeZone(zone))), key);
     }
 
