@@ -11,6 +11,7 @@
 #include "support/fingertap.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/drawntext.h"
+#include "shell/ui/loadingview.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -218,6 +219,36 @@ private Q_SLOTS:
         QCOMPARE(probe.onMain(QStringLiteral("record rows")), 0);
         QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("record rows built")), 0);
+    }
+
+    // 返回 stays in reach while a long list builds: leaving takes the screen's loading view
+    // along, and the rows built for the screen gone are dropped.
+    void backWhileTheListBuilds()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("record rows"));
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        QList<int> ids;
+        for (int id = 2000; id > 0; --id)
+            ids << id;
+        f.reply(QStringLiteral("score_record"), historyPage("-1", ids));
+        QPointer<ScoreHistoryViewController> screen = new ScoreHistoryViewController;
+        f.openStack({screen});
+        ViewController *below = f.nav->viewControllers().first();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCOMPARE(LoadingView::onWindow(&f.window).size(), 1);
+        grabForEyes(&f.window, QStringLiteral("points-history-loading-320"));
+        FINGER_TAP(screen->findChild<QPushButton *>(QStringLiteral("backButton")));
+        QCOMPARE(f.top(), below);
+        QVERIFY(LoadingView::onWindow(&f.window).isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 0);
+        QVERIFY(LoadingView::onWindow(&f.window).isEmpty());
     }
 
     void historyPaging()
