@@ -170,7 +170,11 @@ void ScoreHistoryViewController::applyPage(std::any &built, const QString &sentC
     // A first page replaces the rows only when it brings entries.
     if (integerValueOf(sentCursor) == 0)
         m_dataArray.clear();
-    m_dataArray.append(std::move(page->records));
+    // A first page's rows are taken whole: moving a long list row by row holds the UI thread.
+    if (m_dataArray.isEmpty())
+        m_dataArray.swap(page->records);
+    else
+        m_dataArray.append(std::move(page->records));
     setNextID(page->next);
 }
 
