@@ -38,12 +38,17 @@ void probeHere(QLatin1StringView label);
 void start(QLatin1StringView label, std::function<void()> work);
 
 /// Runs @p work on a worker thread and @p done with its result on the main thread later,
-/// unless @p receiver has been destroyed by then. @p label is static text (a literal).
+/// unless @p receiver has been destroyed by then; work whose receiver is gone before it
+/// starts (a screen left while its rows waited for a worker) does not run at all. @p label
+/// is static text (a literal).
 template<typename Work, typename Done>
 void run(QObject *receiver, QLatin1StringView label, Work work, Done done)
 {
     using Result = decltype(work());
     start(label, [guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)]() mutable {
+        // The guard's count is atomic: reading it here races with nothing.
+        if (guard.isNull())
+            return;
         auto result = std::make_shared<Result>(work());
         MainQueue::async([guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
             if (guard)

@@ -5,8 +5,9 @@
 // reply parsed and its rows built where the app builds them, the first frame that shows the
 // rows painted in the window, then the caches written. And the competitions tab's first
 // showing with the largest cache file its reader takes.
-// uiGapMs: the longest the UI thread went without turning its event loop, from the screen's
-// request to that frame. replyMB: the reply (or the cache file). Run it under a display for
+// The clock starts at the reply's first byte (the cache's reading at the opening): frameMs is
+// the time from it to that frame, uiGapMs the longest the UI thread went without turning its
+// event loop in that time. replyMB: the reply (or the cache file). Run it under a display for
 // a window of the desktop's (xvfb-run), or offscreen.
 #include "bench/qtbenchmain.h"
 #include "bench/replypath.h"
@@ -314,10 +315,14 @@ void listPath(benchmark::State &state, List list)
         Documents::remove(CompetitionsViewController::cacheFileName());
         if (fromCache)
             Documents::write(CompetitionsViewController::cacheFileName(), bytes);
+        service.forgetFirstByte();
         state.ResumeTiming();
         std::function<bool()> shown;
+        std::function<qint64()> firstByte;
+        if (!fromCache)
+            firstByte = [&service] { return service.firstByteAt(); };
         const PathFigures figures = replyToFirstFrame(
-            &window, [&] { shown = openList(list, window, nav); }, [&shown] { return shown(); });
+            &window, [&] { shown = openList(list, window, nav); }, [&shown] { return shown(); }, firstByte);
         state.PauseTiming();
         if (!figures.reached) {
             state.SkipWithError("the rows were not shown");

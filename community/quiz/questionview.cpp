@@ -10,6 +10,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
 #include "shell/util/util.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -336,13 +338,12 @@ void QuestionView::answerReplied(const ReplyValue &reply)
         m_answerServer = u""_s;
     // The new total stays in memory; it touches no record once the member signed out or changed.
     const auto member = AppDelegate::instance().userInfo();
-    const ReplyValue score = objectForKeyNotNull(info, "score"_L1);
     const bool sameMember = member && member->userId() != 0 && member->userId() == m_memberId;
-    bool numeric = score.isNumber();
-    if (score.isString())
-        score.toString().trimmed().toLongLong(&numeric);
-    if (sameMember && numeric)
-        member->setScore(intValueOf(score));
+    // A total that is no balance the record holds leaves the member's points as they were.
+    RefusedFigures refused("answer"_L1);
+    const auto score = refused.integer("score"_L1, info.value("score"_L1), 0, std::numeric_limits<int>::max());
+    if (sameMember && score)
+        member->setScore(int(*score));
     if (sameMember) {
         Settings &settings = Settings::standard();
         settings.setString(u"dailyDateOncePerDay"_s, Util::getCurrentDate());

@@ -167,9 +167,11 @@ void CompetitionsViewController::restoreCache()
         this, "competitions cache"_L1, [path = Documents::path(cacheFileName())] { return restoredMatches(path); },
         [this, epoch](std::vector<MatchInfoPtr> matches) {
             m_restoring = false;
-            if (!m_loading)
+            // Rows of the cache are the list to use while the reply comes: they take touches.
+            const bool current = epoch == m_listEpoch;
+            if (!m_loading || (current && !matches.empty()))
                 hideLoadingView();
-            if (epoch != m_listEpoch)
+            if (!current)
                 return;
             m_competitions = std::move(matches);
             m_tableView->reloadData();
@@ -234,8 +236,9 @@ void CompetitionsViewController::loadData()
     const auto member = AppDelegate::instance().userInfo();
     if (!member || member->userId() == 0)
         return;
-    // While the cache is read the loading view is up already.
-    if (!m_isRefresh && !m_restoring)
+    // While the cache is read the loading view is up already; rows shown (the cache's) stay
+    // in reach while the reply comes.
+    if (!m_isRefresh && !m_restoring && (!m_competitions || m_competitions->empty()))
         showLoadingView();
     m_loading = true;
     const QVariantMap fields{{QStringLiteral("func"), QStringLiteral("match_list")},

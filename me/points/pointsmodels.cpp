@@ -2,9 +2,13 @@
 
 #include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/replyfields.h"
 
 #include <QJsonValue>
+
+#include <limits>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,14 +58,35 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
     desc = recordText(descV);
 }
 
-void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
+void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused)
 {
-    static const ReplyTable<ScoreHistoryModel> table{{"score"_L1, &ScoreHistoryModel::score, &recordText},
-                                                     {"record_time"_L1, &ScoreHistoryModel::time, &recordText},
-                                                     {"id"_L1, &ScoreHistoryModel::scoreID, &recordText},
-                                                     {"desc"_L1, &ScoreHistoryModel::desc, &recordText},
-                                                     {"award"_L1, &ScoreHistoryModel::award, &recordText}};
-    table.read(dic, *this);
+    // The figures are read as values and kept only once checked.
+    struct Entry
+    {
+        ReplyValue score, time;
+        QString scoreID, desc, award;
+    };
+    static const ReplyTable<Entry> table{{"score"_L1, &Entry::score},
+                                         {"record_time"_L1, &Entry::time},
+                                         {"id"_L1, &Entry::scoreID, &recordText},
+                                         {"desc"_L1, &Entry::desc, &recordText},
+                                         {"award"_L1, &Entry::award, &recordText}};
+    Entry entry;
+    table.read(dic, entry);
+    scoreID = std::move(entry.scoreID);
+    desc = std::move(entry.desc);
+    award = std::move(entry.award);
+
+    std::optional<RefusedFigures> own;
+    if (!refused)
+        refused = &own.emplace("score_record"_L1);
+    // Year 9999's last second: a later time is no date the row can show.
+    constexpr qint64 kLastTime = 253402300799;
+    const auto points = refused->integer("score"_L1, entry.score, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max());
+    score = points ? QString::number(*points) : QStringLiteral("");
+    const auto seconds = refused->integer("record_time"_L1, entry.time, 0, kLastTime);
+    time = seconds ? QString::number(*seconds) : QStringLiteral("");
 }
 
 void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)

@@ -2,6 +2,8 @@
 
 #include "shell/client/replyvalue.h"
 
+class RefusedFigures;
+
 #include <QList>
 #include <QString>
 
@@ -40,9 +42,13 @@ class ScoreHistoryModel
 public:
     ScoreHistoryModel() = default;
     /// Fills the record from one entry of a "score_record" list; other keys are ignored.
-    void setValuesForKeysWithDictionary(const ReplyValue &dic);
+    /// The points and the time are kept only as figures in range, in decimal; anything else
+    /// is the empty text, noted in @p refused (or in a line of its own without one).
+    void setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused = nullptr);
 
+    /// Signed points (a leading "-" is points spent) within int, or empty.
     QString score;
+    /// Unix seconds from 1970 to the end of year 9999, or empty.
     QString time;
     QString scoreID;
     QString desc;

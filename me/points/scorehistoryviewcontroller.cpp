@@ -4,6 +4,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/ui/outsidetext.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/foundation/dateextensions.h"
 #include "shell/util/util.h"
 
@@ -64,11 +65,15 @@ bool ScoreHistoryTableViewCell::isSpent(const QString &score)
 
 void ScoreHistoryTableViewCell::updateUIWithModel(const ScoreHistoryModel &model, int width)
 {
-    m_timeLabel->setText(relativeTimeLabel(integerValueOf(model.time)));
+    // The record keeps its figures checked: a refused one is empty and shows as "--".
+    const QString none = QStringLiteral("--");
+    m_timeLabel->setText(model.time.isEmpty() ? none : relativeTimeLabel(model.time.toLongLong()));
     m_awardLabel->setText(model.award.isEmpty() ? QString() : awardText(model));
     const bool spent = isSpent(model.score);
-    const QString score = OutsideText::shortened(model.score);
-    m_scoreLabel->setText(spent ? score : QStringLiteral("+%1").arg(score));
+    if (model.score.isEmpty())
+        m_scoreLabel->setText(none);
+    else
+        m_scoreLabel->setText(spent ? model.score : QStringLiteral("+%1").arg(model.score));
     const QString colour = spent ? QStringLiteral("#20c1d7") : QStringLiteral("#f35a5a");
     m_typeLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(colour));
     m_scoreLabel->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(colour));
@@ -138,11 +143,12 @@ std::any buildScorePage(const ReplyValue &reply)
         return {};
     ScorePage page;
     page.records.reserve(list.size());
+    RefusedFigures refused("score_record"_L1);
     for (const ReplyValue &entry : list) {
         if (!entry.isObject())
             continue;
         ScoreHistoryModel model;
-        model.setValuesForKeysWithDictionary(entry);
+        model.setValuesForKeysWithDictionary(entry, &refused);
         page.records.append(std::move(model));
     }
     page.next = recordText(info.value("next"_L1));
@@ -164,7 +170,11 @@ void ScoreHistoryViewController::applyPage(std::any &built, const QString &sentC
     // A first page replaces the rows only when it brings entries.
     if (integerValueOf(sentCursor) == 0)
         m_dataArray.clear();
-    m_dataArray.append(std::move(page->records));
+    // A first page's rows are taken whole: moving a long list row by row holds the UI thread.
+    if (m_dataArray.isEmpty())
+        m_dataArray.swap(page->records);
+    else
+        m_dataArray.append(std::move(page->records));
     setNextID(page->next);
 }
 

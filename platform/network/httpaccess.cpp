@@ -33,6 +33,20 @@ int HttpAccessManager::openConnections() const
     return m_pool->openConnections();
 }
 
+QByteArray HttpAccessManager::takeBody(QNetworkReply *reply)
+{
+    if (auto *exchange = dynamic_cast<HttpExchange *>(reply))
+        return exchange->takeBody();
+    QByteArray body;
+    body.resize(reply->bytesAvailable());
+    body.resize(qMax<qint64>(0, reply->read(body.data(), body.size())));
+    // What the reply did not count ahead (a device that cannot tell) still comes.
+    const QByteArray rest = reply->readAll();
+    if (!rest.isEmpty())
+        body.append(rest);
+    return body;
+}
+
 QNetworkReply *HttpAccessManager::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
 {
     const QString scheme = request.url().scheme();

@@ -55,6 +55,11 @@ public:
     /// Connections open now, in use or kept.
     int openConnections() const;
 
+    /// All that @p reply holds of its body, taken in one piece: a reply of this manager's
+    /// hands its buffer over without a copy; any other is read into one allocation of what it
+    /// says it has (QIODevice::readAll() grows its result a few kilobytes at a time).
+    static QByteArray takeBody(QNetworkReply *reply);
+
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
                                  QIODevice *outgoingData = nullptr) override;

@@ -32,6 +32,9 @@ constexpr qint64 kMaxInflation = 100;
 // What one read from a connection takes at most: with the socket's own buffer of the same
 // size, a head past the bound is seen before much more than the bound is in memory.
 constexpr qint64 kReadChunk = 64 * 1024;
+// The most a body's stated length reserves ahead: untouched pages of a reservation take no
+// memory, and a larger body grows its buffer past it as it comes.
+constexpr qint64 kMaxReservedBody = 32 * 1024 * 1024;
 // Request bytes handed to a connection ahead of what it has sent.
 constexpr qint64 kWriteAhead = 256 * 1024;
 // How often a body handed to the kernel is looked at for what the service has taken.
@@ -210,6 +213,27 @@ qint64 HttpExchange::readData(char *data, qint64 maxSize)
         m_readPosition = 0;
     }
     return count;
+}
+
+QByteArray HttpExchange::takeBody()
+{
+    QByteArray body;
+    if (QNetworkReply::bytesAvailable() > 0) {
+        // Bytes the device itself holds (peeked or put back) come first: read in order.
+        body.resize(bytesAvailable());
+        body.resize(qMax<qint64>(0, read(body.data(), body.size())));
+        ++m_bodyAllocations;
+        return body;
+    }
+    if (m_readPosition == 0) {
+        body = std::exchange(m_buffer, QByteArray());
+    } else {
+        body = m_buffer.mid(m_readPosition);
+        m_buffer = QByteArray();
+        ++m_bodyAllocations;
+    }
+    m_readPosition = 0;
+    return body;
 }
 
 void HttpExchange::start()
@@ -537,6 +561,12 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
     Q_EMIT metaDataChanged();
     if (!self || m_done)
         return false;
+    // A length stated ahead is the room the body takes: gathered in one buffer, never grown
+    // and copied piece by piece. A reader that refuses the length has ended the reply above.
+    if (!m_decoder && m_total > 0 && m_buffer.capacity() < m_total) {
+        m_buffer.reserve(qMin(m_total, kMaxReservedBody));
+        ++m_bodyAllocations;
+    }
     if (m_total >= 0) {
         Q_EMIT downloadProgress(0, m_total);
         if (!self || m_done)
@@ -622,7 +652,10 @@ void HttpExchange::hand(const QByteArray &data)
 {
     if (data.isEmpty())
         return;
+    const qsizetype room = m_buffer.capacity();
     m_buffer.append(data);
+    if (m_buffer.capacity() != room)
+        ++m_bodyAllocations;
     if (m_storing)
         m_storing->write(data);
     m_received += data.size();

@@ -45,6 +45,13 @@ public:
 
     void useConnection(QAbstractSocket *socket) override;
 
+    /// Hands the reader every body byte held, in one piece: the buffer itself when nothing
+    /// of it has been read, so a whole reply changes hands without a copy.
+    QByteArray takeBody();
+    /// How many times the body's buffer has been allocated or copied (its growths, and a
+    /// takeBody() that had to copy): the body is gathered without repeated copies.
+    int bodyAllocations() const { return m_bodyAllocations; }
+
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
 
@@ -169,6 +176,7 @@ private:
     qint64 m_received = 0;
     QByteArray m_buffer;
     qint64 m_readPosition = 0;
+    int m_bodyAllocations = 0;
     bool m_keepForCache = false;
     CacheEntries::Id m_entry = 0;  // the cache's entry being written
     QPointer<QIODevice> m_storing; // and its device

@@ -147,7 +147,7 @@ void JSONRequestOperation::onFinished()
         return;
     }
     const QByteArray contentType = reply->rawHeader("Content-Type");
-    QByteArray body = reply->readAll();
+    QByteArray body = HttpAccessManager::takeBody(reply);
     if (body.size() < kParseOnWorkerBytes) {
         finish(decoded(status, contentType, body));
         return;

@@ -10,6 +10,7 @@
 #include "shell/client/apiclient.h"
 #include "shell/util/util.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -49,6 +50,7 @@ void FQBaseViewController::viewWillAppear(bool animated)
 void FQBaseViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
+    LoadingView::hideOwnedBy(this);
     AnalyticsKit::instance().endLogPageView(pageName());
 }
 
@@ -84,7 +86,22 @@ void FQBaseViewController::showLoadingView()
 void FQBaseViewController::showLoadingViewWithMessage(const QString &message)
 {
     Q_UNUSED(message)
-    LoadingView::showOn();
+    // The wait is this screen's: its way back stays in reach, and leaving takes the view along.
+    if (LoadingView *view = LoadingView::showOn())
+        view->belongTo(this, backButtons());
+}
+
+QList<QWidget *> FQBaseViewController::backButtons() const
+{
+    QList<QWidget *> buttons;
+    const auto children = findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : children)
+        if (button->objectName() == QLatin1String("backBtn") || button->objectName() == QLatin1String("backButton"))
+            buttons.append(button);
+    if (NavigationController *nav = navigationController())
+        if (auto *back = nav->findChild<QAbstractButton *>(QStringLiteral("navigationBackButton")))
+            buttons.append(back);
+    return buttons;
 }
 
 void FQBaseViewController::hideLoadingView()

@@ -29,7 +29,9 @@ public:
     /// A system alert with one button "确定".
     void showAlertWithTitle(const QString &title, const QString &message);
 
-    /// Adds a full-screen loading view to the key window (each call adds one).
+    /// Adds a full-screen loading view to the key window (each call adds one). It belongs to
+    /// this screen: the screen's back buttons stay in reach through it, and it goes when the
+    /// screen leaves (disappears or is destroyed).
     void showLoadingView();
     /// As showLoadingView(); the message is not shown.
     void showLoadingViewWithMessage(const QString &message);
@@ -44,6 +46,9 @@ public:
     void handleTapFrom();
     /// Pops this screen when it is in a navigation stack.
     virtual void backAction();
+    /// The buttons that take the member back from this screen: its own named "backBtn" or
+    /// "backButton", and its navigation bar's.
+    QList<QWidget *> backButtons() const;
 
     bool statusLucency() const { return m_statusLucency; }
     /// Set before the view loads to go without the status strip.

@@ -6,7 +6,9 @@
 #include "shell/ui/shellimages.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QRegion>
 #include <QPainter>
 
 namespace {
@@ -53,6 +55,64 @@ void LoadingView::hideAll(Window *window)
     }
 }
 
+void LoadingView::hideOwnedBy(const QWidget *owner, Window *window)
+{
+    const auto views = onWindow(window);
+    for (LoadingView *view : views)
+        if (owner && view->m_owner == owner)
+            Window::removeOverlay(view);
+}
+
+void LoadingView::belongTo(QWidget *owner, const QList<QWidget *> &passThrough)
+{
+    m_owner = owner;
+    if (!owner)
+        return;
+    // A screen destroyed without leaving first (its stack torn down) still takes its view.
+    connect(owner, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
+    owner->installEventFilter(this);
+    for (QWidget *widget : passThrough) {
+        m_passThrough.append(widget);
+        widget->installEventFilter(this);
+    }
+    updateMask();
+}
+
+bool LoadingView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        updateMask();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadingView::updateMask()
+{
+    QRegion covered(rect());
+    bool holes = false;
+    for (const QPointer<QWidget> &widget : std::as_const(m_passThrough)) {
+        if (!widget || !widget->isVisible() || widget->window() != window() || window() == this)
+            continue;
+        covered -= QRect(mapFrom(window(), widget->mapTo(window(), QPoint())), widget->size());
+        holes = true;
+    }
+    if (holes)
+        setMask(covered);
+    else
+        clearMask();
+}
+
 QList<LoadingView *> LoadingView::onWindow(Window *window)
 {
     if (!window)
@@ -72,6 +132,7 @@ void LoadingView::showFrame(int frame)
 void LoadingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    updateMask();
     m_content->move((width() - kContentSize) / 2, (height() - kContentSize) / 2);
 }
 

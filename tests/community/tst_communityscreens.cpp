@@ -45,6 +45,7 @@
 #include "support/testpictures.h"
 #include "support/workprobe.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -1459,6 +1460,45 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<QuestionDailyTableViewCell *>(table->cellForRow({0, 0}))->questionstate(),
                  int(QuestionDailyTableViewCell::NoVerdict));
         QCOMPARE(AppDelegate::instance().userInfo()->score(), 999);
+    }
+
+    // The total an answer brings becomes the member's points only as a balance the record
+    // holds; any other keeps the points the member had.
+    void quizTotalIsABalanceOrNothing_data()
+    {
+        QTest::addColumn<QJsonValue>("total");
+        QTest::addColumn<int>("points");
+        QTest::newRow("number") << QJsonValue(150) << 150;
+        QTest::newRow("text of digits") << QJsonValue("150") << 150;
+        QTest::newRow("zero") << QJsonValue(0) << 0;
+        QTest::newRow("negative") << QJsonValue(-999) << 70;
+        QTest::newRow("past int") << QJsonValue(3000000000.0) << 70;
+        QTest::newRow("huge") << QJsonValue(1e300) << 70;
+        QTest::newRow("fraction") << QJsonValue(2.5) << 70;
+        QTest::newRow("letters") << QJsonValue("abc") << 70;
+        QTest::newRow("digits then letters") << QJsonValue("12abc") << 70;
+        QTest::newRow("bool") << QJsonValue(true) << 70;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 70;
+    }
+    void quizTotalIsABalanceOrNothing()
+    {
+        QFETCH(QJsonValue, total);
+        QFETCH(int, points);
+        CommunityFixture f;
+        QVERIFY(f.start());
+        AppDelegate::instance().userInfo()->setScore(70);
+        const auto [quiz, table] = openQuiz(f, QJsonObject{{"question", "q"}, {"id", 1}, {"options", QJsonArray{"a", "b"}}});
+        QVERIFY(table);
+        QJsonObject info{{"right", "B"}};
+        if (!total.isUndefined())
+            info.insert(u"score"_s, total);
+        f.reply(u"answer"_s, QJsonObject{{"info", info}});
+        if (points == 70)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^answer reply: 1 figure\\(s\\) refused, the first score being "_s));
+        Q_EMIT table->didSelectRow({0, 1});
+        QVERIFY(f.waitFor(u"answer"_s));
+        QTRY_COMPARE(quiz->findChild<QLabel *>(u"toastLabel"_s)->text(), u"答对啦!~加5分"_s);
+        QCOMPARE(AppDelegate::instance().userInfo()->score(), points);
     }
 
     void quizReplyAfterSignOutTouchesNoRecord()

@@ -195,7 +195,8 @@ private Q_SLOTS:
     }
 
     // A big cache is read and built off the UI thread at the tab's first showing, under the
-    // loading view, which stays while the reply is awaited; the reply's list then replaces it.
+    // loading view; its rows then take touches while the reply is awaited, and the reply's
+    // list replaces them.
     void theCacheIsRestoredOffTheUiThread()
     {
         WorkProbe probe;
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 300, 20000);
-        QCOMPARE(m_window->findChildren<LoadingView *>().size(), 1);
+        QVERIFY(m_window->findChildren<LoadingView *>().isEmpty()); // while the reply is still awaited
         m_service.sendDelayedNow();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
         QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());

@@ -70,22 +70,36 @@ private Q_SLOTS:
         QCOMPARE(probe.onMain(u"sum"_s), 0);
     }
 
-    // A receiver gone while its work ran gets nothing; the main thread went on meanwhile.
+    // A receiver gone while its work ran gets nothing, and one gone before its work started
+    // has it not run at all; the main thread went on meanwhile.
+    void aReceiverGoneMeanwhileGetsNothing_data()
+    {
+        QTest::addColumn<QString>("heldAt");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("gone before the work started") << u"rows"_s << 0;
+        QTest::newRow("gone while the work ran") << u"rows begun"_s << 1;
+    }
     void aReceiverGoneMeanwhileGetsNothing()
     {
+        QFETCH(QString, heldAt);
+        QFETCH(int, runs);
         WorkProbe probe;
-        probe.hold(u"rows"_s);
+        probe.hold(heldAt);
         auto receiver = std::make_unique<QObject>();
         bool delivered = false;
         auto ran = std::make_shared<QAtomicInt>(0);
         BackgroundWork::run(
-            receiver.get(), "rows"_L1, [ran] { return ran->fetchAndAddRelaxed(1) + 1; },
+            receiver.get(), "rows"_L1,
+            [ran] {
+                BackgroundWork::probeHere("rows begun"_L1);
+                return ran->fetchAndAddRelaxed(1) + 1;
+            },
             [&delivered](int) { delivered = true; });
         QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
         receiver.reset();
         probe.release();
         BackgroundWork::waitForDone();
-        QCOMPARE(ran->loadRelaxed(), 1);
+        QCOMPARE(ran->loadRelaxed(), runs);
         QCoreApplication::processEvents();
         QVERIFY(!delivered);
     }

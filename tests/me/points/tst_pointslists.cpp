@@ -11,6 +11,7 @@
 #include "support/fingertap.h"
 #include "platform/ui/outsidetext.h"
 #include "platform/ui/drawntext.h"
+#include "shell/ui/loadingview.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -20,6 +21,7 @@
 #include "shell/util/util.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtMath>
 
 using namespace std::chrono_literals;
@@ -93,10 +95,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("award");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("spent -100") << QJsonValue(-100) << QString() << "-100" << "#20c1d7";
-        QTest::newRow("earned 30 with a prize") << QJsonValue(30) << "水杯" << "+30" << "#f35a5a";
-        QTest::newRow("earned as text") << QJsonValue("5") << QString() << "+5" << "#f35a5a";
-        QTest::newRow("empty score counts as earned") << QJsonValue("") << QString() << "+" << "#f35a5a";
+        QTest::addColumn<QJsonValue>("time");
+        QTest::addColumn<QString>("timeShown");
+        const QJsonValue today(1797206700);
+        QTest::newRow("spent -100") << QJsonValue(-100) << QString() << "-100" << "#20c1d7" << today << "08:05";
+        QTest::newRow("earned 30 with a prize") << QJsonValue(30) << "水杯" << "+30" << "#f35a5a" << today << "08:05";
+        QTest::newRow("earned as text") << QJsonValue("5") << QString() << "+5" << "#f35a5a" << today << "08:05";
+        QTest::newRow("spent as text") << QJsonValue("-5") << QString() << "-5" << "#20c1d7" << today << "08:05";
+        QTest::newRow("time as text") << QJsonValue(7) << QString() << "+7" << "#f35a5a" << QJsonValue("1797206700") << "08:05";
+        // Figures that are no points or no time show the empty form, never the reply's text.
+        QTest::newRow("empty score") << QJsonValue("") << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("letters") << QJsonValue("abc") << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("digits then letters") << QJsonValue("12abc") << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("huge number") << QJsonValue(1e300) << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("past int") << QJsonValue("2147483648") << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("fraction") << QJsonValue(2.5) << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("list") << QJsonValue(QJsonArray{5}) << QString() << "--" << "#f35a5a" << today << "08:05";
+        QTest::newRow("time of letters") << QJsonValue(30) << QString() << "+30" << "#f35a5a" << QJsonValue("abc") << "--";
+        QTest::newRow("negative time") << QJsonValue(30) << QString() << "+30" << "#f35a5a" << QJsonValue(-5) << "--";
+        QTest::newRow("time past year 9999") << QJsonValue(30) << QString() << "+30" << "#f35a5a" << QJsonValue(1e15) << "--";
     }
     void historyRows()
     {
@@ -104,13 +121,17 @@ private Q_SLOTS:
         QFETCH(QString, award);
         QFETCH(QString, shown);
         QFETCH(QString, colour);
+        QFETCH(QJsonValue, time);
+        QFETCH(QString, timeShown);
+        if (shown == QStringLiteral("--") || timeShown == QStringLiteral("--"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^score_record reply: 1 figure\\(s\\) refused")));
         PointsFixture f;
         QVERIFY(f.start(10, QSize(320, 568)));
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
         const QByteArray page = QJsonDocument(QJsonObject{
             {"rule", 0},
             {"info", QJsonObject{{"next", "-1"},
-                                 {"list", QJsonArray{QJsonObject{{"id", 1}, {"record_time", 1797206700}, {"score", score},
+                                 {"list", QJsonArray{QJsonObject{{"id", 1}, {"record_time", time}, {"score", score},
                                                                  {"desc", "步数奖励"}, {"award", award}}}}}}}).toJson();
         auto *screen = openList(f, QStringLiteral("score_record"), page, new ScoreHistoryViewController);
         QVERIFY(screen);
@@ -120,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(scoreLabel->text(), shown);
         QVERIFY(scoreLabel->styleSheet().contains(colour));
         QVERIFY(cell->findChild<QLabel *>(QStringLiteral("typeLabel"))->styleSheet().contains(colour));
-        QCOMPARE(cell->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), QStringLiteral("08:05"));
+        QCOMPARE(cell->findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), timeShown);
         auto *awardLabel = cell->findChild<QLabel *>(QStringLiteral("awardLabel"));
         QCOMPARE(awardLabel->text(), award.isEmpty() ? QString() : QStringLiteral("抽中:%1").arg(award));
         const int descHeight = qCeil(Util::getHeightWithText(QStringLiteral("步数奖励"), 12, 320 - 170));
@@ -198,6 +219,36 @@ private Q_SLOTS:
         QCOMPARE(probe.onMain(QStringLiteral("record rows")), 0);
         QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 1);
         QCOMPARE(probe.onMain(QStringLiteral("record rows built")), 0);
+    }
+
+    // 返回 stays in reach while a long list builds: leaving takes the screen's loading view
+    // along, and the rows built for the screen gone are dropped.
+    void backWhileTheListBuilds()
+    {
+        WorkProbe probe;
+        probe.hold(QStringLiteral("record rows"));
+        PointsFixture f;
+        QVERIFY(f.start(10, QSize(320, 568)));
+        QList<int> ids;
+        for (int id = 2000; id > 0; --id)
+            ids << id;
+        f.reply(QStringLiteral("score_record"), historyPage("-1", ids));
+        QPointer<ScoreHistoryViewController> screen = new ScoreHistoryViewController;
+        f.openStack({screen});
+        ViewController *below = f.nav->viewControllers().first();
+        QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
+        QCOMPARE(LoadingView::onWindow(&f.window).size(), 1);
+        grabForEyes(&f.window, QStringLiteral("points-history-loading-320"));
+        FINGER_TAP(screen->findChild<QPushButton *>(QStringLiteral("backButton")));
+        QCOMPARE(f.top(), below);
+        QVERIFY(LoadingView::onWindow(&f.window).isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!screen);
+        probe.release();
+        BackgroundWork::waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 0);
+        QVERIFY(LoadingView::onWindow(&f.window).isEmpty());
     }
 
     void historyPaging()
@@ -352,7 +403,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("typeLabel"))->text(), shown);
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("awardLabel"))->text(), QStringLiteral("抽中:") + shown);
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("+") + shown);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("--"));
         ScoreHistoryModel honest;
         honest.desc = shown;
         honest.award = shown;

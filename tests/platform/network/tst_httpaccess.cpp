@@ -1,5 +1,6 @@
 #include "support/manualclock.h"
 #include "platform/network/httpaccess.h"
+#include "platform/network/httpexchange.h"
 #include "platform/network/httpreplyparser.h"
 
 #include "support/delayrelay.h"
@@ -42,22 +43,22 @@ QByteArray pattern(qint64 from, qint64 count)
     return bytes;
 }
 
-// Writes @p bytes a few at a time, one piece per event-loop pass: heads and chunks then
-// arrive split at every place.
-void dribble(QTcpSocket *socket, const QByteArray &bytes, bool close)
+// Writes @p bytes a few (@p piece) at a time, one piece per event-loop pass: heads and
+// chunks then arrive split at every place.
+void dribble(QTcpSocket *socket, const QByteArray &bytes, bool close, qsizetype piece = 3)
 {
     auto *timer = new QTimer(socket);
     auto sent = std::make_shared<qsizetype>(0);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, bytes, close] {
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, bytes, close, piece] {
         if (*sent >= bytes.size()) {
             timer->deleteLater();
             if (close)
                 socket->disconnectFromHost();
             return;
         }
-        socket->write(bytes.mid(*sent, 3));
+        socket->write(bytes.mid(*sent, piece));
         socket->flush();
-        *sent += 3;
+        *sent += piece;
     });
     timer->start(1);
 }
@@ -496,6 +497,66 @@ private Q_SLOTS:
         QCOMPARE(r->error(), QNetworkReply::NoError);
         QCOMPARE(lines, QByteArrayList({"first\n", "second\n", "third\n"}));
         QCOMPARE(r->bytesAvailable(), 0);
+    }
+
+    // A body that comes in many small pieces is gathered in one buffer when its length is
+    // stated (in a few growing ones when not), and handed to its reader without a copy.
+    void bodyGatheredWithoutRepeatedCopies_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("mostAllocations");
+        QTest::newRow("length stated") << false << 1;
+        // Doubling from the first piece's kilobyte to the body's 256 takes nine; never one a piece.
+        QTest::newRow("chunked") << true << 12;
+    }
+    void bodyGatheredWithoutRepeatedCopies()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(int, mostAllocations);
+        const QByteArray body = pattern(0, 256 * 1024);
+        constexpr qsizetype kPiece = 1024;
+        QByteArray reply;
+        if (chunked) {
+            reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+            for (qsizetype at = 0; at < body.size(); at += kPiece)
+                reply += QByteArray::number(kPiece, 16) + "\r\n" + body.mid(at, kPiece) + "\r\n";
+            reply += "0\r\n\r\n";
+        } else {
+            reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        }
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) { dribble(socket, reply, false, kPiece); });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/big")))));
+        int pieces = 0;
+        connect(r.get(), &QNetworkReply::readyRead, this, [&pieces] { ++pieces; });
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        QVERIFY2(pieces > 16, qPrintable(QString::number(pieces)));
+        auto *exchange = dynamic_cast<HttpExchange *>(r.get());
+        QVERIFY(exchange);
+        const QByteArray taken = HttpAccessManager::takeBody(r.get());
+        QCOMPARE(taken.size(), body.size());
+        QVERIFY(taken == body);
+        QVERIFY2(exchange->bodyAllocations() <= mostAllocations, qPrintable(QString::number(exchange->bodyAllocations())));
+        QCOMPARE(r->bytesAvailable(), 0);
+    }
+
+    // A reader that took part of the body gets the rest, copied once.
+    void restOfAPartlyReadBodyTaken()
+    {
+        const QByteArray body = pattern(0, 4096);
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/part")))));
+        QSignalSpy finished(r.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(r->read(100), body.left(100));
+        QCOMPARE(r->peek(10), body.mid(100, 10));
+        QCOMPARE(HttpAccessManager::takeBody(r.get()), body.mid(100));
+        QCOMPARE(HttpAccessManager::takeBody(r.get()), QByteArray());
     }
 
     // A reader that deletes the reply as data comes in, however the body is framed.
