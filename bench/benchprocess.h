@@ -9,6 +9,7 @@
 #include "shell/models/userinfo.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -212,25 +213,29 @@ private:
     std::string m_url;
 };
 
-/// A data and configuration folder of its own with a signed-in member, so korvane starts
-/// on the tab shell and no earlier cache is read.
+/// A data and configuration folder of its own, with a member signed in through the settings
+/// (korvane starts on the tab shell) or nobody (it starts on the login screen), and no
+/// earlier cache.
 struct Home {
     QTemporaryDir dir;
     std::string config;
 
     /// @p extraConfig: more lines of the configuration file (sections of its own);
     /// @p service: the service's address (none: port 9 on loopback, where requests fail at
-    /// once and nothing leaves the machine), whose field-cipher key is DevService's.
-    explicit Home(const std::string &extraConfig = {}, const std::string &service = {})
+    /// once and nothing leaves the machine), whose field-cipher key is DevService's;
+    /// @p signedIn: a member is signed in (else nobody is, and the consent is not taken).
+    explicit Home(const std::string &extraConfig = {}, const std::string &service = {}, bool signedIn = true)
     {
         // The same folder korvane derives from XDG_DATA_HOME below.
         DataPaths::setRoot(dir.path() + QStringLiteral("/data/korvane"));
-        auto member = std::make_shared<UserInfo>();
-        member->setUserId(10001);
-        member->setVcode(QStringLiteral("bench-token"));
-        AppDelegate::instance().setUserInfo(member);
-        // The member took the data consent at an earlier start: no alert covers home.
-        Settings::standard().setBool(QStringLiteral("isObtainUserPrivacy"), true);
+        if (signedIn) {
+            auto member = std::make_shared<UserInfo>();
+            member->setUserId(10001);
+            member->setVcode(QStringLiteral("bench-token"));
+            AppDelegate::instance().setUserInfo(member);
+            // The member took the data consent at an earlier start: no alert covers home.
+            Settings::standard().setBool(QStringLiteral("isObtainUserPrivacy"), true);
+        }
         // It answered the dev service's update offer today: no version alert covers home
         // (nor swallows the taps on the tab bar) for a day.
         Settings::standard().setDate(QStringLiteral("updateTime"), QDateTime::currentDateTime());
@@ -268,6 +273,16 @@ struct Home {
         return env;
     }
 };
+
+/// The median of @p values, 0 when there are none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 inline std::string describeExit(int status)
 {

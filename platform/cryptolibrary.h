@@ -1,25 +1,24 @@
 #pragma once
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/aes.h>
+#include <nettle/memops.h>
+#include <nettle/pbkdf2.h>
 
-/// The system's crypto library, loaded when a password or a field is first ciphered rather
-/// than with the program: nothing the app shows at start needs it, and loading and relocating
-/// it is a good share of the start's time and memory.
+#include <cstddef>
+
+/// The small crypto library the app needs (AES-256, PBKDF2-HMAC-SHA256, a constant-time
+/// comparison), loaded when a password or a field is first ciphered rather than with the
+/// program: nothing the app shows at start needs it. A general-purpose TLS library would
+/// cost a signed-in member several megabytes of mapped code for these few functions.
 struct CryptoLibrary {
     /// The loaded library, or null when it cannot be loaded or lacks a function: every use
     /// then fails as a refused cipher would.
     static const CryptoLibrary *get();
+    /// Fills @p size bytes at @p buffer from the system's random source; false when it cannot.
+    static bool randomBytes(void *buffer, std::size_t size);
 
-    decltype(&::EVP_CIPHER_CTX_new) cipherContextNew = nullptr;
-    decltype(&::EVP_CIPHER_CTX_free) cipherContextFree = nullptr;
-    decltype(&::EVP_aes_256_ecb) aes256Ecb = nullptr;
-    decltype(&::EVP_EncryptInit_ex) encryptInit = nullptr;
-    decltype(&::EVP_EncryptUpdate) encryptUpdate = nullptr;
-    decltype(&::EVP_EncryptFinal_ex) encryptFinal = nullptr;
-    decltype(&::EVP_sha256) sha256 = nullptr;
-    decltype(&::PKCS5_PBKDF2_HMAC) pbkdf2HmacDigest = nullptr;
-    decltype(&::RAND_bytes) randomBytes = nullptr;
-    decltype(&::CRYPTO_memcmp) constantTimeCompare = nullptr;
+    decltype(&::nettle_aes256_set_encrypt_key) aes256SetEncryptKey = nullptr;
+    decltype(&::nettle_aes256_encrypt) aes256Encrypt = nullptr;
+    decltype(&::nettle_pbkdf2_hmac_sha256) pbkdf2HmacSha256 = nullptr;
+    decltype(&::nettle_memeql_sec) constantTimeEqual = nullptr;
 };

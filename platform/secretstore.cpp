@@ -43,11 +43,9 @@ std::optional<QByteArray> pbkdf2(const QString &password, const QByteArray &salt
         return std::nullopt;
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(kDigestBytes, Qt::Uninitialized);
-    if (crypto->pbkdf2HmacDigest(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                                 int(salt.size()), iterations, crypto->sha256(), int(out.size()),
-                                 reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
-        return std::nullopt;
+    crypto->pbkdf2HmacSha256(size_t(utf8.size()), reinterpret_cast<const uint8_t *>(utf8.constData()), unsigned(iterations),
+                             size_t(salt.size()), reinterpret_cast<const uint8_t *>(salt.constData()), size_t(out.size()),
+                             reinterpret_cast<uint8_t *>(out.data()));
     return out;
 }
 
@@ -77,9 +75,8 @@ std::optional<QString> secret(const QString &service)
 
 bool setPassword(const QString &service, const QString &password)
 {
-    const CryptoLibrary *crypto = CryptoLibrary::get();
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (!crypto || crypto->randomBytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+    if (!CryptoLibrary::get() || !CryptoLibrary::randomBytes(salt.data(), size_t(salt.size())))
         return false;
     const auto digest = pbkdf2(password, salt, kIterations);
     if (!digest)
@@ -104,7 +101,7 @@ bool verifyPassword(const QString &service, const QString &password)
     if (salt.isEmpty() || stored.size() != kDigestBytes || iterations < 1 || iterations > 10 * kIterations)
         return false;
     const auto digest = pbkdf2(password, salt, iterations);
-    return digest && CryptoLibrary::get()->constantTimeCompare(digest->constData(), stored.constData(), size_t(kDigestBytes)) == 0;
+    return digest && CryptoLibrary::get()->constantTimeEqual(digest->constData(), stored.constData(), size_t(kDigestBytes)) != 0;
 }
 
 bool hasPassword(const QString &service)

@@ -25,6 +25,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -71,8 +72,12 @@ protected:
         if (event->type() != QEvent::User)
             return QObject::event(event);
         // The time first: the benchmark stops its clock when it reads it.
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
         QTextStream out(stdout);
         out << "first-frame-ms " << m_ms << Qt::flush;
+        // Every thread's CPU time to this frame: on a phone's fewer cores it is the member's wait.
+        out << " cpu-ms " << (cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000);
         out << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
         // The start ends with its first frame, as the floor's does: what the app queued for
         // after it (the consent prompt, the held writes and requests) is not part of it. The
@@ -147,21 +152,19 @@ int main(int argc, char **argv)
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
+    // The start benchmark takes these steps too: they are part of every member's start.
     UrlEntry urls;
-    if (!benchmark) {
-        switch (urls.start(app.arguments())) {
-        case UrlEntry::Start::Run:
-            break;
-        case UrlEntry::Start::HandedOver:
-            return 0;
-        case UrlEntry::Start::Busy:
-            return 75; // temporary failure: the running app may answer on a later try
-        }
-        // What an earlier run refused or left half written goes, off the UI thread: only the
-        // one running app sweeps, never a start that hands its URLs over (nor a benchmark's,
-        // which may run beside another).
-        Documents::sweepLeftoversLater();
+    switch (urls.start(app.arguments())) {
+    case UrlEntry::Start::Run:
+        break;
+    case UrlEntry::Start::HandedOver:
+        return 0;
+    case UrlEntry::Start::Busy:
+        return 75; // temporary failure: the running app may answer on a later try
     }
+    // What an earlier run refused or left half written goes, off the UI thread: only the
+    // one running app sweeps, never a start that hands its URLs over.
+    Documents::sweepLeftoversLater();
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");

@@ -19,8 +19,13 @@
 #include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -83,24 +88,91 @@ QByteArray largeReply()
     return body;
 }
 
+/// A reply's bytes to its models as the app reads a member list: decoded, judged, a
+/// model per record. The number of models.
+std::size_t decodeToModels(const QByteArray &body)
+{
+    ReplyValue reply;
+    APIError error;
+    JSONRequestOperation::decodeReply(200, "application/json; charset=utf-8", body, &reply, &error);
+    const ResponseState status = ResponseState::responseStateWithDic(reply);
+    std::vector<UserInfo> members;
+    if (status.isSuccess() && status.status() != 1) {
+        const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+        members.reserve(std::size_t(info.size()));
+        for (const ReplyValue &entry : info)
+            members.emplace_back(entry);
+    }
+    benchmark::DoNotOptimize(members.data());
+    return members.size();
+}
+
 void BM_DecodeLargeReply(benchmark::State &state)
 {
     const QByteArray body = largeReply();
-    for (auto _ : state) {
-        ReplyValue reply;
-        APIError error;
-        JSONRequestOperation::decodeReply(200, "application/json; charset=utf-8", body, &reply, &error);
-        const ResponseState status = ResponseState::responseStateWithDic(reply);
-        std::vector<UserInfo> members;
-        if (status.isSuccess() && status.status() != 1) {
-            const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-            members.reserve(std::size_t(info.size()));
-            for (const ReplyValue &entry : info)
-                members.emplace_back(entry);
-        }
-        benchmark::DoNotOptimize(members.data());
-    }
+    for (auto _ : state)
+        decodeToModels(body);
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+/// @p pairs interleaved pairs on this thread: @p body's raw parse (the parser kept from one
+/// parse to the next, nothing read from the result), then the same bytes to their models,
+/// each five times; the ratios of their CPU times, none when the floor did not run.
+std::vector<double> modelsToRawParse(const QByteArray &body, int pairs, std::size_t &models)
+{
+    constexpr int kEachHalf = 5;
+    const simdjson::padded_string padded(body.constData(), std::size_t(body.size()));
+    simdjson::dom::parser parser;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < pairs; ++pair) {
+        double start = threadCpuSeconds();
+        for (int i = 0; i < kEachHalf; ++i) {
+            simdjson::dom::element root;
+            if (parser.parse(padded).get(root) != simdjson::SUCCESS)
+                return {};
+            benchmark::DoNotOptimize(root);
+        }
+        const double floor = threadCpuSeconds() - start;
+        start = threadCpuSeconds();
+        for (int i = 0; i < kEachHalf; ++i)
+            models = decodeToModels(body);
+        const double app = threadCpuSeconds() - start;
+        if (floor <= 0 || models == 0)
+            return {};
+        ratios.push_back(app / floor);
+    }
+    return ratios;
+}
+
+// The reply to its models beside the floor, a raw parse of the same bytes, in CPU time of
+// the thread that does both (a worker, as the app's large replies have), in interleaved
+// pairs: a pair's two halves meet the same machine. Reports the median of the pairs' ratios.
+// A floor that takes no time has not run: the benchmark fails.
+void BM_ReplyModelsToRawParse(benchmark::State &state)
+{
+    const QByteArray body = largeReply();
+    std::vector<double> ratios;
+    std::size_t models = 0;
+    for (auto _ : state)
+        std::thread([&] { ratios = modelsToRawParse(body, benchsmoke::repetitions(15), models); }).join();
+    if (ratios.empty()) {
+        state.SkipWithError(models == 0 ? "no models read" : "the raw parse took no time or failed: it did not run");
+        return;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    state.counters["models"] = double(models);
+    state.counters["ratio_to_raw_parse"] = median;
+    std::printf("reply models: %zu models from %lld bytes, %.2fx the raw parse in thread CPU time (median of %zu "
+                "interleaved pairs, %.2f-%.2f)\n",
+                models, static_cast<long long>(body.size()), median, ratios.size(), ratios.front(), ratios.back());
 }
 
 // The same work split in two: the parse alone, then the status and models from a parsed reply.
@@ -180,6 +252,7 @@ void BM_LoopbackRoundTrip(benchmark::State &state)
 const int kRepeats = benchsmoke::repetitions(5);
 
 BENCHMARK(BM_BuildFormRequestWithCipheredField)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplyModelsToRawParse)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DecodeLargeReply)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeLargeReplyParseOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeLargeReplyModelsOnly)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);

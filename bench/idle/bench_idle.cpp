@@ -1,17 +1,34 @@
-// The counting app at rest, side by side in one run under an Xvfb of the benchmark's own:
-// korvane signed in on the home tab against the dev service (korvane-devservice, started
-// once for the run), its phone counter fed by a replayed walk of 60 samples a second, as a
-// member runs it, beside the floor: a window that never repaints, woken by a 60 Hz timer
-// reading the same walk. Each runs for a fixed time after settling, shown; korvane also
-// hidden as a window manager iconifies a window (the app then runs in the background), and
-// toured: each tab tapped in turn, then home shown again for 30 s before the time begins.
-// The figures are the CPU time over that time, as a share of one core, from /proc, and the
-// resident memory at its end; the summary gives each as a ratio to the floor, which shows a
-// line of Han text in the app's fonts (the one-line window of the memory ratios).
+// The counting app at rest, side by side with its floors, under an Xvfb of the benchmark's
+// own, against the dev service (korvane-devservice, started once for the run). Each round
+// starts every program at once, so every figure of a round is taken over the same seconds of
+// the machine, and the summary gives, per variant, the median over the rounds of its ratio to
+// that round's floors:
+//   floor/60Hz          a window showing a line of Han text in the app's fonts that never
+//                       repaints, woken 60 times a second for a sample of the walk (the
+//                       one-line window of the memory ratios);
+//   floor/as-app        the same window woken 4 times a second for 15 samples at a time: as
+//                       often as the app, whose counter takes its readings in 250 ms batches;
+//   korvane/typed-sign-in/home, .../toured
+//                       a member's session: started signed out, the login name and password
+//                       typed on the login screen and sent (the field cipher at work), the
+//                       data consent accepted, the profile and the day downloaded; its steps
+//                       come from the phone's own sensor path (below); toured: each tab
+//                       tapped in turn, then home shown again for 30 s;
+//   korvane/phone-sensor/home
+//                       the member written into the settings (no sign-in typed), steps from
+//                       the phone's own sensor path: the app's sensors plugin and QtSensors,
+//                       whose backend here plays the walk as a sensor hub that batches does;
+//   korvane/replay/home, .../hidden, .../toured
+//                       the member written into the settings (no sign-in typed), steps from
+//                       the app's replay source playing the walk, as `scripts/run` does;
+//                       hidden: iconified as a window manager does it.
+// The figures are the CPU time over the measured time, as a share of one core, from /proc,
+// and the resident memory at its end.
 //
-// A program that exits or dies before its sample is taken, shows no window, or whose
-// /proc figures cannot be read fails the run, as does a dev service that does not start:
-// the program then exits 1.
+// A program that exits or dies before its sample is taken, shows no window, or whose /proc
+// figures cannot be read fails the run, as does a floor that never paints or takes no CPU
+// time at all, a sign-in that does not reach home with the consent taken, and a dev service
+// that does not start: the program then exits 1.
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
@@ -20,16 +37,20 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +59,6 @@ namespace {
 using namespace benchprocess;
 using namespace std::chrono_literals;
 
-enum class Program { Floor, Korvane };
-// Toured: every tab was visited, then home shown again for kHomeAgain before the measure.
-enum class Shown { Shown, Hidden, Toured };
-
 /// The app's logical screen, as korvane shows it by default, and its tab bar's height.
 constexpr int kScreenWidth = 375;
 constexpr int kScreenHeight = 667;
@@ -49,15 +66,64 @@ constexpr int kTabBarHeight = 49;
 constexpr int kTabs = 4;
 constexpr auto kOnEachTab = 4s;
 constexpr auto kHomeAgain = 30s;
+constexpr int kRounds = 5;
+
+// Where a member taps on the login screen and on the consent alert, in the window's points
+// (the default 375 x 667 screen).
+constexpr int kNameFieldY = 272;
+constexpr int kPasswordFieldY = 328;
+constexpr int kConsentAcceptX = 250;
+constexpr int kConsentAcceptY = 372;
+
+enum class Variant { Floor60, FloorAsApp, TypedSignIn, TypedSignInToured, PhoneSensor, Replay, ReplayHidden, ReplayToured };
+constexpr Variant kVariants[] = {Variant::Floor60,     Variant::FloorAsApp, Variant::TypedSignIn,  Variant::TypedSignInToured,
+                                 Variant::PhoneSensor, Variant::Replay,     Variant::ReplayHidden, Variant::ReplayToured};
+
+const char *variantName(Variant variant)
+{
+    switch (variant) {
+    case Variant::Floor60:
+        return "floor/60Hz";
+    case Variant::FloorAsApp:
+        return "floor/as-app";
+    case Variant::TypedSignIn:
+        return "korvane/typed-sign-in/home";
+    case Variant::TypedSignInToured:
+        return "korvane/typed-sign-in/toured";
+    case Variant::PhoneSensor:
+        return "korvane/phone-sensor/home";
+    case Variant::Replay:
+        return "korvane/replay/home";
+    case Variant::ReplayHidden:
+        return "korvane/replay/hidden";
+    case Variant::ReplayToured:
+        break;
+    }
+    return "korvane/replay/toured";
+}
+
+bool isFloor(Variant v)
+{
+    return v == Variant::Floor60 || v == Variant::FloorAsApp;
+}
+bool typesSignIn(Variant v)
+{
+    return v == Variant::TypedSignIn || v == Variant::TypedSignInToured;
+}
+bool tours(Variant v)
+{
+    return v == Variant::TypedSignInToured || v == Variant::ReplayToured;
+}
+bool usesPhoneSensor(Variant v)
+{
+    return typesSignIn(v) || v == Variant::PhoneSensor;
+}
 
 struct Sample {
-    std::string error; // empty when the sample was taken
-    bool endedBeforeAWindow = false;
     double cpuPercent = 0;
     double residentMiB = 0;
 };
 
-/// Time to start and reach a steady state before the measured time begins.
 std::chrono::milliseconds settleTime()
 {
     return benchsmoke::enabled() ? 1500ms : 5000ms;
@@ -65,32 +131,40 @@ std::chrono::milliseconds settleTime()
 
 std::chrono::milliseconds measuredTime()
 {
-    return benchsmoke::enabled() ? 1000ms : 60000ms;
+    return benchsmoke::enabled() ? 1000ms : 30000ms;
 }
 
-/// User and system CPU time of @p pid in clock ticks, -1 when it cannot be read.
-long long cpuTicks(pid_t pid)
+/// The CPU time of each of @p pid's threads in nanoseconds, by thread id; empty when it
+/// cannot be read. Clock ticks (10 ms) are too coarse for a floor woken 4 times a second.
+std::map<std::string, long long> threadNanoseconds(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // The command name is in parentheses and may hold blanks: the fields follow the last ')'.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = -1;
-    long long stime = -1;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        else if (i == 15) {
-            stime = std::stoll(field);
-            break;
-        }
+    std::map<std::string, long long> threads;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *folder = opendir(tasks.c_str());
+    if (!folder)
+        return threads;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        long long ns = 0;
+        if (schedstat >> ns)
+            threads[entry->d_name] = ns;
     }
-    return utime < 0 || stime < 0 ? -1 : utime + stime;
+    closedir(folder);
+    return threads;
+}
+
+/// The CPU time the threads of @p after took since @p before, in nanoseconds (a thread that
+/// ended in between is not counted: these are thread pools' idle ends, at rest).
+long long cpuSince(const std::map<std::string, long long> &before, const std::map<std::string, long long> &after)
+{
+    long long total = 0;
+    for (const auto &[thread, ns] : after) {
+        const auto earlier = before.find(thread);
+        total += ns - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return total;
 }
 
 /// The resident memory of @p pid in MiB, -1 when it cannot be read.
@@ -104,226 +178,403 @@ double residentMiB(pid_t pid)
     return -1;
 }
 
-/// What is done to a process's windows besides counting them.
-enum class WindowAction { None, Iconify, TapTab };
-
-/// The mapped top-level windows of process @p pid on @p display, after @p action on each:
-/// made iconic as a window manager does it (WM_STATE Iconic, then unmapped), or tapped
-/// (a press and a release of the first button) in the middle of tab @p tab of the tab bar.
-/// 0 when none.
-int processWindows(const std::string &display, pid_t pid, WindowAction action, int tab = 0)
+/// An X connection to the benchmark's display, for finding a process's windows and giving
+/// them what a member's fingers and keyboard would.
+class Display final
 {
-    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return 0;
+public:
+    explicit Display(const std::string &name)
+        : m_connection(xcb_connect(name.c_str(), nullptr))
+    {
     }
-    const auto atom = [connection](const char *name) {
+    ~Display() { xcb_disconnect(m_connection); }
+    Display(const Display &) = delete;
+    Display &operator=(const Display &) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(m_connection); }
+
+    /// The mapped top-level windows of process @p pid.
+    std::vector<xcb_window_t> windows(pid_t pid)
+    {
+        std::vector<xcb_window_t> found;
+        const xcb_atom_t netWmPid = atom("_NET_WM_PID");
+        if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr)) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                const xcb_window_t window = children[i];
+                xcb_get_property_reply_t *property = xcb_get_property_reply(
+                    m_connection, xcb_get_property(m_connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+                const bool ours = property && xcb_get_property_value_length(property) == 4
+                                  && *static_cast<const std::uint32_t *>(xcb_get_property_value(property)) == std::uint32_t(pid);
+                free(property);
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+                const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                free(attributes);
+                if (ours && mapped)
+                    found.push_back(window);
+            }
+            free(tree);
+        }
+        return found;
+    }
+
+    /// Makes @p window iconic as a window manager does it (WM_STATE Iconic, then unmapped).
+    void iconify(xcb_window_t window)
+    {
+        const xcb_atom_t wmState = atom("WM_STATE");
+        const std::uint32_t iconic[] = {3 /* IconicState */, XCB_WINDOW_NONE};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
+        xcb_unmap_window(m_connection, window);
+        xcb_flush(m_connection);
+    }
+
+    /// A press and a release of the first button at (@p x, @p y) of @p window.
+    void tap(xcb_window_t window, int x, int y)
+    {
+        for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+            xcb_button_press_event_t event{};
+            event.response_type = type;
+            event.detail = 1;
+            event.time = XCB_CURRENT_TIME;
+            event.root = root();
+            event.event = window;
+            event.child = XCB_WINDOW_NONE;
+            event.root_x = std::int16_t(x);
+            event.root_y = std::int16_t(y);
+            event.event_x = std::int16_t(x);
+            event.event_y = std::int16_t(y);
+            event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window,
+                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                           reinterpret_cast<const char *>(&event));
+        }
+        xcb_flush(m_connection);
+    }
+
+    /// Presses and releases the keys of @p keysyms (lower-case Latin letters, digits, Return)
+    /// on @p window; false when the keyboard has no key for one of them.
+    bool type(xcb_window_t window, const std::vector<std::uint32_t> &keysyms)
+    {
+        for (const std::uint32_t keysym : keysyms) {
+            const std::uint8_t code = keycode(keysym);
+            if (code == 0)
+                return false;
+            for (const std::uint8_t kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+                xcb_key_press_event_t event{};
+                event.response_type = kind;
+                event.detail = code;
+                event.time = XCB_CURRENT_TIME;
+                event.root = root();
+                event.event = window;
+                event.child = XCB_WINDOW_NONE;
+                event.same_screen = 1;
+                xcb_send_event(m_connection, 0, window,
+                               kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                               reinterpret_cast<const char *>(&event));
+            }
+            xcb_flush(m_connection);
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+
+    xcb_atom_t atom(const char *name)
+    {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+            m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return a;
-    };
-    const xcb_atom_t netWmPid = atom("_NET_WM_PID");
-    const xcb_atom_t wmState = atom("WM_STATE");
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    int found = 0;
-    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr)) {
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            const xcb_window_t window = children[i];
-            xcb_get_property_reply_t *property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            const bool ours = property && xcb_get_property_value_length(property) == 4
-                              && *static_cast<const std::uint32_t *>(xcb_get_property_value(property)) == std::uint32_t(pid);
-            free(property);
-            xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, window), nullptr);
-            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (!ours || !mapped)
-                continue;
-            ++found;
-            if (action == WindowAction::Iconify) {
-                const std::uint32_t iconic[] = {3 /* IconicState */, XCB_WINDOW_NONE};
-                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
-                xcb_unmap_window(connection, window);
-            } else if (action == WindowAction::TapTab) {
-                const auto x = std::int16_t(kScreenWidth * (2 * tab + 1) / (2 * kTabs));
-                const auto y = std::int16_t(kScreenHeight - kTabBarHeight / 2);
-                for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
-                    xcb_button_press_event_t event{};
-                    event.response_type = type;
-                    event.detail = 1;
-                    event.time = XCB_CURRENT_TIME;
-                    event.root = root;
-                    event.event = window;
-                    event.child = XCB_WINDOW_NONE;
-                    event.root_x = x;
-                    event.root_y = y;
-                    event.event_x = x;
-                    event.event_y = y;
-                    event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
-                    event.same_screen = 1;
-                    xcb_send_event(connection, 0, window,
-                                   type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                                   reinterpret_cast<const char *>(&event));
-                }
-            }
-        }
-        free(tree);
     }
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-    return found;
+
+    /// The key whose unshifted symbol is @p keysym, 0 when none.
+    std::uint8_t keycode(std::uint32_t keysym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, std::uint8_t(count)), nullptr);
+        std::uint8_t found = 0;
+        if (mapping) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
+            for (int i = 0; i < count && found == 0; ++i) {
+                if (syms[i * mapping->keysyms_per_keycode] == keysym)
+                    found = std::uint8_t(setup->min_keycode + i);
+            }
+            free(mapping);
+        }
+        return found;
+    }
+
+    xcb_connection_t *m_connection;
+};
+
+/// The keysyms that type @p text (lower-case Latin letters and digits: their keysyms are
+/// their ASCII codes), then Return when @p enter.
+std::vector<std::uint32_t> keysFor(const std::string &text, bool enter)
+{
+    std::vector<std::uint32_t> keys(text.begin(), text.end());
+    if (enter)
+        keys.push_back(0xff0d); // Return
+    return keys;
 }
 
-/// Runs @p program on the benchmark's display, settles, hides it when asked, and samples it.
-Sample sampleOnce(Program program, Shown shown)
-{
-    Sample sample;
-    const std::string display = VirtualDisplay::instance().name();
-    if (display.empty()) {
-        sample.error = "Xvfb did not start";
-        return sample;
-    }
-    const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
-    if (service.empty()) {
-        sample.error = "the dev service did not start";
-        return sample;
-    }
-    // The counter plays the walk again and again, as `scripts/run` does.
-    const Home home("[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n", service);
-    const std::vector<std::string> argv = program == Program::Korvane
-                                              ? std::vector<std::string>{KORVANE_BIN}
-                                              : std::vector<std::string>{IDLE_FLOOR_BIN, WALK_FILE};
-    const Child child = spawn(argv, home.environment(display), true);
-    if (child.pid == 0) {
-        sample.error = "could not start " + argv[0];
-        return sample;
-    }
-    close(child.out);
+/// One program of a round, running.
+struct Running {
+    Variant variant;
+    std::unique_ptr<Home> home;
+    Child child;
     int status = 0;
     bool reaped = false;
-    // Once reaped, a process stays exited: waitpid would not report it again.
-    const auto exited = [&] { return reaped || (reaped = waitpid(child.pid, &status, WNOHANG) == child.pid); };
+    xcb_window_t window = XCB_WINDOW_NONE;
 
-    // A loaded machine may take a while to show the window: it is waited for, then settles.
+    bool exited() { return reaped || (reaped = waitpid(child.pid, &status, WNOHANG) == child.pid); }
+};
+
+std::string configFor(Variant variant)
+{
+    if (usesPhoneSensor(variant))
+        return "[sensors]\naccelerometer=qtsensors\n";
+    // The counter plays the walk again and again, as `scripts/run` does.
+    return "[sensors]\naccelerometer=replay\nreplayFile=" WALK_FILE "\nreplayLoop=true\n";
+}
+
+/// Starts @p variant on @p display; an error text, empty when it started.
+std::string start(Running &run, const std::string &display, const std::string &service)
+{
+    const Variant variant = run.variant;
+    run.home = std::make_unique<Home>(configFor(variant), service, !typesSignIn(variant));
+    std::vector<std::string> env = run.home->environment(display);
+    std::vector<std::string> argv{KORVANE_BIN};
+    if (isFloor(variant)) {
+        argv = {IDLE_FLOOR_BIN, WALK_FILE, variant == Variant::Floor60 ? "60" : "4"};
+    } else if (usesPhoneSensor(variant)) {
+        // The walk's sensor is QtSensors' default accelerometer in this home.
+        const QString conf = run.home->dir.path() + QStringLiteral("/config/QtProject");
+        QDir().mkpath(conf);
+        QFile file(conf + QStringLiteral("/Sensors.conf"));
+        if (!file.open(QIODevice::WriteOnly) || file.write("[Default]\nQAccelerometer=korvane.bench.walk\n") < 0)
+            return "could not configure the walk's sensor";
+        env.push_back("QT_PLUGIN_PATH=" WALK_PLUGIN_PATH);
+        env.push_back("KORVANE_BENCH_WALK=" WALK_FILE);
+    }
+    run.child = spawn(argv, env, true);
+    if (run.child.pid == 0)
+        return "could not start " + argv[0];
+    if (!isFloor(variant))
+        close(run.child.out);
+    return {};
+}
+
+/// Signs in on @p run's login screen as a member does: taps the name field, types a name,
+/// taps the password field, types a password and Return, then accepts the data consent
+/// when home shows it. An error text, empty when home was reached with the consent taken.
+std::string signIn(Display &x, Running &run)
+{
+    x.tap(run.window, kScreenWidth / 2, kNameFieldY);
+    std::this_thread::sleep_for(300ms);
+    if (!x.type(run.window, keysFor("walker", false)))
+        return "the keyboard has no keys for the login name";
+    x.tap(run.window, kScreenWidth / 2, kPasswordFieldY);
+    std::this_thread::sleep_for(300ms);
+    x.type(run.window, keysFor("steps2026", true));
+    // The consent is asked once home shows; it is written to the settings once accepted.
+    const std::string settings = run.home->dir.path().toStdString() + "/data/korvane/settings.ini";
+    const auto consented = [&settings] {
+        std::ifstream file(settings);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str().find("isObtainUserPrivacy=true") != std::string::npos;
+    };
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (processWindows(display, child.pid, WindowAction::None) == 0 && std::chrono::steady_clock::now() < deadline
-           && !exited())
-        std::this_thread::sleep_for(200ms);
-    sample.endedBeforeAWindow = exited();
-    std::this_thread::sleep_for(settleTime());
-    if (processWindows(display, child.pid, shown == Shown::Hidden ? WindowAction::Iconify : WindowAction::None) == 0)
-        sample.error = argv[0] + " shows no window";
-    else if (shown == Shown::Hidden)
-        std::this_thread::sleep_for(settleTime() / 5); // the move to the background settles too
-    if (shown == Shown::Toured && sample.error.empty()) {
+    while (!consented() && std::chrono::steady_clock::now() < deadline && !run.exited()) {
+        std::this_thread::sleep_for(1s);
+        x.tap(run.window, kConsentAcceptX, kConsentAcceptY);
+    }
+    return consented() ? std::string() : std::string("the typed sign-in did not reach home with the consent taken");
+}
+
+/// Every sample of each variant, by round, and the errors.
+std::map<Variant, std::vector<Sample>> s_samples;
+int s_rounds = 0;
+
+/// One round: every variant started at once, settled, signed in, hidden, toured, then
+/// measured over the same seconds. An error text, empty when every sample was taken.
+std::string runRound()
+{
+    const std::string display = VirtualDisplay::instance().name();
+    if (display.empty())
+        return "Xvfb did not start";
+    const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
+    if (service.empty())
+        return "the dev service did not start";
+    Display x(display);
+    if (!x.ok())
+        return "cannot reach the benchmark's display";
+
+    std::vector<Running> runs;
+    for (Variant variant : kVariants)
+        runs.push_back(Running{variant, nullptr, {}, 0, false, XCB_WINDOW_NONE});
+    std::string error;
+    const auto stopAll = [&runs] {
+        for (Running &run : runs) {
+            if (run.child.pid > 0 && !run.exited()) {
+                kill(run.child.pid, SIGTERM);
+                waitpid(run.child.pid, &run.status, 0);
+                run.reaped = true;
+            }
+            if (isFloor(run.variant) && run.child.out >= 0)
+                close(run.child.out);
+        }
+    };
+    for (Running &run : runs) {
+        if (error.empty())
+            error = start(run, display, service);
+    }
+    // A loaded machine may take a while to show the windows: they are waited for, then settle.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (Running &run : runs) {
+        while (error.empty() && run.window == XCB_WINDOW_NONE) {
+            if (run.exited()) {
+                error = std::string(variantName(run.variant)) + " " + describeExit(run.status) + " before its window";
+            } else if (const auto windows = x.windows(run.child.pid); !windows.empty()) {
+                run.window = windows.front();
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                error = std::string(variantName(run.variant)) + " shows no window";
+            } else {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        // A floor that never paints has not run: it would pass for a cheap one.
+        if (error.empty() && isFloor(run.variant)
+            && readUntil(run.child.out, "painted", deadline + 10s).find("painted") == std::string::npos)
+            error = std::string(variantName(run.variant)) + " never painted";
+    }
+    if (error.empty())
+        std::this_thread::sleep_for(settleTime());
+    for (Running &run : runs) {
+        if (error.empty() && typesSignIn(run.variant))
+            error = signIn(x, run);
+    }
+    if (error.empty()) {
+        // Home's downloads after the sign-in, and the move to the background, settle.
+        std::this_thread::sleep_for(settleTime());
+        for (Running &run : runs) {
+            if (run.variant == Variant::ReplayHidden)
+                x.iconify(run.window);
+        }
         // Each tab in turn, as a member looks round, then home again for a while: what the
         // screens out of sight hold is then what is measured.
         for (int tab = 1; tab <= kTabs; ++tab) {
-            processWindows(display, child.pid, WindowAction::TapTab, tab % kTabs);
+            for (Running &run : runs) {
+                if (tours(run.variant))
+                    x.tap(run.window, kScreenWidth * (2 * (tab % kTabs) + 1) / (2 * kTabs), kScreenHeight - kTabBarHeight / 2);
+            }
             std::this_thread::sleep_for(benchsmoke::enabled() ? 500ms : (tab < kTabs ? kOnEachTab : kHomeAgain));
         }
     }
-    const long long before = cpuTicks(child.pid);
-    const auto start = std::chrono::steady_clock::now();
+    if (!error.empty()) {
+        stopAll();
+        return error;
+    }
+
+    std::vector<std::map<std::string, long long>> before;
+    for (Running &run : runs)
+        before.push_back(threadNanoseconds(run.child.pid));
+    const auto begun = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(measuredTime());
-    const long long after = cpuTicks(child.pid);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.residentMiB = residentMiB(child.pid);
-
-    if (exited()) {
-        sample.error = argv[0] + " " + describeExit(status) + " while it was measured";
-        return sample;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    std::map<Variant, Sample> round;
+    for (std::size_t i = 0; i < runs.size() && error.empty(); ++i) {
+        Running &run = runs[i];
+        const std::map<std::string, long long> after = threadNanoseconds(run.child.pid);
+        const long long ns = cpuSince(before[i], after);
+        const double mib = residentMiB(run.child.pid);
+        if (run.exited())
+            error = std::string(variantName(run.variant)) + " " + describeExit(run.status) + " while it was measured";
+        else if (before[i].empty() || after.empty() || mib < 0)
+            error = std::string("no sample of ") + variantName(run.variant) + " in /proc";
+        else if (isFloor(run.variant) && ns <= 0)
+            error = std::string(variantName(run.variant)) + " took no CPU time: it did not run";
+        round[run.variant] = {100.0 * double(ns) / 1e9 / seconds, mib};
     }
-    kill(child.pid, SIGTERM);
-    waitpid(child.pid, &status, 0);
-    if (!sample.error.empty())
-        return sample;
-    if (before < 0 || after < before || sample.residentMiB < 0) {
-        sample.error = "no sample of " + argv[0] + " in /proc";
-        return sample;
-    }
-    sample.cpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
-    return sample;
+    stopAll();
+    if (!error.empty())
+        return error;
+    for (const auto &[variant, sample] : round)
+        s_samples[variant].push_back(sample);
+    ++s_rounds;
+    return {};
 }
 
-const char *programName(Program program)
-{
-    return program == Program::Korvane ? "korvane" : "floor";
-}
-
-std::string variantName(Program program, Shown shown)
-{
-    const char *const shownNames[] = {"/shown", "/hidden", "/toured"};
-    return std::string("BM_AtRest/") + programName(program) + shownNames[int(shown)];
-}
-
-/// Every sample by variant name, for the closing summary.
-std::map<std::string, std::vector<Sample>> s_samples;
-
-void atRest(benchmark::State &state, Program program, Shown shown)
+void atRest(benchmark::State &state)
 {
     for (auto _ : state) {
-        Sample sample = sampleOnce(program, shown);
-        // Now and then a start on the shared virtual display cannot open its connection
-        // and ends at once: that start is tried once more; a second such end is a failure.
-        if (sample.endedBeforeAWindow) {
-            std::fprintf(stderr, "at rest: %s; starting it once more\n", sample.error.c_str());
-            sample = sampleOnce(program, shown);
+        for (int round = 0; round < benchsmoke::repetitions(kRounds); ++round) {
+            const std::string error = runRound();
+            if (!error.empty()) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            std::fprintf(stderr, "at rest: round %d of %d done\n", round + 1, benchsmoke::repetitions(kRounds));
         }
-        if (!sample.error.empty()) {
-            state.SkipWithError(sample.error.c_str());
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(measuredTime()).count());
-        state.counters["cpu_percent"] = sample.cpuPercent;
-        state.counters["rss_MiB"] = sample.residentMiB;
-        s_samples[variantName(program, shown)].push_back(sample);
+        state.SetIterationTime(std::chrono::duration<double>(measuredTime()).count() * s_rounds);
     }
 }
 
-double mean(const std::vector<Sample> &samples, double Sample::*figure)
+/// The median over the rounds of @p figure of @p variant as a ratio to @p floor's.
+double medianRatio(Variant variant, Variant floor, double Sample::*figure)
 {
-    double sum = 0;
-    for (const Sample &s : samples)
-        sum += s.*figure;
-    return samples.empty() ? 0 : sum / double(samples.size());
+    const std::vector<Sample> &samples = s_samples[variant];
+    const std::vector<Sample> &floors = s_samples[floor];
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < samples.size() && i < floors.size(); ++i) {
+        if (floors[i].*figure > 0)
+            ratios.push_back(samples[i].*figure / (floors[i].*figure));
+    }
+    return median(ratios);
 }
 
-/// The means of each variant beside the floor's, shown.
+double medianOf(Variant variant, double Sample::*figure)
+{
+    std::vector<double> values;
+    for (const Sample &s : s_samples[variant])
+        values.push_back(s.*figure);
+    return median(values);
+}
+
 void printSummary()
 {
-    const std::vector<Sample> &floor = s_samples[variantName(Program::Floor, Shown::Shown)];
-    const double floorCpu = mean(floor, &Sample::cpuPercent);
-    const double floorMiB = mean(floor, &Sample::residentMiB);
-    std::printf("\nat rest: CPU (share of one core) and resident memory, as a ratio to the floor, shown\n");
-    for (const auto &[name, samples] : s_samples) {
-        const double cpu = mean(samples, &Sample::cpuPercent);
-        const double mib = mean(samples, &Sample::residentMiB);
-        std::printf("  %-28s %6.2f %%  %6.1f MiB", name.c_str(), cpu, mib);
-        if (floorCpu > 0 && floorMiB > 0)
-            std::printf("  %.2fx CPU  %.2fx memory", cpu / floorCpu, mib / floorMiB);
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    std::getline(loadavg, load);
+    std::printf("\nat rest, %d rounds of every program side by side, %lld s measured each (load at the end: %s)\n"
+                "medians of CPU (share of one core) and resident memory, and of each round's ratios to its floors:\n"
+                "CPU to the 60 Hz floor and to the floor woken as often as the app, memory to the one-line window\n",
+                s_rounds, static_cast<long long>(measuredTime().count() / 1000), load.c_str());
+    for (Variant variant : kVariants) {
+        std::printf("  %-30s %6.2f %%  %6.1f MiB", variantName(variant), medianOf(variant, &Sample::cpuPercent),
+                    medianOf(variant, &Sample::residentMiB));
+        if (variant != Variant::Floor60)
+            std::printf("  %5.2fx CPU 60Hz  %5.2fx CPU as-app  %5.2fx memory",
+                        medianRatio(variant, Variant::Floor60, &Sample::cpuPercent),
+                        medianRatio(variant, Variant::FloorAsApp, &Sample::cpuPercent),
+                        medianRatio(variant, Variant::Floor60, &Sample::residentMiB));
         std::printf("\n");
     }
+    std::printf("replay and phone-sensor: the member is written into the settings, no sign-in is typed;\n"
+                "phone-sensor and typed-sign-in: the walk comes through QtSensors from a backend that batches as asked\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The floor first, so each ratio compares runs close in time.
-    const std::pair<Program, Shown> variants[] = {
-        {Program::Floor, Shown::Shown}, {Program::Korvane, Shown::Shown}, {Program::Korvane, Shown::Hidden},
-        {Program::Korvane, Shown::Toured}};
-    for (const auto &[program, shown] : variants) {
-        benchmark::RegisterBenchmark(variantName(program, shown).c_str(), atRest, program, shown)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond)
-            ->Iterations(1);
-    }
+    benchmark::RegisterBenchmark("BM_AtRest/side_by_side", atRest)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
     return qtbench::runBenchmarks(argc, argv, printSummary);
 }

@@ -1,14 +1,48 @@
-// The floor for the idle benchmark: a window that never repaints once shown, fed by a
-// 60 Hz timer that takes the next sample of a recorded walk ("seconds,x,y,z" lines), as a
-// phone's accelerometer delivers them. What it costs is what showing a window and being
-// woken for each sample cost, and nothing more.
-//   idlefloor WALK_FILE
+// The floor for the idle benchmark: a window that shows a line of Han text in the app's
+// fonts and never repaints once shown, woken by a timer that takes the next samples of a
+// recorded walk ("seconds,x,y,z" lines): 60 times a second one at a time, as a phone's
+// accelerometer delivers them, or fewer times a second that many at a time, as a sensor hub
+// that holds readings does. What it costs is what showing a window and being woken that
+// often cost, and nothing more. It prints "painted" once its window has painted, so a floor
+// that never shows itself fails the benchmark rather than passing as a cheap one.
+//   idlefloor WALK_FILE [WAKES_PER_SECOND]
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kSamplesPerSecond = 60;
+
+/// The line of text, which says on standard output when it first painted.
+class FloorLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_painted) {
+            m_painted = true;
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,6 +51,9 @@ int main(int argc, char **argv)
     font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(font);
     if (argc < 2)
+        return 2;
+    const int wakes = argc > 2 ? std::atoi(argv[2]) : kSamplesPerSecond;
+    if (wakes < 1 || wakes > kSamplesPerSecond)
         return 2;
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly))
@@ -29,14 +66,22 @@ int main(int argc, char **argv)
     if (seconds.isEmpty())
         return 1;
 
-    QLabel label(QStringLiteral("今日步数"));
+    FloorLabel label(QStringLiteral("今日步数"));
     label.setAlignment(Qt::AlignCenter);
     label.resize(375, 667);
     label.show();
     qsizetype next = 0;
+    double taken = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &label, [&] { next = (next + 1) % seconds.size(); });
-    timer.start(1000 / 60);
-    return app.exec();
+    const qsizetype perWake = kSamplesPerSecond / wakes;
+    QObject::connect(&timer, &QTimer::timeout, &label, [&] {
+        for (qsizetype i = 0; i < perWake; ++i) {
+            taken += seconds.at(next);
+            next = (next + 1) % seconds.size();
+        }
+    });
+    timer.start(1000 / wakes);
+    const int status = app.exec();
+    return taken < 0 ? 3 : status; // the samples are read, not thrown away
 }

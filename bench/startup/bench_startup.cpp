@@ -3,9 +3,13 @@
 // (an Xvfb of the benchmark's own), their starts interleaved. Times each from the spawn to the
 // first painted frame it reports, reads its peak resident memory when it exits, and ends with
 // the medians as ratios to the floor, beside the part of each start from main() to its first
-// paint (what the dynamic loader costs is the rest, with the paint itself). Each ends right after that frame: korvane drops the work it queued for after
-// its first frame (it is no part of the start) and closes as it always does. A start that does not report its frame, or that exits non-zero or by a
-// signal, fails the run: the program then exits 1.
+// paint (what the dynamic loader costs is the rest, with the paint itself), and the CPU time
+// of all its threads to that frame as it reports it. Korvane's start takes every step a
+// member's does: the single-instance claim, the sweep of leftovers, the settings. Each ends
+// right after that frame: korvane drops the work it queued for after its first frame (it is
+// no part of the start) and closes as it always does. A start that does not report its frame
+// and its CPU time, or that exits non-zero or by a signal, fails the run: the program then
+// exits 1.
 //
 // The floor is the minimal window that shows one line of Latin and Han text in the app's
 // fonts ({"DejaVu Sans", "Noto Sans CJK SC"}), not the bare QWidget. A bare widget never
@@ -50,6 +54,7 @@ struct Run {
     std::string error; // empty when the start went well
     double seconds = 0;
     double inProcessMs = 0; // from the program's main() to its first paint, as it reports it
+    double cpuMs = 0;       // the CPU time of all its threads to its first frame, as it reports it
     long peakKiB = 0;
 };
 
@@ -87,8 +92,11 @@ Run startOnce(Program program, Screen screen, const Home &home)
     const auto frame = std::chrono::steady_clock::now();
     const size_t reportedAt = text.find("first-frame-ms");
     const bool reported = reportedAt != std::string::npos;
-    if (reported)
+    if (reported) {
         run.inProcessMs = std::atof(text.c_str() + reportedAt + sizeof "first-frame-ms");
+        const size_t cpuAt = text.find("cpu-ms ", reportedAt);
+        run.cpuMs = cpuAt == std::string::npos ? 0 : std::atof(text.c_str() + cpuAt + sizeof "cpu-ms");
+    }
     if (!reported)
         kill(child.pid, SIGKILL); // hung: it gets no longer than the timeout
     close(child.out);
@@ -100,6 +108,8 @@ Run startOnce(Program program, Screen screen, const Home &home)
     run.peakKiB = usage.ru_maxrss;
     if (!reported)
         run.error = argv[0] + " did not report its first frame";
+    else if (run.cpuMs <= 0)
+        run.error = argv[0] + " reported no CPU time to its first frame: it did not run";
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.error = argv[0] + " " + describeExit(status);
     return run;
@@ -157,24 +167,17 @@ void startToFirstFrame(benchmark::State &state, Program program, Screen screen)
     }
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 /// The medians of each variant, each as a ratio to the text window's and to the home-texts
 /// window's on the same screen.
 void printSummary()
 {
     std::printf("\nmedians: start to first frame, peak resident memory; as ratios (time, memory) to the text\n"
-                "window (the floor) and to the home-texts window (the home screen's first-frame fonts, no app)\n");
+                "window (the floor) and to the home-texts window (the home screen's first-frame fonts, no app);\n"
+                "then the CPU time of all threads to the first frame and its ratio to the home-texts window's\n");
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
         std::map<Program, std::pair<double, double>> medians; // time in ms, memory in MiB
         std::map<Program, double> inProcess;                  // main() to the first paint, ms
+        std::map<Program, double> cpu;                        // CPU time to the first frame, ms
         for (Program program : kPrograms) {
             const std::vector<Run> &runs = s_runs[variantName(program, screen)];
             if (runs.empty())
@@ -182,13 +185,16 @@ void printSummary()
             std::vector<double> ms;
             std::vector<double> mib;
             std::vector<double> fromMain;
+            std::vector<double> cpuMs;
             for (const Run &run : runs) {
                 ms.push_back(run.seconds * 1000);
+                cpuMs.push_back(run.cpuMs);
                 fromMain.push_back(run.inProcessMs);
                 mib.push_back(double(run.peakKiB) / 1024);
             }
             medians[program] = {median(ms), median(mib)};
             inProcess[program] = median(fromMain);
+            cpu[program] = median(cpuMs);
         }
         const auto ratios = [&](const std::pair<double, double> &figures, Program floorProgram) {
             const auto floor = medians.find(floorProgram);
@@ -199,11 +205,14 @@ void printSummary()
                           figures.second / floor->second.second);
             return std::string(text);
         };
+        const double homeTextsCpu = cpu.count(Program::HomeTextsWindow) ? cpu[Program::HomeTextsWindow] : 0;
         for (const auto &[program, figures] : medians) {
-            std::printf("  %-9s %-17s %7.1f ms (%5.1f main to paint)  %6.1f MiB  text:%s  home texts:%s\n",
+            std::printf("  %-9s %-17s %7.1f ms (%5.1f main to paint)  %6.1f MiB  text:%s  home texts:%s"
+                        "  cpu %6.1f ms %5.2fx\n",
                         screen == Screen::Xvfb ? "xvfb" : "offscreen", programName(program), figures.first,
                         inProcess[program], figures.second, ratios(figures, Program::TextWindow).c_str(),
-                        ratios(figures, Program::HomeTextsWindow).c_str());
+                        ratios(figures, Program::HomeTextsWindow).c_str(), cpu[program],
+                        homeTextsCpu > 0 ? cpu[program] / homeTextsCpu : 0.0);
         }
     }
 }

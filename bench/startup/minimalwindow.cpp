@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <ctime>
+
 namespace {
 
 /// Reports the first paint of the window on standard output, once it has finished.
@@ -45,7 +47,10 @@ protected:
     {
         if (event->type() != QEvent::User)
             return QObject::event(event);
-        QTextStream(stdout) << "first-frame-ms " << m_ms << Qt::endl;
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        QTextStream(stdout) << "first-frame-ms " << m_ms << " cpu-ms " << (cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000)
+                            << Qt::endl;
         QCoreApplication::exit(0);
         return true;
     }

@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTextOption>
+#include <QtMath>
 
 #include <algorithm>
 #include <vector>
@@ -36,6 +39,47 @@ CountLabel::CountLabel(const QColor &colour, int reach, QWidget *parent)
 }
 
 CountLabel::~CountLabel() = default;
+
+const QTextLayout &CountLabel::laidOutLine()
+{
+    if (m_lineValid && m_lineText == text() && m_lineFont == font())
+        return m_line;
+    m_lineText = text();
+    m_lineFont = font();
+    m_lineValid = true;
+    m_line.clearLayout();
+    m_line.setText(m_lineText);
+    m_line.setFont(m_lineFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    m_line.setTextOption(option);
+    m_line.beginLayout();
+    QTextLine line = m_line.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    m_line.endLayout();
+    return m_line;
+}
+
+QPointF CountLabel::linePosition()
+{
+    const QTextLayout &layout = laidOutLine();
+    const QRect contents = contentsRect();
+    const qreal width = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+    const int height = QFontMetrics(font()).height();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    qreal x = contents.x();
+    if (align & Qt::AlignRight)
+        x = contents.right() + 1 - width;
+    else if (align & Qt::AlignHCenter)
+        x = contents.x() + (contents.width() - width) / 2;
+    int y = contents.y();
+    if (align & Qt::AlignBottom)
+        y = contents.bottom() + 1 - height;
+    else if (align & Qt::AlignVCenter)
+        y = contents.y() + (contents.height() - height) / 2;
+    return QPointF(x, y);
+}
 
 const QImage &CountLabel::figureGlow(const QString &figure, qreal dpr)
 {
@@ -105,8 +149,11 @@ const QImage &CountLabel::glow()
         return m_glow;
 
     // The text where the label draws it, with room for the glow around it.
-    const QFontMetrics metrics(font());
-    const QRect textRect = metrics.boundingRect(contentsRect(), int(alignment()), m_glowText);
+    const QTextLayout &layout = laidOutLine();
+    if (layout.lineCount() == 0)
+        return m_glow;
+    const QTextLine line = layout.lineAt(0);
+    const QRect textRect = QRectF(linePosition(), QSizeF(line.naturalTextWidth(), QFontMetrics(font()).height())).toAlignedRect();
     const int margin = 2 * m_reach;
     const QRect area = textRect.adjusted(-margin, -margin, margin, margin);
     m_glow = QImage((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -122,7 +169,7 @@ const QImage &CountLabel::glow()
         for (qsizetype i = 0; i < m_glowText.size(); i += figure.size()) {
             const bool pair = m_glowText.at(i).isHighSurrogate() && i + 1 < m_glowText.size();
             figure = m_glowText.mid(i, pair ? 2 : 1);
-            const int x = metrics.horizontalAdvance(m_glowText, int(i));
+            const int x = qRound(line.cursorToX(int(i)));
             p.drawImage(QPoint(x, 0), figureGlow(figure, dpr));
         }
     }
@@ -168,7 +215,13 @@ void CountLabel::paintEvent(QPaintEvent *event)
         QPainter(this).drawPixmap(0, 0, backdropPicture());
     if (const QImage &image = glow(); !image.isNull())
         QPainter(this).drawImage(m_glowAt, image);
-    QLabel::paintEvent(event);
+    if (text().isEmpty())
+        return;
+    // The line already laid out, where a label would draw it.
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    laidOutLine().draw(&painter, linePosition());
 }
 
 #include "moc_countlabel.cpp"

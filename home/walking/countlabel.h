@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QTextLayout>
 
 class QPainter;
 
@@ -34,6 +35,10 @@ protected:
 /// Given a backdrop, the label paints what that ancestor paints beneath it and is opaque,
 /// so a step repaints the label alone rather than every widget under it; it must then
 /// overlap nothing else that paints.
+///
+/// The count's line is laid out once for each text and font, and both the glow and the text
+/// are drawn from that layout: a step lays the text out once, not once for the glow's place,
+/// once per figure and once more for the painting.
 class CountLabel final : public QLabel
 {
     Q_OBJECT
@@ -55,6 +60,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    /// The count's line, laid out for the text and font as they are now.
+    const QTextLayout &laidOutLine();
+    /// Where the line's top left goes in the label, by the alignment in the contents.
+    QPointF linePosition();
     /// The glow for the label as it is now (put together when anything it depends on changed).
     const QImage &glow();
     /// The glow of one figure drawn at (2 reach, 2 reach) from its line's top left.
@@ -65,6 +74,10 @@ private:
 
     QColor m_colour;
     int m_reach;
+    QTextLayout m_line;
+    QString m_lineText;
+    QFont m_lineFont;
+    bool m_lineValid = false;
     QImage m_glow;
     QPoint m_glowAt;
     QString m_glowText;

@@ -139,10 +139,9 @@ void ConnectionPool::release(const QString &key, QAbstractSocket *socket, bool r
     }
     if (const auto taken = m_takenIdle.constFind(socket); taken != m_takenIdle.cend() && !m_closing) {
         // What came of a request on a connection taken after that long idle: the service's close
-        // crossed it (it keeps none so long as that and the request's way to it), or its reply
-        // (it kept that one open so long).
+        // crossed it (it may close as early as that), or its reply (it kept that one open so long).
         if (learnt.reply == Learnt::Reply::Closed)
-            m_reuse.crossed(key, *taken + largestRoundTrip(socket));
+            m_reuse.crossed(key, *taken, largestRoundTrip(socket));
         else if (learnt.reply == Learnt::Reply::Started)
             m_reuse.seenOpen(key, *taken);
     }

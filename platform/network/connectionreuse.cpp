@@ -85,18 +85,21 @@ void ConnectionReuse::stated(const QString &service, std::chrono::milliseconds i
 void ConnectionReuse::seenClosing(const QString &service, std::chrono::milliseconds idle)
 {
     if (idle >= kShortestTimer)
-        addClose(service, idle);
+        addClose(service, {idle, idle});
 }
 
-void ConnectionReuse::crossed(const QString &service, std::chrono::milliseconds idle)
+void ConnectionReuse::crossed(const QString &service, std::chrono::milliseconds idle, std::chrono::milliseconds roundTrip)
 {
-    addClose(service, std::max(idle, std::chrono::milliseconds(0)));
+    const std::chrono::milliseconds age = std::max(idle, std::chrono::milliseconds(0));
+    std::optional<Close> &crossing = known(service).crossing;
+    if (!crossing || age < crossing->idle)
+        crossing = Close{age, age + std::max(roundTrip, std::chrono::milliseconds(0))};
 }
 
-void ConnectionReuse::addClose(const QString &service, std::chrono::milliseconds idle)
+void ConnectionReuse::addClose(const QString &service, Close close)
 {
-    QList<std::chrono::milliseconds> &closes = known(service).closes;
-    closes.append(idle);
+    QList<Close> &closes = known(service).closes;
+    closes.append(close);
     if (closes.size() > kClosesKept)
         closes.removeFirst();
 }
@@ -104,15 +107,26 @@ void ConnectionReuse::addClose(const QString &service, std::chrono::milliseconds
 bool ConnectionReuse::seenOpen(const QString &service, std::chrono::milliseconds idle)
 {
     Known *entry = find(service);
-    return entry && entry->closes.removeIf([idle](std::chrono::milliseconds close) { return close + kMargin <= idle; }) > 0;
+    if (!entry)
+        return false;
+    const auto disproved = [idle](const Close &close) { return close.openPast + kMargin <= idle; };
+    const bool crossingDisproved = entry->crossing && disproved(*entry->crossing);
+    if (crossingDisproved)
+        entry->crossing.reset();
+    return entry->closes.removeIf(disproved) > 0 || crossingDisproved;
 }
 
 std::optional<std::chrono::milliseconds> ConnectionReuse::seenIdle(const QString &service)
 {
     const Known *entry = find(service);
-    if (!entry || entry->closes.isEmpty())
+    if (!entry)
         return std::nullopt;
-    return *std::min_element(entry->closes.cbegin(), entry->closes.cend());
+    std::optional<std::chrono::milliseconds> shortest;
+    if (entry->crossing)
+        shortest = entry->crossing->idle;
+    for (const Close &close : entry->closes)
+        shortest = shortest ? std::min(*shortest, close.idle) : close.idle;
+    return shortest;
 }
 
 std::chrono::milliseconds ConnectionReuse::window(const QString &service, std::chrono::milliseconds roundTrip)

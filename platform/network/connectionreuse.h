@@ -23,8 +23,13 @@
 ///
 /// That idle time is what the service states ("Keep-Alive: timeout=N"), or what it was seen
 /// doing when that is shorter: the shortest of the last few idle times after which it closed
-/// one of our kept connections, or a request's kept connection crossed its close (the idle
-/// time the service itself counted was longer by the round trip: the request was on its way).
+/// one of our kept connections, or the idle age at which a request's kept connection crossed
+/// its close. The service's own count was longer by up to the round trip (the request was on
+/// its way), but it may have closed as early as that idle age: learning the idle age plus the
+/// round trip would let the next request cross again. Only a connection seen open past the
+/// idle age plus the round trip disproves a crossing, and it is kept apart from the closes
+/// seen: a request failed for it, and closes heard late (the main thread was busy) would
+/// otherwise push it out.
 /// A second is counted on while nothing is known. What a close taught is kept until a
 /// connection is seen open past it (the service was restarted or reloaded since): a stated
 /// time lowers the window below it, never raises it. A close seen at an idle time no timer
@@ -71,10 +76,9 @@ public:
     void stated(const QString &service, std::chrono::milliseconds idle);
     /// A kept connection to @p service was seen closing after @p idle unused.
     void seenClosing(const QString &service, std::chrono::milliseconds idle);
-    /// A request sent on a kept connection to @p service met the service's close: the service
-    /// keeps an idle connection no longer than @p idle (the connection's idle age when the
-    /// request left, plus its round trip).
-    void crossed(const QString &service, std::chrono::milliseconds idle);
+    /// A request sent on a kept connection to @p service met the service's close; @p idle is
+    /// the connection's idle age when the request left, @p roundTrip the connection's.
+    void crossed(const QString &service, std::chrono::milliseconds idle, std::chrono::milliseconds roundTrip);
     /// A connection to @p service was still open after @p idle unused: the closes it was seen
     /// making sooner, by a margin (kMargin, the coarseness of the two clocks), no longer count.
     /// Returns whether one was dropped.
@@ -86,16 +90,23 @@ public:
     std::chrono::milliseconds window(const QString &service, std::chrono::milliseconds roundTrip);
 
 private:
+    struct Close {
+        std::chrono::milliseconds idle;     // counted on as the service's idle time
+        std::chrono::milliseconds openPast; // a connection open longer than this disproves it
+    };
     struct Known {
         std::optional<std::chrono::milliseconds> stated;
-        QList<std::chrono::milliseconds> closes; // the idle times of the closes seen, the latest last
+        QList<Close> closes; // the closes seen, the latest last
+        // The crossing at the shortest idle age: a request failed for it, so no later close
+        // pushes it out; only a connection seen open past it does.
+        std::optional<Close> crossing;
         quint64 used = 0;    // when it was last used, in uses of the table
     };
     // The service's entry, made when missing (the one used longest ago makes room).
     Known &known(const QString &service);
     // The service's entry, if any.
     Known *find(const QString &service);
-    void addClose(const QString &service, std::chrono::milliseconds idle);
+    void addClose(const QString &service, Close close);
 
     QHash<QString, Known> m_known;
     quint64 m_uses = 0;

@@ -16,8 +16,9 @@ class AccelerometerBackend
 public:
     virtual ~AccelerometerBackend() = default;
     virtual bool isAvailable() const = 0;
-    /// Starts readings (again: a running sensor restarts), one per @p interval at most.
-    virtual void start(std::chrono::microseconds interval) = 0;
+    /// Starts readings (again: a running sensor restarts), one per @p interval at most,
+    /// handed over a batch at a time once they span @p batchLatency (0: each at once).
+    virtual void start(std::chrono::microseconds interval, std::chrono::microseconds batchLatency) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
 };
@@ -33,5 +34,5 @@ public:
     virtual std::unique_ptr<AccelerometerBackend> createAccelerometer(const QByteArray &backend, Deliver deliver) = 0;
 };
 
-#define KorvaneAccelerometerPlugin_iid "com.tessaly.korvane.AccelerometerPlugin/1"
+#define KorvaneAccelerometerPlugin_iid "com.tessaly.korvane.AccelerometerPlugin/2"
 Q_DECLARE_INTERFACE(AccelerometerPlugin, KorvaneAccelerometerPlugin_iid)

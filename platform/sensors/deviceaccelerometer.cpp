@@ -50,7 +50,7 @@ bool DeviceAccelerometer::isAvailable() const
 void DeviceAccelerometer::start()
 {
     if (AccelerometerBackend *s = sensor())
-        s->start(updateInterval());
+        s->start(updateInterval(), batchLatency());
 }
 
 void DeviceAccelerometer::stop()

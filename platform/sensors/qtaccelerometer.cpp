@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 QtAccelerometer::QtAccelerometer(const QByteArray &backend, AccelerometerPlugin::Deliver deliver)
     : m_sensor(std::make_unique<QAccelerometer>())
@@ -22,20 +23,33 @@ bool QtAccelerometer::isAvailable() const
     return m_sensor->isConnectedToBackend() || m_sensor->connectToBackend();
 }
 
-void QtAccelerometer::start(std::chrono::microseconds interval)
+void QtAccelerometer::start(std::chrono::microseconds interval, std::chrono::microseconds batchLatency)
 {
     m_sensor->stop();
     m_interval = interval;
-    const double rate = 1e6 / double(std::max<qint64>(1, m_interval.count()));
+    m_batchLatency = std::max(batchLatency, std::chrono::microseconds(0));
+    const qint64 step = std::max<qint64>(1, m_interval.count());
+    const double rate = 1e6 / double(step);
     m_sensor->setDataRate(int(std::lround(rate)));
+    // A backend that can hold readings wakes the app once a batch; one that cannot still
+    // has its readings held here, so the counter's work comes once a batch.
+    const int perBatch = int(std::max<qint64>(1, (m_batchLatency.count() + step / 2) / step));
+    if (!m_sensor->isConnectedToBackend())
+        m_sensor->connectToBackend();
+    if (m_sensor->maxBufferSize() > 1)
+        m_sensor->setBufferSize(std::min(perBatch, m_sensor->maxBufferSize()));
     m_firstStamp = -1;
     m_lastSlot = -1;
+    m_held.clear();
+    m_heldSince = -1;
     m_sensor->start();
 }
 
 void QtAccelerometer::stop()
 {
     m_sensor->stop();
+    m_held.clear();
+    m_heldSince = -1;
 }
 
 bool QtAccelerometer::isActive() const
@@ -58,7 +72,22 @@ void QtAccelerometer::onReading()
     if (slot <= m_lastSlot)
         return;
     m_lastSlot = slot;
-    m_deliver({double(stamp) / 1e6, reading->x() / kGravity, reading->y() / kGravity, reading->z() / kGravity});
+    m_held.append({double(stamp) / 1e6, reading->x() / kGravity, reading->y() / kGravity, reading->z() / kGravity});
+    if (m_heldSince < 0)
+        m_heldSince = stamp;
+    // The batch ends with the reading that makes it span the latency: the sensor keeps
+    // reading while it runs, so no timer of its own is needed to end one.
+    if (stamp - m_heldSince < m_batchLatency.count())
+        return;
+    const QList<AccelerationSample> batch = std::exchange(m_held, {});
+    m_heldSince = -1;
+    for (const AccelerationSample &sample : batch) {
+        m_deliver(sample);
+        // Handing one over may have stopped or restarted the sensor: the rest of a batch
+        // taken before that goes with it.
+        if (m_firstStamp < 0 || !m_sensor->isActive())
+            break;
+    }
 }
 
 std::unique_ptr<AccelerometerBackend> SensorsPlugin::createAccelerometer(const QByteArray &backend, Deliver deliver)

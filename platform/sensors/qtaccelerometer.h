@@ -3,12 +3,16 @@
 #include "accelerometerplugin.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 
 class QAccelerometer;
 
 /// The accelerometer through QtSensors, in the sensors plugin: asks for the update rate,
-/// converts m/s² to g and thins a faster feed to the asked rate by the readings' time stamps.
+/// converts m/s² to g, thins a faster feed to the asked rate by the readings' time stamps,
+/// and holds readings until they span the batch latency, then hands them over together,
+/// each with its own time (a sensor hub that can batch is asked to as well). A reading held
+/// when the sensor stops or restarts is dropped, as one not yet taken would be.
 class QtAccelerometer final : public AccelerometerBackend
 {
     Q_DISABLE_COPY_MOVE(QtAccelerometer)
@@ -21,7 +25,7 @@ public:
     ~QtAccelerometer() override;
 
     bool isAvailable() const override;
-    void start(std::chrono::microseconds interval) override;
+    void start(std::chrono::microseconds interval, std::chrono::microseconds batchLatency) override;
     void stop() override;
     bool isActive() const override;
 
@@ -31,6 +35,9 @@ private:
     std::unique_ptr<QAccelerometer> m_sensor;
     AccelerometerPlugin::Deliver m_deliver;
     std::chrono::microseconds m_interval{16667};
+    std::chrono::microseconds m_batchLatency{0};
+    QList<AccelerationSample> m_held; // taken, not yet handed over
+    qint64 m_heldSince = -1;          // µs, the first held reading's time stamp
     qint64 m_firstStamp = -1; // µs, the time line's origin for thinning
     qint64 m_lastSlot = -1;
 };

@@ -6,18 +6,14 @@
 
 #include <QLoggingCategory>
 
-#include <memory>
+#include <cstring>
 
 namespace {
 Q_LOGGING_CATEGORY(lcCipher, "korvane.cipher")
 
 constexpr int kKeyBytes = 32;
-constexpr int kBlockBytes = 16;
-
-struct CipherContextFree {
-    const CryptoLibrary *crypto;
-    void operator()(EVP_CIPHER_CTX *ctx) const { crypto->cipherContextFree(ctx); }
-};
+constexpr int kBlockBytes = AES_BLOCK_SIZE;
+static_assert(kKeyBytes == AES256_KEY_SIZE);
 } // namespace
 
 QString AES256EncryptWithKey(const QString &text, const QString &key)
@@ -32,23 +28,16 @@ QString AES256EncryptWithKey(const QString &text, const QString &key)
     const CryptoLibrary *crypto = CryptoLibrary::get();
     if (!crypto)
         return {};
-    const QByteArray plain = text.toUtf8();
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(crypto->cipherContextNew(), CipherContextFree{crypto});
-    if (!ctx)
-        return {};
-    if (crypto->encryptInit(ctx.get(), crypto->aes256Ecb(), nullptr,
-                            reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) != 1)
-        return {};
-    QByteArray out(plain.size() + kBlockBytes, Qt::Uninitialized);
-    auto *outPtr = reinterpret_cast<unsigned char *>(out.data());
-    int written = 0;
-    int last = 0;
-    if (crypto->encryptUpdate(ctx.get(), outPtr, &written,
-                              reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1
-        || crypto->encryptFinal(ctx.get(), outPtr + written, &last) != 1)
-        return {};
-    out.truncate(written + last);
-    return hexString(out);
+    // ECB over the UTF-8 text with PKCS#7 padding: one to sixteen bytes, each the pad's length.
+    QByteArray block = text.toUtf8();
+    const int pad = kBlockBytes - int(block.size() % kBlockBytes);
+    block.append(pad, char(pad));
+    aes256_ctx ctx;
+    crypto->aes256SetEncryptKey(&ctx, reinterpret_cast<const uint8_t *>(keyBytes.constData()));
+    auto *bytes = reinterpret_cast<uint8_t *>(block.data());
+    crypto->aes256Encrypt(&ctx, size_t(block.size()), bytes, bytes);
+    std::memset(&ctx, 0, sizeof ctx); // the key schedule is as secret as the key
+    return hexString(block);
 }
 
 QString hexString(const QByteArray &data)

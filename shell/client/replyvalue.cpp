@@ -3,10 +3,12 @@
 #include "platform/archive.h"
 
 #include <QChar>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QThread>
 
 #include <simdjson.h>
 
@@ -23,9 +25,18 @@ struct ReplyValue::Document : ReplyValue::Tape
 
 namespace {
 
-// A parser keeps buffers sized to the largest text it has read; one that grew past this
-// after a large reply is let go, so a single large reply does not pin its memory.
+// A parser keeps buffers sized to the largest text it has read. On a thread that lives as
+// long as the app (the UI thread) one that grew past this after a large reply is let go, so a
+// single large reply does not pin its memory. A worker keeps it for the replies that follow
+// (a list's pages and caches come together, and a new parser's buffers cost as much again as
+// the parse): the pool ends a worker left idle for half a minute, and its parser with it.
 constexpr std::size_t kKeptParserCapacity = 256 * 1024;
+
+bool keepsGrownParser()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 
 QByteArrayView withoutByteOrderMark(QByteArrayView json)
 {
@@ -41,7 +52,7 @@ bool parseInto(simdjson::dom::document &document, QByteArrayView json)
     thread_local auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
     const auto error = parser->parse_into_document(document, json.data(), std::size_t(json.size())).get(root);
-    if (parser->capacity() > kKeptParserCapacity)
+    if (parser->capacity() > kKeptParserCapacity && !keepsGrownParser())
         parser = std::make_unique<simdjson::dom::parser>();
     return error == simdjson::SUCCESS;
 }

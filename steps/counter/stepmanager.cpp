@@ -7,7 +7,10 @@
 #include "shell/models/userinfo.h"
 #include "steps/device/utildevice.h"
 
+#include <QTimeZone>
+
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -19,6 +22,32 @@ int signedInMember()
 {
     const auto member = AppDelegate::instance().userInfo();
     return member ? member->userId() : kNobody;
+}
+
+/// @p msecs since the epoch as "yyyy-MM-dd HH:mm:ss" in @p zone. A walk's crests come
+/// twice a second: the date and the minute are worked out and formatted once a minute of
+/// the zone's time, and a crest adds only its seconds.
+QString crestTime(qint64 msecs, const QTimeZone &zone)
+{
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    constexpr qint64 kMinute = 60'000;
+    thread_local std::optional<qint64> cachedMinute; // the UTC minute the prefix is good for
+    thread_local QTimeZone cachedZone;
+    thread_local QString prefix; // "yyyy-MM-dd HH:mm:"
+    const qint64 minute = msecs >= 0 ? msecs / kMinute : -((-msecs + kMinute - 1) / kMinute);
+    if (cachedMinute == minute && cachedZone == zone) {
+        const int second = int((msecs - minute * kMinute) / 1000);
+        return prefix + QChar(u'0' + second / 10) + QChar(u'0' + second % 10);
+    }
+    const QString text = QDateTime::fromMSecsSinceEpoch(msecs, zone).toString(format);
+    // Kept only for a minute that the zone's time passes whole, in step with UTC's.
+    const int offset = QDateTime::fromMSecsSinceEpoch(minute * kMinute, zone).offsetFromUtc();
+    const bool even = offset % 60 == 0
+                      && QDateTime::fromMSecsSinceEpoch(minute * kMinute + kMinute - 1, zone).offsetFromUtc() == offset;
+    cachedMinute = even ? std::optional<qint64>(minute) : std::nullopt;
+    cachedZone = zone;
+    prefix = text.chopped(2);
+    return text;
 }
 } // namespace
 
@@ -96,8 +125,7 @@ void StepManager::addStepCount(qint64 crestMSecs)
 {
     Clock *clock = Clock::current();
     // Read in the device's zone straight away: a local time would consult the zone file.
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock->nowMSecsSinceEpoch(), clock->timeZone());
-    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString at = crestTime(clock->nowMSecsSinceEpoch(), clock->timeZone());
     // A crest before the last one: the sensor's time line began again, and so does the run.
     const qint64 gap = m_lastCrestMSecs ? crestMSecs - *m_lastCrestMSecs : -1;
     const bool opensRun = gap < 0 || gap > qint64(kRunGapSeconds * 1000);

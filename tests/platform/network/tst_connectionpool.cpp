@@ -148,11 +148,15 @@ private Q_SLOTS:
         QTest::newRow("a close outlives stated times that change")
             << steps("states 30,post new,wait 900,crossed,states 29,post new,wait 600,post kept,states 28,wait 800,"
                      "post new,close,states 27,post new,wait 600,get kept,wait 800,post new");
-        // It closed a connection the request had been on for 140 ms (200 ms by its own count,
-        // the round trip added): no POST takes a kept connection after it, the GETs do.
+        // It closed a connection idle for 140 ms when the request left (up to 200 ms by its own
+        // count, the round trip added): no POST takes a kept connection after it, the GETs do.
         QTest::newRow("a crossing under a quarter second teaches")
             << steps("rtt 60,post new,wait 100,post kept,wait 140,crossed,post new,wait 20,post new,wait 20,get kept,"
                      "wait 20,post new,wait 30,get kept,wait 20,post new");
+        // A POST on a connection idle 1.2 s crossed the close of a service 1 s away: it may
+        // close as early as 1.2 s, so a POST 0.9 s after a reply takes a new connection.
+        QTest::newRow("a crossing on a slow path teaches its idle age")
+            << steps("states 5,rtt 1000,post new,wait 1200,crossed,post new,wait 900,post new");
         // A reload ends connections 400 ms idle. A kept one open at 600 ms proves nothing yet (it
         // may be closing); open at 700 ms, past the close by the margin, it disproves it at once.
         QTest::newRow("a connection found open past a close disproves it at once")

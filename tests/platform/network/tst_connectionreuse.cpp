@@ -156,6 +156,28 @@ private Q_SLOTS:
         QCOMPARE(reuse.window(other, 0ms), 400ms - ConnectionReuse::kMargin);
     }
 
+    // A POST on a connection idle 1.2 s met the close of a service 1 s away. The service may
+    // have closed as early as 1.2 s (its own count, up to 2.2 s, is the latest), so the next
+    // POST on that path takes no kept connection, whatever closes come after; a connection
+    // seen open past 1.2 s proves nothing until it is open past 2.2 s and the margin.
+    void aCrossingTeachesItsIdleAgeAndOnlyALongerOpenDisprovesIt()
+    {
+        const QString service = QStringLiteral("https://api.example.invalid:443");
+        ConnectionReuse reuse;
+        reuse.stated(service, 5s);
+        reuse.crossed(service, 1200ms, 1000ms);
+        QCOMPARE(reuse.seenIdle(service).value_or(0ms).count(), 1200);
+        QCOMPARE(reuse.window(service, 1000ms).count(), 1200 - 1000 - ConnectionReuse::kMargin.count());
+        // Closes heard later, and late (the main thread busy), do not push the crossing out.
+        for (int i = 0; i < ConnectionReuse::kClosesKept + 1; ++i)
+            reuse.seenClosing(service, 1900ms);
+        QCOMPARE(reuse.seenIdle(service).value_or(0ms).count(), 1200);
+        QVERIFY(!reuse.seenOpen(service, 2000ms));
+        QCOMPARE(reuse.seenIdle(service).value_or(0ms).count(), 1200);
+        QVERIFY(reuse.seenOpen(service, 2200ms + ConnectionReuse::kMargin));
+        QCOMPARE(reuse.window(service, 1000ms).count(), 5000 - 1000 - ConnectionReuse::kMargin.count());
+    }
+
     // The table of services is bounded: a new service past the bound pushes out the one used
     // longest ago, and the one used lately keeps what was learnt of it.
     void servicesUsedLatelyAreKept()

@@ -143,15 +143,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("gapFrom");      // ms between two requests, from
         QTest::addColumn<int>("gapTo");        // to
         QTest::addColumn<int>("connections");  // opened at most, -1: any number
+        QTest::addColumn<int>("roundTrip");    // ms
         // Each reply states a time of its own (30 s, 29 s, ...); a balancer in front ends
         // connections idle for a second. 200 ms away.
-        QTest::newRow("keeps 1 s, states 30, 29, 28 ...") << 0 << 19 << false << 800 << 1000 << -1;
-        QTest::newRow("keeps 1 s, states 30, 29, 28 ..., GETs between") << 0 << 20 << true << 800 << 1000 << -1;
+        QTest::newRow("keeps 1 s, states 30, 29, 28 ...") << 0 << 19 << false << 800 << 1000 << -1 << 200;
+        QTest::newRow("keeps 1 s, states 30, 29, 28 ..., GETs between") << 0 << 20 << true << 800 << 1000 << -1 << 200;
         // Ends a connection 150-300 ms after its reply; 200 ms away.
-        QTest::newRow("keeps 150-300 ms") << 1 << 30 << false << 20 << 140 << -1;
-        QTest::newRow("keeps 150-300 ms, GETs between") << 1 << 20 << true << 20 << 140 << -1;
+        QTest::newRow("keeps 150-300 ms") << 1 << 30 << false << 20 << 140 << -1 << 200;
+        QTest::newRow("keeps 150-300 ms, GETs between") << 1 << 20 << true << 20 << 140 << -1 << 200;
         // States and keeps 5 s; a reload ends its idle connections once, after the first POST.
-        QTest::newRow("one early close, then 12 POSTs") << 2 << 13 << false << 800 << 1200 << 2;
+        QTest::newRow("one early close, then 12 POSTs") << 2 << 13 << false << 800 << 1200 << 2 << 200;
+        // States 5 s but ends a connection 1.5-2 s after its reply, on a slow path: a crossing
+        // happens a round trip after the request left, so only its idle age is safe to learn.
+        QTest::newRow("keeps 1.5-2 s, states 5, 0.5 s away") << 3 << 30 << false << 500 << 1500 << -1 << 500;
+        QTest::newRow("keeps 1.5-2 s, states 5, 1 s away") << 3 << 30 << false << 500 << 1500 << -1 << 1000;
     }
 
     void failsAtMostTheFirstCrossing()
@@ -162,20 +167,22 @@ private Q_SLOTS:
         QFETCH(int, gapFrom);
         QFETCH(int, gapTo);
         QFETCH(int, connections);
+        QFETCH(int, roundTrip);
         ScopedManualClock clock;
         QRandomGenerator random(64);
         const std::function<qint64(int)> keeps[] = {
             [](int) { return qint64(1000); },
             [&random](int) { return qint64(150 + random.bounded(151)); },
             [](int) { return qint64(5000); },
+            [&random](int) { return qint64(1500 + random.bounded(501)); },
         };
         const std::function<int(int)> states[] = {
             [](int n) { return std::max(1, 30 - n); },
             [](int) { return 0; },
             [](int) { return 5; },
+            [](int) { return 5; },
         };
-        const std::chrono::milliseconds roundTrip = 200ms;
-        ClosingService closing(clock.clock(), roundTrip, keeps[service], states[service]);
+        ClosingService closing(clock.clock(), std::chrono::milliseconds(roundTrip), keeps[service], states[service]);
         HttpAccessManager manager;
         int failed = 0;
         const auto send = [&](bool post, int n) {

@@ -32,6 +32,8 @@ public:
         , m_reading(setReading<QAccelerometerReading>(nullptr))
     {
         addDataRate(1, 400);
+        // A sensor hub that can hold readings: it is asked to hold a batch's worth.
+        sensor->setMaxBufferSize(64);
         s_current = this;
     }
     ~ScriptedBackend() override
@@ -50,6 +52,7 @@ public:
         newReadingAvailable();
     }
     int askedRate() const { return sensor()->dataRate(); }
+    int askedBuffer() const { return sensor()->bufferSize(); }
 
     static inline ScriptedBackend *s_current = nullptr;
 
@@ -261,6 +264,45 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 60);
         sensor.stop();
         QVERIFY(!sensor.isActive());
+    }
+
+    // Allowed to hold its readings, the device's sensor hands them over a batch at a time,
+    // each with its own time: the counter's work comes four times a second, not sixty.
+    void theDeviceSensorHandsReadingsOverABatchAtATime()
+    {
+        DeviceAccelerometer sensor(kTestBackend);
+        QSignalSpy spy(&sensor, &Accelerometer::sampled);
+        sensor.setUpdateInterval(16667us);
+        sensor.setBatchLatency(250ms);
+        sensor.start();
+        ScriptedBackend *backend = ScriptedBackend::s_current;
+        QVERIFY(backend);
+        QCOMPARE(backend->askedBuffer(), 15);
+        const auto stamp = [](int i) { return 5'000'000 + quint64(i) * 16'667; };
+        // Readings 0-15 span 250 ms: the sixteenth ends the first batch.
+        QList<qsizetype> deliveredAfterEach;
+        for (int i = 0; i < 32; ++i) {
+            backend->push(stamp(i), 0, 0, 9.80665 * (1 + i / 100.0));
+            deliveredAfterEach << spy.size();
+        }
+        QCOMPARE(deliveredAfterEach.count(0), 15);
+        QCOMPARE(deliveredAfterEach.at(15), 16);
+        QCOMPARE(deliveredAfterEach.count(16), 16); // the sixteenth and the next fifteen
+        QCOMPARE(deliveredAfterEach.at(31), 32);
+        for (int i = 0; i < 32; ++i) {
+            const auto sample = spy.at(i).first().value<AccelerationSample>();
+            QCOMPARE(sample.timestamp, double(stamp(i)) / 1e6);
+            QCOMPARE(sample.z, 1 + i / 100.0);
+        }
+        // What is held when the sensor stops is dropped, not handed over after it.
+        backend->push(stamp(32), 0, 0, 9.80665);
+        sensor.stop();
+        sensor.setBatchLatency(0ms);
+        sensor.start();
+        backend->push(stamp(40), 0, 0, 9.80665);
+        QCOMPARE(spy.size(), 33);
+        QCOMPARE(spy.last().first().value<AccelerationSample>().timestamp, double(stamp(40)) / 1e6);
+        sensor.stop();
     }
 };
 

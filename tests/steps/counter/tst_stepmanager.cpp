@@ -172,6 +172,23 @@ private Q_SLOTS:
         QCOMPARE(rig.posted.count(QStringLiteral("date")), 1);
     }
 
+    // Crests book at the time of day in the device's zone as it is at each crest: a zone
+    // changed in the middle of a minute moves the very next crest to its new day.
+    void aZoneChangeMidWalkBooksOnTheNewZonesDay()
+    {
+        ManagerRig rig(QDateTime(QDate(2026, 12, 14), QTime(20, 0, 10), QTimeZone::utc()));
+        rig.clock->setTimeZone(QTimeZone::utc());
+        rig.crests(20);
+        QCOMPARE(rig.booked(), 20);
+        rig.posted.clear();
+        rig.clock->setTimeZone(QTimeZone("Asia/Shanghai")); // 04:00:30 on the 15th there
+        rig.crests(5);
+        QCOMPARE(rig.manager.todayDate(), QStringLiteral("2026-12-15"));
+        QCOMPARE(rig.posted.count(QStringLiteral("date")), 1);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getDateCurrentNumber(rig.clock->now()), 5);
+        QCOMPARE(UtilDevice::sharedUtilDevice().getDateCurrentNumber(rig.clock->now().addDays(-1)), 20);
+    }
+
     void replayedWalkIsBooked()
     {
         ManagerRig rig;
