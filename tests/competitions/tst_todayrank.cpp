@@ -9,6 +9,7 @@
 #include "platform/kits/sharekit.h"
 #include "platform/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -17,6 +18,7 @@
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/longnames.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -423,6 +425,46 @@ private Q_SLOTS:
         QVERIFY(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width());
         QVERIFY(count->geometry().right() < width);
         grabForEyes(m_window.get(), u"today-rank-%1"_s.arg(width));
+    }
+
+    // A long name from the service (27 characters) ends in an ellipsis after whole glyphs,
+    // short of the steps and the like button, on the member's own row and in the list.
+    void longNamesCoverNoFigure_data() { addLongNameRows(); }
+    void longNamesCoverNoFigure()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        m_window->setScreenSize(QSize(width, 568));
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setName(name);
+        AppDelegate::instance().setUserInfo(member);
+        QJsonObject other = entry(7, 123456);
+        other.insert(u"name"_s, name);
+        QJsonObject own = entry(kMember, 98765);
+        own.insert(u"name"_s, name);
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{other, own}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 98765}, {"rank", "2"}, {"praise_count", 0}}));
+        open(1, summary());
+        QTRY_COMPARE(ownRank(), u"2"_s);
+        for (const auto &[section, row] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}}) {
+            TodayRankCell *shown = cell(section, row);
+            QVERIFY(shown);
+            shown->grab(); // drawn, as on screen
+            const auto *nameLabel = shown->findChild<ShownLabel *>(u"competitorLabel"_s);
+            const auto *steps = shown->findChild<QLabel *>(u"allSportLabel"_s);
+            const auto *like = shown->findChild<QPushButton *>(u"goodButton"_s);
+            // The steps are drawn right-aligned: their text starts this far in.
+            const int stepsLeft = steps->geometry().right() + 1 - steps->fontMetrics().horizontalAdvance(steps->text());
+            const QString where = u"row %1 of section %2: name ends at %3, steps start at %4, the button at %5"_s.arg(row).arg(section)
+                                      .arg(nameLabel->geometry().right()).arg(stepsLeft).arg(like->x());
+            QVERIFY2(nameLabel->geometry().right() < stepsLeft, qPrintable(where));
+            QVERIFY2(nameLabel->geometry().right() < like->x(), qPrintable(where));
+            QVERIFY2(steps->geometry().right() < like->x(), qPrintable(where));
+            QVERIFY2(nameLabel->drawnText().endsWith(QChar(0x2026)), qPrintable(nameLabel->drawnText()));
+            QVERIFY(name.startsWith(nameLabel->drawnText().chopped(1)));
+            QVERIFY(nameLabel->fontMetrics().horizontalAdvance(nameLabel->drawnText()) <= nameLabel->width());
+        }
+        grabForEyes(m_window.get(), u"today-rank-long-name-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void olderChartReplyIsNotShown()
