@@ -125,14 +125,16 @@ QByteArray SampleMember::answer(const QString &func, const QString &prizeId, con
         info.insert(QStringLiteral("goal"), m_profile.value(QLatin1String("goal")));
 
     if (func == QLatin1String("lottery")) {
-        // A win (code 1) spends the prize's cost; a win the points do not cover is refused.
+        // A draw spends the prize's cost whether it wins (code 1) or not (rule 2); a draw the
+        // points do not cover is refused. Refusals of the fixtures' own (sold out) cost nothing.
         const bool won = numberOf(object.value(QLatin1String("code"))) == 1;
+        const bool drawn = won || numberOf(object.value(QLatin1String("rule"))) == 2;
         const int cost = m_costs.value(prizeId);
-        if (won && m_points < cost)
+        if (drawn && m_points < cost)
             object = {{QStringLiteral("code"), 0}, {QStringLiteral("rule"), 0}, {QStringLiteral("msg"), QStringLiteral("积分不足")},
                       {QStringLiteral("score"), 0}};
-        else if (won)
-            book(-cost, QStringLiteral("积分抽奖"), m_names.value(prizeId), now);
+        else if (drawn && cost > 0)
+            book(-cost, QStringLiteral("积分抽奖"), won ? m_names.value(prizeId) : QString(), now);
     } else if (func == QLatin1String("answer") && !quizAnswer.isEmpty()) {
         m_answeredDay = today;
         if (quizAnswer == info.value(QLatin1String("right")).toString())

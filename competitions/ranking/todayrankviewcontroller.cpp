@@ -20,14 +20,24 @@
 #include "platform/ui/shownlabel.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcTodayRank, "korvane.todayrank")
+
 constexpr int kHeaderHeight = 120;
+// A day's steps no walker reaches, and more places than any ranking holds.
+constexpr qint64 kMaxDaySteps = 480000;
+constexpr qint64 kMaxRank = 10000000;
 constexpr int kListRowHeight = 62;
 constexpr int kChartTop = 57;
 
@@ -53,16 +63,53 @@ bool isMembers(const TodayRankViewController::ModelPtr &row)
     return row && integerOf(row->userID) == memberId();
 }
 
+/// What a reply's figure holds: nothing (missing or null), a whole number in range, or
+/// anything else.
+struct Figure {
+    enum class Kind { Absent, Valid, Invalid } kind = Kind::Absent;
+    qint64 value = 0;
+
+    /// The figure as shown: its decimal text, "--" for one that is not a figure, and the
+    /// null text for an absent one.
+    QString text() const
+    {
+        return kind == Kind::Valid ? QString::number(value) : kind == Kind::Invalid ? u"--"_s : QString();
+    }
+};
+
+/// @p value read as a whole number within [@p low, @p high]: a number, or a text of
+/// decimal digits alone. A text longer than any such number is refused unread, so a huge
+/// one costs nothing.
+Figure figureOf(const ReplyValue &value, qint64 low, qint64 high)
+{
+    if (value.isUndefined() || value.isNull())
+        return {};
+    constexpr qsizetype kMaxDigits = 18;
+    std::optional<qint64> number;
+    if (value.isNumber()) {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && d >= double(low) && d <= double(high))
+            number = qint64(d);
+    } else if (const QUtf8StringView text = value.utf8(); !text.isEmpty() && text.size() <= kMaxDigits) {
+        const QByteArrayView bytes(text.data(), text.size());
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            number = bytes.toLongLong();
+    }
+    if (!number || *number < low || *number > high)
+        return {Figure::Kind::Invalid, 0};
+    return {Figure::Kind::Valid, *number};
+}
+
 } // namespace
 
 namespace {
 
 /// One entry, key by key, in one pass; also gives the member id and the steps as numbers.
-TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, qint64 *steps)
+TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, Figure *steps)
 {
     auto model = std::make_shared<TodayRankModel>();
     *userId = 0;
-    *steps = 0;
+    *steps = {};
     if (!entry.isObject())
         return model;
     for (const auto &member : entry.members()) {
@@ -77,8 +124,8 @@ TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *u
             model->userID = textValueOf(v);
             *userId = int64ValueOf(v);
         } else if (member.hasKey("pace"_L1)) {
-            model->match_avg = textValueOf(v);
-            *steps = int64ValueOf(v);
+            *steps = figureOf(v, 0, kMaxDaySteps);
+            model->match_avg = steps->text();
         } else if (member.hasKey("group_name"_L1)) {
             model->groupName = textValueOf(v);
         } else if (member.hasKey("praise_count"_L1)) {
@@ -95,7 +142,7 @@ TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *u
 TodayRankViewController::ModelPtr TodayRankViewController::modelWithDic(const ReplyValue &entry)
 {
     qint64 userId = 0;
-    qint64 steps = 0;
+    Figure steps;
     return decodeEntry(entry, &userId, &steps);
 }
 
@@ -107,19 +154,24 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     BackgroundWork::probeHere("today rank rows built"_L1);
     ranking.rows.reserve(info.size());
     int index = 0;
+    int unreadable = 0;
     for (const ReplyValue &entry : info) {
         qint64 userId = 0;
-        qint64 steps = 0;
+        Figure steps;
         ModelPtr model = decodeEntry(entry, &userId, &steps);
         if (userId == memberId) {
             ranking.own = model;
             ranking.ownIndex = index;
         }
-        // Members without steps today are not listed.
-        if (steps != 0)
+        // Members without steps today are not listed; steps that are no count show as "--".
+        if (steps.kind == Figure::Kind::Invalid)
+            ++unreadable;
+        if (steps.kind == Figure::Kind::Invalid || steps.value != 0)
             ranking.rows.append(std::move(model));
         ++index;
     }
+    if (unreadable > 0)
+        qCWarning(lcTodayRank) << "today's ranking:" << unreadable << "entries' steps are no day's count; shown as --";
     return ranking;
 }
 
@@ -345,22 +397,60 @@ void TodayRankViewController::loadSelfTodayRankData()
             if (!ResponseState::responseStateWithDic(reply).isSuccess())
                 return;
             const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
+            const Figure steps = figureOf(objectForKeyNotNull(info, "pace"_L1), 0, kMaxDaySteps);
+            const Figure rank = figureOf(objectForKeyNotNull(info, "rank"_L1), 1, kMaxRank);
+            if (steps.kind == Figure::Kind::Invalid || rank.kind == Figure::Kind::Invalid)
+                qCWarning(lcTodayRank) << "the member's own rank: a figure that is no count is shown as --"
+                                       << "(steps" << (steps.kind == Figure::Kind::Invalid) << "rank"
+                                       << (rank.kind == Figure::Kind::Invalid) << ")";
             auto own = memberModel();
-            own->match_avg = textForKey(info, "pace"_L1);
-            own->rank = textForKey(info, "rank"_L1);
+            own->match_avg = orDashes(steps.text());
+            // A place that comes with steps that are no count is no place either.
+            own->rank = steps.kind == Figure::Kind::Invalid ? u"--"_s : rank.text();
             own->praiseCount = int64ValueOf(objectForKeyNotNull(info, "praise_count"_L1));
             own->userID = QString::asprintf("%d", int(memberId()));
             m_selfModel = own;
             m_myRankModel = own;
-            // The header and the share card say the own row's figure: one figure for the member.
-            m_allStepsLabel->setText(orDashes(own->match_avg));
+            // The own rank is the latest word on the member: the list row, the header and the
+            // share card say its figures, so the member has one rank and one count on screen.
+            placeOwnRow(own);
+            updateHeaderData();
             m_tableView->reloadData();
         },
         [this](const APIError &) { showNetworkNotAvailable(); }, this);
 }
 
+void TodayRankViewController::placeOwnRow(const ModelPtr &own)
+{
+    const auto listed = std::find_if(m_todayArray.begin(), m_todayArray.end(), isMembers);
+    if (listed == m_todayArray.end())
+        return;
+    const ModelPtr row = *listed;
+    row->match_avg = own->match_avg;
+    if (own->rank.isNull())
+        return;
+    row->rank = own->rank;
+    const qint64 rank = integerOf(own->rank);
+    if (rank < 1)
+        return;
+    // The row stands where its rank puts it; an expanded row stays expanded as it moves.
+    const ModelPtr expanded = m_expandingIndexPath.isValid() ? m_todayArray.value(m_expandingIndexPath.row) : nullptr;
+    const qsizetype from = listed - m_todayArray.begin();
+    m_todayArray.move(from, std::min<qsizetype>(rank - 1, m_todayArray.size() - 1));
+    if (expanded)
+        m_expandingIndexPath.row = int(m_todayArray.indexOf(expanded));
+}
+
 void TodayRankViewController::updateHeaderData()
 {
+    // Once the own rank has answered, its figures are the member's wherever the member stands.
+    if (m_selfModel && m_selfModel == m_myRankModel) {
+        m_allStepsLabel->setText(orDashes(m_selfModel->match_avg));
+        if (!m_selfModel->rank.isNull()) {
+            m_myRankLabel->setText(TodayRankCell::shownRank(*m_selfModel, m_myRankIndex));
+            return;
+        }
+    }
     const qsizetype count = m_todayArray.size();
     if (count == 0)
         return;

@@ -90,6 +90,8 @@ private:
     void receivedRanking(const ReplyValue &reply);
     void showRanking(Ranking ranking);
     void loadSelfTodayRankData();
+    /// The member's row of the list takes the own rank's figures and moves to its place.
+    void placeOwnRow(const ModelPtr &own);
     void updateHeaderData();
     void didSelectRow(const IndexPath &path);
     void loadDetailForIndexPath(const IndexPath &path);

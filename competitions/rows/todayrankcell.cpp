@@ -48,6 +48,8 @@ TodayRankCell::TodayRankCell(QWidget *parent)
     m_departmentLabel->setStyleSheet(QStringLiteral("color: #999999; font-size: 12px;"));
     m_allSportLabel->setStyleSheet(QStringLiteral("color: #333333; font-size: 15px;"));
     m_allSportLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_competitorLabel->setElideMode(Qt::ElideRight);
+    m_departmentLabel->setElideMode(Qt::ElideRight);
     m_moreView->setObjectName(QStringLiteral("moreView"));
     m_moreLine->setObjectName(QStringLiteral("moreLine"));
     m_moreLine->setStyleSheet(QStringLiteral("background: #e5e5e5;"));
@@ -77,6 +79,13 @@ qreal TodayRankCell::getHeightWithText(const QString &text, int fontSize, qreal 
     return Util::getHeightWithText(text, fontSize, width);
 }
 
+QString TodayRankCell::shownRank(const TodayRankModel &model, int row)
+{
+    if (leadingInteger(model.match_avg) == 0)
+        return QStringLiteral("--");
+    return model.rank.isEmpty() ? QString::number(qint64(row) + 1) : model.rank;
+}
+
 void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &model, const IndexPath &path,
                                       qint64 memberRank)
 {
@@ -89,9 +98,7 @@ void TodayRankCell::updateUIWithModel(const std::shared_ptr<TodayRankModel> &mod
     m_moreLine->setVisible(own);
     setSeparatorTop(own ? 61 : (m_expanding ? 127 : 61));
 
-    rankLabel()->setText(model->rank.isEmpty() ? QString::number(qint64(path.row) + 1) : model->rank);
-    if (leadingInteger(model->match_avg) == 0)
-        rankLabel()->setText(QStringLiteral("--"));
+    rankLabel()->setText(shownRank(*model, path.row));
 
     m_competitorLabel->setText(model->name);
     m_allSportLabel->setText(model->match_avg);
@@ -113,16 +120,23 @@ void TodayRankCell::layoutRow()
 {
     RankRowCell::layoutRow();
     const int w = width();
-    m_competitorLabel->adjustSize();
-    m_departmentLabel->adjustSize();
-    const int textLeft = 94;
-    m_competitorLabel->move(textLeft, 12);
-    m_departmentLabel->setGeometry(textLeft, 34, std::min(m_departmentLabel->width(), kMaxGroupWidth),
-                                   m_departmentLabel->height());
     m_goodButton->setGeometry(w - 12 - 36, m_goodTop, 36, 30);
     m_goodLabel->setGeometry(w - 12 - 36, 36, 36, 14);
     m_plusImageView->setGeometry(w - 12 - 36, 0, 20, 14);
     m_allSportLabel->setGeometry(w - 12 - 36 - 90, 21, 84, 21);
+    // The name and the group end short of the figure, however long they are: the steps as
+    // drawn (right-aligned), with a gap before them.
+    constexpr int textLeft = 94;
+    constexpr int kGap = 8;
+    for (QWidget *label : std::initializer_list<QWidget *>{m_allSportLabel, m_competitorLabel, m_departmentLabel})
+        label->ensurePolished(); // measured in their style sheet's fonts
+    const int stepsLeft = m_allSportLabel->geometry().right() + 1
+                          - std::min(m_allSportLabel->width(), m_allSportLabel->sizeHint().width());
+    const int room = std::max(0, stepsLeft - kGap - textLeft);
+    const QSize name = m_competitorLabel->sizeHint();
+    m_competitorLabel->setGeometry(textLeft, 12, std::min(name.width(), room), name.height());
+    const QSize group = m_departmentLabel->sizeHint();
+    m_departmentLabel->setGeometry(textLeft, 34, std::min({group.width(), kMaxGroupWidth, room}), group.height());
     m_moreView->setGeometry(0, 62, w, 12);
     m_moreLine->setGeometry(0, 74, w, 1);
 }

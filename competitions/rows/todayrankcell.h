@@ -49,6 +49,10 @@ public:
     /// (the shared text measure); the row itself does not use it.
     static qreal getHeightWithText(const QString &text, int fontSize, qreal width);
 
+    /// The place a row of @p model at @p row shows: the model's rank, else the row's
+    /// number; "--" for a row without steps.
+    static QString shownRank(const TodayRankModel &model, int row);
+
     /// Nothing happens without a model.
     void updateUIWithModel(const std::shared_ptr<TodayRankModel> &model, const IndexPath &path, qint64 memberRank);
 

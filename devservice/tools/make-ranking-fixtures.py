@@ -42,13 +42,14 @@ def write(name, info):
     (OUT / name).write_text(json.dumps(data, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
 
-def people(count, own_at, key_steps="pace"):
+def people(count, own_at, key_steps="pace", group=None):
+    """Members of the organisation, or of @p group alone when it is given."""
     entries = []
     steps = sorted((rng.randint(2000, 30000) for _ in range(count)), reverse=True)
     for i, s in enumerate(steps):
         uid = MEMBER if i == own_at else 20000 + i
         entry = {"user_id": uid, "name": "演示用户" if uid == MEMBER else person_name(i),
-                 "group_name": "研发组" if uid == MEMBER else GROUPS[i % len(GROUPS)],
+                 "group_name": group or ("研发组" if uid == MEMBER else GROUPS[i % len(GROUPS)]),
                  "icon": "" if i % 4 else f"avatar/{i % 5}.png"}
         entry[key_steps] = s
         entry["rate"] = rate(s)
@@ -83,7 +84,7 @@ def group_names(i):
 # The standard competition's five scopes (old entries: steps in "pace").
 ranking("match_rank0.json", people(320, 41), 41)
 ranking("match_rank1.json", teams(24, 2, "g_id", GROUP, group_names), 2)
-ranking("match_rank6.json", people(36, 5), 5)
+ranking("match_rank6.json", people(36, 5, group="研发组"), 5)
 ranking("match_rank4.json", teams(180, 17, "c_id", COMPANY, org_name), 17)
 ranking("match_rank5.json", teams(260, 33, "c_id", COMPANY, org_name), 33)
 # National organisations by size class, and the newer individual and team rankings

@@ -37,7 +37,6 @@
 #include "shell/services/fqsystemservice.h"
 #include "shell/tabbar/gwtabbar.h"
 #include "shell/ui/shellimages.h"
-#include "shell/util/util.h"
 #include "steps/cloud/jibuqimangager.h"
 #include "steps/cloud/misfitmanager.h"
 #include "steps/cloud/xiaomimanager.h"
@@ -49,6 +48,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -180,6 +181,8 @@ void MeViewController::buildSummary(QWidget *content)
     m_infoUpdate->setPixmap(Images::named(u"me_info_update.png"_s, QSize(14, 14)));
     m_company = textLabel(header, "company", QRect(kNameX, 38, 200, 18), u"font-size: 13px; color: #7a7e83;"_s);
     m_department = textLabel(header, "department", QRect(kNameX, 56, 200, 18), u"font-size: 13px; color: #7a7e83;"_s);
+    for (ShownLabel *label : {m_name, m_company, m_department})
+        label->setElideMode(Qt::ElideRight);
     textLabel(header, "percentTitle", QRect(255, 16, 105, 16), u"font-size: 11px; color: #9a9a9a;"_s,
               Qt::AlignRight | Qt::AlignVCenter)
         ->setText(u"资料完整度"_s);
@@ -327,6 +330,31 @@ void MeViewController::resizeEvent(QResizeEvent *event)
     layoutContent();
 }
 
+void MeViewController::layoutSummary()
+{
+    // The name and the edit pencil after it end before 资料完整度, the organisation before the
+    // percentage under it, and the group at the margin: whole glyphs and an ellipsis past that.
+    constexpr int kGap = 10;
+    constexpr int kPencilGap = 6;
+    // The header spans the screen; its own width may follow a step later.
+    const QWidget *header = m_name->parentWidget();
+    const int right = width() - 15;
+    const auto textLeft = [right](const QLabel *figure) {
+        figure->ensurePolished();
+        return right - std::min(figure->width(), figure->sizeHint().width());
+    };
+    const auto natural = [](const QLabel *label) {
+        label->ensurePolished();
+        return label->text().isEmpty() ? 0 : label->sizeHint().width();
+    };
+    const int nameRoom = textLeft(header->findChild<QLabel *>(u"percentTitle"_s)) - kGap - m_infoUpdate->width() - kPencilGap - kNameX;
+    const int nameWidth = std::clamp(natural(m_name), 0, std::max(0, nameRoom));
+    m_name->setGeometry(kNameX, m_name->y(), nameWidth, m_name->height());
+    m_infoUpdate->move(kNameX + nameWidth + (nameWidth > 0 ? kPencilGap : 0), m_infoUpdate->y());
+    m_company->setGeometry(kNameX, m_company->y(), std::max(0, textLeft(m_percentLabel) - kGap - kNameX), m_company->height());
+    m_department->setGeometry(kNameX, m_department->y(), std::max(0, right - kNameX), m_department->height());
+}
+
 void MeViewController::layoutContent()
 {
     if (!isViewLoaded())
@@ -348,6 +376,7 @@ void MeViewController::layoutContent()
         m_statColumns[i].first->setGeometry(left, 80, right - left, 18);
         m_statColumns[i].second->setGeometry(left, 98, right - left, 14);
     }
+    layoutSummary();
 }
 
 void MeViewController::viewWillAppear(bool animated)
@@ -379,11 +408,11 @@ void MeViewController::clearUserInfo()
     ImageLoader::shared().cancel(m_avatarView);
     m_avatarView->setPixmap(circular(Images::named(u"person_photo_default_icon.png"_s).toImage()));
     m_name->clear();
-    m_infoUpdate->move(m_name->x(), m_infoUpdate->y());
     m_company->clear();
     m_department->clear();
     m_scrore->setText(u"0积分"_s);
     m_percentLabel->setText(u"0%"_s);
+    layoutSummary();
     for (QLabel *value : std::initializer_list<QLabel *>{m_height, m_weight, m_target, m_age})
         value->setText(u"--"_s);
     m_shownMemberId = 0;
@@ -408,12 +437,11 @@ void MeViewController::initUserInfo()
         m_avatarView->setPixmap(circular(Images::named(u"person_photo_default_icon.png"_s).toImage()));
     }
     m_name->setText(member->name());
-    const qreal nameWidth = Util::getWidthWithText(member->name(), 16, 18);
-    m_infoUpdate->move(m_name->x() + qRound(nameWidth) + 6, m_infoUpdate->y());
     m_company->setText(member->companyName());
     m_department->setText(member->groupName());
     m_scrore->setText(QString::asprintf("%d积分", member->score()));
     m_percentLabel->setText(QString::asprintf("%d", getUserInfoPercent(member.get())) + u'%');
+    layoutSummary();
     m_height->setText(member->height() > 0 ? QString::asprintf("%.0fcm", double(member->height())) : u"--"_s);
     m_weight->setText(member->weight() > 0 ? QString::asprintf("%.0fkg", double(member->weight())) : u"--"_s);
     m_target->setText(QString::asprintf("%d步", member->goal()));

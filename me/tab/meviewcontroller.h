@@ -96,6 +96,8 @@ private:
     void requestCheck(bool withLoadingView, const std::function<void(bool newer, const QString &version)> &onCounted);
     void getVersionFromServer();
     void layoutContent();
+    /// Bounds the member's name, organisation and group by the figures beside them.
+    void layoutSummary();
     void pushOnTab(ViewController *screen);
 
     DragScrollView *m_scrollView = nullptr;

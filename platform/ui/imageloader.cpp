@@ -241,8 +241,15 @@ void ImageLoader::setImage(QLabel *view, const QString &address, const QSize &sh
 {
     if (!view)
         return;
-    view->setPixmap(placeholder);
-    m_views.insert(view, {address, shown, placeholder, render, progress, 0, false});
+    // The picture the view shows already (set again on a reused row, shown again after a
+    // release) stays until it arrives again: no placeholder flashes in its place.
+    const auto known = m_views.constFind(view);
+    const bool showsIt = known != m_views.cend() && known->delivered != 0 && known->address == address
+                         && known->shown == shown && view->pixmap().cacheKey() == known->delivered;
+    const qint64 delivered = showsIt ? known->delivered : 0;
+    if (!showsIt)
+        view->setPixmap(placeholder);
+    m_views.insert(view, {address, shown, placeholder, render, progress, delivered, false});
     connect(view, &QObject::destroyed, this, &ImageLoader::forgetView, Qt::UniqueConnection);
     QPointer<QLabel> target(view);
     QPointer<ImageLoader> loader(this);
@@ -259,8 +266,28 @@ void ImageLoader::setImage(QLabel *view, const QString &address, const QSize &sh
         progress);
 }
 
+namespace {
+
+qint64 pixelBytes(const QPixmap &picture)
+{
+    return qint64(picture.width()) * picture.height() * 4;
+}
+
+// @p picture scaled down to at most ImageLoader::kKeptPictureBytes, drawn at the same size.
+QPixmap smallCopy(const QPixmap &picture)
+{
+    const double scale = std::sqrt(double(ImageLoader::kKeptPictureBytes) / double(pixelBytes(picture)));
+    QPixmap copy = picture.scaled(std::max(1, int(picture.width() * scale)), std::max(1, int(picture.height() * scale)),
+                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    copy.setDevicePixelRatio(picture.devicePixelRatio() * copy.width() / picture.width());
+    return copy;
+}
+
+} // namespace
+
 void ImageLoader::releaseHiddenViews()
 {
+    qint64 kept = 0;
     for (auto it = m_views.begin(); it != m_views.end();) {
         auto *view = qobject_cast<QLabel *>(it.key());
         if (!view || it->released || it->delivered == 0 || view->isVisible()) {
@@ -268,11 +295,22 @@ void ImageLoader::releaseHiddenViews()
             continue;
         }
         // Something else shown on it since: the view is no longer ours to fill.
-        if (view->pixmap().cacheKey() != it->delivered) {
+        const QPixmap shown = view->pixmap();
+        if (shown.cacheKey() != it->delivered) {
             it = m_views.erase(it);
             continue;
         }
-        view->setPixmap(it->placeholder);
+        // A small picture (an avatar, a thumbnail) stays as it is; a larger one leaves a
+        // small copy that shows until the whole one is decoded again.
+        const qint64 bytes = std::min(pixelBytes(shown), kKeptPictureBytes);
+        const bool keeps = kept + bytes <= kKeptBytes;
+        kept += keeps ? bytes : 0;
+        if (keeps && pixelBytes(shown) <= kKeptPictureBytes) {
+            ++it;
+            continue;
+        }
+        view->setPixmap(keeps ? smallCopy(shown) : it->placeholder);
+        it->delivered = view->pixmap().cacheKey();
         it->released = true;
         view->installEventFilter(this);
         ++it;
@@ -288,7 +326,7 @@ bool ImageLoader::eventFilter(QObject *watched, QEvent *event)
         if (view && picture != m_views.cend() && picture->released) {
             const ViewPicture again = *picture;
             // Shown again with what was put there at the release: its picture comes back.
-            if (view->pixmap().cacheKey() == again.placeholder.cacheKey())
+            if (view->pixmap().cacheKey() == again.delivered)
                 setImage(view, again.address, again.shown, again.placeholder, again.render, again.progress);
             else
                 m_views.remove(view);

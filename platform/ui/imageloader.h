@@ -69,6 +69,12 @@ public:
     static constexpr std::chrono::seconds kDiskCacheAge{7 * 24 * 3600};
     /// A download that makes no progress for this long ends.
     static constexpr std::chrono::seconds kTimeout{30};
+    /// At a memory release a view out of sight keeps a picture of at most this many bytes as
+    /// it is, and a larger one as a copy scaled down to this many...
+    static constexpr qint64 kKeptPictureBytes = 64 * 1024;
+    /// ...while all they keep stays within this many bytes; past it, views show their
+    /// placeholders.
+    static constexpr qint64 kKeptBytes = 4 * 1024 * 1024;
 
     /// @p cacheDir is the disk cache's folder; empty: no disk cache.
     explicit ImageLoader(const QString &cacheDir, QObject *parent = nullptr);
@@ -91,10 +97,13 @@ public:
     static QSize fullSize() { return {}; }
 
     /// Shows @p placeholder on @p view at once and the picture at @p address (through
-    /// @p render) when it arrives; the placeholder stays when there is none. @p shown
-    /// is the box the picture fills on screen, in points. A view out of sight at a memory
-    /// release (MemoryRelease) shows the placeholder again, and gets its picture again when
-    /// it is next shown, unless something else was shown on it meanwhile.
+    /// @p render) when it arrives; the placeholder stays when there is none. A view that
+    /// shows the picture of @p address for @p shown already keeps it until it arrives anew.
+    /// @p shown is the box the picture fills on screen, in points. A view out of sight at a
+    /// memory release (MemoryRelease) keeps its picture, or a smaller copy of a large one
+    /// (kKeptPictureBytes, kKeptBytes), and gets the whole picture again when it is next
+    /// shown, unless something else was shown on it meanwhile: a view never shows its
+    /// placeholder where its picture was.
     void setImage(QLabel *view, const QString &address, const QSize &shown, const QPixmap &placeholder,
                   const Render &render = {}, const Progress &progress = {});
     /// Gets the picture at @p address for @p target, replacing the target's earlier

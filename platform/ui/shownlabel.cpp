@@ -32,6 +32,16 @@ void ShownLabel::setText(const QString &text)
     QLabel::setText(OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength));
 }
 
+void ShownLabel::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_elideMode)
+        return;
+    m_elideMode = mode;
+    m_kept = {};
+    m_keptText.clear();
+    update();
+}
+
 QString ShownLabel::shownText() const
 {
     const QString text = QLabel::text();
@@ -89,8 +99,19 @@ std::shared_ptr<const LaidOutText> ShownLabel::lines(qreal width, Qt::Alignment 
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     LaidOutText::Spacing spacing;
     spacing.leadingBetweenLines = true; // as the painter's text adds it
-    *oldest = {width, horizontal, m_uses,
-               std::make_shared<const LaidOutText>(shown, font(), std::max<qreal>(width, 0), option, spacing)};
+    auto laidOut = std::make_shared<const LaidOutText>(shown, font(), std::max<qreal>(width, 0), option, spacing);
+    if (!wrap && m_elideMode != Qt::ElideNone && width > 0 && laidOut->size().width() > width) {
+        // Shortened by whole glyphs until the laid-out line fits: the font's measure and the
+        // lines' (emoji in their own face) may differ by a few pixels.
+        const QFontMetricsF metrics(font());
+        qreal room = width;
+        for (int attempt = 0; attempt < 4 && laidOut->size().width() > width && room > 0; ++attempt) {
+            const QString elided = metrics.elidedText(shown, m_elideMode, room);
+            laidOut = std::make_shared<const LaidOutText>(elided, font(), width, option, spacing);
+            room -= laidOut->size().width() - width + 1;
+        }
+    }
+    *oldest = {width, horizontal, m_uses, std::move(laidOut)};
     return oldest->lines;
 }
 

@@ -33,6 +33,10 @@ public:
 
     /// Shows @p text cut; text() then gives the cut text.
     void setText(const QString &text);
+    /// How a line that does not wrap and is wider than the label is drawn: cut at the edge
+    /// (Qt::ElideNone, the default), or shortened by whole glyphs with an ellipsis.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
     /// The text as drawn: text() cut.
     QString shownText() const;
 
@@ -66,6 +70,7 @@ private:
         quint64 used = 0;
         std::shared_ptr<const LaidOutText> lines;
     };
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
     mutable QString m_source;
     mutable QString m_shown;
     // What the kept lines were laid out for.

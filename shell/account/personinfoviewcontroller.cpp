@@ -184,6 +184,7 @@ void PersonInfoViewController::buildForm(QWidget *content)
         rowTitle(content, title, y);
         auto *value = AccountWidgets::label(content, name, QString(), QRect(120, y, 235, 50), Autoresizing::FlexibleWidth);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setElideMode(Qt::ElideRight);
         setColour(value, kNormal);
         y += 50;
         return value;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -104,7 +105,13 @@ public:
             if (promptShown(field)) {
                 // The field first (its frame, caret and transparent prompt), then the prompt.
                 static_cast<QObject *>(field)->event(event);
-                drawPrompt(field);
+                drawLine(field, field->placeholderText(), TextFieldLook::placeholderColour());
+                return true;
+            }
+            if (elidedShown(field)) {
+                // A text longer than a field in a row of labels, not being edited, ends in an
+                // ellipsis after whole glyphs as the labels' do, never cut inside a glyph.
+                drawLine(field, field->text(), field->palette().color(QPalette::Text));
                 return true;
             }
             break;
@@ -191,12 +198,24 @@ private:
                && !((field->alignment() & Qt::AlignHCenter) && field->hasFocus());
     }
 
-    void drawPrompt(QLineEdit *field) const
+    // When the field's text is drawn here, shortened: a field in a row of labels, not being
+    // edited, whose plain text is wider than its line.
+    bool elidedShown(const QLineEdit *field) const
     {
-        const QString prompt = field->placeholderText();
+        if (!m_rightInset || field->hasFocus() || field->text().isEmpty() || field->echoMode() != QLineEdit::Normal
+            || m_composing)
+            return false;
+        const QRect line = contents(field, ownMargins(field)).adjusted(kLineMargin, 0, -kLineMargin, 0);
+        return QFontMetricsF(field->font()).horizontalAdvance(field->text()) > line.width();
+    }
+
+    // @p whole on the field's line in @p colour, in the field's alignment, ending in an ellipsis
+    // when it is wider.
+    void drawLine(QLineEdit *field, const QString &whole, const QColor &colour) const
+    {
         const QRect room = contents(field, ownMargins(field));
         const QRect line = room.adjusted(kLineMargin, 0, -kLineMargin, 0);
-        const QString shown = QFontMetrics(field->font()).elidedText(prompt, Qt::ElideRight, line.width());
+        const QString shown = QFontMetrics(field->font()).elidedText(whole, Qt::ElideRight, line.width());
         QTextLayout layout(shown, field->font());
         QTextOption option(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
                                                    field->alignment() & Qt::AlignHorizontal_Mask));
@@ -217,7 +236,7 @@ private:
             top = line.bottom() - text.height();
         QPainter painter(field);
         painter.setClipRect(QRect(line.left() - kLineMargin, 0, line.width() + 2 * kLineMargin, field->height()));
-        painter.setPen(TextFieldLook::placeholderColour());
+        painter.setPen(colour);
         layout.draw(&painter, QPointF(line.left(), top));
     }
 

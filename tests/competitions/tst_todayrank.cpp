@@ -9,6 +9,7 @@
 #include "platform/kits/sharekit.h"
 #include "support/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
@@ -17,6 +18,7 @@
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/longnames.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -27,6 +29,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -245,13 +248,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_screen->todayArray().size(), 3);
         QTRY_COMPARE(ownRank(), u"4"_s);
         QCoreApplication::processEvents();
-        // The header's steps are the own rank's, which the sample does not stack.
-        for (const char *name : {"matchCountLabel", "myRankLabel"})
-            QCOMPARE(StackedMarks::shownCutTexts(m_screen->findChild<QLabel *>(QLatin1String(name))), 1);
+        // The header's rank and steps are the own rank's, which the sample does not stack.
+        QCOMPARE(StackedMarks::shownCutTexts(m_screen->findChild<QLabel *>(u"matchCountLabel"_s)), 1);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(StackedMarks::shownCutTexts(cell(1, row)), 2); // the name and the group
         QVERIFY(StackedMarks::shownCutTexts(cell(0, 0)) >= 1); // the member's own row
-        QVERIFY(StackedMarks::shownCutTexts(m_screen) >= 3 + 7);
+        QVERIFY(StackedMarks::shownCutTexts(m_screen) >= 2 + 7);
         grabForEyes(m_window.get(), u"today-rank-stacked-%1"_s.arg(type));
     }
 
@@ -425,6 +427,46 @@ private Q_SLOTS:
         grabForEyes(m_window.get(), u"today-rank-%1"_s.arg(width));
     }
 
+    // A long name from the service (27 characters) ends in an ellipsis after whole glyphs,
+    // short of the steps and the like button, on the member's own row and in the list.
+    void longNamesCoverNoFigure_data() { addLongNameRows(); }
+    void longNamesCoverNoFigure()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        m_window->setScreenSize(QSize(width, 568));
+        auto member = std::make_shared<UserInfo>(*AppDelegate::instance().userInfo());
+        member->setName(name);
+        AppDelegate::instance().setUserInfo(member);
+        QJsonObject other = entry(7, 123456);
+        other.insert(u"name"_s, name);
+        QJsonObject own = entry(kMember, 98765);
+        own.insert(u"name"_s, name);
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{other, own}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 98765}, {"rank", "2"}, {"praise_count", 0}}));
+        open(1, summary());
+        QTRY_COMPARE(ownRank(), u"2"_s);
+        for (const auto &[section, row] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}}) {
+            TodayRankCell *shown = cell(section, row);
+            QVERIFY(shown);
+            shown->grab(); // drawn, as on screen
+            const auto *nameLabel = shown->findChild<ShownLabel *>(u"competitorLabel"_s);
+            const auto *steps = shown->findChild<QLabel *>(u"allSportLabel"_s);
+            const auto *like = shown->findChild<QPushButton *>(u"goodButton"_s);
+            // The steps are drawn right-aligned: their text starts this far in.
+            const int stepsLeft = steps->geometry().right() + 1 - steps->fontMetrics().horizontalAdvance(steps->text());
+            const QString where = u"row %1 of section %2: name ends at %3, steps start at %4, the button at %5"_s.arg(row).arg(section)
+                                      .arg(nameLabel->geometry().right()).arg(stepsLeft).arg(like->x());
+            QVERIFY2(nameLabel->geometry().right() < stepsLeft, qPrintable(where));
+            QVERIFY2(nameLabel->geometry().right() < like->x(), qPrintable(where));
+            QVERIFY2(steps->geometry().right() < like->x(), qPrintable(where));
+            QVERIFY2(nameLabel->drawnText().endsWith(QChar(0x2026)), qPrintable(nameLabel->drawnText()));
+            QVERIFY(name.startsWith(nameLabel->drawnText().chopped(1)));
+            QVERIFY(nameLabel->fontMetrics().horizontalAdvance(nameLabel->drawnText()) <= nameLabel->width());
+        }
+        grabForEyes(m_window.get(), u"today-rank-long-name-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
     void olderChartReplyIsNotShown()
     {
         m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
@@ -481,7 +523,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("listed");
-        // The home screen's figure (3000) and the list (an upload since) are older than the own rank's.
+        // The home screen's figure (3000) and the list are older than the own rank's: an upload
+        // of the app's landed between the list and the own rank, and passed the member of 5000.
         QTest::newRow("group, listed") << 1 << true;
         QTest::newRow("organisation, listed") << 2 << true;
         QTest::newRow("group, not listed") << 1 << false;
@@ -495,25 +538,90 @@ private Q_SLOTS:
         Installed kit;
         ShareKit::setInstance(&kit);
         const auto restoreKit = qScopeGuard([] { ShareKit::setInstance(nullptr); });
-        QJsonArray list{entry(7, 9000), entry(8, 4000)};
+        QJsonArray list{entry(7, 9000), entry(8, 6000), entry(9, 5000), entry(10, 4000)};
         if (listed)
-            list.insert(1, entry(kMember, 4613));
+            list.insert(3, entry(kMember, 4613));
         m_service.setReply(type == 1 ? u"today_group_rank"_s : u"today_comp_rank"_s, data(list));
         m_service.setReply(u"today_self_rank"_s,
-                           data(QJsonObject{{"pace", 4695}, {"rank", "2"}, {"praise_count", 0}}).held());
+                           data(QJsonObject{{"pace", 5200}, {"rank", "3"}, {"praise_count", 0}}).held());
         open(type, summary());
         const QString before = listed ? u"4613"_s : u"3000"_s;
         QCOMPARE(text("allStepsLabel"), before);
         QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"allSportLabel"_s)->text(), before);
         m_service.sendDelayedNow();
-        QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->match_avg : QString(), u"4695"_s);
-        QCOMPARE(cell(0, 0)->findChild<QLabel *>(u"allSportLabel"_s)->text(), u"4695"_s);
-        QCOMPARE(text("allStepsLabel"), u"4695"_s);
+        QTRY_COMPARE(m_screen->myRankModel() ? m_screen->myRankModel()->match_avg : QString(), u"5200"_s);
+        QCOMPARE(memberFigures(), QStringList(listed ? 4 : 3, u"3 5200"_s));
+        // The list stays in order of steps around the member's row.
+        QStringList order;
+        for (const auto &row : m_screen->todayArray())
+            order << row->match_avg;
+        QCOMPARE(order, listed ? (QStringList{u"9000"_s, u"6000"_s, u"5200"_s, u"5000"_s, u"4000"_s})
+                               : (QStringList{u"9000"_s, u"6000"_s, u"5000"_s, u"4000"_s}));
+    }
+
+    // The own rank's figures are read as counts: anything else shows as "--" in the member's
+    // places (with one log line), never as a text in a figure's place, and a huge text costs
+    // nothing to show.
+    void ownRankFiguresOutOfRange_data()
+    {
+        QTest::addColumn<QJsonValue>("pace");
+        QTest::addColumn<QJsonValue>("rank");
+        QTest::addColumn<QString>("shownSteps");
+        QTest::addColumn<QString>("shownRank");
+        const QString huge(15'000'000, u'9');
+        QTest::newRow("a day's most steps") << QJsonValue(480000) << QJsonValue(u"1"_s) << u"480000"_s << u"1"_s;
+        QTest::newRow("steps as a text") << QJsonValue(u"4695"_s) << QJsonValue(2) << u"4695"_s << u"2"_s;
+        QTest::newRow("15,000,000 digits") << QJsonValue(huge) << QJsonValue(u"2"_s) << u"--"_s << u"--"_s;
+        QTest::newRow("10^15") << QJsonValue(1e15) << QJsonValue(1e15) << u"--"_s << u"--"_s;
+        QTest::newRow("past a day's most") << QJsonValue(480001) << QJsonValue(u"2"_s) << u"--"_s << u"--"_s;
+        QTest::newRow("negative") << QJsonValue(-5) << QJsonValue(u"-5"_s) << u"--"_s << u"--"_s;
+        QTest::newRow("texts") << QJsonValue(u"abc"_s) << QJsonValue(u"第2"_s) << u"--"_s << u"--"_s;
+        QTest::newRow("a fraction") << QJsonValue(12.5) << QJsonValue(u"2"_s) << u"--"_s << u"--"_s;
+        QTest::newRow("rank 0 and a sign") << QJsonValue(4695) << QJsonValue(u"+0"_s) << u"4695"_s << u"--"_s;
+    }
+    void ownRankFiguresOutOfRange()
+    {
+        QFETCH(QJsonValue, pace);
+        QFETCH(QJsonValue, rank);
+        QFETCH(QString, shownSteps);
+        QFETCH(QString, shownRank);
+        Installed kit;
+        ShareKit::setInstance(&kit);
+        const auto restoreKit = qScopeGuard([] { ShareKit::setInstance(nullptr); });
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(kMember, 4613), entry(8, 4000)}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", pace}, {"rank", rank}, {"praise_count", 0}}).held());
+        open(1, summary());
+        const bool logged = shownSteps == u"--"_s || shownRank == u"--"_s;
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"own rank"_s));
+        m_service.sendDelayedNow();
+        QTRY_VERIFY(m_screen->selfModel() && m_screen->selfModel() == m_screen->myRankModel());
+        QCOMPARE(m_screen->myRankModel()->match_avg, shownSteps);
+        QCOMPARE(memberFigures(), QStringList(4, shownRank + u' ' + shownSteps));
+    }
+
+private:
+    /// The member's rank and steps in the header, the own row, the member's row in the list
+    /// (when listed) and the share card, each as "<rank> <steps>".
+    QStringList memberFigures()
+    {
+        const auto shown = [](const TodayRankCell *row) {
+            return row->findChild<QLabel *>(u"rankLabel"_s)->text() + u' ' + row->findChild<QLabel *>(u"allSportLabel"_s)->text();
+        };
+        QCoreApplication::processEvents();
+        QStringList figures{text("myRankLabel") + u' ' + text("allStepsLabel"), shown(cell(0, 0))};
+        for (int row = 0; row < m_screen->todayArray().size(); ++row) {
+            if (m_screen->todayArray().at(row)->userID == QString::number(kMember)) {
+                m_screen->tableView()->scrollToRow({1, row}, TableView::ScrollPosition::Middle);
+                figures << shown(cell(1, row));
+            }
+        }
         m_screen->findChild<QPushButton *>(u"shareWXBtn"_s)->click();
         auto *card = qobject_cast<ShareWeiXinViewController *>(m_nav->topViewController());
-        QVERIFY(card);
-        QCOMPARE(card->shareModel().steps, u"4695"_s);
-        QCOMPARE(card->shareModel().rank, u"2"_s);
+        figures << (card ? card->shareModel().rank + u' ' + card->shareModel().steps : u"no card"_s);
+        if (card)
+            m_nav->popViewController(false);
+        return figures;
     }
 
 private:

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -348,6 +349,11 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, expect);
+        // A draw costs points: each is drawn by a member fresh from the fixtures.
+        QProcess fresh;
+        std::optional<decltype(freshService(fresh))> restore;
+        if (func == QLatin1String("lottery"))
+            restore.emplace(freshService(fresh));
         const QJsonObject reply = api({{QStringLiteral("func"), func}, {field, value}});
         QVERIFY(!reply.isEmpty());
         const QString key = expect.section(QLatin1Char('='), 0, 0);
@@ -465,11 +471,22 @@ private Q_SLOTS:
         QCOMPARE(panel.value(QStringLiteral("nums")).toInt(), entries.size());
     }
 
-    // The points are the service's: a win spends the prize's cost, a right quiz answer earns
-    // 5, and every reply that carries them (the next unread count's too) says what is left.
-    // Its own service, to start at 120.
+    // The points are the service's: a draw spends the prize's cost whether it wins or not, and
+    // every reply that carries them (the next unread count's too) says what is left. A second
+    // draw the rest does not cover is refused and costs nothing. Its own service, to start at 120.
+    void memberPointsAreKeptAcrossReplies_data()
+    {
+        QTest::addColumn<QString>("prize");
+        QTest::addColumn<int>("cost");
+        QTest::addColumn<QString>("award");
+        QTest::newRow("a win") << u"102"_s << 100 << u"运动腕带"_s;
+        QTest::newRow("a miss") << u"201"_s << 80 << QString();
+    }
     void memberPointsAreKeptAcrossReplies()
     {
+        QFETCH(QString, prize);
+        QFETCH(int, cost);
+        QFETCH(QString, award);
         QProcess fresh;
         const auto restore = freshService(fresh);
         QVERIFY(!m_baseUrl.isEmpty());
@@ -484,20 +501,18 @@ private Q_SLOTS:
                 && points(QStringLiteral("message_count")) == expected && points(QStringLiteral("update_userInfo")) == expected;
         };
         QVERIFY(shownEverywhere(120));
-        // A miss spends nothing; the band (100 points) is won.
-        QCOMPARE(points(QStringLiteral("lottery"), {{QStringLiteral("prize_id"), QStringLiteral("201")}}), 120);
-        const QJsonObject win = api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), QStringLiteral("102")}});
-        QCOMPARE(win.value(QStringLiteral("code")).toInt(), 1);
-        QCOMPARE(win.value(QStringLiteral("score")).toInt(), 20);
-        QVERIFY(shownEverywhere(20));
-        // Twenty points do not cover it again.
-        const QJsonObject again = api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), QStringLiteral("102")}});
+        const auto draw = [this, &prize] {
+            return api({{QStringLiteral("func"), QStringLiteral("lottery")}, {QStringLiteral("prize_id"), prize}});
+        };
+        QCOMPARE(draw().value(QStringLiteral("score")).toInt(), 120 - cost);
+        QVERIFY(shownEverywhere(120 - cost));
+        const QJsonObject again = draw();
         QCOMPARE(again.value(QStringLiteral("msg")).toString(), QStringLiteral("积分不足"));
-        QCOMPARE(again.value(QStringLiteral("score")).toInt(), 20);
-        // The win leads the points history; a miss and a refusal are not in it.
+        QCOMPARE(again.value(QStringLiteral("score")).toInt(), 120 - cost);
+        // The draw leads the points history; the refusal is not in it.
         const QJsonArray records = pointsHistory();
-        QCOMPARE(records.first().toObject().value(QStringLiteral("score")).toInt(), -100);
-        QCOMPARE(records.first().toObject().value(QStringLiteral("award")).toString(), QStringLiteral("运动腕带"));
+        QCOMPARE(records.first().toObject().value(QStringLiteral("score")).toInt(), -cost);
+        QCOMPARE(records.first().toObject().value(QStringLiteral("award")).toString(), award);
         QCOMPARE(records.at(1).toObject().value(QStringLiteral("id")).toInt(), 9); // the fixture's newest
     }
 
@@ -648,6 +663,22 @@ private Q_SLOTS:
                 places.append(int(i + 1));
         }
         QCOMPARE(places, QList<int>{me.value(QStringLiteral("rank")).toString().toInt()});
+    }
+
+    // The group's members ranking lists the member's group alone; the organisation's lists
+    // every group of it.
+    void groupRankingListsItsGroup()
+    {
+        const QString group = login(QStringLiteral("demo"), QStringLiteral("123456")).value(QStringLiteral("info")).toObject()
+                                  .value(QStringLiteral("group_name")).toString();
+        const auto groupsOf = [this](const QString &func) {
+            QSet<QString> groups;
+            for (const QJsonValue &entry : infoOf({{QStringLiteral("func"), func}}).value(QStringLiteral("list")).toArray())
+                groups.insert(entry.toObject().value(QStringLiteral("group_name")).toString());
+            return groups;
+        };
+        QCOMPARE(groupsOf(u"match_rank6"_s), QSet<QString>{group});
+        QVERIFY(groupsOf(u"match_rank0"_s).size() > 1);
     }
 
     // A like, and taking it back, shows on the feed, the poster's page and the post's detail

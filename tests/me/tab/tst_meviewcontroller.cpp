@@ -19,6 +19,7 @@
 #include "platform/system/systemservices.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/outsidetext.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
 #include "shell/account/accountandsecurityviewcontroller.h"
@@ -32,6 +33,7 @@
 #include "shell/tabbar/gwtabbarcontroller.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/longnames.h"
 #include "support/phonescreen.h"
 #include "support/fingertap.h"
 #include "support/rowtaps.h"
@@ -307,6 +309,60 @@ private Q_SLOTS:
         // The edit mark follows the name as shown, not as sent.
         QVERIFY(f.child<QLabel>("infoUpdate")->x() < f.child<QLabel>("name")->x() + 60);
         grabForEyes(&f.window, u"me-stacked-name"_s);
+    }
+
+    // A long name, organisation and group from the service (27 characters) end in an
+    // ellipsis after whole glyphs: the name and the edit pencil after it short of 资料完整度,
+    // the organisation short of the percentage, on the tab and on 个人资料.
+    void longNamesCoverNoFigure_data() { addLongNameRows(); }
+    void longNamesCoverNoFigure()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        MeFixture f;
+        QVERIFY(f.start(QSize(width, 568)));
+        f.checkReply(u"1.0"_s);
+        auto m = member();
+        m->setName(name);
+        m->setNickName(name);
+        m->setCompanyName(name);
+        m->setGroupName(name);
+        AppDelegate::instance().setUserInfo(m);
+        f.showMe();
+        f.window.grab(); // drawn, as on screen
+        const QWidget *window = &f.window;
+        const auto onWindow = [window](const QWidget *view) { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); };
+        // Where a right-aligned figure's text starts.
+        const auto textLeft = [onWindow, me = f.me()](const char *label) {
+            const auto *figure = me->findChild<QLabel *>(QLatin1String(label));
+            return onWindow(figure).right() + 1 - figure->fontMetrics().horizontalAdvance(figure->text());
+        };
+        const QRect nameBox = onWindow(f.child<QLabel>("name"));
+        const QRect pencil = onWindow(f.child<QLabel>("infoUpdate"));
+        QVERIFY2(nameBox.right() < pencil.left(), "the pencil follows the name");
+        QVERIFY2(pencil.right() < textLeft("percentTitle"), "the pencil ends before 资料完整度");
+        QVERIFY2(onWindow(f.child<QLabel>("company")).right() < textLeft("percentLabel"), "the organisation ends before the percentage");
+        QVERIFY(onWindow(f.child<QLabel>("department")).right() < width);
+        // Each is drawn whole where it fits, else as whole glyphs and an ellipsis, inside its label.
+        const auto fits = [&name](const ShownLabel *shown) {
+            const QString drawn = shown->drawnText();
+            return (drawn == name || (drawn.endsWith(QChar(0x2026)) && name.startsWith(drawn.chopped(1))))
+                   && shown->fontMetrics().horizontalAdvance(drawn) <= shown->width();
+        };
+        QVERIFY(f.child<ShownLabel>("name")->drawnText().endsWith(QChar(0x2026))); // the name never fits
+        for (const char *label : {"name", "company", "department"})
+            QVERIFY2(fits(f.child<ShownLabel>(label)), label);
+        grabForEyes(&f.window, u"me-long-name-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+
+        f.me()->onPersonInfo();
+        auto *profile = qobject_cast<PersonInfoViewController *>(f.me()->navigationController()->topViewController());
+        QVERIFY(profile);
+        QTRY_VERIFY(profile->isVisible());
+        f.window.grab();
+        const auto *shownName = profile->findChild<ShownLabel *>(u"name"_s);
+        QVERIFY(fits(shownName));
+        QVERIFY(onWindow(shownName).right() < width);
+        grabForEyes(&f.window, u"profile-long-name-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void laterBirthdayKeepsTheAge()

@@ -201,37 +201,61 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/1.png")), 1);
     }
 
-    // At a memory release a view out of sight shows its placeholder again and the decoded
-    // pictures go; shown again, the view gets its picture back from the disk cache. A view
-    // in sight, or one that shows something else by now, keeps what it shows.
-    void aViewOutOfSightGivesItsPictureBackUntilShown()
+    // At a memory release the decoded pictures go, but no view shows its placeholder where
+    // its picture was: a view out of sight keeps a small picture as it is and a large one as a
+    // small copy, so its first frame shown again has the picture, and the whole one comes
+    // back from the disk cache. A view in sight at the release, set again to its picture,
+    // keeps showing it meanwhile. A view that shows something else by now keeps that.
+    void aViewOutOfSightKeepsItsPictureUntilShown()
     {
+        constexpr QSize kLarge(400, 300);
         m_service->setPicture(QStringLiteral("/zrt_img/s.png"), filled(Qt::blue));
+        m_service->setPicture(QStringLiteral("/zrt_img/l.png"), filled(Qt::blue, 400).scaled(kLarge));
         QWidget screen;
         auto *tab = new QWidget(&screen);
         auto *inSight = new QLabel(&screen);
         auto *outOfSight = new QLabel(tab);
+        auto *large = new QLabel(tab);
         auto *reused = new QLabel(tab);
         const QString picture = address(QStringLiteral("/zrt_img/s.png"));
         for (QLabel *view : {inSight, outOfSight, reused})
             m_loader->setImage(view, picture, kShown, placeholder());
+        m_loader->setImage(large, address(QStringLiteral("/zrt_img/l.png")), kLarge, placeholder());
         screen.show();
-        QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::blue));
-        QTRY_COMPARE(shownColour(reused), QColor(Qt::blue));
-        QTRY_COMPARE(shownColour(inSight), QColor(Qt::blue));
+        for (QLabel *view : {inSight, outOfSight, reused, large})
+            QTRY_COMPARE(shownColour(view), QColor(Qt::blue));
+        QCOMPARE(large->pixmap().size(), kLarge);
         reused->setPixmap(QPixmap::fromImage(filled(Qt::green)));
         tab->hide();
 
         MemoryRelease::instance().release();
-        QCOMPARE(shownColour(inSight), QColor(Qt::blue));
-        QCOMPARE(shownColour(outOfSight), QColor(Qt::red));
-        QCOMPARE(shownColour(reused), QColor(Qt::green));
         QCOMPARE(m_loader->memoryCost(), 0);
+        QCOMPARE(shownColour(inSight), QColor(Qt::blue));
+        QCOMPARE(shownColour(outOfSight), QColor(Qt::blue));
+        QCOMPARE(shownColour(reused), QColor(Qt::green));
+        QCOMPARE(shownColour(large), QColor(Qt::blue));
+        QVERIFY(qint64(large->pixmap().width()) * large->pixmap().height() * 4 <= ImageLoader::kKeptPictureBytes);
+        const QSizeF drawn = large->pixmap().deviceIndependentSize();
+        QVERIFY2(std::abs(drawn.width() - kLarge.width()) < 1 && std::abs(drawn.height() - kLarge.height()) < 1,
+                 "the small copy is drawn at the picture's size");
 
+        // The first frame shown again (the showing itself, before any event) has the pictures.
         tab->show();
-        QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::blue));
+        for (QLabel *view : {outOfSight, large})
+            QCOMPARE(shownColour(view), QColor(Qt::blue));
+        QTRY_COMPARE(large->pixmap().size(), kLarge);
         QCOMPARE(shownColour(reused), QColor(Qt::green));
         QCOMPARE(requestsTo(QStringLiteral("/zrt_img/s.png")), 1);
+        QCOMPARE(requestsTo(QStringLiteral("/zrt_img/l.png")), 1);
+
+        // Released while in sight, a view set again to its picture (a row filled again on a
+        // return) keeps it until it is decoded again.
+        MemoryRelease::instance().release();
+        m_loader->setImage(inSight, picture, kShown, placeholder());
+        QCOMPARE(shownColour(inSight), QColor(Qt::blue));
+        QTRY_VERIFY(m_loader->memoryCost() > 0);
+        QCOMPARE(shownColour(inSight), QColor(Qt::blue));
+
         // Set anew after a release, a view takes its new picture, and a later showing puts
         // nothing old back.
         m_service->setPicture(QStringLiteral("/zrt_img/t.png"), filled(Qt::yellow));
