@@ -8,6 +8,7 @@
 // reach the counter as a sensor that holds them that long hands them over: together, at
 // the end of each batch, the clock standing there.
 #include "bench/qtbenchmain.h"
+#include "platform/backgroundwork.h"
 #include "platform/manualclock.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"
@@ -131,6 +132,9 @@ int replay(const char *path, double batchSeconds)
 {
     TestEnv env;
     ReplayAccelerometer walk(QString::fromLocal8Bit(path), false);
+    // The file is read on a worker; its samples are handed over by a queued call.
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
     if (walk.samples().isEmpty()) {
         QTextStream(stderr) << "bench_stepcounter: no samples in " << path << Qt::endl;
         return 1;
