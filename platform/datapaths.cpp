@@ -109,10 +109,11 @@ bool isPrivateDir(const QString &dir)
 bool checkRoot(QString *error)
 {
     // The folders the app writes into are its own as much as the root: a link in place of
-    // Documents or of the group folder would have every file written into its target.
+    // Documents, of the shared pictures' folder or of the group folder would have every file
+    // written into, and every leftover swept out of, its target.
     // In this order: nothing is made inside a folder before that folder has passed.
     const QString r = currentRoot();
-    for (const QString &dir : {r, r + QStringLiteral("/Documents"), groupDir()}) {
+    for (const QString &dir : {r, r + QStringLiteral("/Documents"), r + QStringLiteral("/shared"), groupDir()}) {
         const QString why = refusal(dir);
         if (why.isEmpty())
             continue;

@@ -83,13 +83,14 @@ private Q_SLOTS:
         QCOMPARE(first.exitCode(), 0);
     }
 
-    // A link in place of the data folder, its Documents or the widget's group folder ends the
-    // start before anything is written through it.
+    // A link in place of the data folder, its Documents or shared folder or the widget's group
+    // folder ends the start before anything is written through it (or swept out of it).
     void aLinkInPlaceOfAnAppFolderEndsTheStart_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::newRow("data folder") << "data/korvane";
         QTest::newRow("Documents") << "data/korvane/Documents";
+        QTest::newRow("shared pictures' folder") << "data/korvane/shared";
         QTest::newRow("group folder") << "data/korvane-groups";
     }
     void aLinkInPlaceOfAnAppFolderEndsTheStart()
