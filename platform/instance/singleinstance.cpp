@@ -3,7 +3,6 @@
 #include "platform/datapaths.h"
 #include "platform/timer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -295,11 +294,11 @@ SingleInstance::Lock SingleInstance::takeLock()
 
 SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
 {
+    if (!folderIsReal())
+        return Claim::First;
     // Whoever holds the lock is the running app, whether or not its socket answers: a
     // socket that looks gone (flooded, removed, not listening yet) is never taken over
     // while the lock is held.
-    if (!folderIsReal())
-        return Claim::First;
     int busy = 0;
     int absent = 0;
     for (Lock lock = takeLock(); lock != Lock::Taken; lock = takeLock()) {
