@@ -23,16 +23,12 @@ bool holds(const QString &filePath);
 bool ensurePrivateDir(const QString &dir);
 /// True when @p dir is a folder (not a link) of this user's that nobody else may enter.
 bool isPrivateDir(const QString &dir);
-/// Checks the app's folders once at start (the root, its Documents folder and the widget's
-/// group folder): false, with @p error saying why, when one is a symbolic link, not a
+/// Checks the app's folders once at start (the root, its Documents, shared and run folders and
+/// the widget's group folder): false, with @p error saying why, when one is a symbolic link, not a
 /// folder, another user's, or cannot be made one of the owner's only.
 bool checkRoot(QString *error = nullptr);
 /// The session's runtime folder (XDG_RUNTIME_DIR) when it is this user's alone; empty
 /// otherwise.
 QString sessionRuntimeDir();
-/// Where the app's socket and its lock live: the session's runtime folder, or without a
-/// private one the data root's own "run" folder. Never the shared temp folder, where
-/// another account could take the names first.
-QString runtimeDir();
 
 } // namespace DataPaths

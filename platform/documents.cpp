@@ -1,6 +1,7 @@
 #include "documents.h"
 
 #include "backgroundwork.h"
+#include "clock.h"
 #include "datapaths.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,15 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,24 +70,123 @@ void moveAside(const QString &filePath, const char *why)
         qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
 }
 
-// Whether the entry @p name is a leftover: a refused file, or another process's temporary file.
-bool isLeftover(const QString &name)
+// How long a refused file is kept for a look: a launch never removes what it set aside itself.
+constexpr qint64 kRefusedKeptSecs = 7 * 24 * 3600;
+// Folders inside a refused folder are removed this deep at most.
+constexpr int kMaxRemovalDepth = 32;
+
+// Whether the process @p pid runs (another account's counts: it cannot be asked).
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Whether the entry @p name (its own inode in @p st) is a leftover: a file refused at least a
+// week ago, or the temporary file of a write whose process no longer runs. A rename sets
+// the inode's change time, so a file set aside ages from its setting aside, not from its content.
+bool isLeftover(const QString &name, const struct stat &st, qint64 nowSecs)
 {
     static const QRegularExpression temporary(QStringLiteral("\\.tmp-(\\d+)-[A-Za-z0-9]{6}$"));
     if (name.endsWith(kRefusedSuffix))
-        return true;
+        return nowSecs - qint64(std::max(st.st_mtime, st.st_ctime)) >= kRefusedKeptSecs;
     const QRegularExpressionMatch match = temporary.match(name);
-    return match.hasMatch() && match.capturedView(1).toLongLong() != qint64(::getpid());
+    if (!match.hasMatch())
+        return false;
+    const qint64 pid = match.capturedView(1).toLongLong();
+    return pid != qint64(::getpid()) && !isRunning(pid);
 }
 
-// Removes an entry without following a link; a refused folder goes with what it holds.
-bool removeEntry(const QString &path)
+// The names in the folder open on @p dirFd (which stays open), "." and ".." left out.
+QList<QByteArray> entryNames(int dirFd)
+{
+    QList<QByteArray> names;
+    const int fd = ::dup(dirFd);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the entry @p name of the folder open on @p dirFd without following a link: a
+// folder goes with what it holds, a link inside it as a link, whatever it points at untouched.
+bool removeAt(int dirFd, const QByteArray &name, int depth)
 {
     struct stat st{};
-    const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) != 0)
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT;
+    const int fd = depth < kMaxRemovalDepth
+        ? ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+        : -1;
+    if (fd < 0)
         return false;
-    return S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(native.constData()) == 0;
+    bool emptied = true;
+    for (const QByteArray &inner : entryNames(fd))
+        emptied = removeAt(fd, inner, depth + 1) && emptied;
+    ::close(fd);
+    return emptied && ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// Opens @p folder to be swept: a folder of this user's itself, never what a link in its
+// place points at; -1 (with one log line for anything but absence) otherwise.
+int openSweptFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+        return fd;
+    if (fd >= 0 || errno != ENOENT)
+        qCWarning(lcFiles, "left %s unswept: no folder of the app's own (a link, a file or another user's)",
+                  qPrintable(folder));
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Sweeps the leftovers out of @p folder; gives how many went.
+int sweepFolder(const QString &folder, qint64 nowSecs)
+{
+    const int fd = openSweptFolder(folder);
+    if (fd < 0)
+        return 0;
+    int removed = 0;
+    for (const QByteArray &native : entryNames(fd)) {
+        const QString name = QFile::decodeName(native);
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st{};
+        if (!DataPaths::holds(path) || ::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !isLeftover(name, st, nowSecs))
+            continue;
+        if (removeAt(fd, native, 0)) {
+            ++removed;
+            qCInfo(lcFiles, "removed %s, left by an earlier run", qPrintable(path));
+        } else {
+            qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+int sweep(qint64 nowSecs)
+{
+    BackgroundWork::probeHere(QLatin1StringView("sweeping leftovers"));
+    const QString root = DataPaths::root();
+    int removed = 0;
+    for (const QString &folder : {root, root + QStringLiteral("/Documents"), root + QStringLiteral("/shared"),
+                                  DataPaths::groupSettingsDir()})
+        removed += sweepFolder(folder, nowSecs);
+    return removed;
 }
 
 // False when something other than a usable file stood at @p filePath (it is moved aside).
@@ -262,29 +366,15 @@ bool checkFile(const QString &filePath, qint64 maxSize)
 
 int sweepLeftovers()
 {
-    BackgroundWork::probeHere(QLatin1StringView("sweeping leftovers"));
-    const QString root = DataPaths::root();
-    int removed = 0;
-    for (const QString &folder : {root, dir(), root + QStringLiteral("/shared"), DataPaths::groupSettingsDir()}) {
-        const QStringList names =
-            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &name : names) {
-            if (!isLeftover(name))
-                continue;
-            const QString path = folder + QLatin1Char('/') + name;
-            if (removeEntry(path))
-                ++removed;
-            else
-                qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
-        }
-    }
-    return removed;
+    return sweep(Clock::current()->nowMSecsSinceEpoch() / 1000);
 }
 
 void sweepLeftoversLater()
 {
-    BackgroundWork::run(QCoreApplication::instance(), QLatin1StringView("leftover sweep"), [] { return sweepLeftovers(); },
-                        [](int) {});
+    // The clock is read here: it is the UI thread's.
+    const qint64 nowSecs = Clock::current()->nowMSecsSinceEpoch() / 1000;
+    BackgroundWork::run(QCoreApplication::instance(), QLatin1StringView("leftover sweep"),
+                        [nowSecs] { return sweep(nowSecs); }, [](int) {});
 }
 
 } // namespace Documents

@@ -13,8 +13,8 @@
 /// renamed to "<name>.refused" (one copy a name; a file larger than kMaxRefusedKept is
 /// removed instead), with one log line, and reads as absent, so a tampered data folder
 /// can neither block a start nor exhaust memory. A file outside the app's folders is
-/// never moved, renamed or written: it only reads as absent. What one run refused, and
-/// the temporary files of writes it never finished, the next launch sweeps away.
+/// never moved, renamed or written: it only reads as absent. A launch sweeps away what was
+/// refused a week before, and the temporary files of writes their process never finished.
 namespace Documents {
 
 /// The largest file read when the caller names no cap.
@@ -51,8 +51,10 @@ std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, 
 /// and the result is false.
 bool checkFile(const QString &filePath, qint64 maxSize);
 
-/// Removes, from the app's own folders, the refused files and the temporary files of writes
-/// another process (an earlier run) began and never finished; gives how many went.
+/// Removes, from the app's own folders (the root, Documents, shared and the group folder,
+/// never through a link in their place or inside them), the files refused more than seven days
+/// ago and the temporary files of writes whose process (an earlier run) no longer runs; gives
+/// how many went. A file set aside by this launch stays for a look.
 int sweepLeftovers();
 /// Runs sweepLeftovers() on a worker thread (at launch).
 void sweepLeftoversLater();

@@ -9,10 +9,11 @@
 // reach the counter as a sensor that holds them that long hands them over: together, at
 // the end of each batch, the clock standing there.
 #include "bench/qtbenchmain.h"
-#include "support/manualclock.h"
+#include "platform/backgroundwork.h"
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"
 #include "steps/counter/lowpassfilter.h"
+#include "support/manualclock.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/store/pedometerstore.h"
@@ -132,6 +133,9 @@ int replay(const char *path, double batchSeconds)
 {
     TestEnv env;
     ReplayAccelerometer walk(QString::fromLocal8Bit(path), false);
+    // The file is read on a worker; its samples are handed over by a queued call.
+    BackgroundWork::waitForDone();
+    QCoreApplication::processEvents();
     if (walk.samples().isEmpty()) {
         QTextStream(stderr) << "bench_stepcounter: no samples in " << path << Qt::endl;
         return 1;

@@ -3,9 +3,9 @@
 #include "platform/datapaths.h"
 #include "platform/timer.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
@@ -106,12 +106,13 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultName()
 {
-    const QByteArray root = DataPaths::root().toUtf8();
-    const QString name = QStringLiteral("korvane-")
-                         + QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex().left(16));
-    // In a folder of the user's own: a bare name lands in the shared temp folder, where
-    // another account could listen first and receive the URLs meant for us.
-    return DataPaths::runtimeDir() + QLatin1Char('/') + name;
+    // In the data folder's own run folder, whatever the session's runtime folder: every start
+    // on this data folder, from any terminal or session, meets the one running on it. A
+    // folder of the user's own: a bare name lands in the shared temp folder, where another
+    // account could listen first and receive the URLs meant for us.
+    const QString run = DataPaths::root() + QStringLiteral("/run");
+    DataPaths::ensurePrivateDir(run);
+    return run + QStringLiteral("/korvane");
 }
 
 QString SingleInstance::socketPath() const
@@ -241,10 +242,26 @@ QString SingleInstance::lockFilePath() const
     return socketPath() + QStringLiteral(".lock");
 }
 
+bool SingleInstance::folderIsReal() const
+{
+    // Opened without following a link: a link in the folder's place would have the lock and
+    // the socket made in whatever it points at.
+    const QString folder = QFileInfo(socketPath()).path();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        qWarning("single instance: %s is no folder (a link?): nothing is made there, and a second start "
+                 "will not reach this one", qPrintable(folder));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 SingleInstance::Lock SingleInstance::takeLock()
 {
     if (m_lockFd < 0) {
-        // Owner-only, never through a link; it stays for the next start to lock again.
+        // Owner-only, never through a link (the folder's was looked at in claim()); it stays
+        // for the next start to lock again.
         m_lockFd = ::open(QFile::encodeName(lockFilePath()).constData(),
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_lockFd < 0) {
@@ -277,6 +294,8 @@ SingleInstance::Lock SingleInstance::takeLock()
 
 SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
 {
+    if (!folderIsReal())
+        return Claim::First;
     // Whoever holds the lock is the running app, whether or not its socket answers: a
     // socket that looks gone (flooded, removed, not listening yet) is never taken over
     // while the lock is held.

@@ -34,7 +34,8 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /// The name for the app's data folder (DataPaths::root()), in DataPaths::runtimeDir().
+    /// The name for the app's data folder (DataPaths::root()), in that folder's own "run"
+    /// folder: the same for every start on the folder, whatever its session or terminal.
     static QString defaultName();
 
     enum class Claim {
@@ -46,7 +47,9 @@ public:
 
     /// Claims the name, or hands @p urls to the process that holds it. A socket whose
     /// queue is full (a flood of connections) is tried again for a few seconds, then
-    /// reported Busy: never taken over while its holder may still run.
+    /// reported Busy: never taken over while its holder may still run. Where the name's
+    /// folder is a link (or no folder), nothing is made there: the start runs (First)
+    /// without listening.
     Claim claim(const QStringList &urls = {});
     bool isListening() const;
     /// What the running instance listens on (a socket file, or an abstract name); empty
@@ -66,6 +69,8 @@ private:
     void refused();
     void logRefusals();
     QString socketPath() const;
+    /// Whether the socket's folder is a folder itself, not a link (one log line if not).
+    bool folderIsReal() const;
     /// Whether the socket is an abstract one: its file's path would be too long.
     bool isAbstract() const;
     void listen();

@@ -1,8 +1,10 @@
 #include "replayaccelerometer.h"
 
+#include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
 #include "platform/timer.h"
+#include "platform/ui/toast.h"
 
 #include <QLoggingCategory>
 
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace {
 // Samples are paced on the steady clock: a wall clock set back stalls no replay.
@@ -21,13 +24,18 @@ double replayClockSeconds()
 
 Q_LOGGING_CATEGORY(lcReplay, "korvane.accelerometer.replay")
 
-/// The time one pass takes before the next begins: the recording plus one mean sample gap.
+constexpr std::chrono::seconds kRefusalNoticeDuration{3};
+
+/// The time one pass takes before the next begins: the recording plus one mean sample gap
+/// (a recording's times rise, so that is never nothing); a single sample is read once a second.
 double passLength(const QList<AccelerationSample> &samples)
 {
+    if (samples.size() < 2)
+        return 1.0;
     const double span = samples.last().timestamp - samples.first().timestamp;
-    const double gap = samples.size() > 1 ? span / double(samples.size() - 1) : 0;
-    return gap > 0 ? span + gap : span + 1.0; // samples that all share one time: one pass a second
+    return span + span / double(samples.size() - 1);
 }
+
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -54,20 +62,56 @@ bool readFields(std::string_view line, double (&values)[4])
 }
 } // namespace
 
+struct ReplayAccelerometer::Recording
+{
+    QList<AccelerationSample> samples;
+    int skipped = 0;
+    QString refusal; // why nothing is played; empty when something is
+};
+
+QString ReplayAccelerometer::refusalNotice()
+{
+    return QStringLiteral("计步回放文件无法使用，手机不会计步");
+}
+
+ReplayAccelerometer::Recording ReplayAccelerometer::read(const QString &filePath)
+{
+    Recording recording;
+    // The member's own file: read where it is, never moved or written, however it is refused.
+    const auto data = Documents::readUserFile(filePath, Documents::kMaxFileSize, &recording.refusal);
+    if (!data) {
+        recording.refusal = QStringLiteral("%1 (at most %2 MiB are read)")
+                                .arg(recording.refusal)
+                                .arg(Documents::kMaxFileSize / (1024 * 1024));
+        return recording;
+    }
+    recording.samples = parse(*data, &recording.skipped);
+    if (recording.samples.isEmpty())
+        recording.refusal = QStringLiteral("no sample in it");
+    return recording;
+}
+
 ReplayAccelerometer::ReplayAccelerometer(const QString &filePath, bool loop, QObject *parent)
     : ReplayAccelerometer(QList<AccelerationSample>(), loop, parent)
 {
-    // The member's own file: read where it is, never moved or written, however it is refused.
-    QString why;
-    const auto data = Documents::readUserFile(filePath, Documents::kMaxFileSize, &why);
-    if (!data) {
-        qCWarning(lcReplay).noquote() << "replay file" << filePath << "refused:" << why << "(at most"
-                                      << Documents::kMaxFileSize / (1024 * 1024) << "MiB are read); nothing is replayed";
-        return;
-    }
-    m_samples = parse(*data, &m_skipped);
-    if (m_skipped > 0)
-        qCInfo(lcReplay) << m_skipped << "lines of" << filePath << "skipped";
+    // A recording may hold tens of megabytes: the UI thread neither reads nor parses it.
+    m_loading = true;
+    BackgroundWork::run(this, QLatin1StringView("reading the replay file"), [filePath] { return read(filePath); },
+                        [this, filePath](Recording recording) {
+                            m_loading = false;
+                            m_samples = std::move(recording.samples);
+                            m_skipped = recording.skipped;
+                            m_refused = !recording.refusal.isEmpty();
+                            if (m_refused)
+                                qCWarning(lcReplay).noquote() << "replay file" << filePath << "refused:" << recording.refusal
+                                                              << "; nothing is replayed";
+                            else if (m_skipped > 0)
+                                qCInfo(lcReplay) << m_skipped << "lines of" << filePath << "skipped";
+                            const bool startAsked = std::exchange(m_startAsked, false);
+                            Q_EMIT loaded();
+                            if (startAsked)
+                                start();
+                        });
 }
 
 ReplayAccelerometer::ReplayAccelerometer(QList<AccelerationSample> samples, bool loop, QObject *parent)
@@ -93,7 +137,7 @@ QList<AccelerationSample> ReplayAccelerometer::parse(const QByteArray &text, int
         if (line.empty() || line.front() == '#')
             continue;
         double values[4];
-        if (!readFields(line, values) || (!samples.isEmpty() && values[0] < samples.last().timestamp)) {
+        if (!readFields(line, values) || (!samples.isEmpty() && !(values[0] - samples.last().timestamp >= kMinimumGap))) {
             ++refused;
             continue;
         }
@@ -107,6 +151,13 @@ QList<AccelerationSample> ReplayAccelerometer::parse(const QByteArray &text, int
 void ReplayAccelerometer::start()
 {
     m_timer->stop();
+    m_active = false;
+    // Begun once the file has been read.
+    m_startAsked = m_loading;
+    if (m_loading)
+        return;
+    if (m_refused)
+        tellRefusal();
     m_active = !m_samples.isEmpty();
     if (!m_active)
         return;
@@ -118,18 +169,43 @@ void ReplayAccelerometer::start()
 void ReplayAccelerometer::stop()
 {
     m_active = false;
+    m_startAsked = false;
     m_timer->stop();
+}
+
+void ReplayAccelerometer::tellRefusal()
+{
+    // A missing sensor and a refused file look alike to the member: counting is asked for and
+    // nothing counts. Told once, as soon as there is a window to tell it on.
+    if (!m_refusalTold)
+        m_refusalTold = Toast::showText(refusalNotice(), kRefusalNoticeDuration) != nullptr;
+}
+
+void ReplayAccelerometer::armTimer()
+{
+    // Read at the update interval, as the device's sensor is, or a batch at a time.
+    if (m_timer->isValid())
+        return;
+    const auto tick = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(updateInterval(), batchLatency()));
+    m_timer->start(std::max(tick, std::chrono::milliseconds(1)), true);
 }
 
 void ReplayAccelerometer::deliverDue()
 {
     const double now = replayClockSeconds();
-    while (m_active) {
+    // Each reading delivers what has come due, each sample with its own time, and never more
+    // than one pass: a replay that fell behind catches up a pass a reading, with the UI
+    // thread free in between.
+    for (qsizetype delivered = 0; m_active; ++delivered) {
+        if (m_next == m_samples.size() && !m_loop) {
+            stop();
+            return;
+        }
+        if (delivered == m_samples.size()) {
+            armTimer();
+            return;
+        }
         if (m_next == m_samples.size()) {
-            if (!m_loop) {
-                stop();
-                return;
-            }
             m_offset += passLength(m_samples);
             m_next = 0;
         }
@@ -137,13 +213,7 @@ void ReplayAccelerometer::deliverDue()
         const double due = sample.timestamp + m_offset;
         // Half a millisecond of slack: the timer fires on whole milliseconds.
         if (due > now + 0.0005) {
-            // Read at the update interval, as the device's sensor is, or a batch at a time:
-            // each reading delivers what has come due, each sample with its own time.
-            if (!m_timer->isValid()) {
-                const auto tick =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::max(updateInterval(), batchLatency()));
-                m_timer->start(std::max(tick, std::chrono::milliseconds(1)), true);
-            }
+            armTimer();
             return;
         }
         ++m_next;

@@ -1,5 +1,6 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
+#include "platform/manualclock.h"
 #include "support/filesizelimit.h"
 #include "support/hostilefile.h"
 #include "support/otheruser.h"
@@ -8,6 +9,7 @@
 #include "support/workprobe.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,13 @@
 #include <memory>
 
 namespace {
+
+// A process number no process can have: above the system's largest.
+qint64 deadPid()
+{
+    QFile limit(QStringLiteral("/proc/sys/kernel/pid_max"));
+    return (limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() : 4194304) + 1;
+}
 
 QFile::Permissions othersAndGroup(const QString &path)
 {
@@ -81,6 +90,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::newRow("Documents a link") << "Documents" << "link" << "symbolic link";
         QTest::newRow("group folder a link") << "groups" << "link" << "symbolic link";
+        QTest::newRow("shared pictures' folder a link") << "shared" << "link" << "symbolic link";
         QTest::newRow("Documents a file") << "Documents" << "file" << "not a folder";
         QTest::newRow("group folder a file") << "groups" << "file" << "not a folder";
         QTest::newRow("Documents of another user") << "Documents" << "theirs" << "another user";
@@ -264,20 +274,22 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(link).isSymLink());
     }
 
-    // What an earlier run refused or left half written goes at the next launch, off the UI
-    // thread; a write of this process under way, and every other file, stay.
+    // What an earlier run refused a week ago or left half written goes at a later launch, off
+    // the UI thread; a write under way (this process's or another live one's), and every
+    // other file, stay.
     void leftoversOfAnEarlierRunAreSweptOffTheUiThread()
     {
-        const QString other = QString::number(qint64(QCoreApplication::applicationPid()) + 1);
+        const QString gone = QString::number(deadPid());
         const QString own = QString::number(QCoreApplication::applicationPid());
         const QString docs = Documents::dir();
         const QString groups = DataPaths::groupSettingsDir();
-        const QStringList left{docs + QStringLiteral("/feed.json.tmp-%1-a1B2c3").arg(other),
+        const QStringList left{docs + QStringLiteral("/feed.json.tmp-%1-a1B2c3").arg(gone),
                                docs + QStringLiteral("/threeDays.plist.refused"),
-                               m_env->root() + QStringLiteral("/settings.ini.tmp-%1-zzzzzz").arg(other),
+                               m_env->root() + QStringLiteral("/settings.ini.tmp-%1-zzzzzz").arg(gone),
                                groups + QStringLiteral("/group.ini.refused")};
         const QStringList kept{docs + QStringLiteral("/feed.json"),
                                docs + QStringLiteral("/feed.json.tmp-%1-a1B2c3").arg(own),
+                               docs + QStringLiteral("/rank.json.tmp-1-d4E5f6"), // the first process always runs
                                docs + QStringLiteral("/notes.tmp-12-abc"),
                                groups + QStringLiteral("/group.ini")};
         for (const QString &path : left + kept)
@@ -285,6 +297,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(docs + QStringLiteral("/taken.plist.refused/inner")));
         QVERIFY(QFile::link(m_env->root() + QStringLiteral("/elsewhere"), docs + QStringLiteral("/link.plist.refused")));
 
+        ScopedManualClock clock(QDateTime::currentDateTime().addDays(8));
         WorkProbe probe;
         Documents::sweepLeftoversLater();
         BackgroundWork::waitForDone();
@@ -296,6 +309,72 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(docs + QStringLiteral("/link.plist.refused")).isSymLink());
         for (const QString &path : kept)
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // A refused file is kept a week from the moment it was set aside, whatever the age of
+    // what it holds: the launch that set it aside never sweeps it away.
+    void aRefusedFileIsKeptAWeek_data()
+    {
+        QTest::addColumn<int>("contentAgeDays");
+        QTest::addColumn<int>("sweptAfterDays");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("swept by the launch that set it aside") << 0 << 0 << true;
+        QTest::newRow("a month-old file set aside at this launch") << 30 << 0 << true;
+        QTest::newRow("six days on") << 30 << 6 << true;
+        QTest::newRow("eight days on") << 30 << 8 << false;
+    }
+    void aRefusedFileIsKeptAWeek()
+    {
+        QFETCH(int, contentAgeDays);
+        QFETCH(int, sweptAfterDays);
+        QFETCH(bool, kept);
+        QVERIFY(Documents::write(QStringLiteral("pedometer.json"), "{broken"));
+        const QString path = Documents::path(QStringLiteral("pedometer.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-contentAgeDays), QFileDevice::FileModificationTime));
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*pedometer.json aside")));
+        Documents::setAside(QStringLiteral("pedometer.json"), QStringLiteral("it does not parse"));
+        ScopedManualClock clock(QDateTime::currentDateTime().addDays(sweptAfterDays));
+        QCOMPARE(Documents::sweepLeftovers(), kept ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral(".refused")), kept);
+    }
+
+    // The sweep looks into the app's own folders only: a link in place of one of them, or
+    // inside one, is never followed, and what it points at keeps every entry.
+    void theSweepNeverFollowsALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("linkStays");
+        QTest::newRow("shared pictures' folder a link") << "shared" << true;
+        QTest::newRow("Documents a link") << "Documents" << true;
+        QTest::newRow("a refused link to a folder, in Documents") << "Documents/album.refused" << false;
+        QTest::newRow("a link inside a refused folder") << "Documents/cache.refused/inner" << false;
+    }
+    void theSweepNeverFollowsALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, linkStays);
+        // A folder of the member's holding names the sweep takes in the app's folders.
+        QTemporaryDir theirs;
+        const QStringList names{QStringLiteral("notes.refused"), QStringLiteral("draft.txt.tmp-%1-a1B2c3").arg(deadPid()),
+                                QStringLiteral("photos.refused"), QStringLiteral("photos.refused/holiday.jpg")};
+        QVERIFY(QDir(theirs.path()).mkdir(QStringLiteral("photos.refused")));
+        for (const QString &name : names.mid(0, 2) + names.mid(3))
+            QVERIFY(Documents::writeFileAtomic(theirs.filePath(name), "theirs"));
+        const QString at = m_env->root() + QLatin1Char('/') + link;
+        QVERIFY(QDir().mkpath(QFileInfo(at).path()));
+        QDir(at).removeRecursively();
+        QVERIFY(QFile::link(theirs.path(), at));
+
+        ScopedManualClock clock(QDateTime::currentDateTime().addDays(8));
+        if (linkStays)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^left .*%1 unswept").arg(link)));
+        Documents::sweepLeftovers();
+        for (const QString &name : names)
+            QVERIFY2(QFileInfo::exists(theirs.filePath(name)), qPrintable(name));
+        QCOMPARE(QFileInfo(at).isSymLink(), linkStays);
     }
 
     void writeReplacesAPlantedLink()

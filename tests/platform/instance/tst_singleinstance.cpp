@@ -13,6 +13,7 @@
 #include <QMetaEnum>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -104,44 +105,72 @@ private Q_SLOTS:
         QCOMPARE(SingleInstance(name).claim(), SingleInstance::Claim::HandedOver);
     }
 
-    // Not in the shared temp folder, where another account could take the name first: the
-    // session's runtime folder when it is the user's alone, else one under the data folder.
-    void defaultNameIsPrivateToTheUser_data()
+    // The lock and the socket belong to the data folder: a start from a terminal beside a
+    // desktop start, or from another session, hands over to the one running on the folder
+    // whatever its own runtime folder, and nothing is put in the shared temp folder, where
+    // another account could take the name first.
+    void aStartOnTheSameDataFolderHandsOverWhateverItsRuntimeFolder_data()
     {
-        QTest::addColumn<QString>("runtime");
-        QTest::addColumn<bool>("used");
-        QTest::newRow("private runtime folder") << "private" << true;
-        QTest::newRow("no runtime folder") << QString() << false;
-        QTest::newRow("runtime folder others may read") << "open" << false;
-        QTest::newRow("link to a private folder") << "link" << false;
-        QTest::newRow("another user's runtime folder") << "theirs" << false;
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("two sessions' runtime folders") << "session" << "other session";
+        QTest::newRow("a desktop start, then a terminal without one") << "session" << QString();
+        QTest::newRow("a terminal without one, then a desktop start") << QString() << "session";
+        QTest::newRow("a runtime folder others may read") << "open" << "session";
+        QTest::newRow("a link to a private folder") << "link" << "session";
     }
-    void defaultNameIsPrivateToTheUser()
+    void aStartOnTheSameDataFolderHandsOverWhateverItsRuntimeFolder()
     {
-        QFETCH(QString, runtime);
-        QFETCH(bool, used);
-        if (runtime == QLatin1String("theirs") && !OtherUser::available())
-            QSKIP(OtherUser::kNeedsRoot);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
         QTemporaryDir dir;
-        const QString session = dir.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkdir(session));
-        QVERIFY(QFile::setPermissions(session, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QString given = session;
-        if (runtime == QLatin1String("open"))
-            QVERIFY(QFile::setPermissions(session, QFile::permissions(session) | QFile::ReadOther | QFile::ExeOther));
-        if (runtime == QLatin1String("link"))
-            QVERIFY(QFile::link(session, given = dir.filePath(QStringLiteral("link"))));
-        if (runtime == QLatin1String("theirs"))
-            QVERIFY(OtherUser::own(session));
-        const ScopedEnv folder("XDG_RUNTIME_DIR", runtime.isEmpty() ? std::nullopt : std::optional(QFile::encodeName(given)));
+        const auto runtimeFolder = [&dir](const QString &kind) -> std::optional<QByteArray> {
+            if (kind.isEmpty())
+                return std::nullopt;
+            const QString folder = dir.filePath(kind == QLatin1String("link") ? QStringLiteral("linked") : kind);
+            QDir().mkdir(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                              | (kind == QLatin1String("open") ? QFile::ReadOther | QFile::ExeOther
+                                                                               : QFile::Permissions()));
+            if (kind != QLatin1String("link"))
+                return QFile::encodeName(folder);
+            QFile::link(folder, dir.filePath(kind));
+            return QFile::encodeName(dir.filePath(kind));
+        };
+        std::optional<ScopedEnv> session;
+        session.emplace("XDG_RUNTIME_DIR", runtimeFolder(first));
+        const QString name = SingleInstance::defaultName();
+        QCOMPARE(QFileInfo(name).path(), DataPaths::root() + QStringLiteral("/run"));
+        QVERIFY(DataPaths::isPrivateDir(QFileInfo(name).path()));
+        SingleInstance running(name);
+        QCOMPARE(running.claim(), SingleInstance::Claim::First);
+        QSignalSpy received(&running, &SingleInstance::urlReceived);
 
-        const QFileInfo socket(SingleInstance::defaultName());
-        QCOMPARE(socket.path(), used ? given : DataPaths::root() + QStringLiteral("/run"));
-        QVERIFY2(DataPaths::isPrivateDir(socket.path()), qPrintable(socket.path()));
-        // A start works there.
-        SingleInstance first(socket.filePath());
-        QCOMPARE(first.claim(), SingleInstance::Claim::First);
-        QVERIFY(first.isListening());
+        session.reset();
+        session.emplace("XDG_RUNTIME_DIR", runtimeFolder(second));
+        SingleInstance next(SingleInstance::defaultName());
+        QCOMPARE(next.claim({QStringLiteral("zrt605768292://second")}), SingleInstance::Claim::HandedOver);
+        QVERIFY(!next.isListening());
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://second"));
+    }
+
+    // A link in place of the data folder's run folder (which the start refuses, as it refuses
+    // one in place of Documents) has neither the lock nor the socket made in its target.
+    void nothingIsMadeThroughALinkedRunFolder()
+    {
+        QTemporaryDir elsewhere;
+        const QString run = DataPaths::root() + QStringLiteral("/run");
+        QDir(run).removeRecursively();
+        QVERIFY(QFile::link(elsewhere.path(), run));
+        QVERIFY(!DataPaths::checkRoot());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^single instance: .*/run is no folder")));
+        SingleInstance start(SingleInstance::defaultName());
+        QCOMPARE(start.claim(), SingleInstance::Claim::First);
+        QVERIFY(!start.isListening());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(QFile::remove(run));
     }
 
     // Another account that holds the lock and listens under the member's name (in a shared

@@ -3,8 +3,11 @@
 #include "support/manualclock.h"
 #include "platform/sensors/deviceaccelerometer.h"
 #include "platform/sensors/replayaccelerometer.h"
+#include "platform/ui/toast.h"
+#include "platform/ui/window.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
+#include "support/workprobe.h"
 
 #include <QAccelerometer>
 #include <QDir>
@@ -17,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -84,6 +90,24 @@ struct StartedReplay
     }
 };
 
+/// The times @p replay delivers when started and read every 100 ms for a second (stopped
+/// after a thousand, should it never stop delivering).
+QList<double> playedForASecond(ReplayAccelerometer &replay, ScopedManualClock &clock)
+{
+    QList<double> delivered;
+    QObject::connect(&replay, &Accelerometer::sampled, &replay, [&replay, &delivered](const AccelerationSample &sample) {
+        delivered << sample.timestamp;
+        if (delivered.size() == 1000)
+            replay.stop();
+    });
+    replay.setUpdateInterval(100ms);
+    replay.start();
+    clock->advance(1s);
+    replay.stop();
+    QObject::disconnect(&replay, &Accelerometer::sampled, &replay, nullptr);
+    return delivered;
+}
+
 QList<double> times(const QSignalSpy &spy)
 {
     QList<double> result;
@@ -113,7 +137,8 @@ private Q_SLOTS:
         QTest::newRow("good lines, blanks and comments") << QByteArray("# walk\n0,0,0,1\n\n 0.5 , 0.1, -0.2 ,1e0\r\n1,0,0,1") << 3 << 0;
         QTest::newRow("three or five fields") << QByteArray("0,0,0\n0,0,0,1,2\n0,0,0,1") << 1 << 2;
         QTest::newRow("not numbers or not finite") << QByteArray("0,a,0,1\n0,nan,0,1\n0,inf,0,1\n0,,0,1\n0,0,0,1") << 1 << 4;
-        QTest::newRow("time going back") << QByteArray("1,0,0,1\n0.5,0,0,1\n1,0,0,2\n2,0,0,1") << 3 << 1;
+        QTest::newRow("time going back or standing") << QByteArray("1,0,0,1\n0.5,0,0,1\n1,0,0,2\n2,0,0,1") << 2 << 2;
+        QTest::newRow("a gap no sensor reads at") << QByteArray("0,0,0,1\n1e-12,0,0,1\n0.00009,0,0,1\n0.0001,0,0,1") << 2 << 2;
         QTest::newRow("empty") << QByteArray() << 0 << 0;
     }
     void replayLines()
@@ -183,42 +208,102 @@ private Q_SLOTS:
             QVERIFY(qAbs(delivered.at(i) - (started.t0 + i / 10.0)) < 1e-6);
     }
 
-    // The replay file is the member's own: a missing one, or one over the cap, plays nothing
-    // and is left where and as it is.
-    void aRefusedReplayFileLogsOncePlaysNothingAndStaysAsItIs_data()
+    // The replay file is the member's own: a missing one, one over the cap, or one with no
+    // sample in it plays nothing, is left where and as it is, and the member is told once
+    // counting is asked for, as for a sensor that is missing (not only the log).
+    void aRefusedReplayFilePlaysNothingStaysAsItIsAndIsTold_data()
     {
-        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("why");
-        QTest::newRow("missing") << false << QStringLiteral("No such file");
-        QTest::newRow("over its cap") << true << QStringLiteral("larger than its cap");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("No such file");
+        QTest::newRow("over its cap") << QByteArray("sparse") << QStringLiteral("larger than its cap");
+        QTest::newRow("no sample in it") << QByteArray("time,x,y,z\n1,2,3\n") << QStringLiteral("no sample in it");
     }
-    void aRefusedReplayFileLogsOncePlaysNothingAndStaysAsItIs()
+    void aRefusedReplayFilePlaysNothingStaysAsItIsAndIsTold()
     {
-        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
         QFETCH(QString, why);
         ScopedManualClock clock;
+        Window window;
+        window.makeKeyAndVisible();
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("nowhere.csv"));
-        if (present) {
+        if (!content.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(Documents::kMaxFileSize + 1)); // sparse: no disk taken
+            if (content == "sparse")
+                QVERIFY(file.resize(Documents::kMaxFileSize + 1)); // no disk taken
+            else
+                file.write(content);
         }
+        const QFileInfo before(path);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("replay file .*nowhere\\.csv refused: " + why));
         ReplayAccelerometer replay(path, true);
         QSignalSpy spy(&replay, &Accelerometer::sampled);
+        replay.start(); // asked before the file has been read
+        QVERIFY(!Toast::current());
+        QTRY_VERIFY(!replay.isLoading());
         QVERIFY(!replay.isAvailable());
+        QVERIFY(Toast::current());
+        QCOMPARE(Toast::current()->text(), ReplayAccelerometer::refusalNotice());
+        clock->advance(5s); // the notice goes; a second start does not bring it back
+        QVERIFY(!Toast::current());
         replay.start();
+        QVERIFY(!Toast::current());
         clock->advance(2s);
         QCOMPARE(spy.size(), 0);
         QVERIFY(!replay.isActive());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), present ? QStringList{QStringLiteral("nowhere.csv")} : QStringList());
-        if (present)
-            QCOMPARE(QFileInfo(path).size(), Documents::kMaxFileSize + 1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), content.isEmpty() ? QStringList() : QStringList{QStringLiteral("nowhere.csv")});
+        QCOMPARE(QFileInfo(path).size(), before.size());
     }
 
+    // Files whose samples come closer than any sensor reads: each reading hands over a pass
+    // at most, in rising times, and the app goes on (a 1e-12 s gap once froze it for good,
+    // and samples sharing one time came a whole file at an instant).
+    void aRecordingWithoutRisingTimesNeverHoldsTheApp_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("two samples 1e-12 s apart") << QByteArray("0,0,0,1\n1e-12,0,0,2\n") << 1;
+        QByteArray sameTime;
+        for (int i = 0; i < 1000; ++i)
+            sameTime += "5,0,0," + QByteArray::number(i) + '\n';
+        QTest::newRow("a thousand samples of one time") << sameTime << 1;
+    }
+    void aRecordingWithoutRisingTimesNeverHoldsTheApp()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, samples);
+        ScopedManualClock clock;
+        QTemporaryFile walk;
+        QVERIFY(walk.open());
+        walk.write(text);
+        walk.flush();
+        ReplayAccelerometer replay(walk.fileName(), true);
+        QTRY_VERIFY(!replay.isLoading());
+        QCOMPARE(replay.samples().size(), samples);
+        QCOMPARE(replay.skippedLines(), int(text.count('\n')) - samples);
+        const QList<double> delivered = playedForASecond(replay, clock);
+        QVERIFY2(delivered.size() <= 2, qPrintable(QString::number(delivered.size())));
+        QVERIFY(std::is_sorted(delivered.cbegin(), delivered.cend(), std::less_equal<double>()));
+        QVERIFY(std::adjacent_find(delivered.cbegin(), delivered.cend()) == delivered.cend());
+    }
+
+    // Samples given in memory are not checked as a file's are: still, a reading hands over
+    // one pass of them at most, so a pass that takes no time never holds the UI thread.
+    void aReadingHandsOverOnePassAtMost()
+    {
+        ScopedManualClock clock;
+        ReplayAccelerometer replay({{0, 0, 0, 1}, {1e-12, 0, 0, 2}}, true);
+        // Read every 100 ms for a second: the start and ten readings, two samples each.
+        QCOMPARE(playedForASecond(replay, clock).size(), 22);
+    }
+
+    // The configured file is read and parsed off the UI thread; a start asked meanwhile
+    // begins once it has been.
     void configurationPicksTheBackend()
     {
+        ScopedManualClock clock;
         QTemporaryFile walk;
         QVERIFY(walk.open());
         walk.write("0,0,0,1\n0.1,0,0,1\nbad\n");
@@ -226,11 +311,21 @@ private Q_SLOTS:
         Config config;
         config.setValue(QStringLiteral("sensors/accelerometer"), QStringLiteral("replay"));
         config.setValue(QStringLiteral("sensors/replayFile"), walk.fileName());
+        WorkProbe probe;
         auto replay = Accelerometer::fromConfig(config);
         auto *asReplay = qobject_cast<ReplayAccelerometer *>(replay.get());
         QVERIFY(asReplay);
+        QSignalSpy spy(asReplay, &Accelerometer::sampled);
+        asReplay->setUpdateInterval(100ms);
+        asReplay->start();
+        QVERIFY(asReplay->isLoading());
+        QTRY_COMPARE(spy.size(), 1);
+        QCOMPARE(probe.offMain(QStringLiteral("reading the replay file")), 1);
+        QCOMPARE(probe.onMain(QStringLiteral("reading the replay file")), 0);
         QCOMPARE(asReplay->samples().size(), 2);
         QCOMPARE(asReplay->skippedLines(), 1);
+        clock->advance(100ms);
+        QCOMPARE(spy.size(), 2);
 
         config.setValue(QStringLiteral("sensors/accelerometer"), QStringLiteral("qtsensors"));
         QVERIFY(qobject_cast<DeviceAccelerometer *>(Accelerometer::fromConfig(config).get()));
@@ -308,5 +403,5 @@ private Q_SLOTS:
 
 } // namespace
 
-KORVANE_TEST_GUILESS_MAIN(TestAccelerometer)
+KORVANE_TEST_MAIN(TestAccelerometer)
 #include "tst_accelerometer.moc"

@@ -246,6 +246,7 @@ private Q_SLOTS:
         Harness h;
         FakeBackgroundAudio audio;
         ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), true);
+        QTRY_VERIFY(!walk.isLoading());
         Accelerometer::setInstance(&walk);
         CrestDetector::resetForTests();
         StepManager &manager = StepManager::sharedManager();

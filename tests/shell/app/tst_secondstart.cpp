@@ -47,28 +47,33 @@ private Q_SLOTS:
     }
 
     // The widget starts the app with its URL and nothing else: no configuration is needed
-    // to hand the URL to the app that runs. Without a runtime folder of the session's, the
-    // two meet in a folder of the data folder's.
+    // to hand the URL to the app that runs. The two meet in the data folder's own run folder,
+    // whatever their session's runtime folders: a start from a terminal beside a desktop
+    // start hands over too.
     void aStartWithoutConfigurationHandsItsUrlOver_data()
     {
-        QTest::addColumn<bool>("runtimeFolder");
-        QTest::newRow("session runtime folder") << true;
-        QTest::newRow("no runtime folder") << false;
+        QTest::addColumn<bool>("firstRuntimeFolder");
+        QTest::addColumn<bool>("secondRuntimeFolder");
+        QTest::newRow("one session") << true << true;
+        QTest::newRow("no runtime folder") << false << false;
+        QTest::newRow("a desktop start, then a terminal without its runtime folder") << true << false;
+        QTest::newRow("a terminal without a runtime folder, then a desktop start") << false << true;
     }
     void aStartWithoutConfigurationHandsItsUrlOver()
     {
-        QFETCH(bool, runtimeFolder);
+        QFETCH(bool, firstRuntimeFolder);
+        QFETCH(bool, secondRuntimeFolder);
+        const QDir run(m_home.filePath(QStringLiteral("data/korvane/run")));
+        QFile::remove(run.filePath(QStringLiteral("korvane"))); // the last row's, should it have stayed
         QProcess first;
-        first.setProcessEnvironment(environment(true, runtimeFolder));
+        first.setProcessEnvironment(environment(true, firstRuntimeFolder));
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         first.start(QStringLiteral(KORVANE_BIN), {});
         QVERIFY(first.waitForStarted());
-        const QDir run(runtimeFolder ? m_home.filePath(QStringLiteral("run"))
-                                     : m_home.filePath(QStringLiteral("data/korvane/run")));
-        QTRY_VERIFY_WITH_TIMEOUT(!run.entryList({QStringLiteral("korvane-*")}, QDir::System).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.entryList({QStringLiteral("korvane")}, QDir::System).isEmpty(), 20000);
 
         QProcess second;
-        second.setProcessEnvironment(environment(false, runtimeFolder));
+        second.setProcessEnvironment(environment(false, secondRuntimeFolder));
         second.start(QStringLiteral(KORVANE_BIN), {QStringLiteral("iOSWidgetApp://action=GotoHomePage")});
         QVERIFY(second.waitForFinished(20000));
         const QByteArray said = second.readAllStandardError();
@@ -83,13 +88,15 @@ private Q_SLOTS:
         QCOMPARE(first.exitCode(), 0);
     }
 
-    // A link in place of the data folder, its Documents or the widget's group folder ends the
-    // start before anything is written through it.
+    // A link in place of the data folder, its Documents, shared or run folder or the widget's
+    // group folder ends the start before anything is written through it (or swept out of it).
     void aLinkInPlaceOfAnAppFolderEndsTheStart_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::newRow("data folder") << "data/korvane";
         QTest::newRow("Documents") << "data/korvane/Documents";
+        QTest::newRow("shared pictures' folder") << "data/korvane/shared";
+        QTest::newRow("run folder") << "data/korvane/run";
         QTest::newRow("group folder") << "data/korvane-groups";
     }
     void aLinkInPlaceOfAnAppFolderEndsTheStart()

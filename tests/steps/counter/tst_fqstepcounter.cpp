@@ -160,6 +160,7 @@ private Q_SLOTS:
     {
         Rig rig;
         ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), false);
+        QTRY_VERIFY(!walk.isLoading());
         QCOMPARE(walk.skippedLines(), 0);
         Accelerometer::setInstance(&walk);
         rig.counter.start();

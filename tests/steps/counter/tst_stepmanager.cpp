@@ -194,6 +194,7 @@ private Q_SLOTS:
         ManagerRig rig;
         FakeBackgroundAudio audio;
         ReplayAccelerometer walk(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"), false);
+        QTRY_VERIFY(!walk.isLoading());
         Accelerometer::setInstance(&walk);
         CrestDetector::resetForTests();
         rig.manager.startCounting();
