@@ -13,10 +13,10 @@
 #include "platform/sensors/replayaccelerometer.h"
 #include "steps/counter/crestdetector.h"
 #include "steps/counter/lowpassfilter.h"
-#include "support/manualclock.h"
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/store/pedometerstore.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
-#include "platform/manualclock.h"
+#include "support/manualclock.h"
 #include "support/filesizelimit.h"
 #include "support/hostilefile.h"
 #include "support/otheruser.h"

@@ -15,6 +15,9 @@
 
 #include <QtTest/qtest.h>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -70,12 +73,13 @@ bool until(Condition condition)
 // As Qt's forms, without their extra wait of twice the timeout after a failure, which only
 // tells whether the condition came late: a wait of two minutes would otherwise fail after six,
 // past the suite's limit for a whole test, which ends the program with no word of the check.
-// The wait is QTest::qWaitFor's: it lets events run and ends on the condition or on the time
-// passed, however slowly the events themselves run.
+// The condition is looked at every 50 ms, as Qt's forms do, until the deadline has passed:
+// time, not a count of looks, however slowly the events between run.
 #define KORVANE_TRY(expr, timeout) \
     do { \
-        if (!(expr)) \
-            static_cast<void>(QTest::qWaitFor([&]() -> bool { return bool(expr); }, int(timeout))); \
+        const QDeadlineTimer korvaneTryDeadline{std::chrono::milliseconds(timeout)}; \
+        while (!(expr) && !korvaneTryDeadline.hasExpired()) \
+            QTest::qWait(int(std::clamp<qint64>(korvaneTryDeadline.remainingTime(), 0, 50))); \
     } while (false);
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
