@@ -15,6 +15,7 @@
 #include "shell/app/memberfields.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 #include "platform/ui/shownlabel.h"
@@ -77,25 +78,13 @@ struct Figure {
     }
 };
 
-/// @p value read as a whole number within [@p low, @p high]: a number, or a text of
-/// decimal digits alone. A text longer than any such number is refused unread, so a huge
-/// one costs nothing.
+/// @p value read as a whole number within [@p low, @p high] (integerFigure()).
 Figure figureOf(const ReplyValue &value, qint64 low, qint64 high)
 {
     if (value.isUndefined() || value.isNull())
         return {};
-    constexpr qsizetype kMaxDigits = 18;
-    std::optional<qint64> number;
-    if (value.isNumber()) {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && d >= double(low) && d <= double(high))
-            number = qint64(d);
-    } else if (const QUtf8StringView text = value.utf8(); !text.isEmpty() && text.size() <= kMaxDigits) {
-        const QByteArrayView bytes(text.data(), text.size());
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            number = bytes.toLongLong();
-    }
-    if (!number || *number < low || *number > high)
+    const std::optional<qint64> number = integerFigure(value, low, high);
+    if (!number)
         return {Figure::Kind::Invalid, 0};
     return {Figure::Kind::Valid, *number};
 }

@@ -1,10 +1,10 @@
 #include "sporthistoryhandle.h"
 
-#include "boundedfigure.h"
 #include "sporthistorydates.h"
 
 #include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/models/userinfo.h"
 #include "steps/counter/activityfigures.h"
 
@@ -79,7 +79,7 @@ Pace paceOf(const ReplyValue &value, qint64 max)
         return {0};
     if (value.isString() && value.utf8().isEmpty())
         return {};
-    const std::optional<qint64> steps = boundedFigure(value, max);
+    const std::optional<qint64> steps = integerFigure(value, 0, max);
     return {steps, !steps};
 }
 
@@ -96,7 +96,7 @@ HourSums hourSums(const ReplyValue &info)
     const ReplyValue hours = objectForKeyNotNull(info, "hours"_L1);
     for (const ReplyValue::Member &member : hours.members()) {
         const int hour = hourOfKey(member.key());
-        const std::optional<qint64> steps = boundedFigure(member.value(), SportHistoryHandle::kMaxDaySteps);
+        const std::optional<qint64> steps = integerFigure(member.value(), 0, SportHistoryHandle::kMaxDaySteps);
         if (hour < 0 || !steps) {
             result.refused = true;
             continue;
@@ -109,7 +109,7 @@ HourSums hourSums(const ReplyValue &info)
 
 int daySteps(const ReplyValue &value, bool &refused)
 {
-    const std::optional<qint64> steps = boundedFigure(value, SportHistoryHandle::kMaxDaySteps);
+    const std::optional<qint64> steps = integerFigure(value, 0, SportHistoryHandle::kMaxDaySteps);
     refused = refused || !steps;
     return int(steps.value_or(0));
 }

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::newRow("not whole") << QByteArray(R"({"pace":12.5})") << "--" << QList<int>{} << true;
         QTest::newRow("one past a day") << QByteArray(R"({"pace":"480001"})") << "--" << QList<int>{} << true;
         QTest::newRow("a word") << QByteArray(R"({"pace":"abc"})") << "--" << QList<int>{} << true;
-        QTest::newRow("a leading space") << QByteArray(R"({"pace":" 7"})") << "--" << QList<int>{} << true;
+        QTest::newRow("a text with blanks around") << QByteArray(R"({"pace":" 7 "})") << "7" << QList<int>{} << false;
         QTest::newRow("7,000,000 digits") << "{\"pace\":" + hugeText + ",\"ds\":" + hugeText + "}" << "--"
                                           << QList<int>{} << true;
         QTest::newRow("a whole day") << QByteArray(R"({"pace":480000})") << "480000" << QList<int>{} << false;
