@@ -20,6 +20,7 @@
 #include "shell/tabbar/gwtabbar.h"
 #include "support/fingerdrag.h"
 #include "support/fingertap.h"
+#include "support/begunrequests.h"
 #include "support/grab.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -342,7 +343,8 @@ private Q_SLOTS:
         showTab();
         QTRY_COMPARE(rows(), 1);
         reappearAfter(59 * 60);
-        QTest::qWait(50);
+        // Whatever the showing began has been answered and let go: a reload would be among it.
+        QTRY_COMPARE(begunRequests(), 0);
         QCOMPARE(requests().size(), 1);
         reappearAfter(2 * 60);
         QTRY_COMPARE(requests().size(), 2);
@@ -362,7 +364,7 @@ private Q_SLOTS:
         m_service.setReply(QStringLiteral("match_list"), TestService::Reply::json({{"code", 0}, {"msg", "no"}}));
         reappearAfter(1);
         QTRY_COMPARE(requests().size(), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(begunRequests(), 0); // the reply handled
         QCOMPARE(tab()->updateTime(), 0.0);
         m_service.setReply(QStringLiteral("match_list"),
                            TestService::Reply::json({{"rule", 0}, {"info", QJsonObject{{"mid", 1}}}}));
@@ -522,7 +524,8 @@ private Q_SLOTS:
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, QStringLiteral("ZRT-1"));
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         showTab();
-        QTest::qWait(50);
+        // Every request the showing began has been answered and let go.
+        QTRY_COMPARE(begunRequests(), 0);
         QCOMPARE(requests(QStringLiteral("upload_pace")).size(), 0);
         // Without the accepted text (a new launch) the home screen is asked to upload.
         AppDelegate::instance().setUpDataString({});

@@ -17,6 +17,7 @@
 #include "shell/models/userinfo.h"
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
+#include "support/begunrequests.h"
 #include "support/grab.h"
 #include "support/longnames.h"
 #include "support/stackedmarks.h"
@@ -308,7 +309,8 @@ private Q_SLOTS:
         }
         if (kind == 1)
             QTRY_COMPARE(toast(), u"网络连接失败，请检查网络稍后重试"_s);
-        QTest::qWait(50);
+        // The list's reply handled and let go: an own-rank request begun by then has arrived.
+        QTRY_COMPARE(begunRequests(), 0);
         QCOMPARE(sent(u"today_self_rank"_s).size(), 0);
         QVERIFY(m_screen->todayArray().isEmpty());
         QCOMPARE(text("myRankLabel"), u"4"_s);
@@ -335,10 +337,10 @@ private Q_SLOTS:
         open(1, summary());
         TodayRankCell *own = cell(1, 1);
         auto *ownButton = own->findChild<QPushButton *>(u"goodButton"_s);
+        RequestWatch watch;
         ownButton->click();
         cell(1, 2)->findChild<QPushButton *>(u"goodButton"_s)->click();
-        QTest::qWait(50);
-        QCOMPARE(sent(u"rank_praise"_s).size(), 0);
+        QCOMPARE(watch.begun(), 0);
 
         TodayRankCell *other = cell(1, 0);
         auto *button = other->findChild<QPushButton *>(u"goodButton"_s);
