@@ -9,7 +9,13 @@
 #include <utility>
 
 namespace {
-SystemClock s_systemClock;
+// Never destroyed: timers of objects that outlive main() (static singletons) forget
+// themselves on it as they go.
+SystemClock &systemClock()
+{
+    static SystemClock *const clock = new SystemClock;
+    return *clock;
+}
 // Read from any thread that asks for the time; set by tests on the main thread.
 std::atomic<Clock *> s_current = nullptr;
 } // namespace
@@ -40,7 +46,7 @@ qint64 Clock::wallClockMSecs() const
 Clock *Clock::current()
 {
     Clock *const clock = s_current.load(std::memory_order_acquire);
-    return clock ? clock : &s_systemClock;
+    return clock ? clock : &systemClock();
 }
 
 void Clock::setCurrent(Clock *clock)
