@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
@@ -7,6 +8,9 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace {
 // Never destroyed: timers of objects that outlive main() (static singletons) forget
@@ -100,8 +104,50 @@ qint64 SystemClock::monotonicMSecs() const
         .count();
 }
 
+bool SystemClock::listenForClockSets()
+{
+    if (m_clockSetFile == -1) {
+        m_clockSetFile = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_clockSetFile < 0) {
+            m_clockSetFile = -2;
+            return false;
+        }
+        auto *notifier = new QSocketNotifier(qintptr(m_clockSetFile), QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] {
+            // The read fails with ECANCELED when the clock was set; the file is armed again.
+            quint64 expirations = 0;
+            static_cast<void>(::read(m_clockSetFile, &expirations, sizeof expirations));
+            if (listenForClockSets())
+                wallClockWasSet();
+        });
+    }
+    if (m_clockSetFile < 0)
+        return false;
+    // Due at the end of time, so it never expires: it only waits for a set of the clock.
+    itimerspec never{};
+    never.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    return timerfd_settime(m_clockSetFile, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) == 0;
+}
+
+void SystemClock::wallClockWasSet()
+{
+    QList<ClockTimer *> timeOfDay;
+    for (auto it = m_armed.cbegin(); it != m_armed.cend(); ++it) {
+        if (it.value().arming.timeOfDay && it.value().arming.due != ClockTimer::kParked)
+            timeOfDay.append(it.key());
+    }
+    // A timer told may forget others: each is told only while it is still armed here.
+    for (ClockTimer *timer : std::as_const(timeOfDay)) {
+        const auto found = m_armed.constFind(timer);
+        if (found != m_armed.cend() && found->arming.timeOfDay && found->arming.due != ClockTimer::kParked)
+            timer->wallClockSet();
+    }
+}
+
 void SystemClock::arm(ClockTimer *timer, const ClockTimer::Arming &arming)
 {
+    if (arming.timeOfDay && m_clockSetFile == -1)
+        listenForClockSets();
     Armed &armed = m_armed[timer];
     armed.arming = arming;
     if (!armed.qtimer) {

@@ -95,8 +95,10 @@ protected:
 
 /// The real clock: QDateTime::currentDateTime(), std::chrono::steady_clock and QTimer.
 ///
-/// The system tells no one that its clock or zone was set: a time-of-day timer looks at
-/// the wall clock at least once a minute (kWallClockLook) and is worked out again then.
+/// While a time-of-day timer is armed, the kernel tells the clock when the wall clock is set
+/// (a timer file cancelled on a set), and every time-of-day timer is worked out again at once.
+/// A change of zone has no such word: a time-of-day timer also looks at the wall clock at
+/// least once a minute (kWallClockLook) and is worked out again then.
 class SystemClock final : public Clock
 {
 public:
@@ -117,10 +119,18 @@ public:
     void disarm(ClockTimer *timer) override;
     void forget(ClockTimer *timer) override;
 
+    /// Works every armed time-of-day timer out again: the wall clock was set. The kernel's
+    /// word comes here.
+    void wallClockWasSet();
+
 protected:
     void handOver(Clock *next) override;
 
 private:
+    /// Begins listening for the kernel's word that the wall clock was set; false where it
+    /// cannot (the minute's look stays).
+    bool listenForClockSets();
+
     struct Armed {
         QTimer *qtimer = nullptr;
         ClockTimer::Arming arming;
@@ -131,4 +141,6 @@ private:
     QHash<ClockTimer *, Armed> m_armed;
     /// The timer whose timeout is being handled, while it is.
     ClockTimer *m_expiring = nullptr;
+    /// The timer file the kernel cancels when the wall clock is set (-1: none yet, -2: none to be had).
+    int m_clockSetFile = -1;
 };

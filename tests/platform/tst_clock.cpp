@@ -247,6 +247,27 @@ private Q_SLOTS:
         QVERIFY(!soon.isValid());
     }
 
+    // The kernel's word that the wall clock was set works a time-of-day timer out again at
+    // once, not at its next look a minute on; timers of a duration hear nothing of it.
+    void systemClockWorksTimesOfDayOutAgainWhenTheClockIsSet()
+    {
+        auto *system = dynamic_cast<SystemClock *>(Clock::current());
+        QVERIFY(system);
+        Timer midnight;
+        QSignalSpy checked(&midnight, &Timer::wallClockChecked);
+        midnight.startAtTimeOfDay(QTime::currentTime().addSecs(3600));
+        Timer duration;
+        QSignalSpy durationChecked(&duration, &Timer::wallClockChecked);
+        duration.start(1h, false);
+        system->wallClockWasSet();
+        QCOMPARE(checked.size(), 1);
+        QVERIFY(midnight.isValid());
+        QCOMPARE(durationChecked.size(), 0);
+        midnight.stop();
+        system->wallClockWasSet();
+        QCOMPARE(checked.size(), 1);
+    }
+
     // On the system clock a repeating timer runs on one repeating QTimer, left running from
     // period to period; a handler that changes the schedule still gets what it asked for.
     void systemClockRepeatsAndTakesChangesFromItsHandler()
