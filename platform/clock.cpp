@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -107,12 +108,20 @@ qint64 SystemClock::monotonicMSecs() const
 bool SystemClock::listenForClockSets()
 {
     if (m_clockSetFile == -1) {
+        // Heard on the application's event loop, and for its life.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return false;
         m_clockSetFile = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
         if (m_clockSetFile < 0) {
             m_clockSetFile = -2;
             return false;
         }
-        auto *notifier = new QSocketNotifier(qintptr(m_clockSetFile), QSocketNotifier::Read);
+        auto *notifier = new QSocketNotifier(qintptr(m_clockSetFile), QSocketNotifier::Read, app);
+        QObject::connect(notifier, &QObject::destroyed, [this] {
+            ::close(m_clockSetFile);
+            m_clockSetFile = -1;
+        });
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] {
             // The read fails with ECANCELED when the clock was set; the file is armed again.
             quint64 expirations = 0;
