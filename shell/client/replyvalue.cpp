@@ -45,13 +45,16 @@ QByteArrayView withoutByteOrderMark(QByteArrayView json)
     return json;
 }
 
-bool parseInto(simdjson::dom::document &document, QByteArrayView json)
+// @p readable: the parser may read SIMDJSON_PADDING bytes past @p json, and parses it where
+// it is; otherwise it copies the text to a buffer of its own with that room first.
+bool parseInto(simdjson::dom::document &document, QByteArrayView json, bool readable)
 {
     if (json.isEmpty())
         return false; // not JSON; and the parser would copy from a null pointer
     thread_local auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
-    const auto error = parser->parse_into_document(document, json.data(), std::size_t(json.size())).get(root);
+    const auto error =
+        parser->parse_into_document(document, json.data(), std::size_t(json.size()), !readable).get(root);
     if (parser->capacity() > kKeptParserCapacity && !keepsGrownParser())
         parser = std::make_unique<simdjson::dom::parser>();
     return error == simdjson::SUCCESS;
@@ -280,11 +283,19 @@ void archiveReply(const ReplyValue &value, Archive::Writer &out, int depth)
 
 } // namespace
 
+static_assert(std::size_t(ReplyValue::kParseReadAhead) >= simdjson::SIMDJSON_PADDING);
+
 std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
 {
+    return parse(json, false);
+}
+
+std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json, bool readable)
+{
+    // Skipping a byte-order mark moves the start only: the room past the end stays.
     json = withoutByteOrderMark(json);
     auto document = std::make_shared<Document>();
-    if (!parseInto(document->dom, json)) {
+    if (!parseInto(document->dom, json, readable)) {
         // Qt's parser takes a few texts this one refuses (integers beyond 64 bits, which it
         // reads as doubles); such a reply is read as Qt reads it rather than refused.
         QJsonParseError error;
@@ -293,7 +304,7 @@ std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
             return std::nullopt;
         QByteArray text;
         writeJson(qt.isArray() ? QJsonValue(qt.array()) : QJsonValue(qt.object()), text);
-        if (!parseInto(document->dom, text))
+        if (!parseInto(document->dom, text, false))
             return std::nullopt;
     }
     document->words = document->dom.tape.get();

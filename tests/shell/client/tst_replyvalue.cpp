@@ -64,6 +64,40 @@ private Q_SLOTS:
             QVERIFY(isJson);
     }
 
+    // A text with room past its end (a gathered reply's body) is parsed where it stands:
+    // what lies in that room, here the rest of a longer text, is never part of it.
+    void readsNothingPastTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QByteArray>("json"); // null: refused
+        QTest::newRow("object") << QByteArray("{\"a\":1},\"b\":2}") << 0 << 7 << QByteArray("{\"a\":1}");
+        QTest::newRow("open array") << QByteArray("[1,2]") << 0 << 4 << QByteArray();
+        QTest::newRow("open text") << QByteArray("[\"ab\",\"c\"]") << 0 << 4 << QByteArray();
+        QTest::newRow("number") << QByteArray("12345") << 0 << 3 << QByteArray("123");
+        QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF[1]2]") << 0 << 6 << QByteArray("[1]");
+        QTest::newRow("not at the allocation's start") << QByteArray("xx{\"a\":\"b\"}\"}") << 2 << 9
+                                                       << QByteArray("{\"a\":\"b\"}");
+    }
+    void readsNothingPastTheEnd()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(int, skip);
+        QFETCH(int, keep);
+        QFETCH(QByteArray, json);
+        QByteArray text;
+        text.reserve(whole.size() + ReplyValue::kParseReadAhead);
+        text.append(whole);
+        text.remove(0, skip);
+        text.truncate(keep);
+        QVERIFY(text.data_ptr().freeSpaceAtEnd() >= ReplyValue::kParseReadAhead);
+        const std::optional<ReplyValue> reply = ReplyValue::parse(text);
+        QCOMPARE(reply.has_value(), !json.isNull());
+        if (reply)
+            QCOMPARE(reply->toJson(), json);
+    }
+
     void readsLikeTheText()
     {
         const ReplyValue reply = parsed(R"({"rule":0,"msg":"成功 \ud83d\ude00","empty":"","nul":"a\u0000b","none":null,
