@@ -221,6 +221,80 @@ qsizetype decodeInto(char16_t *out, QUtf8StringView text)
     return out - first;
 }
 
+// The blocks that the texts of a thread's records are cut from (ReplyValue::readTexts()).
+// A block's count holds a reference for every text it could take from the start, and
+// gives back those left unclaimed when the thread moves on: a record's texts then cost no
+// allocation and no atomic operation of their own, only their release later.
+class TextBlocks
+{
+public:
+    using Data = QTypedArrayData<char16_t>;
+    struct Room
+    {
+        Data *header;
+        char16_t *at;
+    };
+
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks &) = delete;
+    TextBlocks &operator=(const TextBlocks &) = delete;
+    ~TextBlocks() { release(m_header, m_unclaimed); }
+
+    /// Room for @p units units, in a block whose count holds a reference for each of the
+    /// @p texts to be made there (a text not made gives its reference back with deref()).
+    Room take(qsizetype units, int texts)
+    {
+        if (units > kUnits)
+            return allocated(units, texts);
+        if (units > m_left) {
+            release(m_header, m_unclaimed);
+            // Every text takes two units at least (one and its terminator): kUnits
+            // references cover any texts the block can take.
+            const Room room = allocated(kUnits, int(kUnits));
+            m_header = room.header;
+            m_free = room.at;
+            m_left = kUnits;
+            m_unclaimed = int(kUnits);
+        }
+        const Room room{m_header, m_free};
+        m_free += units;
+        m_left -= units;
+        m_unclaimed -= texts;
+        return room;
+    }
+
+private:
+    // 4 KiB: a list's records take one allocation for tens of them, and a text kept from
+    // the list keeps no more than this alive.
+    static constexpr qsizetype kUnits = 2048;
+
+    static Room allocated(qsizetype units, int references)
+    {
+        const auto [header, data] = Data::allocate(units);
+        Q_CHECK_PTR(data);
+        header->ref_.storeRelaxed(references);
+        return {header, data};
+    }
+    static void release(Data *header, int references)
+    {
+        if (header && references > 0 && header->ref_.fetchAndSubOrdered(references) == references)
+            Data::deallocate(header);
+    }
+
+    Data *m_header = nullptr;
+    char16_t *m_free = nullptr;
+    qsizetype m_left = 0;
+    int m_unclaimed = 0; // references the block holds for texts not yet made
+};
+
+// This thread's blocks, reached through the shared library's lookup once a record (taken
+// inline, the compiler works the address out again at every use).
+Q_NEVER_INLINE TextBlocks &textBlocks()
+{
+    thread_local TextBlocks blocks;
+    return blocks;
+}
+
 // Anything decodeInto() does not expect goes to Qt's decoder.
 QString decoded(QUtf8StringView text)
 {
@@ -443,12 +517,9 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
             *read.destination = QStringLiteral("");
         return;
     }
-    // One block for every text, each QString holding a reference to it: the count is set
-    // once, before any of them exists, rather than taken one by one.
+    // Each QString holds a reference to the block, counted for it before any of them exists.
     using Block = QString::DataPointer;
-    const auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
-    Q_CHECK_PTR(data);
-    header->ref_.storeRelaxed(shared);
+    const auto [header, data] = textBlocks().take(total, shared);
     char16_t *at = data;
     for (const TextRead &read : reads) {
         const qsizetype prefixSize = read.prefix.size();
@@ -460,7 +531,8 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
         const qsizetype n = decodeInto(at + prefixSize, read.text);
         if (n < 0) {
             // Not expected of a parsed reply: read by Qt, and the reference counted for it
-            // given back (the last one frees the block when no text went into it).
+            // given back (the last one frees a block of the record's own when no text went
+            // into it).
             *read.destination = read.prefix.toString() + decoded(read.text);
             if (!header->deref())
                 QTypedArrayData<char16_t>::deallocate(header);

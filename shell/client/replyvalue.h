@@ -150,10 +150,10 @@ public:
         QString *destination;
         QStringView prefix = {};
     };
-    /// Decodes texts of a reply into their destinations, as toString() (or, with a
-    /// prefix, toString(prefix)) reads each, the texts of a record in one go: they share
-    /// one allocation in place of one each. Each is an ordinary QString (changed, it is
-    /// copied first); the block is freed with the last of them.
+    /// Decodes texts of a reply into their destinations, as toString() (or, with a prefix,
+    /// toString(prefix)) reads each, into blocks of a few KiB that the records read one after
+    /// another on a thread share. Each is an ordinary QString (changed, it is copied first); a
+    /// block is freed with the last of its texts, once the thread has moved on to the next.
     static void readTexts(std::span<const TextRead> reads);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
