@@ -12,6 +12,10 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -186,16 +190,38 @@ void writeReply(const ReplyValue &value, QByteArray &out)
 qsizetype decodeInto(char16_t *out, QUtf8StringView text)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const begin = p;
     const auto *const end = p + text.size();
     char16_t *const first = out;
+    const auto isAscii = [](const unsigned char *at) {
+        std::uint64_t eight;
+        std::memcpy(&eight, at, 8);
+        return (eight & 0x8080'8080'8080'8080) == 0;
+    };
+    const auto widen = [](char16_t *to, const unsigned char *from) {
+#if defined(__SSE2__)
+        // GCC leaves the plain loop a unit at a time.
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+        for (int i = 0; i < 8; ++i)
+            to[i] = from[i];
+#endif
+    };
     while (p < end) {
         if (*p < 0x80) {
-            std::uint64_t eight;
-            while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080'8080'8080'8080) == 0)) {
-                for (int i = 0; i < 8; ++i)
-                    out[i] = p[i];
+            while (end - p >= 8 && isAscii(p)) {
+                widen(out, p);
                 p += 8;
                 out += 8;
+            }
+            // The few bytes left of a longer text, when the eight that end it are ASCII: those
+            // before them are too, one unit each, so the last eight units are written again
+            // with them in one go.
+            if (p < end && end - p < 8 && end - begin >= 8 && isAscii(end - 8)) {
+                out += end - p;
+                widen(out - 8, end - 8);
+                break;
             }
             while (p < end && *p < 0x80)
                 *out++ = *p++;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <array>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -144,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("two-byte") << QByteArray("caf\xC3\xA9 \xC3\xBC\xC3\x9F");
         QTest::newRow("Han after a word of ASCII") << QByteArray("12345678\xE6\xAD\xA5\xE8\xA1\x8C\xE8\x80\x85");
         QTest::newRow("Han then ASCII") << QByteArray("\xE7\xA0\x94\xE5\x8F\x91\xE7\xBB\x84 group 11 of 12");
+        QTest::newRow("Han then a tail shorter than a word") << QByteArray("\xE6\xAD\xA5\xE8\xA1\x8C\xE8\x80\x85" "123");
+        QTest::newRow("a word of ASCII exactly") << QByteArray("12345678");
         QTest::newRow("beyond the basic plane") << QByteArray("a\xF0\x9F\x98\x80" "b\xF4\x8F\xBF\xBF");
         QTest::newRow("highest of each width") << QByteArray("\x7F\xDF\xBF\xEF\xBF\xBF");
     }
@@ -154,6 +157,9 @@ private Q_SLOTS:
         const ReplyValue text = parsed(json).at(0);
         QCOMPARE(text.utf8(), QUtf8StringView(utf8));
         QCOMPARE(text.toString(), QString::fromUtf8(utf8));
+        QString read;
+        ReplyValue::readTexts(std::array{ReplyValue::TextRead{text.utf8(), &read}});
+        QCOMPARE(read, QString::fromUtf8(utf8));
         QCOMPARE(parsed("{\"" + utf8 + "\":1}").keys(), QStringList{QString::fromUtf8(utf8)});
     }
 
