@@ -2,6 +2,7 @@
 // loopback round trip through APIClient to the test service.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
+#include "platform/network/httpaccess.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/fieldcipher.h"
@@ -85,7 +86,11 @@ QByteArray largeReply()
         if (i % 256 == 0)
             body = QJsonDocument(QJsonObject{{"rule", 0}, {"msg", "ok"}, {"info", list}}).toJson(QJsonDocument::Compact);
     }
-    return body;
+    // As the client gathers a reply: with the room past its end that the parser reads.
+    QByteArray gathered;
+    gathered.reserve(body.size() + HttpAccessManager::kBodyReadAhead);
+    gathered.append(body);
+    return gathered;
 }
 
 /// A reply's bytes to its models as the app reads a member list: decoded, judged, a

@@ -38,7 +38,9 @@ QByteArray HttpAccessManager::takeBody(QNetworkReply *reply)
     if (auto *exchange = dynamic_cast<HttpExchange *>(reply))
         return exchange->takeBody();
     QByteArray body;
-    body.resize(reply->bytesAvailable());
+    const qint64 available = reply->bytesAvailable();
+    body.reserve(available + kBodyReadAhead);
+    body.resize(available);
     body.resize(qMax<qint64>(0, reply->read(body.data(), body.size())));
     // What the reply did not count ahead (a device that cannot tell) still comes.
     const QByteArray rest = reply->readAll();

@@ -48,6 +48,10 @@ public:
     static constexpr int kConnectionsPerHost = ConnectionPool::kConnectionsPerHost;
     /// A connection kept for reuse is closed after this long unused.
     static constexpr std::chrono::seconds kKeptConnectionTime = ConnectionPool::kKeptConnectionTime;
+    /// Room a body taken with takeBody() has past its end where it can (a stated length,
+    /// or a copy): a reply's JSON parser reads up to this far past the last byte, and
+    /// parses a body with the room in place rather than copying it first.
+    static constexpr qsizetype kBodyReadAhead = 64;
 
     explicit HttpAccessManager(QObject *parent = nullptr);
     ~HttpAccessManager() override;
@@ -57,7 +61,8 @@ public:
 
     /// All that @p reply holds of its body, taken in one piece: a reply of this manager's
     /// hands its buffer over without a copy; any other is read into one allocation of what it
-    /// says it has (QIODevice::readAll() grows its result a few kilobytes at a time).
+    /// says it has (QIODevice::readAll() grows its result a few kilobytes at a time), with
+    /// kBodyReadAhead to spare.
     static QByteArray takeBody(QNetworkReply *reply);
 
 protected:

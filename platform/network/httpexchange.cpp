@@ -220,7 +220,9 @@ QByteArray HttpExchange::takeBody()
     QByteArray body;
     if (QNetworkReply::bytesAvailable() > 0) {
         // Bytes the device itself holds (peeked or put back) come first: read in order.
-        body.resize(bytesAvailable());
+        const qint64 available = bytesAvailable();
+        body.reserve(available + HttpAccessManager::kBodyReadAhead);
+        body.resize(available);
         body.resize(qMax<qint64>(0, read(body.data(), body.size())));
         ++m_bodyAllocations;
         return body;
@@ -228,7 +230,9 @@ QByteArray HttpExchange::takeBody()
     if (m_readPosition == 0) {
         body = std::exchange(m_buffer, QByteArray());
     } else {
-        body = m_buffer.mid(m_readPosition);
+        const qsizetype rest = m_buffer.size() - m_readPosition;
+        body.reserve(rest + HttpAccessManager::kBodyReadAhead);
+        body.append(m_buffer.constData() + m_readPosition, rest);
         m_buffer = QByteArray();
         ++m_bodyAllocations;
     }
@@ -562,9 +566,10 @@ bool HttpExchange::takeHead(const HttpReplyParser::Head &head)
     if (!self || m_done)
         return false;
     // A length stated ahead is the room the body takes: gathered in one buffer, never grown
-    // and copied piece by piece. A reader that refuses the length has ended the reply above.
-    if (!m_decoder && m_total > 0 && m_buffer.capacity() < m_total) {
-        m_buffer.reserve(qMin(m_total, kMaxReservedBody));
+    // and copied piece by piece, with the room its JSON parser reads past the end. A reader
+    // that refuses the length has ended the reply above.
+    if (!m_decoder && m_total > 0 && m_buffer.capacity() < m_total + HttpAccessManager::kBodyReadAhead) {
+        m_buffer.reserve(qMin(m_total, kMaxReservedBody) + HttpAccessManager::kBodyReadAhead);
         ++m_bodyAllocations;
     }
     if (m_total >= 0) {

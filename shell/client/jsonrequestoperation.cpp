@@ -12,6 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A gathered body leaves the room the reply parser reads past its end: parsed in place.
+static_assert(HttpAccessManager::kBodyReadAhead >= ReplyValue::kParseReadAhead);
+
 bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))

@@ -96,9 +96,12 @@ std::optional<double> plainDecimal(const char *p, const char *const last)
 
 double leadingDouble(QUtf8StringView text)
 {
-    // The longest leading run that can make a number, then the standard parser on it.
     const char *p = text.data();
     const char *const end = p + text.size();
+    // Most such texts are a plain decimal and nothing else: read in one pass.
+    if (const std::optional<double> plain = plainDecimal(p, end))
+        return *plain;
+    // Otherwise the longest leading run that can make a number, then the standard parser on it.
     p = skipBlanks(p, end);
     const char *last = p;
     while (last < end && ((*last >= '0' && *last <= '9') || *last == '-' || *last == '+' || *last == '.'

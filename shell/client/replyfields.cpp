@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <type_traits>
 
 namespace {
@@ -68,6 +67,13 @@ struct LearnedOrder
 
 thread_local LearnedOrder t_order;
 
+// This thread's order, reached through the shared library's lookup once a record: taken
+// inline, the compiler works the address out again at every use rather than keep it.
+Q_NEVER_INLINE LearnedOrder &learnedOrder()
+{
+    return t_order;
+}
+
 } // namespace
 
 // The table's reading, with the reply's internals at hand.
@@ -78,6 +84,8 @@ public:
 
 private:
     using Kind = ReplyField::Kind;
+    template<bool kSkipNulls>
+    static void readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base);
     static void readValue(const ReplyField &field, void *to, const ReplyValue &value, std::size_t at);
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     // A value read as doubleValueOf() reads it, numbers and texts without the detour.
@@ -138,10 +146,22 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
         *static_cast<float *>(to) = float(numberOf(value, kind, at));
         return;
     case Kind::Bool:
-        *static_cast<bool *>(to) = boolValueOf(value);
-        return;
+        // A flag is mostly 0 or 1: a number's truth is whether it is 0.
+        switch (kind) {
+        case 'l':
+            *static_cast<bool *>(to) = tape.int64At(at) != 0;
+            return;
+        case 't':
+        case 'f':
+            *static_cast<bool *>(to) = kind == 't';
+            return;
+        default:
+            *static_cast<bool *>(to) = boolValueOf(value);
+            return;
+        }
     case Kind::Text:
-        *static_cast<QString *>(to) = textValueOf(value);
+        // Strings are read with the record's other texts; of the rest, a null is the usual one.
+        *static_cast<QString *>(to) = kind == 'n' ? QString() : textValueOf(value);
         return;
     case Kind::Value:
         Q_UNREACHABLE(); // kept values hold the reply: read by the caller
@@ -160,36 +180,45 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
 void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base,
                             ReplyNulls nulls)
 {
+    Q_ASSERT(fields.size() <= kMaxReplyFields);
+    if (fields.size() > kMaxReplyFields) {
+        // Past the limit (refused by the assertion where it runs): read a part at a time,
+        // slower, but every member still reaches its destination.
+        for (std::size_t from = 0; from < fields.size(); from += kMaxReplyFields)
+            read(object, fields.subspan(from, std::min(kMaxReplyFields, fields.size() - from)), base, nulls);
+        return;
+    }
+    // Two loops, so that the one that reads nulls tests for none.
+    if (nulls == ReplyNulls::Skip)
+        readMembers<true>(object, fields, base);
+    else
+        readMembers<false>(object, fields, base);
+}
+
+template<bool kSkipNulls>
+void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base)
+{
     static_assert(kMaxReplyFields <= 64 && kMaxReplyFields < 0xFF);
-    if (!object.isObject())
+    const std::size_t count = fields.size();
+    if (!object.isObject() || count == 0)
         return;
     const ReplyField *const first = fields.data();
-    const ReplyField *const last = first + fields.size();
-    const std::size_t count = fields.size();
-    Q_ASSERT(count <= kMaxReplyFields);
     // Each key is first tried against the entry that followed the previous one in the last
     // record (or in the table), and looked for in the whole table only when that fails: a
     // member the table does not hold, or a record in another order than the last.
-    const bool learn = count > 0 && count <= kMaxReplyFields;
-    // Read through a pointer taken once: a thread-local reached through the shared library's
-    // lookup at every member costs as much as the member's comparison.
-    LearnedOrder *const order = learn ? &t_order : nullptr;
-    if (order)
-        order->startIfAnother(first->m_key, count);
-    std::uint8_t *const next = order ? order->next.data() : nullptr;
+    // Reached once: a thread-local reached through the shared library's lookup at every
+    // member costs as much as the member's comparison.
+    LearnedOrder &order = learnedOrder();
+    order.startIfAnother(first->m_key, count);
+    std::uint8_t *const next = order.next.data();
     std::size_t previous = 0; // the place in order.next: 0 at the start, i + 1 after entry i
     // Texts wait for the end of the pass, to be decoded together; one per entry, so a key
-    // written twice keeps its last value.
-    // Plain members, so that the table is left unset rather than cleared for every record.
-    struct Text
-    {
-        const char *data;
-        qsizetype size;
-        const char16_t *prefix;
-        qsizetype prefixSize;
-    };
-    static_assert(std::is_trivially_default_constructible_v<Text>);
-    std::array<Text, kMaxReplyFields> texts; // read where pending says
+    // written twice keeps its last value. Left unset rather than cleared for every record:
+    // an entry is read only where pending says.
+    alignas(ReplyValue::TextRead) std::byte storage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
+    auto *const texts = reinterpret_cast<ReplyValue::TextRead *>(storage);
+    static_assert(std::is_trivially_copyable_v<ReplyValue::TextRead>
+                  && std::is_trivially_destructible_v<ReplyValue::TextRead>);
     std::uint64_t pending = 0;
     // The readings are handed a value that lends the reply (a shared pointer that owns
     // nothing): the object read holds it for the whole pass, and a count taken and given
@@ -199,64 +228,56 @@ void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField
     const std::size_t end = tape.closing(object.m_index);
     for (std::size_t at = object.m_index + 1; at < end; at = tape.after(at + 1)) {
         const QUtf8StringView key = tape.text(at);
-        const ReplyField *field = nullptr;
-        const std::size_t guess = next ? next[previous] : count;
-        if (guess < count && sameKey(key, first[guess].m_key)) {
-            field = first + guess;
-        } else {
-            for (const ReplyField *f = first; f != last; ++f) {
-                if (sameKey(key, f->m_key)) {
-                    field = f;
-                    break;
-                }
-            }
-            if (!field)
+        std::size_t i = next[previous];
+        if (i >= count || !sameKey(key, first[i].m_key)) {
+            i = 0;
+            while (i < count && !sameKey(key, first[i].m_key))
+                ++i;
+            if (i == count)
                 continue;
-            if (next)
-                next[previous] = std::uint8_t(field - first);
+            next[previous] = std::uint8_t(i);
         }
-        const std::size_t i = std::size_t(field - first);
         previous = i + 1;
+        const ReplyField &field = first[i];
         const std::size_t valueAt = at + 1;
         const char kind = tape.kind(valueAt);
-        if (nulls == ReplyNulls::Skip && kind == 'n')
+        if (kSkipNulls && kind == 'n')
             continue;
-        void *const to = reinterpret_cast<void *>(base + field->m_at);
-        if (field->m_kind == Kind::Value) {
+        void *const to = reinterpret_cast<void *>(base + field.m_at);
+        lent.m_index = valueAt;
+        switch (field.m_kind) {
+        case Kind::Value:
             *static_cast<ReplyValue *>(to) = object.child(valueAt);
             continue;
-        }
-        lent.m_index = valueAt;
-        if ((field->m_kind == Kind::Text || field->m_kind == Kind::Prefixed) && i < kMaxReplyFields) {
+        case Kind::Text:
+        case Kind::Prefixed: {
             const std::uint64_t bit = std::uint64_t(1) << i;
             if (kind == '"') {
                 const QUtf8StringView text = tape.text(valueAt);
-                const QStringView prefix = field->m_kind == Kind::Prefixed
-                    ? reinterpret_cast<ReplyField::Prefix>(field->m_reading)(lent)
+                const QStringView prefix = field.m_kind == Kind::Prefixed
+                    ? reinterpret_cast<ReplyField::Prefix>(field.m_reading)(lent)
                     : QStringView();
-                if (text.size() + prefix.size() > 0 && (field->m_kind == Kind::Text || !prefix.isNull())) {
-                    texts[i] = {text.data(), text.size(), prefix.utf16(), prefix.size()};
+                if (text.size() + prefix.size() > 0 && (field.m_kind == Kind::Text || !prefix.isNull())) {
+                    texts[i] = {text, static_cast<QString *>(to), prefix};
                     pending |= bit;
                     continue;
                 }
             }
             pending &= ~bit;
+            break;
         }
-        readValue(*field, to, lent, valueAt);
+        default:
+            break;
+        }
+        readValue(field, to, lent, valueAt);
     }
     if (pending == 0)
         return;
-    // Built in place: a table of empty reads would cost more than the reads themselves.
-    alignas(ReplyValue::TextRead) std::byte storage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
-    auto *const reads = reinterpret_cast<ReplyValue::TextRead *>(storage);
+    // The pending texts moved to the front, in the table's order.
     std::size_t texted = 0;
-    for (; pending != 0; pending &= pending - 1) {
-        const auto i = std::size_t(std::countr_zero(pending));
-        new (reads + texted++) ReplyValue::TextRead{QUtf8StringView(texts[i].data, texts[i].size),
-                                                    reinterpret_cast<QString *>(base + first[i].m_at),
-                                                    QStringView(texts[i].prefix, texts[i].prefixSize)};
-    }
-    ReplyValue::readTexts(std::span(reads, texted));
+    for (; pending != 0; pending &= pending - 1)
+        texts[texted++] = texts[std::countr_zero(pending)];
+    ReplyValue::readTexts(std::span(texts, texted));
 }
 
 void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls)

@@ -12,6 +12,10 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,13 +49,16 @@ QByteArrayView withoutByteOrderMark(QByteArrayView json)
     return json;
 }
 
-bool parseInto(simdjson::dom::document &document, QByteArrayView json)
+// @p readable: the parser may read SIMDJSON_PADDING bytes past @p json, and parses it where
+// it is; otherwise it copies the text to a buffer of its own with that room first.
+bool parseInto(simdjson::dom::document &document, QByteArrayView json, bool readable)
 {
     if (json.isEmpty())
         return false; // not JSON; and the parser would copy from a null pointer
     thread_local auto parser = std::make_unique<simdjson::dom::parser>();
     simdjson::dom::element root;
-    const auto error = parser->parse_into_document(document, json.data(), std::size_t(json.size())).get(root);
+    const auto error =
+        parser->parse_into_document(document, json.data(), std::size_t(json.size()), !readable).get(root);
     if (parser->capacity() > kKeptParserCapacity && !keepsGrownParser())
         parser = std::make_unique<simdjson::dom::parser>();
     return error == simdjson::SUCCESS;
@@ -183,16 +190,38 @@ void writeReply(const ReplyValue &value, QByteArray &out)
 qsizetype decodeInto(char16_t *out, QUtf8StringView text)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const begin = p;
     const auto *const end = p + text.size();
     char16_t *const first = out;
+    const auto isAscii = [](const unsigned char *at) {
+        std::uint64_t eight;
+        std::memcpy(&eight, at, 8);
+        return (eight & 0x8080'8080'8080'8080) == 0;
+    };
+    const auto widen = [](char16_t *to, const unsigned char *from) {
+#if defined(__SSE2__)
+        // GCC leaves the plain loop a unit at a time.
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+        for (int i = 0; i < 8; ++i)
+            to[i] = from[i];
+#endif
+    };
     while (p < end) {
         if (*p < 0x80) {
-            std::uint64_t eight;
-            while (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080'8080'8080'8080) == 0)) {
-                for (int i = 0; i < 8; ++i)
-                    out[i] = p[i];
+            while (end - p >= 8 && isAscii(p)) {
+                widen(out, p);
                 p += 8;
                 out += 8;
+            }
+            // The few bytes left of a longer text, when the eight that end it are ASCII: those
+            // before them are too, one unit each, so the last eight units are written again
+            // with them in one go.
+            if (p < end && end - p < 8 && end - begin >= 8 && isAscii(end - 8)) {
+                out += end - p;
+                widen(out - 8, end - 8);
+                break;
             }
             while (p < end && *p < 0x80)
                 *out++ = *p++;
@@ -216,6 +245,80 @@ qsizetype decodeInto(char16_t *out, QUtf8StringView text)
         }
     }
     return out - first;
+}
+
+// The blocks that the texts of a thread's records are cut from (ReplyValue::readTexts()).
+// A block's count holds a reference for every text it could take from the start, and
+// gives back those left unclaimed when the thread moves on: a record's texts then cost no
+// allocation and no atomic operation of their own, only their release later.
+class TextBlocks
+{
+public:
+    using Data = QTypedArrayData<char16_t>;
+    struct Room
+    {
+        Data *header;
+        char16_t *at;
+    };
+
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks &) = delete;
+    TextBlocks &operator=(const TextBlocks &) = delete;
+    ~TextBlocks() { release(m_header, m_unclaimed); }
+
+    /// Room for @p units units, in a block whose count holds a reference for each of the
+    /// @p texts to be made there (a text not made gives its reference back with deref()).
+    Room take(qsizetype units, int texts)
+    {
+        if (units > kUnits)
+            return allocated(units, texts);
+        if (units > m_left) {
+            release(m_header, m_unclaimed);
+            // Every text takes two units at least (one and its terminator): kUnits
+            // references cover any texts the block can take.
+            const Room room = allocated(kUnits, int(kUnits));
+            m_header = room.header;
+            m_free = room.at;
+            m_left = kUnits;
+            m_unclaimed = int(kUnits);
+        }
+        const Room room{m_header, m_free};
+        m_free += units;
+        m_left -= units;
+        m_unclaimed -= texts;
+        return room;
+    }
+
+private:
+    // 4 KiB: a list's records take one allocation for tens of them, and a text kept from
+    // the list keeps no more than this alive.
+    static constexpr qsizetype kUnits = 2048;
+
+    static Room allocated(qsizetype units, int references)
+    {
+        const auto [header, data] = Data::allocate(units);
+        Q_CHECK_PTR(data);
+        header->ref_.storeRelaxed(references);
+        return {header, data};
+    }
+    static void release(Data *header, int references)
+    {
+        if (header && references > 0 && header->ref_.fetchAndSubOrdered(references) == references)
+            Data::deallocate(header);
+    }
+
+    Data *m_header = nullptr;
+    char16_t *m_free = nullptr;
+    qsizetype m_left = 0;
+    int m_unclaimed = 0; // references the block holds for texts not yet made
+};
+
+// This thread's blocks, reached through the shared library's lookup once a record (taken
+// inline, the compiler works the address out again at every use).
+Q_NEVER_INLINE TextBlocks &textBlocks()
+{
+    thread_local TextBlocks blocks;
+    return blocks;
 }
 
 // Anything decodeInto() does not expect goes to Qt's decoder.
@@ -280,11 +383,19 @@ void archiveReply(const ReplyValue &value, Archive::Writer &out, int depth)
 
 } // namespace
 
+static_assert(std::size_t(ReplyValue::kParseReadAhead) >= simdjson::SIMDJSON_PADDING);
+
 std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
 {
+    return parse(json, false);
+}
+
+std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json, bool readable)
+{
+    // Skipping a byte-order mark moves the start only: the room past the end stays.
     json = withoutByteOrderMark(json);
     auto document = std::make_shared<Document>();
-    if (!parseInto(document->dom, json)) {
+    if (!parseInto(document->dom, json, readable)) {
         // Qt's parser takes a few texts this one refuses (integers beyond 64 bits, which it
         // reads as doubles); such a reply is read as Qt reads it rather than refused.
         QJsonParseError error;
@@ -293,7 +404,7 @@ std::optional<ReplyValue> ReplyValue::parse(QByteArrayView json)
             return std::nullopt;
         QByteArray text;
         writeJson(qt.isArray() ? QJsonValue(qt.array()) : QJsonValue(qt.object()), text);
-        if (!parseInto(document->dom, text))
+        if (!parseInto(document->dom, text, false))
             return std::nullopt;
     }
     document->words = document->dom.tape.get();
@@ -432,12 +543,9 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
             *read.destination = QStringLiteral("");
         return;
     }
-    // One block for every text, each QString holding a reference to it: the count is set
-    // once, before any of them exists, rather than taken one by one.
+    // Each QString holds a reference to the block, counted for it before any of them exists.
     using Block = QString::DataPointer;
-    const auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
-    Q_CHECK_PTR(data);
-    header->ref_.storeRelaxed(shared);
+    const auto [header, data] = textBlocks().take(total, shared);
     char16_t *at = data;
     for (const TextRead &read : reads) {
         const qsizetype prefixSize = read.prefix.size();
@@ -449,7 +557,8 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
         const qsizetype n = decodeInto(at + prefixSize, read.text);
         if (n < 0) {
             // Not expected of a parsed reply: read by Qt, and the reference counted for it
-            // given back (the last one frees the block when no text went into it).
+            // given back (the last one frees a block of the record's own when no text went
+            // into it).
             *read.destination = read.prefix.toString() + decoded(read.text);
             if (!header->deref())
                 QTypedArrayData<char16_t>::deallocate(header);

@@ -10,6 +10,7 @@
 #include <QUtf8StringView>
 #include <QVariant>
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,21 @@ public:
 
     /// Parses a JSON text (a leading byte-order mark is skipped). nullopt when it is not JSON.
     static std::optional<ReplyValue> parse(QByteArrayView json);
+    /// The same for the bytes of a QByteArray, parsed in place when its allocation has
+    /// kParseReadAhead bytes to spare past them (as a reply's gathered body has), copied
+    /// to a buffer with that room otherwise. A template only so that a string literal
+    /// still takes the view.
+    template<typename Bytes>
+        requires std::same_as<Bytes, QByteArray>
+    static std::optional<ReplyValue> parse(const Bytes &json)
+    {
+        // Room past the bytes, not capacity() - size(): the bytes need not start the
+        // allocation. Only read (Qt gives no const access to it).
+        const qsizetype room = const_cast<QByteArray &>(json).data_ptr().freeSpaceAtEnd();
+        return parse(QByteArrayView(json), room >= kParseReadAhead);
+    }
+    /// How far past a text's last byte the parser reads (never writes).
+    static constexpr qsizetype kParseReadAhead = 64;
     /// The same value, read from Qt's JSON types (stored data, tests). Undefined stays undefined.
     static ReplyValue fromJson(const QJsonValue &value);
 
@@ -134,10 +150,10 @@ public:
         QString *destination;
         QStringView prefix = {};
     };
-    /// Decodes texts of a reply into their destinations, as toString() (or, with a
-    /// prefix, toString(prefix)) reads each, the texts of a record in one go: they share
-    /// one allocation in place of one each. Each is an ordinary QString (changed, it is
-    /// copied first); the block is freed with the last of them.
+    /// Decodes texts of a reply into their destinations, as toString() (or, with a prefix,
+    /// toString(prefix)) reads each, into blocks of a few KiB that the records read one after
+    /// another on a thread share. Each is an ordinary QString (changed, it is copied first); a
+    /// block is freed with the last of its texts, once the thread has moved on to the next.
     static void readTexts(std::span<const TextRead> reads);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
@@ -218,6 +234,9 @@ private:
     };
     // The parser's buffers behind a Tape.
     struct Document;
+
+    // @p readable: kParseReadAhead bytes past @p json may be read.
+    static std::optional<ReplyValue> parse(QByteArrayView json, bool readable);
 
     ReplyValue(std::shared_ptr<const Tape> tape, std::size_t index) : m_tape(std::move(tape)), m_index(index) {}
     ReplyValue child(std::size_t index) const { return ReplyValue(m_tape, index); }

@@ -500,7 +500,8 @@ private Q_SLOTS:
     }
 
     // A body that comes in many small pieces is gathered in one buffer when its length is
-    // stated (in a few growing ones when not), and handed to its reader without a copy.
+    // stated (in a few growing ones when not), and handed to its reader without a copy;
+    // a stated length leaves the room the reply parser reads past the end.
     void bodyGatheredWithoutRepeatedCopies_data()
     {
         QTest::addColumn<bool>("chunked");
@@ -535,14 +536,15 @@ private Q_SLOTS:
         QVERIFY2(pieces > 16, qPrintable(QString::number(pieces)));
         auto *exchange = dynamic_cast<HttpExchange *>(r.get());
         QVERIFY(exchange);
-        const QByteArray taken = HttpAccessManager::takeBody(r.get());
+        QByteArray taken = HttpAccessManager::takeBody(r.get());
         QCOMPARE(taken.size(), body.size());
         QVERIFY(taken == body);
+        QVERIFY(chunked || taken.data_ptr().freeSpaceAtEnd() >= HttpAccessManager::kBodyReadAhead);
         QVERIFY2(exchange->bodyAllocations() <= mostAllocations, qPrintable(QString::number(exchange->bodyAllocations())));
         QCOMPARE(r->bytesAvailable(), 0);
     }
 
-    // A reader that took part of the body gets the rest, copied once.
+    // A reader that took part of the body gets the rest, copied once (with the parser's room).
     void restOfAPartlyReadBodyTaken()
     {
         const QByteArray body = pattern(0, 4096);
@@ -555,7 +557,9 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QCOMPARE(r->read(100), body.left(100));
         QCOMPARE(r->peek(10), body.mid(100, 10));
-        QCOMPARE(HttpAccessManager::takeBody(r.get()), body.mid(100));
+        QByteArray rest = HttpAccessManager::takeBody(r.get());
+        QCOMPARE(rest, body.mid(100));
+        QVERIFY(rest.data_ptr().freeSpaceAtEnd() >= HttpAccessManager::kBodyReadAhead);
         QCOMPARE(HttpAccessManager::takeBody(r.get()), QByteArray());
     }
 

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <thread>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -285,6 +286,51 @@ private Q_SLOTS:
         a.clear();
         QCOMPARE(kept, u"Walker 12345678"_s);
         QCOMPARE(b, u"Walker!"_s);
+    }
+
+    // The texts of a long list's records share blocks with the records read around them, yet
+    // a text kept alone stays whole: after its neighbours and its reply are gone, after the
+    // thread that read it has ended, and changed without changing another.
+    void textsOfAListOutliveTheirNeighbours_data()
+    {
+        QTest::addColumn<bool>("onAnotherThread");
+        QTest::addRow("read here") << false;
+        QTest::addRow("read on a thread that has ended") << true;
+    }
+    void textsOfAListOutliveTheirNeighbours()
+    {
+        QFETCH(bool, onAnotherThread);
+        QByteArray json = "[";
+        for (int id = 0; id < 400; ++id)
+            json += u"{\"id\":%1,\"name\":\"步行者%1\"},"_s.arg(id).toUtf8();
+        // Longer than a block: a block of its own.
+        const QString longName(5000, u'x');
+        json += "{\"id\":400,\"name\":\"" + longName.toUtf8() + "\"}]";
+        QList<QString> kept;
+        const auto readList = [&] {
+            const ReplyValue list = parsedFields(json);
+            for (const ReplyValue &dic : list) {
+                Record r;
+                r.read(dic);
+                if (r.id % 50 == 0)
+                    kept.append(r.name);
+            }
+        };
+        if (onAnotherThread)
+            std::thread(readList).join();
+        else
+            readList();
+        QCOMPARE(kept.size(), 9);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(kept.at(i), u"步行者%1"_s.arg(i * 50));
+        QCOMPARE(kept.at(8), longName);
+        kept[1].append(u"!"_s);
+        kept[2][0] = u'走';
+        QCOMPARE(kept.at(1), u"步行者50!"_s);
+        QCOMPARE(kept.at(2), u"走行者100"_s);
+        QCOMPARE(kept.at(3), u"步行者150"_s);
+        kept.removeFirst();
+        QCOMPARE(kept.at(0), u"步行者50!"_s);
     }
 
     void aReadingOfTheDecodersOwn()

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <array>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +65,40 @@ private Q_SLOTS:
             QVERIFY(isJson);
     }
 
+    // A text with room past its end (a gathered reply's body) is parsed where it stands:
+    // what lies in that room, here the rest of a longer text, is never part of it.
+    void readsNothingPastTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QByteArray>("json"); // null: refused
+        QTest::newRow("object") << QByteArray("{\"a\":1},\"b\":2}") << 0 << 7 << QByteArray("{\"a\":1}");
+        QTest::newRow("open array") << QByteArray("[1,2]") << 0 << 4 << QByteArray();
+        QTest::newRow("open text") << QByteArray("[\"ab\",\"c\"]") << 0 << 4 << QByteArray();
+        QTest::newRow("number") << QByteArray("12345") << 0 << 3 << QByteArray("123");
+        QTest::newRow("after a byte-order mark") << QByteArray("\xEF\xBB\xBF[1]2]") << 0 << 6 << QByteArray("[1]");
+        QTest::newRow("not at the allocation's start") << QByteArray("xx{\"a\":\"b\"}\"}") << 2 << 9
+                                                       << QByteArray("{\"a\":\"b\"}");
+    }
+    void readsNothingPastTheEnd()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(int, skip);
+        QFETCH(int, keep);
+        QFETCH(QByteArray, json);
+        QByteArray text;
+        text.reserve(whole.size() + ReplyValue::kParseReadAhead);
+        text.append(whole);
+        text.remove(0, skip);
+        text.truncate(keep);
+        QVERIFY(text.data_ptr().freeSpaceAtEnd() >= ReplyValue::kParseReadAhead);
+        const std::optional<ReplyValue> reply = ReplyValue::parse(text);
+        QCOMPARE(reply.has_value(), !json.isNull());
+        if (reply)
+            QCOMPARE(reply->toJson(), json);
+    }
+
     void readsLikeTheText()
     {
         const ReplyValue reply = parsed(R"({"rule":0,"msg":"成功 \ud83d\ude00","empty":"","nul":"a\u0000b","none":null,
@@ -110,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("two-byte") << QByteArray("caf\xC3\xA9 \xC3\xBC\xC3\x9F");
         QTest::newRow("Han after a word of ASCII") << QByteArray("12345678\xE6\xAD\xA5\xE8\xA1\x8C\xE8\x80\x85");
         QTest::newRow("Han then ASCII") << QByteArray("\xE7\xA0\x94\xE5\x8F\x91\xE7\xBB\x84 group 11 of 12");
+        QTest::newRow("Han then a tail shorter than a word") << QByteArray("\xE6\xAD\xA5\xE8\xA1\x8C\xE8\x80\x85" "123");
+        QTest::newRow("a word of ASCII exactly") << QByteArray("12345678");
         QTest::newRow("beyond the basic plane") << QByteArray("a\xF0\x9F\x98\x80" "b\xF4\x8F\xBF\xBF");
         QTest::newRow("highest of each width") << QByteArray("\x7F\xDF\xBF\xEF\xBF\xBF");
     }
@@ -120,6 +157,9 @@ private Q_SLOTS:
         const ReplyValue text = parsed(json).at(0);
         QCOMPARE(text.utf8(), QUtf8StringView(utf8));
         QCOMPARE(text.toString(), QString::fromUtf8(utf8));
+        QString read;
+        ReplyValue::readTexts(std::array{ReplyValue::TextRead{text.utf8(), &read}});
+        QCOMPARE(read, QString::fromUtf8(utf8));
         QCOMPARE(parsed("{\"" + utf8 + "\":1}").keys(), QStringList{QString::fromUtf8(utf8)});
     }
 
