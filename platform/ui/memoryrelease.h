@@ -10,7 +10,7 @@
 class Timer;
 
 /// Gives back what screens out of sight hold once the app has rested a while after a screen
-/// went out of sight (a tab left, a screen popped): the caches that served them (decoded
+/// went out of sight (a tab left, a screen popped or dismissed): the caches that served them (decoded
 /// pictures, the pixmap cache with the pictures of drop shadows), the heap's free pages (given
 /// back as Heap::setUp() arranged), and the pages of the font files read for their glyphs. A screen shown again builds what it
 /// needs again, as at its first showing.

@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "memoryrelease.h"
 #include "phonestyle.h"
 #include "platform/config.h"
 #include "viewcontroller.h"
@@ -249,6 +250,9 @@ void Window::dismiss(ViewController *target, bool animated, std::function<void()
     }
     for (ViewController *vc : std::as_const(chain))
         vc->deleteLater();
+    // What the dismissed screens built (their heap, the glyphs they read) is given back as a
+    // popped screen's is: a login screen gone after the sign-in holds the most.
+    MemoryRelease::instance().releaseSoon();
     if (completion)
         completion();
 }

@@ -389,6 +389,29 @@ private Q_SLOTS:
         QCOMPARE(label->grab().toImage(), before);
     }
 
+    // A screen dismissed (the login screen once the member is in) is given back after the
+    // same rest as one popped; the screen under it stays as it was.
+    void aDismissedScreenIsReleasedAfterARest()
+    {
+        ScopedManualClock clock;
+        QStringList log;
+        Window window;
+        auto *root = new RecordingScreen(QStringLiteral("root"), &log);
+        window.setRootViewController(root);
+        window.show();
+        auto *modal = new RecordingScreen(QStringLiteral("modal"), &log);
+        QVERIFY(root->presentViewController(modal, false));
+        const int releases = MemoryRelease::instance().releaseCount();
+
+        modal->dismissViewController(false);
+        clock->advance(MemoryRelease::kDelay - 1s);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases);
+        clock->advance(1s);
+        QCOMPARE(MemoryRelease::instance().releaseCount(), releases + 1);
+        QCOMPARE(root->loads, 1);
+        QVERIFY(root->isVisible());
+    }
+
     void listsScrollClearOfAShownTabBar()
     {
         Window window;
