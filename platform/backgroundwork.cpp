@@ -116,7 +116,7 @@ void queueWrite(const QString &filePath, std::function<void()> write)
         epoch = p.epochs.value(filePath);
     }
     p.writer.start([&p, filePath, epoch, write = std::move(write)] {
-        probe(p, QLatin1StringView("cache write"));
+        probe(p, kWriteLabel);
         {
             const QMutexLocker locker(&p.epochLock);
             if (p.epochs.value(filePath) != epoch)
@@ -144,7 +144,7 @@ bool commitFile(const QString &filePath, const std::function<bool()> &rename)
     Pools *p = s_pools.load();
     if (!running || !p || running->filePath != filePath)
         return rename();
-    probe(*p, QLatin1StringView("cache commit"));
+    probe(*p, kCommitLabel);
     const QMutexLocker locker(&p->epochLock);
     return p->epochs.value(filePath) == running->epoch && rename();
 }

@@ -25,6 +25,11 @@
 /// the supersedes, under a lock held for that rename alone.
 namespace BackgroundWork {
 
+/// The labels of the writing thread's work: a queued write, and the rename that puts its file in
+/// place.
+inline constexpr QLatin1StringView kWriteLabel{"cache write"};
+inline constexpr QLatin1StringView kCommitLabel{"cache commit"};
+
 /// Called on the thread of each piece of work, with its label, just before it runs: a
 /// test sees where the work runs (and may hold it there).
 using Probe = std::function<void(QLatin1StringView label)>;
@@ -40,7 +45,7 @@ void start(QLatin1StringView label, std::function<void()> work);
 /// Runs @p work on a worker thread and @p done with its result on the main thread later,
 /// unless @p receiver has been destroyed by then; work whose receiver is gone before it
 /// starts (a screen left while its rows waited for a worker) does not run at all. @p label
-/// is static text (a literal).
+/// is a constant of the work's owner, beside that owner's code: tests name the same one.
 template<typename Work, typename Done>
 void run(QObject *receiver, QLatin1StringView label, Work work, Done done)
 {

@@ -180,7 +180,6 @@ int sweepFolder(const QString &folder, qint64 nowSecs)
 
 int sweep(qint64 nowSecs)
 {
-    BackgroundWork::probeHere(QLatin1StringView("sweeping leftovers"));
     const QString root = DataPaths::root();
     int removed = 0;
     for (const QString &folder : {root, root + QStringLiteral("/Documents"), root + QStringLiteral("/shared"),
@@ -373,7 +372,7 @@ void sweepLeftoversLater()
 {
     // The clock is read here: it is the UI thread's.
     const qint64 nowSecs = Clock::current()->nowMSecsSinceEpoch() / 1000;
-    BackgroundWork::run(QCoreApplication::instance(), QLatin1StringView("leftover sweep"),
+    BackgroundWork::run(QCoreApplication::instance(), kSweepLabel,
                         [nowSecs] { return sweep(nowSecs); }, [](int) {});
 }
 

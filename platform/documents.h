@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,9 @@
 /// never moved, renamed or written: it only reads as absent. A launch sweeps away what was
 /// refused a week before, and the temporary files of writes their process never finished.
 namespace Documents {
+
+/// BackgroundWork's label of sweepLeftoversLater()'s work.
+inline constexpr QLatin1StringView kSweepLabel{"leftover sweep"};
 
 /// The largest file read when the caller names no cap.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;

@@ -266,7 +266,7 @@ void TopicDetailViewController::loadComments()
     fields.insert(u"params"_s, u""_s);
     fields.insert(u"fid"_s, QString::number(m_fid));
     requestPage<CommentPage>(
-        fields, "comment rows"_L1,
+        fields, kRowsLabel,
         [](const ReplyValue &reply) {
             CommentPage page;
             page.success = ResponseState::responseStateWithDic(reply).isSuccess();

@@ -8,6 +8,8 @@
 #include "platform/ui/weakdelegate.h"
 #include "shell/kit/cursorrefreshtableviewcontroller.h"
 
+#include <QLatin1StringView>
+
 class PostCardView;
 class QLabel;
 class QLineEdit;
@@ -23,6 +25,9 @@ class TopicDetailViewController final : public CursorRefreshTableViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TopicDetailViewController)
 public:
+    /// BackgroundWork's label of the work that builds a page's comment rows.
+    static constexpr QLatin1StringView kRowsLabel{"comment rows"};
+
     /// The comment limit, in UTF-16 units.
     static constexpr int kCommentLimit = 140;
 

@@ -221,7 +221,7 @@ void CommunityViewController::showOfflinePage()
     // The file holds a whole first page, however long: it is read and its posts built off
     // the UI thread, as a reply's are.
     BackgroundWork::run(
-        this, "offline feed rows"_L1,
+        this, kOfflineRowsLabel,
         [] {
             const QVariant cached = FQCacheUtil::objectFromFile(kCacheFileName);
             std::optional<FeedList> posts;

@@ -4,6 +4,8 @@
 
 #include "community/post/newtopicviewcontrollerdelegate.h"
 
+#include <QLatin1StringView>
+
 class QLabel;
 class QPushButton;
 
@@ -15,6 +17,9 @@ class CommunityViewController final : public FeedListViewController, public NewT
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CommunityViewController)
 public:
+    /// BackgroundWork's label of the work that builds the rows of the feed kept for offline use.
+    static constexpr QLatin1StringView kOfflineRowsLabel{"offline feed rows"};
+
     static inline const QString kCacheFileName = QStringLiteral("community.plist");
 
     explicit CommunityViewController(QWidget *parent = nullptr);

@@ -83,7 +83,7 @@ void FeedListViewController::loadData()
     QVariantMap fields = communityFields(u"feed_list"_s);
     fields.insert(extraListFields());
     requestPage<FeedPage>(
-        fields, "feed rows"_L1, &FeedListViewController::buildPage,
+        fields, kRowsLabel, &FeedListViewController::buildPage,
         [this](FeedPage &page, const QString &sentCursor) { applyPage(page, sentCursor); },
         [this] { endPullViews(); });
 }

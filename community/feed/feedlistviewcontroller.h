@@ -8,6 +8,7 @@
 #include "shell/kit/cursorrefreshtableviewcontroller.h"
 #include "shell/ui/zrtwaitingview.h"
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QVariantMap>
 
@@ -26,6 +27,9 @@ class FeedListViewController : public CursorRefreshTableViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FeedListViewController)
 public:
+    /// BackgroundWork's label of the work that builds a page's rows.
+    static constexpr QLatin1StringView kRowsLabel{"feed rows"};
+
     explicit FeedListViewController(QWidget *parent = nullptr);
     ~FeedListViewController() override;
 

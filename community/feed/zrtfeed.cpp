@@ -52,7 +52,7 @@ std::optional<FeedList> ZRTFeed::feedArrayWithDic(const ReplyValue &reply)
     const ReplyValue list = info.value("list"_L1);
     if (!list.isArray())
         return std::nullopt;
-    BackgroundWork::probeHere("feed rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     FeedList feeds;
     feeds.reserve(list.size());
     for (const ReplyValue &element : list)
@@ -88,7 +88,7 @@ CommentRef ZRTComment::initWithDict(const ReplyValue &dict)
 
 QList<CommentRef> ZRTComment::commentArrayWithDic(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("comment rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     QList<CommentRef> comments;
     const ReplyValue list = objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "list"_L1);
     comments.reserve(list.isArray() ? list.size() : 0);

@@ -2,6 +2,7 @@
 
 #include "shell/client/replyvalue.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,9 @@
 class ZRTFeed
 {
 public:
+    /// BackgroundWork's label of feedArrayWithDic()'s building, wherever it is called from.
+    static constexpr QLatin1StringView kRowsBuiltLabel{"feed rows built"};
+
     ZRTFeed() = default;
     /// A post from one element of a "feed_list" page; every field empty when @p dict is
     /// not an object.
@@ -54,6 +58,9 @@ using FeedList = QList<FeedRef>;
 class ZRTComment
 {
 public:
+    /// BackgroundWork's label of commentArrayWithDic()'s building, wherever it is called from.
+    static constexpr QLatin1StringView kRowsBuiltLabel{"comment rows built"};
+
     ZRTComment() = default;
     static std::shared_ptr<ZRTComment> initWithDict(const ReplyValue &dict);
     /// The comments of a "feed_comment_list" reply ("info"."list"), in order; an element

@@ -411,7 +411,7 @@ void MessageViewController::messageRequest(Kind kind)
                 return;
             }
             BackgroundWork::run(
-                this, "message rows"_L1, [kind, reply] { return MessagePage::build(kind, reply); },
+                this, kRowsLabel, [kind, reply] { return MessagePage::build(kind, reply); },
                 [this, kind, serial, sentCursor](MessagePage page) {
                     hideLoadingView();
                     endPullViews(kind);
@@ -445,7 +445,7 @@ MessageViewController::MessagePage MessageViewController::MessagePage::build(Kin
     page.success = ResponseState::responseStateWithDic(reply).isSuccess();
     if (!page.success)
         return page;
-    BackgroundWork::probeHere("message rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     switch (kind) {
     case System: page.system = messageRecords<MsgSystemModel>(reply); break;
     case Comments: page.comments = messageRecords<MsgCommentModel>(reply); break;

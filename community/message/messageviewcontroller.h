@@ -7,6 +7,7 @@
 #include "platform/ui/weakdelegate.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -63,6 +64,11 @@ class MessageViewController final : public FQBaseViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MessageViewController)
 public:
+    /// BackgroundWork's labels: of the work that builds a page's rows, and of the building itself
+    /// (wherever it is called from, so a test sees rows built on the UI thread too).
+    static constexpr QLatin1StringView kRowsLabel{"message rows"};
+    static constexpr QLatin1StringView kRowsBuiltLabel{"message rows built"};
+
     enum Kind { System = 0, Comments = 1, Praise = 2 };
     static constexpr int kKinds = 3;
     static constexpr int kTabBarTop = kStatusStripHeight + 44;

@@ -206,7 +206,7 @@ void QuestionView::loadQuestion()
         QString(), fields,
         [this](const ReplyValue &reply) {
             BackgroundWork::run(
-                this, "quiz rows"_L1, [reply] { return dayAnswerFromReply(reply); },
+                this, kRowsLabel, [reply] { return dayAnswerFromReply(reply); },
                 [this](DayAnswer answer) {
                     hideLoadingView();
                     showDayAnswer(std::move(answer));
@@ -221,7 +221,7 @@ void QuestionView::loadQuestion()
 
 QuestionView::DayAnswer QuestionView::dayAnswerFromReply(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("quiz rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     DayAnswer answer;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     // Shown cut, as the rows measure them.

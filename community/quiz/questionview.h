@@ -3,6 +3,7 @@
 #include "platform/ui/tableview.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QLatin1StringView>
 #include <QVariant>
 #include <QWidget>
 
@@ -49,6 +50,11 @@ class QuestionView final : public QWidget, public TableViewDataSource
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuestionView)
 public:
+    /// BackgroundWork's labels: of the work that builds a page's rows, and of the building itself
+    /// (wherever it is called from, so a test sees rows built on the UI thread too).
+    static constexpr QLatin1StringView kRowsLabel{"quiz rows"};
+    static constexpr QLatin1StringView kRowsBuiltLabel{"quiz rows built"};
+
     /// The options that can be answered, lettered A to G: a reply's later ones are dropped.
     static constexpr int kMaxOptions = 7;
 

@@ -164,7 +164,7 @@ void CompetitionsViewController::restoreCache()
     m_restoring = true;
     showLoadingView();
     BackgroundWork::run(
-        this, "competitions cache"_L1, [path = Documents::path(cacheFileName())] { return restoredMatches(path); },
+        this, kCacheLabel, [path = Documents::path(cacheFileName())] { return restoredMatches(path); },
         [this, epoch](std::vector<MatchInfoPtr> matches) {
             m_restoring = false;
             // Rows of the cache are the list to use while the reply comes: they take touches.
@@ -180,7 +180,7 @@ void CompetitionsViewController::restoreCache()
 
 std::vector<MatchInfoPtr> CompetitionsViewController::restoredMatches(const QString &filePath)
 {
-    BackgroundWork::probeHere("competitions cache built"_L1);
+    BackgroundWork::probeHere(kCacheBuiltLabel);
     std::vector<MatchInfoPtr> matches;
     // The file holds the reply's own "info" text, so it is read by the reply's decoder.
     const std::optional<QByteArray> text = Documents::readFile(filePath, kMaxCacheBytes);
@@ -261,7 +261,7 @@ void CompetitionsViewController::received(const ReplyValue &reply)
     const double now = Clock::current()->nowSeconds();
     const int serial = ++m_latestReply;
     BackgroundWork::run(
-        this, "competition rows"_L1,
+        this, kRowsLabel,
         [reply, now] {
             MatchPage page;
             page.success = ResponseState::responseStateWithDic(reply).isSuccess();
@@ -292,7 +292,7 @@ std::optional<std::vector<MatchInfoPtr>> CompetitionsViewController::shownMatche
 {
     if (!info.isArray() || info.isEmpty())
         return std::nullopt;
-    BackgroundWork::probeHere("competition rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     std::vector<MatchInfoPtr> shown;
     shown.reserve(std::size_t(info.size()));
     for (const ReplyValue &entry : info) {

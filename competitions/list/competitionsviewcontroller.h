@@ -5,6 +5,8 @@
 #include "platform/ui/tableview.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QLatin1StringView>
+
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,14 @@ class CompetitionsViewController final : public FQBaseViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CompetitionsViewController)
 public:
+    /// BackgroundWork's labels: of the work that builds a page's rows, and of the building itself
+    /// (wherever it is called from, so a test sees rows built on the UI thread too).
+    static constexpr QLatin1StringView kRowsLabel{"competition rows"};
+    static constexpr QLatin1StringView kRowsBuiltLabel{"competition rows built"};
+    /// The same for the list kept in the cache file.
+    static constexpr QLatin1StringView kCacheLabel{"competitions cache"};
+    static constexpr QLatin1StringView kCacheBuiltLabel{"competitions cache built"};
+
     /// The Documents file of the last non-empty "info" list, as the service sent it.
     static QString cacheFileName() { return QStringLiteral("com.tessaly.competitions.json"); }
     /// An appearance reloads the list when the last success is older than this (seconds).

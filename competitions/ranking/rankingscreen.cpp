@@ -202,7 +202,7 @@ void RankingScreen::showRankingReply(const ReplyValue &reply)
     plain.makeRow = nullptr;
     const int kindWithoutMe = m_meInfo.rankType();
     BackgroundWork::run(
-        this, "ranking rows"_L1,
+        this, kRowsLabel,
         [reply, plain = std::move(plain), kindWithoutMe] {
             return rankingPage(reply, plain, kindWithoutMe);
         },
@@ -221,7 +221,7 @@ RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, c
     page.success = ResponseState::responseStateWithDic(reply).isSuccess() && info.isObject();
     if (!page.success)
         return page;
-    BackgroundWork::probeHere("ranking rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     page.hasMe = !d.headerFollowsMe || info.contains("me"_L1);
     if (page.hasMe) {
         const ReplyValue me = objectForKeyNotNull(info, "me"_L1);

@@ -6,6 +6,7 @@
 #include "competitions/rows/rankentrycell.h"
 #include "platform/ui/tableview.h"
 
+#include <QLatin1StringView>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -29,6 +30,11 @@ class RankingScreen : public MatchViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RankingScreen)
 public:
+    /// BackgroundWork's labels: of the work that builds a page's rows, and of the building itself
+    /// (wherever it is called from, so a test sees rows built on the UI thread too).
+    static constexpr QLatin1StringView kRowsLabel{"ranking rows"};
+    static constexpr QLatin1StringView kRowsBuiltLabel{"ranking rows built"};
+
     /// What a screen is made of: its header, texts, rows, request and popup.
     struct Descriptor {
         int headerType = 0;

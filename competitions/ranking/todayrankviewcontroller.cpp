@@ -140,7 +140,7 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     Ranking ranking;
     if (!info.isArray())
         return ranking;
-    BackgroundWork::probeHere("today rank rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     ranking.rows.reserve(info.size());
     int index = 0;
     int unreadable = 0;
@@ -343,7 +343,7 @@ void TodayRankViewController::receivedRanking(const ReplyValue &reply)
     }
     // A whole organisation's rows: read off the UI thread, shown when ready.
     BackgroundWork::run(
-        this, "today rank rows"_L1,
+        this, kRowsLabel,
         [info = objectForKeyNotNull(reply, "info"_L1), member = memberId()] { return rankingFromInfo(info, member); },
         [this](Ranking ranking) {
             hideLoadingView();

@@ -8,6 +8,7 @@
 #include "shell/client/replyvalue.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QLatin1StringView>
 #include <QPointer>
 
 #include <memory>
@@ -37,6 +38,11 @@ class TodayRankViewController final : public FQBaseViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TodayRankViewController)
 public:
+    /// BackgroundWork's labels: of the work that builds a page's rows, and of the building itself
+    /// (wherever it is called from, so a test sees rows built on the UI thread too).
+    static constexpr QLatin1StringView kRowsLabel{"today rank rows"};
+    static constexpr QLatin1StringView kRowsBuiltLabel{"today rank rows built"};
+
     using ModelPtr = std::shared_ptr<TodayRankModel>;
 
     /// A ranking reply's "info" read in one pass: the rows with steps, in reply order,

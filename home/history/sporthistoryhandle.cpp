@@ -227,7 +227,7 @@ QString dsPrefix(const ReplyValue &value)
 
 QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("history month reduced"_L1);
+    BackgroundWork::probeHere(kMonthReducedLabel);
     QVariantMap kept = shortScalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())
@@ -255,7 +255,7 @@ QVariantMap SportHistoryHandle::shownMonth(const ReplyValue &reply)
 
 QVariantMap SportHistoryHandle::shownDay(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("history day reduced"_L1);
+    BackgroundWork::probeHere(kDayReducedLabel);
     QVariantMap kept = shortScalarMembers(reply);
     const ReplyValue info = reply.value("info"_L1);
     if (!info.isObject())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -43,6 +44,10 @@ class SportHistoryHandle final
 {
     Q_DISABLE_COPY_MOVE(SportHistoryHandle)
 public:
+    /// BackgroundWork's labels of shownMonth() and shownDay(), wherever they are called from.
+    static constexpr QLatin1StringView kMonthReducedLabel{"history month reduced"};
+    static constexpr QLatin1StringView kDayReducedLabel{"history day reduced"};
+
     static constexpr int kHours = 24;
     static constexpr int kMonthDays = 31;
     /// The step axis of a month page stops here; the goal line is placed against it.

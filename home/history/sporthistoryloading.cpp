@@ -40,7 +40,7 @@ QVariantMap shownInfo(const QVariant &shown)
 // what the file holds: off the UI thread.
 QVariantMap readShown(const QString &file, bool month)
 {
-    BackgroundWork::probeHere("history cache read"_L1);
+    BackgroundWork::probeHere(SportHistoryViewController::kCacheReadLabel);
     const QVariant stored = ZRTcacheUntil::shareCaheUntil().objectFromFile(file);
     if (stored.typeId() != QMetaType::QVariantMap)
         return {};
@@ -70,7 +70,7 @@ void SportHistoryViewController::startLoad()
     const int visit = m_visit;
     m_cachesEmptied = ZRTcacheUntil::shareCaheUntil().historyRepliesEmptied();
     BackgroundWork::run(
-        this, "history caches"_L1,
+        this, kCachesLabel,
         [] { return std::pair(readShown(kWeekCacheFile, false), readShown(kMonthCacheFile, true)); },
         [this, visit](const std::pair<QVariantMap, QVariantMap> &caches) {
             --m_pendingLoads;
@@ -172,7 +172,7 @@ void SportHistoryViewController::load(const Operation &operation, const QString 
             // A reply of any size comes down to what its page shows, off the UI thread; only
             // that is kept and shown.
             BackgroundWork::run(
-                this, "history reply"_L1,
+                this, kReplyLabel,
                 [reply, month] { return month ? SportHistoryHandle::shownMonth(reply) : SportHistoryHandle::shownDay(reply); },
                 [this, visit, key, month, show](const QVariantMap &shown) {
                     --m_pendingLoads;

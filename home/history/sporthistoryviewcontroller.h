@@ -3,6 +3,7 @@
 #include "shell/ui/fqbaseviewcontroller.h"
 
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QVariantMap>
 #include <QList>
 
@@ -32,6 +33,12 @@ class SportHistoryViewController final : public FQBaseViewController
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SportHistoryViewController)
 public:
+    /// BackgroundWork's labels: of the work that reads the cache files, of each file's reading
+    /// (wherever it is called from), and of the work that reduces a reply to what a page shows.
+    static constexpr QLatin1StringView kCachesLabel{"history caches"};
+    static constexpr QLatin1StringView kCacheReadLabel{"history cache read"};
+    static constexpr QLatin1StringView kReplyLabel{"history reply"};
+
     static constexpr int kDayPages = 9;
     static constexpr int kMonthPages = 8;
     /// A reply cache file is written only while it holds at most this many replies.

@@ -15,7 +15,7 @@ QString path()
 
 QList<FaqSection> parse(QByteArrayView json)
 {
-    BackgroundWork::probeHere("faq rows built"_L1);
+    BackgroundWork::probeHere(kRowsBuiltLabel);
     const std::optional<ReplyValue> document = ReplyValue::parse(json);
     if (!document)
         return {};

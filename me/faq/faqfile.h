@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,9 @@ struct FaqSection {
 };
 
 namespace FaqFile {
+
+/// BackgroundWork's label of parse(), wherever it is called from.
+inline constexpr QLatin1StringView kRowsBuiltLabel{"faq rows built"};
 
 /// The web host's path of the FAQ file.
 QString path();

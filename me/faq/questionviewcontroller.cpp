@@ -131,7 +131,7 @@ void QuestionViewController::loadQuestions()
         }
         // A screen popped meanwhile takes nothing.
         BackgroundWork::run(
-            this, "faq rows"_L1, [body = reply->readAll()] { return FaqFile::parse(body); },
+            this, kRowsLabel, [body = reply->readAll()] { return FaqFile::parse(body); },
             [this](QList<FaqSection> sections) { showQuestions(std::move(sections)); });
     });
 }

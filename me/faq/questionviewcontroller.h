@@ -4,6 +4,7 @@
 #include "platform/ui/tableview.h"
 #include "shell/ui/fqbaseviewcontroller.h"
 
+#include <QLatin1StringView>
 #include <QPointer>
 
 class QNetworkReply;
@@ -18,6 +19,9 @@ class QuestionViewController final : public FQBaseViewController, public TableVi
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuestionViewController)
 public:
+    /// BackgroundWork's label of the work that parses the FAQ file.
+    static constexpr QLatin1StringView kRowsLabel{"faq rows"};
+
     static constexpr int kTransferTimeoutMs = 60 * 1000;
 
     explicit QuestionViewController(QWidget *parent = nullptr);

@@ -111,7 +111,7 @@ void CursorListViewController::loadRequest()
     fields.insert(QStringLiteral("vcode"), member->vcode());
     fields.insert(QStringLiteral("params"), QStringLiteral(""));
     requestPage<RecordPage>(
-        fields, "record rows"_L1,
+        fields, kRowsLabel,
         [build = pageBuilder()](const ReplyValue &reply) {
             RecordPage page;
             page.success = ResponseState::responseStateWithDic(reply).isSuccess();

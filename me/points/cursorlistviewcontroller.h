@@ -3,6 +3,7 @@
 #include "shell/kit/cursorrefreshtableviewcontroller.h"
 #include "platform/ui/tableview.h"
 
+#include <QLatin1StringView>
 #include <QVariantMap>
 
 #include <any>
@@ -16,6 +17,9 @@ class CursorListViewController : public CursorRefreshTableViewController, public
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CursorListViewController)
 public:
+    /// BackgroundWork's label of the work that builds a page's rows.
+    static constexpr QLatin1StringView kRowsLabel{"record rows"};
+
     explicit CursorListViewController(QWidget *parent = nullptr);
     ~CursorListViewController() override;
 

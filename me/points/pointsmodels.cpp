@@ -101,7 +101,7 @@ void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("prize rows built"_L1);
+    BackgroundWork::probeHere(kPrizeRowsBuiltLabel);
     QList<PrizeSection> sections;
     for (const ReplyValue &competition : objectForKeyNotNull(reply, "info"_L1)) {
         const ReplyValue prizes = objectForKeyNotNull(competition, "prizes"_L1);

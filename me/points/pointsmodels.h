@@ -4,6 +4,7 @@
 
 class RefusedFigures;
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -90,6 +91,8 @@ struct PrizeSection {
 /// prizes, in reply order (two competitions of one name stay two sections). Entries or
 /// prizes that are not objects, and "prizes" that is not a list, are skipped.
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply);
+/// BackgroundWork's label of prizeSectionsFromReply(), wherever it is called from.
+inline constexpr QLatin1StringView kPrizeRowsBuiltLabel{"prize rows built"};
 
 /// The draw button takes touches: something is left and the member can pay for a draw.
 bool canDrawPrize(const ScorePrizeModel &prize, int points);

@@ -96,7 +96,7 @@ namespace {
 
 std::any buildPrizePage(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("prize record rows built"_L1);
+    BackgroundWork::probeHere(PrizeListViewController::kRowsBuiltLabel);
     QList<PrizeListModel> records;
     for (const ReplyValue &entry : objectForKeyNotNull(reply, "info"_L1)) {
         if (!entry.isObject())

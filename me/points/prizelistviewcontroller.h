@@ -4,6 +4,8 @@
 #include "pointsmodels.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QLatin1StringView>
+
 class QLabel;
 
 /// One winner: avatar, name, prize and when it was won.
@@ -33,6 +35,9 @@ class PrizeListViewController final : public CursorListViewController
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PrizeListViewController)
 public:
+    /// BackgroundWork's label of the building of a page's rows, wherever it is called from.
+    static constexpr QLatin1StringView kRowsBuiltLabel{"prize record rows built"};
+
     explicit PrizeListViewController(QWidget *parent = nullptr);
     ~PrizeListViewController() override;
 

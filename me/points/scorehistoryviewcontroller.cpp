@@ -136,7 +136,7 @@ struct ScorePage
 
 std::any buildScorePage(const ReplyValue &reply)
 {
-    BackgroundWork::probeHere("record rows built"_L1);
+    BackgroundWork::probeHere(ScoreHistoryViewController::kRowsBuiltLabel);
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (!list.isArray() || list.isEmpty())

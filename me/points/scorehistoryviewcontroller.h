@@ -5,6 +5,8 @@
 #include "pointsmodels.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QLatin1StringView>
+
 class QLabel;
 
 /// One row of the points history: what the points were for, the signed points in the
@@ -40,6 +42,9 @@ class ScoreHistoryViewController final : public CursorListViewController
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScoreHistoryViewController)
 public:
+    /// BackgroundWork's label of the building of a page's rows, wherever it is called from.
+    static constexpr QLatin1StringView kRowsBuiltLabel{"record rows built"};
+
     explicit ScoreHistoryViewController(QWidget *parent = nullptr);
     ~ScoreHistoryViewController() override;
 

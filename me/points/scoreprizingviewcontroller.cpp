@@ -127,7 +127,7 @@ void ScorePrizingViewController::loadData()
                 return;
             }
             BackgroundWork::run(
-                this, "prize rows"_L1, [reply] { return prizeSectionsFromReply(reply); },
+                this, kRowsLabel, [reply] { return prizeSectionsFromReply(reply); },
                 [this](QList<PrizeSection> sections) {
                     hideLoadingView();
                     m_sections = std::move(sections);

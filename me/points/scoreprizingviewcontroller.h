@@ -6,6 +6,7 @@
 #include "shell/ui/fqbaseviewcontroller.h"
 #include "platform/ui/tableview.h"
 
+#include <QLatin1StringView>
 #include <QPointer>
 
 class QLabel;
@@ -22,6 +23,9 @@ class ScorePrizingViewController final : public FQBaseViewController,
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ScorePrizingViewController)
 public:
+    /// BackgroundWork's label of the work that builds the prize grid.
+    static constexpr QLatin1StringView kRowsLabel{"prize rows"};
+
     explicit ScorePrizingViewController(QWidget *parent = nullptr);
     ~ScorePrizingViewController() override;
 

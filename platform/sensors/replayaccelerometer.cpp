@@ -96,7 +96,7 @@ ReplayAccelerometer::ReplayAccelerometer(const QString &filePath, bool loop, QOb
 {
     // A recording may hold tens of megabytes: the UI thread neither reads nor parses it.
     m_loading = true;
-    BackgroundWork::run(this, QLatin1StringView("reading the replay file"), [filePath] { return read(filePath); },
+    BackgroundWork::run(this, kReadLabel, [filePath] { return read(filePath); },
                         [this, filePath](Recording recording) {
                             m_loading = false;
                             m_samples = std::move(recording.samples);

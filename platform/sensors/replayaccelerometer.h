@@ -2,6 +2,7 @@
 
 #include "accelerometer.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,9 @@ class ReplayAccelerometer final : public Accelerometer
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReplayAccelerometer)
 public:
+    /// BackgroundWork's label of the file's reading.
+    static constexpr QLatin1StringView kReadLabel{"reading the replay file"};
+
     /// The least rise of a sample's time over the one before, in seconds: no sensor reads
     /// faster, and a pass of samples closer than the clock can tell apart would take no time.
     static constexpr double kMinimumGap = 1e-4;

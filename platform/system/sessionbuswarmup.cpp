@@ -17,7 +17,7 @@ std::jthread begin()
 {
     Q_ASSERT(qGuiApp);
     return std::jthread([] {
-        BackgroundWork::probeHere(QLatin1StringView("session bus"));
+        BackgroundWork::probeHere(SessionBusWarmUp::kLabel);
         (void)QDBusConnection::sessionBus().isConnected();
     });
 }

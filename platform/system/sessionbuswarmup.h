@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLatin1StringView>
+
 #include <thread>
 
 /// The session bus connected on a thread of its own while the first screen is built. The
@@ -9,6 +11,9 @@
 /// or nearly, when the accessibility asks, and it is not made twice: the toolkit keeps the
 /// bus's connection, made or failed, for the whole process.
 namespace SessionBusWarmUp {
+
+/// BackgroundWork's label of the attempt, on the warm-up's thread.
+inline constexpr QLatin1StringView kLabel{"session bus"};
 
 /// Whether the platform's accessibility speaks over the session bus (X11 and Wayland do;
 /// offscreen has none, and would never connect).

@@ -78,7 +78,7 @@ std::jthread begin()
             if (!reading.changed.wait(locker, ending, [&] { return !reading.begun || reading.done; }))
                 return; // its owner went first
         }
-        BackgroundWork::probeHere(QLatin1StringView("font database"));
+        BackgroundWork::probeHere(FontWarmUp::kLabel);
         // Every function of the font database may be called from any thread; the first one
         // lists the fonts (and reads the configuration, when it has not been read).
         (void)QFontDatabase::families();

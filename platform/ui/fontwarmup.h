@@ -3,6 +3,8 @@
 #include <functional>
 #include <thread>
 
+#include <QLatin1StringView>
+
 /// The font database read on a thread of its own while the UI thread builds the first
 /// screen. The first text the UI measures otherwise reads the system's font configuration
 /// and lists its fonts there and then, on the UI thread, before anything can be drawn
@@ -14,6 +16,9 @@
 /// fonts once that reading is done.
 ///
 namespace FontWarmUp {
+
+/// BackgroundWork's label of the fonts' listing, on the warm-up's thread.
+inline constexpr QLatin1StringView kLabel{"font database"};
 
 /// Begins reading the system's font configuration on a thread of idle priority, meant for
 /// the very start of main(), before the application object is made. At normal priority

@@ -158,7 +158,7 @@ void JSONRequestOperation::onFinished()
     // A large reply is parsed off the UI thread; the operation (and so the client) still
     // there when it is done gets the result.
     BackgroundWork::run(
-        this, "reply parse"_L1,
+        this, kParseLabel,
         [status, contentType, body = std::move(body)] { return decoded(status, contentType, body); },
         [this](const Decoded &result) { finish(result); });
 }

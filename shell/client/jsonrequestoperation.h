@@ -2,6 +2,7 @@
 
 #include "httpclient.h"
 
+#include <QLatin1StringView>
 #include <QPointer>
 
 class QNetworkReply;
@@ -19,6 +20,9 @@ class JSONRequestOperation final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JSONRequestOperation)
 public:
+    /// BackgroundWork's label of a large reply's parse.
+    static constexpr QLatin1StringView kParseLabel{"reply parse"};
+
     JSONRequestOperation(const URLRequest &request, HTTPClient::Success success, HTTPClient::Failure failure,
                          QObject *context, HTTPClient *client);
     ~JSONRequestOperation() override;

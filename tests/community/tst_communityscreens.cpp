@@ -1238,7 +1238,7 @@ private Q_SLOTS:
     void quizRowsAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(u"quiz rows"_s);
+        probe.hold(QuestionView::kRowsLabel);
         CommunityFixture f;
         QVERIFY(f.start());
         f.open(new FQBaseViewController);
@@ -1255,8 +1255,8 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(table->numberOfRows(0), 3, 20000);
         QVERIFY(!quiz->findChild<LoadingView *>());
-        QCOMPARE(probe.offMain(u"quiz rows built"_s), 1);
-        QCOMPARE(probe.onMain(u"quiz rows built"_s), 0);
+        QCOMPARE(probe.offMain(QuestionView::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(QuestionView::kRowsBuiltLabel), 0);
     }
 
     void quiz()

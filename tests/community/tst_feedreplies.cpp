@@ -2,6 +2,8 @@
 
 #include "community/detail/topicdetailviewcontroller.h"
 #include "community/feed/communityviewcontroller.h"
+#include "community/feed/feedlistviewcontroller.h"
+#include "community/feed/zrtfeed.h"
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "platform/backgroundwork.h"
 #include "platform/ui/navigationcontroller.h"
@@ -55,7 +57,7 @@ private Q_SLOTS:
     void feedRowsAndItsCacheAreMadeOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(u"feed rows"_s);
+        probe.hold(FeedListViewController::kRowsLabel);
         CommunityFixture f;
         QVERIFY(f.start());
         const QJsonObject first = feedPage(u"-1"_s, postIds(300));
@@ -71,14 +73,14 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(tab->posts().size(), 300, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
-        QCOMPARE(probe.onMain(u"feed rows"_s), 0);
-        QCOMPARE(probe.offMain(u"feed rows"_s), 1);
-        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
-        QCOMPARE(probe.offMain(u"feed rows built"_s), 1);
+        QCOMPARE(probe.onMain(FeedListViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(FeedListViewController::kRowsLabel), 1);
+        QCOMPARE(probe.onMain(ZRTFeed::kRowsBuiltLabel), 0);
+        QCOMPARE(probe.offMain(ZRTFeed::kRowsBuiltLabel), 1);
 
         BackgroundWork::waitForDone();
-        QCOMPARE(probe.onMain(u"cache write"_s), 0);
-        QCOMPARE(probe.offMain(u"cache write"_s), 1);
+        QCOMPARE(probe.onMain(BackgroundWork::kWriteLabel), 0);
+        QCOMPARE(probe.offMain(BackgroundWork::kWriteLabel), 1);
         QCOMPARE(storedFeedCache(), QJsonDocument::fromJson(sent).object().toVariantMap());
 
         // The offline page reads it back.
@@ -87,8 +89,8 @@ private Q_SLOTS:
         f.nav->pushViewController(offline, false);
         QTRY_COMPARE_WITH_TIMEOUT(offline->posts().size(), 300, 20000);
         QCOMPARE(offline->posts().last()->feedId, 1299);
-        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
-        QVERIFY(probe.offMain(u"feed rows built"_s) > 1);
+        QCOMPARE(probe.onMain(ZRTFeed::kRowsBuiltLabel), 0);
+        QVERIFY(probe.offMain(ZRTFeed::kRowsBuiltLabel) > 1);
     }
 
     // A later page appends its posts; the cache keeps the first page only.
@@ -106,12 +108,12 @@ private Q_SLOTS:
         f.reply(u"feed_list"_s, feedPage(u"-1"_s, {13}));
         tab->footerRereshing();
         QTRY_COMPARE_WITH_TIMEOUT(tab->posts().size(), 3, 20000);
-        QCOMPARE(probe.offMain(u"feed rows"_s), 2);
-        QCOMPARE(probe.onMain(u"feed rows"_s), 0);
-        QCOMPARE(probe.offMain(u"feed rows built"_s), 2);
-        QCOMPARE(probe.onMain(u"feed rows built"_s), 0);
+        QCOMPARE(probe.offMain(FeedListViewController::kRowsLabel), 2);
+        QCOMPARE(probe.onMain(FeedListViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(ZRTFeed::kRowsBuiltLabel), 2);
+        QCOMPARE(probe.onMain(ZRTFeed::kRowsBuiltLabel), 0);
         BackgroundWork::waitForDone();
-        QCOMPARE(probe.offMain(u"cache write"_s), 1);
+        QCOMPARE(probe.offMain(BackgroundWork::kWriteLabel), 1);
         QCOMPARE(storedFeedCache(), QJsonDocument(feedPage(u"2"_s, {11, 12})).object().toVariantMap());
     }
 
@@ -119,7 +121,7 @@ private Q_SLOTS:
     void aScreenClosedBeforeItsRowsGetsNothing()
     {
         WorkProbe probe;
-        probe.hold(u"feed rows"_s);
+        probe.hold(FeedListViewController::kRowsLabel);
         CommunityFixture f;
         QVERIFY(f.start());
         f.open(new FQBaseViewController);
@@ -133,7 +135,7 @@ private Q_SLOTS:
         probe.release();
         BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(probe.offMain(u"feed rows"_s), 1);
+        QCOMPARE(probe.offMain(FeedListViewController::kRowsLabel), 1);
         QVERIFY(f.top() && !qobject_cast<FeedListViewController *>(f.top()));
     }
 
@@ -141,7 +143,7 @@ private Q_SLOTS:
     void commentRowsAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(u"comment rows"_s);
+        probe.hold(TopicDetailViewController::kRowsLabel);
         CommunityFixture f;
         QVERIFY(f.start());
         QJsonArray comments;
@@ -158,10 +160,10 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(detail->comments().size(), 200, 20000);
         QCOMPARE(detail->comments().last()->content, u"评论199"_s);
-        QCOMPARE(probe.offMain(u"comment rows"_s), 1);
-        QCOMPARE(probe.onMain(u"comment rows"_s), 0);
-        QCOMPARE(probe.offMain(u"comment rows built"_s), 1);
-        QCOMPARE(probe.onMain(u"comment rows built"_s), 0);
+        QCOMPARE(probe.offMain(TopicDetailViewController::kRowsLabel), 1);
+        QCOMPARE(probe.onMain(TopicDetailViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(ZRTComment::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(ZRTComment::kRowsBuiltLabel), 0);
     }
 
 private:

@@ -175,7 +175,7 @@ private Q_SLOTS:
     void rowsAndCacheAreMadeOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("competition rows"));
+        probe.hold(CompetitionsViewController::kRowsLabel);
         QJsonArray info;
         for (int id = 1; id <= 300; ++id)
             info.append(competition(id));
@@ -186,13 +186,13 @@ private Q_SLOTS:
         QCOMPARE(rows(), 0);
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 300, 20000);
-        QCOMPARE(probe.offMain(QStringLiteral("competition rows")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("competition rows")), 0);
-        QCOMPARE(probe.offMain(QStringLiteral("competition rows built")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("competition rows built")), 0);
+        QCOMPARE(probe.offMain(CompetitionsViewController::kRowsLabel), 1);
+        QCOMPARE(probe.onMain(CompetitionsViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(CompetitionsViewController::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(CompetitionsViewController::kRowsBuiltLabel), 0);
         QCOMPARE(QJsonDocument::fromJson(cacheFile()).array(), info);
-        QCOMPARE(probe.offMain(QStringLiteral("cache write")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("cache write")), 0);
+        QCOMPARE(probe.offMain(BackgroundWork::kWriteLabel), 1);
+        QCOMPARE(probe.onMain(BackgroundWork::kWriteLabel), 0);
     }
 
     // A big cache is read and built off the UI thread at the tab's first showing, under the
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void theCacheIsRestoredOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("competitions cache"));
+        probe.hold(CompetitionsViewController::kCacheLabel);
         QJsonArray cached;
         for (int id = 1; id <= 300; ++id)
             cached.append(competition(id));
@@ -218,8 +218,8 @@ private Q_SLOTS:
         m_service.sendDelayedNow();
         QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
         QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
-        QCOMPARE(probe.offMain(QStringLiteral("competitions cache built")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("competitions cache built")), 0);
+        QCOMPARE(probe.offMain(CompetitionsViewController::kCacheBuiltLabel), 1);
+        QCOMPARE(probe.onMain(CompetitionsViewController::kCacheBuiltLabel), 0);
     }
 
     // A reply's list shown before the cache is read is the newer word: the cache is dropped.
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void aListShownBeforeTheCacheIsReadStays()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("competitions cache"));
+        probe.hold(CompetitionsViewController::kCacheLabel);
         Documents::write(CompetitionsViewController::cacheFileName(),
                          QJsonDocument(QJsonArray{competition(7), competition(8)}).toJson());
         QJsonObject upcoming = competition(9);

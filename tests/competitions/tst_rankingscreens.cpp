@@ -3,6 +3,7 @@
 #include "community/personal/personalnoveltyviewcontroller.h"
 #include "competitions/models/rankinfo.h"
 #include "competitions/ranking/rankheaderview.h"
+#include "competitions/ranking/rankingscreen.h"
 #include "competitions/ranking/rankingscreens.h"
 #include "competitions/ranking/ranklistviewcontroller.h"
 #include "competitions/ranking/scopemenu.h"
@@ -405,7 +406,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, screen);
         WorkProbe probe;
-        probe.hold(u"ranking rows"_s);
+        probe.hold(RankingScreen::kRowsLabel);
         m_service.setUnscriptedReply(data(QJsonObject{{"me", me(u"9"_s)}, {"list", list(3000)}}));
         RankingScreen *s = make(screen);
         s->setMatch(competition());
@@ -421,8 +422,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s->rankArray().size(), 3000, 20000);
         QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         QCOMPARE(text(s->customHeaderView(), "rankLabel"), u"9"_s);
-        QCOMPARE(probe.offMain(u"ranking rows built"_s), 1);
-        QCOMPARE(probe.onMain(u"ranking rows built"_s), 0);
+        QCOMPARE(probe.offMain(RankingScreen::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(RankingScreen::kRowsBuiltLabel), 0);
     }
 
     void onlyTheLatestReplyIsApplied()

@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         WorkProbe probe;
-        probe.hold(u"today rank rows"_s);
+        probe.hold(TodayRankViewController::kRowsLabel);
         QJsonArray info;
         for (int i = 0; i < 2000; ++i)
             info.append(entry(1000 + i, 9000 - i));
@@ -179,8 +179,8 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->todayArray().size(), 2000, 20000);
         QVERIFY(m_window->findChildren<LoadingView *>().isEmpty());
-        QCOMPARE(probe.offMain(u"today rank rows built"_s), 1);
-        QCOMPARE(probe.onMain(u"today rank rows built"_s), 0);
+        QCOMPARE(probe.offMain(TodayRankViewController::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(TodayRankViewController::kRowsBuiltLabel), 0);
     }
 
     void decodesEachEntryInOnePass()

@@ -115,7 +115,7 @@ private Q_SLOTS:
         BackgroundWork::waitForDone();
         QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "20");
 
-        probe.hold(u"cache write"_s);
+        probe.hold(BackgroundWork::kWriteLabel);
         BackgroundWork::queueWrite(path, [path] { Documents::writeFileAtomic(path, "stale"); });
         QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
         BackgroundWork::supersedeWrites(path);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         probe.release();
         BackgroundWork::waitForDone();
         QCOMPARE(Documents::readFile(path).value_or(QByteArray()), "{}");
-        QVERIFY(probe.offMain(u"cache write"_s) >= 21);
+        QVERIFY(probe.offMain(BackgroundWork::kWriteLabel) >= 21);
         QFile::remove(path);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         WorkProbe probe;
         const QString path = Documents::path(u"held.json"_s);
-        probe.holdAtMost(u"cache commit"_s, std::chrono::seconds(10));
+        probe.holdAtMost(BackgroundWork::kCommitLabel, std::chrono::seconds(10));
         BackgroundWork::queueWrite(path, [path] { Documents::writeFileAtomic(path, "stale"); });
         QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
         BackgroundWork::supersedeWrites(path);

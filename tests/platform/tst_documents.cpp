@@ -301,8 +301,8 @@ private Q_SLOTS:
         WorkProbe probe;
         Documents::sweepLeftoversLater();
         BackgroundWork::waitForDone();
-        QCOMPARE(probe.offMain(QStringLiteral("sweeping leftovers")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("sweeping leftovers")), 0);
+        QCOMPARE(probe.offMain(Documents::kSweepLabel), 1);
+        QCOMPARE(probe.onMain(Documents::kSweepLabel), 0);
         for (const QString &path : left)
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
         QVERIFY(!QFileInfo::exists(docs + QStringLiteral("/taken.plist.refused")));

@@ -470,7 +470,7 @@ private Q_SLOTS:
         };
         int queuedWrites = 0;
         BackgroundWork::setProbe([&queuedWrites](QLatin1StringView label) {
-            if (label == QLatin1String("cache write"))
+            if (label == BackgroundWork::kWriteLabel)
                 ++queuedWrites;
         });
         const auto noProbe = qScopeGuard([] { BackgroundWork::setProbe({}); });

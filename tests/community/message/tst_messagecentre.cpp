@@ -370,7 +370,7 @@ private Q_SLOTS:
     void recordsAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("message rows"));
+        probe.hold(MessageViewController::kRowsLabel);
         reply(MessageViewController::System, page(MessageViewController::System, 400, "-1"));
         auto *c = open();
         QVERIFY(c);
@@ -381,17 +381,17 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(c->systemArray().size(), 400, 20000);
         QCOMPARE(c->systemArray().constLast()->messageID, QStringLiteral("-299"));
-        QCOMPARE(probe.offMain(QStringLiteral("message rows")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("message rows")), 0);
-        QCOMPARE(probe.offMain(QStringLiteral("message rows built")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("message rows built")), 0);
+        QCOMPARE(probe.offMain(MessageViewController::kRowsLabel), 1);
+        QCOMPARE(probe.onMain(MessageViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(MessageViewController::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(MessageViewController::kRowsBuiltLabel), 0);
     }
 
     // A centre closed while its records are built gets nothing: no rows, no read mark.
     void aCentreClosedWhileItsRecordsAreBuiltGetsNothing()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("message rows"));
+        probe.hold(MessageViewController::kRowsLabel);
         reply(MessageViewController::System, page(MessageViewController::System, 2, "-1"));
         QVERIFY(open());
         QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
@@ -401,7 +401,7 @@ private Q_SLOTS:
         probe.release();
         BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(probe.offMain(QStringLiteral("message rows")), 1);
+        QCOMPARE(probe.offMain(MessageViewController::kRowsLabel), 1);
         QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
     }
 

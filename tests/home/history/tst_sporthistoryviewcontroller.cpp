@@ -1,4 +1,5 @@
 #include "home/history/historybarchart.h"
+#include "home/history/sporthistoryhandle.h"
 #include "home/history/sporthistoryviewcontroller.h"
 #include "home/walking/walkingdaypage.h"
 #include "platform/documents.h"
@@ -421,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(history);
         auto *monthBtn = history->findChild<QPushButton *>(u"monthBtn"_s);
         BackgroundWork::waitForDone();
-        const int written = probe.offMain(u"cache write"_s);
+        const int written = probe.offMain(BackgroundWork::kWriteLabel);
         monthBtn->click();
         QTRY_COMPARE(history->monthChart(5)->drawnValues(), shown);
         BackgroundWork::waitForDone();
@@ -430,10 +431,10 @@ private Q_SLOTS:
         const QVariantMap keptInfo = month.value(u"info"_s).toMap();
         QCOMPARE(keptInfo.keys(), (QStringList{u"days"_s, u"pace"_s}));
         QCOMPARE(keptInfo.value(u"days"_s).toMap(), kept);
-        QCOMPARE(probe.offMain(u"cache write"_s), written + 1);
-        QCOMPARE(probe.onMain(u"cache write"_s), 0);
-        QCOMPARE(probe.offMain(u"history month reduced"_s), 1);
-        QCOMPARE(probe.onMain(u"history month reduced"_s), 0);
+        QCOMPARE(probe.offMain(BackgroundWork::kWriteLabel), written + 1);
+        QCOMPARE(probe.onMain(BackgroundWork::kWriteLabel), 0);
+        QCOMPARE(probe.offMain(SportHistoryHandle::kMonthReducedLabel), 1);
+        QCOMPARE(probe.onMain(SportHistoryHandle::kMonthReducedLabel), 0);
 
         history->findChild<QPushButton *>(u"dayBtn"_s)->click();
         history->monthChart(5)->setValues({});
@@ -493,8 +494,8 @@ private Q_SLOTS:
         // Each hour (L − 100, L] holds two half hours of every 10,000 keys, 90 times over.
         QCOMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 180));
         QCOMPARE(text(u"weekStepsLabel"_s), u"216000"_s);
-        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
-        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
+        QCOMPARE(probe.offMain(SportHistoryHandle::kDayReducedLabel), 1);
+        QCOMPARE(probe.onMain(SportHistoryHandle::kDayReducedLabel), 0);
         const QVariantMap day = cacheOf(SportHistoryViewController::kWeekCacheFile).value(u"2026-05-09"_s).toMap();
         const QVariantMap info = day.value(u"info"_s).toMap();
         QCOMPARE(info.keys(), (QStringList{u"ds"_s, u"hours"_s, u"pace"_s}));
@@ -548,7 +549,7 @@ private Q_SLOTS:
         QVERIFY(history);
         BackgroundWork::waitForDone();
         WorkProbe probe;
-        probe.holdAtMost(u"cache commit"_s, std::chrono::seconds(10));
+        probe.holdAtMost(BackgroundWork::kCommitLabel, std::chrono::seconds(10));
         history->weekBtnClicked(3);
         QTRY_COMPARE_WITH_TIMEOUT(probe.waiting(), 1, 20000);
         m_shell->walking->navigationController()->popViewController(false);
@@ -556,7 +557,7 @@ private Q_SLOTS:
         probe.release();
         QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
         QVERIFY(!probe.gaveUp());
-        QCOMPARE(probe.onMain(u"cache write"_s), 0);
+        QCOMPARE(probe.onMain(BackgroundWork::kWriteLabel), 0);
     }
 
     void aCacheFileThatIsNoDictionaryCountsAsEmpty()
@@ -644,8 +645,8 @@ private Q_SLOTS:
         SportHistoryViewController *history = open();
         // The caches are read off the UI thread, the loading view up meanwhile.
         QTRY_COMPARE(history->dayChart(6)->drawnValues(), QList<int>(24, 0));
-        QCOMPARE(probe.offMain(u"history cache read"_s), 2); // the day's file and the month's
-        QCOMPARE(probe.onMain(u"history cache read"_s), 0);
+        QCOMPARE(probe.offMain(SportHistoryViewController::kCacheReadLabel), 2); // the day's file and the month's
+        QCOMPARE(probe.onMain(SportHistoryViewController::kCacheReadLabel), 0);
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         QCOMPARE(history->monthChart(5)->drawnValues(), QList<int>(31, 0));
         QCOMPARE(text(u"weekStepsLabel"_s), u"0"_s);
@@ -669,8 +670,8 @@ private Q_SLOTS:
         hours[0] = hours[12] = 900;
         QTRY_COMPARE(history->dayChart(6)->drawnValues(), hours);
         QCOMPARE(text(u"weekStepsLabel"_s), u"1800"_s);
-        QCOMPARE(probe.offMain(u"history day reduced"_s), 1);
-        QCOMPARE(probe.onMain(u"history day reduced"_s), 0);
+        QCOMPARE(probe.offMain(SportHistoryHandle::kDayReducedLabel), 1);
+        QCOMPARE(probe.onMain(SportHistoryHandle::kDayReducedLabel), 0);
         QVERIFY(m_service.requestsFor(u"calendar_day"_s).isEmpty());
     }
 

@@ -188,7 +188,7 @@ private Q_SLOTS:
     void rowsAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(u"faq rows"_s);
+        probe.hold(QuestionViewController::kRowsLabel);
         ScreenFixture f;
         QVERIFY(f.start());
         QuestionViewController *list
@@ -202,8 +202,8 @@ private Q_SLOTS:
         QVERIFY(loaded.wait());
         QCOMPARE(list->tableView()->numberOfRows(1), 201);
         QVERIFY(!f.loading());
-        QCOMPARE(probe.offMain(u"faq rows built"_s), 1);
-        QCOMPARE(probe.onMain(u"faq rows built"_s), 0);
+        QCOMPARE(probe.offMain(FaqFile::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(FaqFile::kRowsBuiltLabel), 0);
     }
 
     void timeoutHidesTheLoadingView()

@@ -1,4 +1,5 @@
 #include "competitions/views/roundedimageview.h"
+#include "me/points/cursorlistviewcontroller.h"
 #include "me/points/prizelistviewcontroller.h"
 #include "shell/kit/fqmorebutton.h"
 #include "me/points/prizeplateview.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
     void historyRecordsAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("record rows"));
+        probe.hold(CursorListViewController::kRowsLabel);
         PointsFixture f;
         QVERIFY(f.start(10));
         QList<int> ids;
@@ -215,10 +216,10 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(screen->dataArray().size(), 500, 20000);
         QCOMPARE(screen->dataArray().constLast().desc, QStringLiteral("记录1"));
-        QCOMPARE(probe.offMain(QStringLiteral("record rows")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("record rows")), 0);
-        QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("record rows built")), 0);
+        QCOMPARE(probe.offMain(CursorListViewController::kRowsLabel), 1);
+        QCOMPARE(probe.onMain(CursorListViewController::kRowsLabel), 0);
+        QCOMPARE(probe.offMain(ScoreHistoryViewController::kRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(ScoreHistoryViewController::kRowsBuiltLabel), 0);
     }
 
     // 返回 stays in reach while a long list builds: leaving takes the screen's loading view
@@ -226,7 +227,7 @@ private Q_SLOTS:
     void backWhileTheListBuilds()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("record rows"));
+        probe.hold(CursorListViewController::kRowsLabel);
         PointsFixture f;
         QVERIFY(f.start(10, QSize(320, 568)));
         QList<int> ids;
@@ -247,7 +248,7 @@ private Q_SLOTS:
         probe.release();
         BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
-        QCOMPARE(probe.offMain(QStringLiteral("record rows built")), 0);
+        QCOMPARE(probe.offMain(ScoreHistoryViewController::kRowsBuiltLabel), 0);
         QVERIFY(LoadingView::onWindow(&f.window).isEmpty());
     }
 

@@ -1,3 +1,4 @@
+#include "me/points/pointsmodels.h"
 #include "me/points/prizesuccessview.h"
 #include "me/points/scoreprizedetailviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
     void prizesAreBuiltOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("prize rows"));
+        probe.hold(ScorePrizingViewController::kRowsLabel);
         PointsFixture f;
         QVERIFY(f.start(10));
         QList<Prize> prizes;
@@ -215,8 +216,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(grid->sections().size(), 1, 20000);
         QCOMPARE(grid->sections().first().prizes.size(), 400);
         QVERIFY(!f.loading());
-        QCOMPARE(probe.offMain(QStringLiteral("prize rows built")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("prize rows built")), 0);
+        QCOMPARE(probe.offMain(kPrizeRowsBuiltLabel), 1);
+        QCOMPARE(probe.onMain(kPrizeRowsBuiltLabel), 0);
     }
 
     void competitionsOfOneNameKeepTheirOwnPrizes()

@@ -320,8 +320,8 @@ private Q_SLOTS:
         asReplay->start();
         QVERIFY(asReplay->isLoading());
         QTRY_COMPARE(spy.size(), 1);
-        QCOMPARE(probe.offMain(QStringLiteral("reading the replay file")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("reading the replay file")), 0);
+        QCOMPARE(probe.offMain(ReplayAccelerometer::kReadLabel), 1);
+        QCOMPARE(probe.onMain(ReplayAccelerometer::kReadLabel), 0);
         QCOMPARE(asReplay->samples().size(), 2);
         QCOMPARE(asReplay->skippedLines(), 1);
         clock->advance(100ms);

@@ -17,11 +17,11 @@ private Q_SLOTS:
     void connectsOffTheUiThreadAndEndsWithItsOwner()
     {
         WorkProbe probe;
-        probe.hold(u"session bus"_s);
+        probe.hold(SessionBusWarmUp::kLabel);
         std::jthread warmUp = SessionBusWarmUp::begin();
         QTRY_COMPARE(probe.waiting(), 1);
-        QCOMPARE(probe.offMain(u"session bus"_s), 1);
-        QCOMPARE(probe.onMain(u"session bus"_s), 0);
+        QCOMPARE(probe.offMain(SessionBusWarmUp::kLabel), 1);
+        QCOMPARE(probe.onMain(SessionBusWarmUp::kLabel), 0);
 
         probe.release();
         warmUp.join();

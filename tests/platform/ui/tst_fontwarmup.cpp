@@ -41,12 +41,12 @@ private Q_SLOTS:
         // Its thread has ended when its owner has: had it not waited, it would have listed.
         std::jthread waiting = FontWarmUp::begin();
         waiting = {};
-        QCOMPARE(probe.offMain(u"font database"_s), 0);
+        QCOMPARE(probe.offMain(FontWarmUp::kLabel), 0);
 
         std::jthread warmUp = FontWarmUp::begin();
         release.set_value();
         warmUp.join();
-        QCOMPARE(probe.offMain(u"font database"_s), 1);
+        QCOMPARE(probe.offMain(FontWarmUp::kLabel), 1);
         QVERIFY(QFontDatabase::families().contains(u"DejaVu Sans"_s));
     }
 
@@ -56,12 +56,12 @@ private Q_SLOTS:
     void readsTheFontsOffTheUiThreadAndEndsWithItsOwner()
     {
         WorkProbe probe;
-        probe.hold(u"font database"_s);
+        probe.hold(FontWarmUp::kLabel);
         std::jthread warmUp = FontWarmUp::begin();
         // The UI thread is here while the reading is held where it runs.
         QTRY_COMPARE(probe.waiting(), 1);
-        QCOMPARE(probe.offMain(u"font database"_s), 1);
-        QCOMPARE(probe.onMain(u"font database"_s), 0);
+        QCOMPARE(probe.offMain(FontWarmUp::kLabel), 1);
+        QCOMPARE(probe.onMain(FontWarmUp::kLabel), 0);
 
         probe.release();
         warmUp.join();

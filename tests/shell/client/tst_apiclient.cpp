@@ -384,7 +384,7 @@ private Q_SLOTS:
     void aLargeReplyIsParsedOffTheUiThread()
     {
         WorkProbe probe;
-        probe.hold(QStringLiteral("reply parse"));
+        probe.hold(JSONRequestOperation::kParseLabel);
         QByteArray large = QByteArray("{\"rule\":0,\"info\":{\"text\":\"")
                          + QByteArray(JSONRequestOperation::kParseOnWorkerBytes, 'x') + QByteArray("\"}}");
         m_service.setReply(QStringLiteral("large"), TestService::Reply::text(large, "application/json"));
@@ -397,8 +397,8 @@ private Q_SLOTS:
         probe.release();
         QTRY_COMPARE_WITH_TIMEOUT(outcome->successes, 1, 20000);
         QCOMPARE(outcome->reply.value("info"_L1).value("text"_L1).utf8().size(), JSONRequestOperation::kParseOnWorkerBytes);
-        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 1);
-        QCOMPARE(probe.onMain(QStringLiteral("reply parse")), 0);
+        QCOMPARE(probe.offMain(JSONRequestOperation::kParseLabel), 1);
+        QCOMPARE(probe.onMain(JSONRequestOperation::kParseLabel), 0);
 
         // Not JSON fails the same way.
         large.chop(1);
@@ -406,10 +406,10 @@ private Q_SLOTS:
         const auto broken = send(QString(), {{"func", "large"}});
         QCOMPARE(broken->failures, 1);
         QCOMPARE(broken->error.kind, Kind::NotJson);
-        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 2);
+        QCOMPARE(probe.offMain(JSONRequestOperation::kParseLabel), 2);
 
         // The caller gone while its reply is parsed.
-        probe.hold(QStringLiteral("reply parse"));
+        probe.hold(JSONRequestOperation::kParseLabel);
         outcome = std::make_shared<Outcome>();
         APIClient::sharedClient()->requestPath(QString(), {{"func", "large"}}, recordSuccess(outcome),
                                                recordFailure(outcome), context.get());
@@ -419,7 +419,7 @@ private Q_SLOTS:
         BackgroundWork::waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(outcome->total(), 0);
-        QCOMPARE(probe.offMain(QStringLiteral("reply parse")), 3);
+        QCOMPARE(probe.offMain(JSONRequestOperation::kParseLabel), 3);
     }
 
     void droppedConnectionSendsOnce_data()

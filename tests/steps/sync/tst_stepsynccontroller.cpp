@@ -1115,7 +1115,7 @@ private Q_SLOTS:
         // Where the widget's file is written, and how often.
         QStringList writers;
         BackgroundWork::setProbe([&writers](QLatin1StringView label) {
-            if (label == QLatin1String("cache write"))
+            if (label == BackgroundWork::kWriteLabel)
                 writers << QStringLiteral("writer");
         });
         const auto noProbe = qScopeGuard([] { BackgroundWork::setProbe({}); });
