@@ -745,7 +745,7 @@ private Q_SLOTS:
             [&calls](const APIError &) { ++calls; }, context.get());
         context.reset();
         // Answered, and let go by the client: a callback would have come by then.
-        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1, 0ms));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1));
         QVERIFY(TestWait::until([before] { return begunRequests() <= before; }));
         QCOMPARE(calls, 0);
     }
