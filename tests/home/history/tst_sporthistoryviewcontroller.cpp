@@ -41,7 +41,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -104,7 +106,7 @@ bool swipe(PagerView *pager, int dx)
     for (int step = 1; step <= 4; ++step)
         sendMouse(pager, QEvent::MouseMove, x + dx * step / 4);
     sendMouse(pager, QEvent::MouseButtonRelease, x + dx);
-    return settled.wait(2000);
+    return settled.wait(int(TestWait::kTimeout.count()));
 }
 
 } // namespace
@@ -813,7 +815,7 @@ private Q_SLOTS:
         QVERIFY(history->presentViewController(new ViewController, false));
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         m_service.sendDelayedNow();
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCoreApplication::processEvents();
         QVERIFY(history->dayChart(1)->drawnValues().isEmpty());
         QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
@@ -886,7 +888,11 @@ private Q_SLOTS:
         grabForEyes(m_window.get(), u"history-day-%1"_s.arg(w));
         history->findChild<QPushButton *>(u"monthBtn"_s)->click();
         QTRY_COMPARE(history->monthChart(5)->drawnValues().size(), 31);
-        QTest::qWait(1100); // the bars' growth, for the picture only
+        // The bars have grown, for the picture only.
+        QTRY_VERIFY(std::ranges::all_of(history->findChildren<HistoryBarChart *>(), [](const HistoryBarChart *bars) {
+            const auto *grow = bars->findChild<QVariantAnimation *>();
+            return !grow || grow->state() == QAbstractAnimation::Stopped;
+        }));
         grabForEyes(m_window.get(), u"history-month-%1"_s.arg(w));
     }
 
