@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QtMath>
 
 #include <algorithm>
@@ -181,8 +182,9 @@ private:
         f.open(tab);
         if (!f.waitFor(u"feed_list"_s) || !settled(tab))
             return nullptr;
-        // The quiz check, unless the quiz was answered today.
-        static_cast<void>(QTest::qWaitFor([&] { return !f.sent("day_answer").isEmpty(); }, 500));
+        // The quiz check, unless the quiz was answered today, asked beside the page and answered.
+        if (!f.service.waitForAnswers())
+            return nullptr;
         QCoreApplication::processEvents();
         return tab;
     }
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(cached->size(), 2);
         // "-1": nothing is sent.
         tab->footerRereshing();
-        QTest::qWait(100);
+        QVERIFY(f.service.waitForAnswers());
         QCOMPARE(f.sent("feed_list").size(), 2);
 
         // A pull-down replaces the list; an empty first page shows the notice.
@@ -304,7 +306,7 @@ private Q_SLOTS:
         tab->headerRereshing();
         QVERIFY(TestWait::until([&] { return tab->posts().size() == 1; }));
         f.service.sendDelayedNow();
-        QTest::qWait(300);
+        QVERIFY(f.service.waitForAnswersAndTheirWork());
         QCOMPARE(f.sent("feed_list").size(), 3);
         QCOMPARE(tab->posts().size(), 1);
         QCOMPARE(tab->posts().first()->feedId, 31);
@@ -358,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(TestWait::until([&] { return feedIds(tab) == QList<int>{21, 22}; }));
         QCOMPARE(f.sent("feed_list").last().field(u"next"_s), u"0"_s);
         f.service.sendDelayedNow();
-        QTest::qWait(300);
+        QVERIFY(f.service.waitForAnswersAndTheirWork());
         QCOMPARE(feedIds(tab), (QList<int>{21, 22}));
         QVERIFY(!tab->loading());
 
@@ -550,7 +552,7 @@ private Q_SLOTS:
         Settings::standard().setString(u"dailyDateOncePerDay"_s, Util::getCurrentDate());
         auto *tab = openTab(f, feedPage(u"-1"_s, {11}));
         QVERIFY(tab);
-        QTest::qWait(100);
+        QVERIFY(f.service.waitForAnswers());
         QVERIFY(f.sent("day_answer").isEmpty());
         QCOMPARE(tab->questionPerDay(), 0);
     }
@@ -761,7 +763,7 @@ private Q_SLOTS:
         QVERIFY(!detail->loading());
         // "-1": nothing more is asked for.
         pullUp(detail->tableView(), &f.window);
-        QTest::qWait(100);
+        QVERIFY(f.service.waitForAnswers());
         QCOMPARE(f.sent("feed_comment_list").size(), 2);
     }
 
@@ -1179,7 +1181,7 @@ private Q_SLOTS:
         QVERIFY(f.start(QSize(320, 568)));
         auto *screen = new NewTopicViewController;
         f.open(screen);
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, int(TestWait::kTimeout.count())));
         auto *text = screen->findChild<FQPlaceHolderTextView *>(u"textView"_s);
         QTRY_VERIFY(text->hasFocus());
         auto *title = screen->findChild<QLabel *>(u"titleLabel"_s);
@@ -1282,7 +1284,7 @@ private Q_SLOTS:
                  int(QuestionDailyTableViewCell::Wrong));
         QCOMPARE(AppDelegate::instance().userInfo()->score(), 120);
         QCOMPARE(Settings::standard().stringValue(u"dailyDateOncePerDay"_s), Util::getCurrentDate());
-        QTest::qWait(100);
+        QVERIFY(f.service.waitForAnswers());
         QCOMPARE(f.sent("answer").size(), 1);
 
         int posted = 0;
@@ -1321,7 +1323,10 @@ private Q_SLOTS:
         QVERIFY(view);
         auto *table = view->findChild<TableView *>(u"tableView"_s);
         QTRY_COMPARE(table->numberOfRows(0), 2);
-        QTest::qWait(600); // the backdrop's fade
+        // The backdrop's fade has ended: the grabs below see it at rest.
+        const QWidget *backdrop = view->findChild<QWidget *>(u"backView"_s);
+        QVERIFY(backdrop);
+        QTRY_VERIFY(backdrop->findChildren<QVariantAnimation *>(Qt::FindDirectChildrenOnly).isEmpty());
         grabForEyes(&f.window, u"quiz-over-the-feed-%1x%2"_s.arg(screen.width()).arg(screen.height()));
         const QLabel *title = view->findChild<QLabel *>(u"showTop"_s);
         QCOMPARE(title->text(), u"每日一题"_s);
@@ -1433,7 +1438,7 @@ private Q_SLOTS:
         ShellFixture shell(f.window);
         shell.tabs->setSelectedIndex(GWTabBarController::kCommunityTab);
         QVERIFY(f.waitFor(u"feed_list"_s));
-        QTest::qWait(50);
+        QVERIFY(f.service.waitForAnswers());
         QVERIFY(f.sent("upload_pace").isEmpty());
         // A text that differs from the day map's: the home screen uploads.
         AppDelegate::instance().setUpDataString({});
@@ -1517,7 +1522,7 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(other);
         f.service.sendDelayedNow();
         QTRY_VERIFY(!f.loading());
-        QTest::qWait(50);
+        QVERIFY(f.service.waitForAnswersAndTheirWork());
         QCOMPARE(other->score(), 7);
         QVERIFY(!Settings::standard().contains(u"dailyDateOncePerDay"_s));
     }
@@ -1578,7 +1583,7 @@ private Q_SLOTS:
         // A single click closes.
         QSignalSpy tapped(viewer->zoomView(), &PhotoZoomView::singleTapped);
         QTest::mouseClick(viewer->zoomView()->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
-        QVERIFY(tapped.wait(3000));
+        QVERIFY(tapped.wait(int(TestWait::kTimeout.count())));
         QTRY_VERIFY(f.top() != viewer);
         ImageLoader::setShared(nullptr);
     }

@@ -339,7 +339,7 @@ private Q_SLOTS:
             }
         };
         auto *page = openPage(match(1, 0));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), int(TestWait::kTimeout.count())));
         check(page);
         if (QTest::currentTestFailed())
             return;

@@ -387,7 +387,7 @@ private Q_SLOTS:
             QVERIFY(!s->tableView()->bounces());
             QCOMPARE(text(s->customHeaderView(), "rankLabel"), kind == 3 ? u"7"_s : u"--"_s);
         } else {
-            QTest::qWait(100);
+            QVERIFY(m_service.waitForAnswersAndTheirWork());
             QCOMPARE(s->rankArray().size(), 3);
             QCOMPARE(text(s->customHeaderView(), "rankLabel"), u"3"_s);
         }
@@ -439,7 +439,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(s->scopeMenu(), "chosen", Q_ARG(int, 1));
         QMetaObject::invokeMethod(s->scopeMenu(), "chosen", Q_ARG(int, 2));
         QTRY_COMPARE(s->rankArray().size(), 2);
-        QTest::qWait(400);
+        QVERIFY(m_service.waitForAnswersAndTheirWork()); // the overtaken reply too
         QCOMPARE(s->rankArray().size(), 2);
         QCOMPARE(text(s->customHeaderView(), "rankLabel"), u"2"_s);
         QCOMPARE(s->currentTitle(), u"小组内个人间排名"_s);
@@ -548,8 +548,10 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(s->scopeMenu(), "chosen", Q_ARG(int, entry));
             QTRY_COMPARE(sent().size(), 2);
         }
-        QTRY_COMPARE(s->rankArray().size(), 3);
-        // The rows are there before the loading view that covered their building goes.
+        // The rows of the last reply are built and shown, whatever order the replies came in:
+        // the first scope's rows may stand until then.
+        QVERIFY(m_service.waitForAnswersAndTheirWork());
+        QCOMPARE(s->rankArray().size(), 3);
         QTRY_VERIFY(m_window->findChildren<LoadingView *>().isEmpty());
         auto *row = s->tableView()->cellForRow({0, 1});
         FINGER_TAP(child(row, "photoButton"));

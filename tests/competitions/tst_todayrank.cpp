@@ -481,7 +481,7 @@ private Q_SLOTS:
         Q_EMIT m_screen->tableView()->didSelectRow({1, 1});
         QTRY_COMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
         m_service.sendDelayedNow();
-        QTest::qWait(300);
+        QVERIFY(m_service.waitForAnswersAndTheirWork());
         QCOMPARE(m_screen->chartView()->barRect(5).height(), 40.0);
         QCOMPARE(m_screen->chartView()->parentWidget(), cell(1, 1));
     }

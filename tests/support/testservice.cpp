@@ -1,6 +1,11 @@
 #include "testservice.h"
 
+#include "testmain.h"
+
+#include "platform/backgroundwork.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +14,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +234,9 @@ TestService::~TestService() = default;
 
 bool TestService::start(quint16 port)
 {
+    // Every object's events pass here first, so that the clients' requests can be counted
+    // wherever their managers are.
+    QCoreApplication::instance()->installEventFilter(this);
     m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
@@ -289,16 +299,69 @@ QList<TestService::Request> TestService::requestsTo(const QString &path) const
     return out;
 }
 
-bool TestService::waitForRequests(const QString &func, int count, std::chrono::milliseconds settle)
+bool TestService::waitForRequests(const QString &func, int count)
 {
     if (count < 1) {
         qWarning("waitForRequests(%s, %d): an absence is seen after what would cause the request, not after a wait",
                  qPrintable(func), count);
         return false;
     }
-    const bool reached = QTest::qWaitFor([&] { return requestsFor(func).size() >= count; }, 30000);
-    QTest::qWait(int(settle.count()));
-    return reached && requestsFor(func).size() == count;
+    if (!TestWait::until([&] { return requestsFor(func).size() >= count; }))
+        return false;
+    if (!waitForAnswers()) {
+        qWarning("waitForRequests(%s, %d): %d request(s) still on their way", qPrintable(func), count, unfinished());
+        return false;
+    }
+    return requestsFor(func).size() == count;
+}
+
+bool TestService::waitForAnswers()
+{
+    return TestWait::until([this] {
+        // The calls queued so far run first: a request one of them begins is waited for too.
+        QCoreApplication::sendPostedEvents();
+        return unfinished() <= keptBack();
+    });
+}
+
+bool TestService::waitForAnswersAndTheirWork()
+{
+    if (!waitForAnswers())
+        return false;
+    // A result comes back as a queued call, which may queue a write of its own.
+    BackgroundWork::waitForDone();
+    QCoreApplication::sendPostedEvents();
+    BackgroundWork::waitForDone();
+    return true;
+}
+
+int TestService::unfinished() const
+{
+    int count = 0;
+    for (const QPointer<QNetworkAccessManager> &manager : m_managers) {
+        if (!manager)
+            continue;
+        const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (const QNetworkReply *reply : replies) {
+            const QUrl url = reply->request().url();
+            if (!reply->isFinished() && url.port() == m_port && QHostAddress(url.host()).isLoopback())
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool TestService::eventFilter(QObject *watched, QEvent *event)
+{
+    // A reply is made as its manager's child: a manager is known from its first request on.
+    if (event->type() == QEvent::ChildAdded) {
+        auto *manager = qobject_cast<QNetworkAccessManager *>(watched);
+        if (manager && !m_managers.contains(manager)) {
+            m_managers.removeIf([](const QPointer<QNetworkAccessManager> &known) { return !known; });
+            m_managers.append(manager);
+        }
+    }
+    return QAbstractHttpServer::eventFilter(watched, event);
 }
 
 QList<TestService::Request> TestService::requestsFor(const QString &func) const

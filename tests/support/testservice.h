@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+class QNetworkAccessManager;
 class QTimer;
 
 class QImage;
@@ -140,9 +141,19 @@ public:
     /// while every request the app has begun is one of these, and otherwise waits in real time
     /// for the answers on their way.
     int keptBack() const;
-    /// Waits until @p func was asked @p count times (one at least), then @p settle longer so
-    /// that a further request would show; true when exactly @p count arrived.
-    bool waitForRequests(const QString &func, int count, std::chrono::milliseconds settle = std::chrono::milliseconds(100));
+    /// Waits until every request a client began towards this service has arrived and has
+    /// either been answered and its reply finished (its handler run, and the calls it queued),
+    /// or is one the service keeps back: what a reply changes on the UI thread, or asks next,
+    /// is there by then (work it put on other threads: waitForAnswersAndTheirWork()). False
+    /// when that does not come within the tests' bound.
+    bool waitForAnswers();
+    /// As waitForAnswers(), then waits for the work the replies' handlers put on other threads
+    /// and for what that work hands back to the UI thread. Not while a test holds such work.
+    bool waitForAnswersAndTheirWork();
+    /// Waits until @p func was asked @p count times (one at least), then for the answers
+    /// (waitForAnswers()), so that a further request would show; true when exactly @p count
+    /// arrived.
+    bool waitForRequests(const QString &func, int count);
 
     /// Decoders, public so tests can check them on their own.
     static QList<QPair<QString, QString>> decodeForm(const QByteArray &body);
@@ -153,6 +164,7 @@ Q_SIGNALS:
     void requestReceived(const TestService::Request &request);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
@@ -161,6 +173,8 @@ private:
     Reply apiReply(const QString &func);
     void send(QTcpSocket *socket, const Reply &reply);
     void sendDelayed(QTimer *timer);
+    /// The requests towards this service that a client began and that have not finished.
+    int unfinished() const;
 
     struct Delayed {
         QPointer<QTcpSocket> socket;
@@ -176,6 +190,8 @@ private:
     QList<Request> m_requests;
     QHash<QTimer *, Delayed> m_delayed;
     QList<QPointer<QTcpSocket>> m_hanging;
+    /// The network managers seen beginning a request since start().
+    QList<QPointer<QNetworkAccessManager>> m_managers;
 };
 
 // Replies are test data in QtTest tables.

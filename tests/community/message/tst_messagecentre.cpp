@@ -343,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(settled(MessageViewController::System, 3));
         QCOMPARE(c->systemArray().size(), 1);
         m_f->service.sendDelayedNow();
-        QTest::qWait(300); // the overtaken reply has come and gone
+        QVERIFY(m_f->service.waitForAnswersAndTheirWork()); // the overtaken reply has come and gone
         QCOMPARE(c->systemArray().size(), 1);
         QCOMPARE(c->systemArray().constFirst()->messageID, QStringLiteral("10"));
         QCOMPARE(c->state(MessageViewController::System).nextID, QStringLiteral("9"));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!m_centre);
         m_f->service.sendDelayedNow();
-        QTest::qWait(300);
+        QVERIFY(m_f->service.waitForAnswersAndTheirWork());
         QCOMPARE(Settings::standard().contains(QStringLiteral("unReadSystem")), false);
     }
 

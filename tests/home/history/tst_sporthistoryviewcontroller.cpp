@@ -42,7 +42,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -105,7 +107,7 @@ bool swipe(PagerView *pager, int dx)
     for (int step = 1; step <= 4; ++step)
         sendMouse(pager, QEvent::MouseMove, x + dx * step / 4);
     sendMouse(pager, QEvent::MouseButtonRelease, x + dx);
-    return settled.wait(2000);
+    return settled.wait(int(TestWait::kTimeout.count()));
 }
 
 } // namespace
@@ -814,7 +816,7 @@ private Q_SLOTS:
         QVERIFY(history->presentViewController(new ViewController, false));
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         m_service.sendDelayedNow();
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCoreApplication::processEvents();
         QVERIFY(history->dayChart(1)->drawnValues().isEmpty());
         QVERIFY(cacheOf(SportHistoryViewController::kWeekCacheFile).isEmpty());
@@ -887,7 +889,11 @@ private Q_SLOTS:
         grabForEyes(m_window.get(), u"history-day-%1"_s.arg(w));
         history->findChild<QPushButton *>(u"monthBtn"_s)->click();
         QTRY_COMPARE(history->monthChart(5)->drawnValues().size(), 31);
-        QTest::qWait(1100); // the bars' growth, for the picture only
+        // The bars have grown, for the picture only.
+        QTRY_VERIFY(std::ranges::all_of(history->findChildren<HistoryBarChart *>(), [](const HistoryBarChart *bars) {
+            const auto *grow = bars->findChild<QVariantAnimation *>();
+            return !grow || grow->state() == QAbstractAnimation::Stopped;
+        }));
         grabForEyes(m_window.get(), u"history-month-%1"_s.arg(w));
     }
 

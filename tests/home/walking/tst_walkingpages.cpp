@@ -238,7 +238,7 @@ private Q_SLOTS:
         QLabel *count = view.page(WalkingDayPage::Today)->stepsLabel();
         QVERIFY(count->testAttribute(Qt::WA_OpaquePaintEvent));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, int(TestWait::kTimeout.count())));
         const QRect place(count->mapTo(&view, QPoint()), count->size());
         QVERIFY(place.y() > 20 && place.height() > 20);
 
@@ -585,7 +585,7 @@ private Q_SLOTS:
         view->showSummaries(ThreeSummary::forSteps(4500, member), ThreeSummary::forSteps(5000, member),
                             ThreeSummary::forSteps(2000, member));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, int(TestWait::kTimeout.count())));
 
         WalkingDayPage *yesterday = view->page(WalkingDayPage::Yesterday);
         WalkingDayPage *before = view->page(WalkingDayPage::BeforeYesterday);

@@ -128,7 +128,7 @@ private Q_SLOTS:
         Pedometer::instance().setStepCountingAvailable(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Requests a test queued go out now, not into the next test's records.
-        QTest::qWait(200);
+        QVERIFY(m_service.waitForAnswers());
     }
 
     void signedOutLoadSendsNothing()
@@ -330,7 +330,7 @@ private Q_SLOTS:
         ScreenLog log(screen, &m_service);
         NotificationCenter::defaultCenter().post(QStringLiteral("notification_login_success"));
         QTRY_COMPARE(log.only({"labels", "send", "stop", "images", "start"}).size(), expected.size());
-        QTest::qWait(100);
+        QVERIFY(m_service.waitForAnswers()); // a further request would be in the log by then
         QStringList seen = log.only({"labels", "send", "stop", "images", "start"});
         // Requests leave in call order but may arrive in any: compared apart, as a set.
         const auto sends = [](const QStringList &l) {
@@ -447,7 +447,9 @@ private Q_SLOTS:
             }
         } paints(pages);
         StepDialView *dial = pages->page(WalkingDayPage::Today)->dial();
-        QTest::qWait(50); // the first frame is out
+        // The first frame is out.
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), int(TestWait::kTimeout.count())));
+        QCoreApplication::sendPostedEvents();
         lifecycle.enterBackground();
         const int draws = dial->drawCount();
         qApp->installEventFilter(&paints);
@@ -455,7 +457,7 @@ private Q_SLOTS:
         // then one each.
         for (int crest = 0; crest < 12; ++crest)
             manager.addStepCount();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // the repaints they asked for, had they asked
         qApp->removeEventFilter(&paints);
         QCOMPARE(manager.todayStep(), before + 12);
         // The widget follows every step all the same, the steps of a second in one write.
@@ -475,7 +477,7 @@ private Q_SLOTS:
         for (int crest = 0; crest < 10; ++crest)
             manager.addStepCount();
         QCOMPARE(count->text(), QString::number(before + 22));
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // their repaints
         const QList<QLabel *> labels = m_window->findChildren<QLabel *>();
         for (int step = 23; step <= 30; ++step) {
             QHash<QLabel *, QString> texts;
@@ -492,7 +494,7 @@ private Q_SLOTS:
             } painted;
             qApp->installEventFilter(&painted);
             manager.addStepCount();
-            QTest::qWait(30);
+            QCoreApplication::sendPostedEvents(); // its repaints
             qApp->removeEventFilter(&painted);
             QCOMPARE(count->text(), QString::number(before + step));
             QVERIFY(painted.widgets.contains(count));

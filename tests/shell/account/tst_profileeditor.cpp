@@ -666,8 +666,8 @@ private Q_SLOTS:
         QCOMPARE(alert->message(), QStringLiteral("资料还未保存，确认退出么?"));
         QCOMPARE(alert->tag(), 2);
         alert->dismissWithClickedButtonIndex(0);
-        QTest::qWait(20);
-        QVERIFY(m_screen);
+        QCoreApplication::sendPostedEvents(); // the answer's calls, had it queued any
+        QCOMPARE(m_f->top(), m_screen.data());
         m_screen->goBack();
         m_f->window.findChild<AlertView *>("leaveConfirmation")->dismissWithClickedButtonIndex(1);
         QTRY_VERIFY(!m_screen);
@@ -830,7 +830,7 @@ private Q_SLOTS:
         m_f->click("saveButton");
         QVERIFY(m_f->waitFor(QStringLiteral("update_userInfo")));
         QTRY_VERIFY(m_f->child<QPushButton>("saveButton")->isEnabled());
-        QTest::qWait(20);
+        QVERIFY(m_f->service.waitForAnswersAndTheirWork());
         QCOMPARE(posted, loginAgain);
         if (!notice.isEmpty())
             QCOMPARE(m_f->toast(), notice);
@@ -872,7 +872,7 @@ private Q_SLOTS:
         m_f->service.sendDelayedNow();
         QTRY_VERIFY(!m_f->loading());
         QTRY_VERIFY(m_f->child<QPushButton>("saveButton")->isEnabled());
-        QTest::qWait(20);
+        QVERIFY(m_f->service.waitForAnswersAndTheirWork());
         QCOMPARE(m_f->toast(), QString());
         QCOMPARE(updates, 0);
         const auto now = AppDelegate::instance().userInfo();

@@ -227,8 +227,9 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("oldPhoneLabel")->text(), QStringLiteral("138****5678"));
         QVERIFY(!f.child<QPushButton>("nextBtn")->isEnabled());
         f.type("checkNumTextField", QStringLiteral("1234"));
+        RequestWatch watch;
         f.click("nextBtn"); // no number sent for yet: the bound number stays
-        QTest::qWait(20);
+        QCOMPARE(watch.begun(), 0);
         QVERIFY(qobject_cast<ChangePhoneViewController *>(f.top()));
         QCOMPARE(AppDelegate::instance().userInfo()->telePhone(), QStringLiteral("13812345678"));
 

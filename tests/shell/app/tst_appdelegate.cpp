@@ -163,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(!onDisk(path).contains("launchHealthKit"));
         QVERIFY(!onDisk(path).contains("lauchOnceSwich"));
         QVERIFY(APIClient::sharedClient()->requestsHeld());
-        QVERIFY(QTest::qWaitForWindowExposed(h.app().window()));
+        QVERIFY(QTest::qWaitForWindowExposed(h.app().window(), int(TestWait::kTimeout.count())));
         QTRY_VERIFY(onDisk(path).contains("launchHealthKit"));
         QVERIFY(onDisk(path).contains("lauchOnceSwich"));
         QVERIFY(!Settings::writesHeld());
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         if (painted) {
             // The virtual clock stands still: only the first frame can let the start go.
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, int(TestWait::kTimeout.count())));
             QTRY_VERIFY(!manager.startsHeld());
         } else {
             h.clock->advance(999ms);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         });
         h.signIn();
         QVERIFY(h.lifecycle.launch());
-        QVERIFY(QTest::qWaitForWindowExposed(h.app().window()));
+        QVERIFY(QTest::qWaitForWindowExposed(h.app().window(), int(TestWait::kTimeout.count())));
         QTRY_VERIFY(!manager.startsHeld());
         QVERIFY(manager.isCounting());
 
@@ -689,7 +689,7 @@ private Q_SLOTS:
         // The token the service has is not sent again.
         h.app().loginSuccess();
         h.settle();
-        QTest::qWait(50);
+        QVERIFY(service.waitForAnswers());
         QCOMPARE(service.requestsFor(QStringLiteral("sync_data")).size(), 1);
     }
 

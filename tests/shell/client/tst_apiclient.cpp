@@ -11,6 +11,7 @@
 #include "support/workprobe.h"
 
 #include "support/manualclock.h"
+#include "platform/backgroundwork.h"
 #include "platform/network/httpaccess.h"
 #include "platform/plist/propertylist.h"
 
@@ -111,8 +112,8 @@ private:
         AppDelegate::instance().setUserInfo(member);
     }
 
-    // Sends one request and waits for its callback, then until the client has let the request
-    // go, so a second callback would be seen too.
+    // Sends one request and waits until the client has let it go and its callback has come,
+    // so a second callback would be seen too.
     std::shared_ptr<Outcome> send(const QString &path, const QVariantMap &parameters)
     {
         auto outcome = std::make_shared<Outcome>();
@@ -121,9 +122,31 @@ private:
         // Never inside the call that started it.
         if (outcome->total() != 0)
             return outcome;
-        if (TestWait::until([&outcome] { return outcome->total() > 0; }))
-            static_cast<void>(TestWait::until([before] { return begunRequests() <= before; }));
+        // The transfer is waited for on its own, however long a large body takes to come; a
+        // large body's parse runs off the UI thread after it, and its end comes as a queued call.
+        if (letGo(before)) {
+            BackgroundWork::waitForDone();
+            QCoreApplication::sendPostedEvents();
+        }
         return outcome;
+    }
+
+    // Waits until the client holds no more requests than the @p before it held: a request it
+    // let go of has had its callback, or never will. The bound runs again with every byte of a
+    // body still coming, which takes long on a busy machine only while it keeps coming.
+    static bool letGo(int before)
+    {
+        qint64 received = -1;
+        const auto moved = [&received] {
+            const QNetworkReply *reply = replyInFlight();
+            return reply && reply->bytesAvailable() != received;
+        };
+        while (TestWait::until([&] { return begunRequests() <= before || moved(); })) {
+            if (begunRequests() <= before)
+                return true;
+            received = replyInFlight()->bytesAvailable();
+        }
+        return false;
     }
 
     // The shared client's transfer still in flight, if any.
@@ -443,7 +466,7 @@ private Q_SLOTS:
         QTRY_COMPARE(outcome->total(), 1);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, Kind::Transport);
-        QTest::qWait(100);
+        QVERIFY(m_service.waitForAnswers()); // a request sent again would be on its way
         QCOMPARE(m_service.requestsFor(QStringLiteral("send_code_sms")).size(), 1);
         QCOMPARE(outcome->total(), 1);
     }
@@ -480,10 +503,16 @@ private Q_SLOTS:
         ScopedManualClock clock;
         m_service.enqueueReply(QStringLiteral("slow"), reply);
         auto outcome = std::make_shared<Outcome>();
+        const int before = begunRequests();
         APIClient::sharedClient()->requestPath(QString(), {{"func", "slow"}}, recordSuccess(outcome),
                                                recordFailure(outcome));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow")).size(), 1);
-        QTest::qWait(50); // let the request's acknowledgement (and any head) reach the client
+        // The client saw its request written before the service could read it; a head the
+        // service sent is read before time moves.
+        QNetworkReply *inFlight = nullptr;
+        QTRY_VERIFY((inFlight = replyInFlight()));
+        if (reply.action == TestService::Reply::Action::Respond)
+            QTRY_VERIFY(inFlight->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
         // Upload progress is counted as the service acknowledges the request, which the client
         // looks at every half second: the timeout runs from within a second of the request.
         clock->advance(1s);
@@ -492,7 +521,7 @@ private Q_SLOTS:
         clock->advance(2s);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, kind);
-        QTest::qWait(50);
+        QVERIFY(letGo(before));
         QCOMPARE(outcome->total(), 1);
     }
 
@@ -511,8 +540,7 @@ private Q_SLOTS:
         const auto outcome = start(APIClient::sharedClient(),
                                    APIClient::sharedClient()->requestForPath(QString(), {{"func", "late"}}));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("late")).size(), 1);
-        clock->advance(after);
-        QTest::qWait(20);
+        clock->advance(after); // a timer due on the way has fired within
         QCOMPARE(outcome->total(), 0);
         m_service.sendDelayedNow();
         QTRY_COMPARE(outcome->total(), 1);
@@ -531,8 +559,19 @@ private Q_SLOTS:
             outcomes.append(start(APIClient::sharedClient(),
                                   APIClient::sharedClient()->requestForPath(QString(), {{"func", "slow8"}, {"n", i}})));
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), HttpAccessManager::kConnectionsPerHost);
-        QTest::qWait(50);
-        QCOMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), HttpAccessManager::kConnectionsPerHost);
+        // The last two wait for a connection: no other is on its way to the service, where
+        // their requests would follow.
+        const auto connections = [port = m_service.port()] {
+            int open = 0;
+            const auto sockets = APIClient::sharedClient()->networkManager()->findChildren<QAbstractSocket *>();
+            for (const QAbstractSocket *socket : sockets) {
+                const auto state = socket->state();
+                open += (state == QAbstractSocket::ConnectedState && socket->peerPort() == port)
+                        || state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+            }
+            return open;
+        };
+        QCOMPARE(connections(), HttpAccessManager::kConnectionsPerHost);
         clock->advance(12s);
         m_service.sendDelayedNow();
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), 8);
@@ -563,11 +602,24 @@ private Q_SLOTS:
             outcomes.append(start(client, client->requestForPath(service.url(kEndpoint).toString(), {{"func", "slow"}})));
         QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost);
         const QList<QPointer<QTcpSocket>> first = answering;
+        // How many of the answered requests have taken @p bytes of their bodies (all, once ended).
+        const auto taken = [&](qint64 bytes) {
+            int count = 0;
+            for (const auto &outcome : std::as_const(outcomes))
+                count += outcome->total();
+            const auto replies = client->networkManager()->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+            for (const QNetworkReply *reply : replies)
+                count += !reply->isFinished() && reply->url().port() == service.serverPort() && reply->bytesAvailable() >= bytes;
+            return count;
+        };
+        qint64 sent = 0;
         for (const char byte : body) {
             clock->advance(10s);
             for (const auto &socket : first)
                 socket->write(&byte, 1);
-            QTest::qWait(20);
+            ++sent;
+            // Each byte reaches its request before time moves on.
+            QTRY_COMPARE(taken(sent), HttpAccessManager::kConnectionsPerHost);
         }
         QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost + 1);
         answering.last()->write(body);
@@ -639,6 +691,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         m_service.enqueueReply(QStringLiteral("drip"),
                                TestService::Reply::json({{"info", QString(400, QLatin1Char('x'))}}).dripped(20ms));
+        const int before = begunRequests();
         const auto outcome = start(APIClient::sharedClient(),
                                    APIClient::sharedClient()->requestForPath(QString(), {{"func", "drip"}}));
         QNetworkReply *reply = nullptr;
@@ -646,15 +699,15 @@ private Q_SLOTS:
         QSignalSpy progress(reply, &QNetworkReply::downloadProgress);
         // Virtual time moves 30 s between bytes, up to just short of the deadline.
         for (const auto step : {30s, 30s, 30s, 29s}) {
-            QVERIFY(progress.wait(5000));
+            QVERIFY(progress.wait(int(TestWait::kTimeout.count())));
             clock->advance(step);
             QCOMPARE(outcome->total(), 0);
         }
-        QVERIFY(progress.wait(5000));
+        QVERIFY(progress.wait(int(TestWait::kTimeout.count())));
         clock->advance(1s);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, Kind::Transport);
-        QTest::qWait(50);
+        QVERIFY(letGo(before));
         QCOMPARE(outcome->total(), 1);
     }
 
@@ -745,7 +798,7 @@ private Q_SLOTS:
             [&calls](const APIError &) { ++calls; }, context.get());
         context.reset();
         // Answered, and let go by the client: a callback would have come by then.
-        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1, 0ms));
+        QVERIFY(m_service.waitForRequests(QStringLiteral("ping"), 1));
         QVERIFY(TestWait::until([before] { return begunRequests() <= before; }));
         QCOMPARE(calls, 0);
     }
@@ -793,7 +846,7 @@ private Q_SLOTS:
         signInAs(atReply);
         m_service.sendDelayedNow();
         QTRY_COMPARE(outcome->total(), 1);
-        QTest::qWait(30);
+        QVERIFY(m_service.waitForAnswers());
         QCOMPARE(outcome->total(), 1);
         if (handedOver) {
             QCOMPARE(outcome->successes, 1);
@@ -833,7 +886,9 @@ private Q_SLOTS:
             QTRY_VERIFY(client->findChildren<JSONRequestOperation *>().isEmpty());
         }
         app.reset();
-        QTest::qWait(50);
+        // What the ending left queued has run: a callback would come from nowhere else.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const auto &outcome : std::as_const(outcomes))
             QCOMPARE(outcome->total(), 0);
     }

@@ -40,7 +40,7 @@ private:
         FQGlobalData &data = FQGlobalData::sharedInstance();
         QSignalSpy loaded(&data, &FQGlobalData::favoriteSportsLoaded);
         data.loadFavoriteSports();
-        return loaded.wait(10000) && loaded.size() == 1 && m_service.requests().size() == 1;
+        return loaded.wait(int(TestWait::kTimeout.count())) && loaded.size() == 1 && m_service.requests().size() == 1;
     }
 
 private Q_SLOTS:

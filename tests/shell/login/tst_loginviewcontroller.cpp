@@ -355,7 +355,7 @@ private Q_SLOTS:
         FINGER_TAP(boxes.first()->findChild<QPushButton *>(QStringLiteral("myAlertButton0")));
         f.harness.settle();
         QVERIFY(MyAlertView::onWindow(Harness::app().window()).isEmpty());
-        QTest::qWait(20);
+        QVERIFY(f.service.waitForAnswers());
         QCOMPARE(f.service.requestsFor(QStringLiteral("login")).size(), 1);
         QVERIFY(f.button("loginButton")->isEnabled());
     }
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTest::keyClick(f.field("passwordField"), Qt::Key_Return);
         f.service.sendDelayedNow();
         QVERIFY(f.replyHandled());
-        QTest::qWait(200);
+        QVERIFY(f.service.waitForAnswersAndTheirWork());
         QCOMPARE(f.service.requestsFor(QStringLiteral("login")).size(), sent);
         QCOMPARE(successes, 1);
     }
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(f.open());
         QCOMPARE(f.login->findChild<QWidget *>(QStringLiteral("inputContentView"))->y(), inputTop);
         f.login->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.login->window()));
+        QVERIFY(QTest::qWaitForWindowActive(f.login->window(), int(TestWait::kTimeout.count())));
         FINGER_TAP(f.field("nameField"));
         QVERIFY(f.field("nameField")->hasFocus());
         QTRY_COMPARE(f.login->y(), shiftWhileTyping);
@@ -435,7 +435,7 @@ private Q_SLOTS:
         const auto untouched = [&] {
             f.login->window()->activateWindow();
             f.harness.settle();
-            static_cast<void>(QTest::qWaitForWindowActive(f.login->window()));
+            static_cast<void>(QTest::qWaitForWindowActive(f.login->window(), int(TestWait::kTimeout.count())));
             QCoreApplication::processEvents();
             // A field handed the focus by the activation would have begun the form's slide.
             return !f.field("nameField")->hasFocus() && !f.field("passwordField")->hasFocus() && f.login->y() == 0

@@ -29,7 +29,7 @@ private Q_SLOTS:
         view.resize(300, 120);
         view.setPlaceholder(QStringLiteral("请输入动态（不超过140字）"));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, int(TestWait::kTimeout.count())));
         view.repaint();
         QVERIFY(view.isPlaceholderShown());
         QCOMPARE(view.placeHolderLabel()->text(), QStringLiteral("请输入动态（不超过140字）"));
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         FQPlaceHolderTextView view;
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, int(TestWait::kTimeout.count())));
         view.repaint();
         view.setText(QString());
         QVERIFY(!view.placeHolderLabel());
