@@ -42,7 +42,8 @@ inline void acquire([[maybe_unused]] const void *addr)
 /// which the receiving thread knows without reading anything the sender wrote: each copy or
 /// move releases at its new place once it is whole (so the last one, into the queue's own
 /// storage, covers everything written before), and the call and the destruction acquire there
-/// first.
+/// first. The call releases again as it ends: the queue may drop its last reference to the
+/// callable on the sending thread, after the receiving one has run it.
 template<typename Fn>
 class Handed
 {
@@ -69,10 +70,17 @@ public:
     decltype(auto) operator()()
     {
         acquire(this);
+        const ReleasedOnReturn released{this};
         return m_fn();
     }
 
 private:
+    struct ReleasedOnReturn
+    {
+        const void *addr;
+        ~ReleasedOnReturn() { release(addr); }
+    };
+
     Fn m_fn;
 };
 #endif
