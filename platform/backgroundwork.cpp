@@ -1,5 +1,7 @@
 #include "backgroundwork.h"
 
+#include "tsanhandoff.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
@@ -30,10 +32,13 @@ struct Pools
         workers.setMaxThreadCount(kWorkers);
         writer.setMaxThreadCount(1);
     }
+    // Each task releases on its pool as it ends: whoever waited for the pool sees its work.
     void waitForDone()
     {
         workers.waitForDone();
+        TsanHandoff::acquire(&workers);
         writer.waitForDone();
+        TsanHandoff::acquire(&writer);
     }
 };
 
@@ -101,10 +106,11 @@ void probeHere(QLatin1StringView label)
 void start(QLatin1StringView label, std::function<void()> work)
 {
     Pools &p = pools();
-    p.workers.start([&p, label, work = std::move(work)] {
+    p.workers.start(TsanHandoff::handed([&p, label, work = std::move(work)] {
         probe(p, label);
         work();
-    });
+        TsanHandoff::release(&p.workers);
+    }));
 }
 
 void queueWrite(const QString &filePath, std::function<void()> write)
@@ -115,18 +121,19 @@ void queueWrite(const QString &filePath, std::function<void()> write)
         const QMutexLocker locker(&p.epochLock);
         epoch = p.epochs.value(filePath);
     }
-    p.writer.start([&p, filePath, epoch, write = std::move(write)] {
+    p.writer.start(TsanHandoff::handed([&p, filePath, epoch, write = std::move(write)] {
         probe(p, kWriteLabel);
         {
             const QMutexLocker locker(&p.epochLock);
             if (p.epochs.value(filePath) != epoch)
-                return;
+                return TsanHandoff::release(&p.writer);
         }
         const RunningWrite running{filePath, epoch};
         t_running = &running;
         write();
         t_running = nullptr;
-    });
+        TsanHandoff::release(&p.writer);
+    }));
 }
 
 void supersedeWrites(const QString &filePath)

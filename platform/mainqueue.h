@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tsanhandoff.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -13,8 +15,8 @@ namespace MainQueue {
 template<typename Fn>
 void async(QObject *context, Fn &&fn)
 {
-    QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(), std::forward<Fn>(fn),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context ? context : QCoreApplication::instance(),
+                              TsanHandoff::handed(std::forward<Fn>(fn)), Qt::QueuedConnection);
 }
 
 /// Runs @p fn on the main thread later, tied to the application's life.

@@ -1,6 +1,7 @@
 #include "simulatedpedometer.h"
 
 #include "platform/clock.h"
+#include "platform/tsanhandoff.h"
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ SimulatedPedometer::SimulatedPedometer(QObject *parent)
 SimulatedPedometer::~SimulatedPedometer()
 {
     m_pool.waitForDone();
+    TsanHandoff::acquire(&m_pool); // each query releases on the pool as it ends
 }
 
 qint64 SimulatedPedometer::stepsOfDayUntil(const QDateTime &moment)
@@ -43,9 +45,10 @@ void SimulatedPedometer::startQuery(const QDateTime &from, const QDateTime &to, 
     const QDateTime now = Clock::current()->now();
     const QDateTime start = std::min(from, now).toTimeZone(now.timeZone());
     const QDateTime end = std::min(to, now).toTimeZone(now.timeZone());
-    m_pool.start([start, end, reply = std::move(reply)] {
+    m_pool.start(TsanHandoff::handed([this, start, end, reply = std::move(reply)] {
         reply(PedometerAnswer{std::max<qint64>(0, stepsUntil(end) - stepsUntil(start)), false});
-    });
+        TsanHandoff::release(&m_pool);
+    }));
 }
 
 #include "moc_simulatedpedometer.cpp"

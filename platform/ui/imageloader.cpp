@@ -4,9 +4,11 @@
 
 #include "platform/config.h"
 #include "platform/datapaths.h"
+#include "platform/mainqueue.h"
 #include "platform/network/httpaccess.h"
 #include "platform/network/httpcache.h"
 #include "platform/timer.h"
+#include "platform/tsanhandoff.h"
 #include "platform/ui/jpegscans.h"
 
 #include <QCoreApplication>
@@ -425,16 +427,15 @@ void ImageLoader::runTask(QObject *target, Task task, TaskDone done)
     m_tickets.insert(target, {ticket, QUrl(), wanted, std::move(done)});
     connect(target, &QObject::destroyed, this, &ImageLoader::cancel, Qt::UniqueConnection);
     // The target is only a key here, never touched off the main thread.
-    m_pool.start([this, target, ticket, wanted, task = std::move(task)] {
-        if (!*wanted)
-            return;
-        const QVariant result = task(*wanted);
-        if (!*wanted)
-            return;
-        // The loader outlives this run: its pool, destroyed first, waits for it.
-        QMetaObject::invokeMethod(this, [this, target, ticket, result] { jobDone(target, ticket, result); },
-                                  Qt::QueuedConnection);
-    });
+    m_pool.start(TsanHandoff::handed([this, target, ticket, wanted, task = std::move(task)] {
+        if (*wanted) {
+            const QVariant result = task(*wanted);
+            // The loader outlives this run: its pool, destroyed first, waits for it.
+            if (*wanted)
+                MainQueue::async(this, [this, target, ticket, result] { jobDone(target, ticket, result); });
+        }
+        TsanHandoff::release(&m_pool);
+    }));
 }
 
 void ImageLoader::jobDone(QObject *target, quint64 ticket, const QVariant &result)
@@ -458,7 +459,10 @@ int ImageLoader::pendingCount() const
 
 bool ImageLoader::waitForDecodes(std::chrono::milliseconds timeout)
 {
-    return m_pool.waitForDone(int(timeout.count()));
+    // Each decode releases on the pool as it ends.
+    const bool done = m_pool.waitForDone(int(timeout.count()));
+    TsanHandoff::acquire(&m_pool);
+    return done;
 }
 
 QImage ImageLoader::cachedImage(const QString &address, const QSize &shown) const
@@ -556,22 +560,22 @@ void ImageLoader::startDecode(const QUrl &url, Download &download, const QSize &
     auto decode = std::make_shared<Decode>();
     decode->box = box;
     download.decodes.push_back(decode);
-    m_pool.start([this, url, decode, data = download.data, decoder = m_decoder] {
-        if (!decode->wanted)
-            return;
-        // The loader outlives this run: its pool, destroyed first, waits for it.
-        QMetaObject::invokeMethod(this, [this, url, decode] { decodeStarted(url, decode); }, Qt::QueuedConnection);
-        QImage image;
-        if (scansWithinBound(data)) {
-            WantedBytes bytes(data, decode->wanted);
-            image = (*decoder)(bytes, decode->box);
+    m_pool.start(TsanHandoff::handed([this, url, decode, data = download.data, decoder = m_decoder] {
+        if (decode->wanted) {
+            // The loader outlives this run: its pool, destroyed first, waits for it.
+            MainQueue::async(this, [this, url, decode] { decodeStarted(url, decode); });
+            QImage image;
+            if (scansWithinBound(data)) {
+                WantedBytes bytes(data, decode->wanted);
+                image = (*decoder)(bytes, decode->box);
+            }
+            // Cut off mid-decode, a reader still gives what it had: it is not the picture.
+            if (!decode->wanted)
+                image = QImage();
+            MainQueue::async(this, [this, url, decode, image] { decoded(url, decode, image); });
         }
-        // Cut off mid-decode, a reader still gives what it had: it is not the picture.
-        if (!decode->wanted)
-            image = QImage();
-        QMetaObject::invokeMethod(this, [this, url, decode, image] { decoded(url, decode, image); },
-                                  Qt::QueuedConnection);
-    });
+        TsanHandoff::release(&m_pool);
+    }));
 }
 
 void ImageLoader::decodeStarted(const QUrl &url, const std::shared_ptr<Decode> &decode)

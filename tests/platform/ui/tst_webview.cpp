@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMutex>
 #include <QOpenGLContext>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -15,14 +16,26 @@
 #include <algorithm>
 
 namespace {
+// The engine logs from its own threads too, while the test reads the lines on its own.
+QMutex s_reachedTerminalLock;
 QStringList s_reachedTerminal;
 QtMessageHandler s_testHandler = nullptr;
 
 /// Stands between the engine and the test's own log: what gets here would reach the terminal.
 void reachTerminal(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    s_reachedTerminal << QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    const QString line = QString::fromLatin1(context.category ? context.category : "") + QStringLiteral(": ") + message;
+    {
+        const QMutexLocker locker(&s_reachedTerminalLock);
+        s_reachedTerminal << line;
+    }
     s_testHandler(type, context, message);
+}
+
+QStringList reachedTerminal()
+{
+    const QMutexLocker locker(&s_reachedTerminalLock);
+    return s_reachedTerminal;
 }
 } // namespace
 
@@ -131,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(window.windowHandle(), handle);
         QCOMPARE(window.winId(), id);
         // What the engine says of its start goes to the app's web engine category, not out.
-        for (const QString &line : std::as_const(s_reachedTerminal)) {
+        for (const QString &line : reachedTerminal()) {
             QVERIFY2(!line.startsWith(QLatin1String("qt.webengine")) && !line.contains(QLatin1String("Sandboxing")),
                      qPrintable(line));
         }
