@@ -336,9 +336,8 @@ private Q_SLOTS:
         QCOMPARE(request.field(QStringLiteral("code")), names[link]);
         QCOMPARE(request.field(QStringLiteral("user_id")), QStringLiteral("42"));
         QCOMPARE(request.field(QStringLiteral("vcode")), QStringLiteral("tok"));
-        if (posted.isEmpty())
-            QTest::qWait(100);
-        QTRY_COMPARE(log.log, posted);
+        QVERIFY(service().waitForAnswers()); // the reply, and what its handler posts
+        QCOMPARE(log.log, posted);
         QCOMPARE(UtilDevice::getPairDevices().isEmpty(), unbound);
         QCOMPARE(deviceType() == 1, unbound);
         QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), unbound ? 0 : 500);

@@ -26,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
 
@@ -489,7 +488,7 @@ private Q_SLOTS:
         if (pullCount && summaryCount) {
             QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
             clock->advance(4900ms);
-            QTest::qWait(50);
+            QVERIFY(m_service.waitForAnswers()); // a summary asked meanwhile would have come
             QCOMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 0);
             clock->advance(100ms);
         }
@@ -532,10 +531,8 @@ private Q_SLOTS:
         AccountSignOut::forgetMember();
         signIn(0, 43);
         addSteps(QStringLiteral("2026-12-14"), 120);
-        QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
         m_service.sendDelayedNow();
-        QVERIFY(ended.wait());
-        QTest::qWait(20);
+        QVERIFY(m_service.waitForAnswers()); // the late summary, and what its handler did
 
         UtilDevice &link = UtilDevice::sharedUtilDevice();
         QCOMPARE(link.getTodayTotalNumber(), 120);
@@ -609,7 +606,8 @@ private Q_SLOTS:
             m_service.sendDelayedNow();
         } else {
             // Asked again after the backoff, without anyone asking.
-            QTRY_VERIFY_WITH_TIMEOUT((clock->advance(1s), m_service.requestsFor(QStringLiteral("summary_day")).size() == 2), 20000);
+            clock->advance(std::chrono::seconds(StepSyncController::kSummaryBackoffFirstSeconds));
+            QTRY_COMPARE(m_service.requestsFor(QStringLiteral("summary_day")).size(), 2);
         }
         // Applied, the member's day goes up with what they walked since the sign-in.
         QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1));
@@ -705,9 +703,8 @@ private Q_SLOTS:
         walk("14:20:00", 41);
         AppDelegate::instance().loginAgain(Notification{QStringLiteral("notification_loginAgain"), {}, {}});
         if (upload == QLatin1String("racing")) {
-            QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
             m_service.sendDelayedNow();
-            QVERIFY(ended.wait());
+            QVERIFY(m_service.waitForAnswers());
         }
 
         clock->advance(std::chrono::hours(24 * daysLater) + 2s);
@@ -980,10 +977,9 @@ private Q_SLOTS:
         m_service.setReply(QStringLiteral("today_rank"), TestService::Reply::json({{QStringLiteral("rule"), 0}}));
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
-        QSignalSpy ended(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
         sync.loadThreeDayData();
-        QVERIFY(ended.wait());
-        QTest::qWait(20);
+        // The drop is handled, and the backoff armed, before time moves.
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
         clock->advance(1500ms); // past the summary's debounce, short of the backoff's 2 s
         APIClient::sharedClient()->requestPath({}, {{QStringLiteral("func"), QStringLiteral("today_rank")}},
                                                [](const ReplyValue &) {}, [](const APIError &) {});
@@ -1082,8 +1078,7 @@ private Q_SLOTS:
         sync.deleteDeviceSucceed();
         QCOMPARE(feedback.events, (QStringList{"stop 10 no change", "stop 7 no change", "collect"}));
         sync.loadThreeDayData();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1));
-        QTest::qWait(100);
+        QVERIFY(m_service.waitForRequests(QStringLiteral("summary_day"), 1)); // answered, and handled
         QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), 0);
     }
 
