@@ -76,18 +76,29 @@ private:
 
     TestService &service() { return m_fixture->service; }
     static int deviceType() { return AppDelegate::instance().userInfo()->deviceType(); }
-    void run(std::chrono::milliseconds total)
+    /// Moves virtual time 5 ms once every request on its way has been answered: the service
+    /// answers in no virtual time. False when an answer does not come.
+    bool step()
     {
-        for (auto done = std::chrono::milliseconds(0); done < total; done += std::chrono::milliseconds(5))
-            (*m_clock)->advance(std::chrono::milliseconds(5));
+        if (!service().waitForAnswers())
+            return false;
+        (*m_clock)->advance(std::chrono::milliseconds(5));
+        return true;
     }
-    /// Runs virtual time until @p done, letting replies arrive.
+    bool run(std::chrono::milliseconds total)
+    {
+        for (auto ran = std::chrono::milliseconds(0); ran < total; ran += std::chrono::milliseconds(5)) {
+            if (!step())
+                return false;
+        }
+        return true;
+    }
+    /// Runs virtual time until @p done, replies answered as it goes.
     bool runUntil(const std::function<bool()> &done, int steps = 4000)
     {
         for (int i = 0; i < steps && !done(); ++i) {
-            (*m_clock)->advance(std::chrono::milliseconds(5));
-            if (i % 20 == 0)
-                QTest::qWait(1);
+            if (!step())
+                return false;
         }
         return done();
     }
@@ -96,7 +107,7 @@ private:
         m_fixture->window.setScreenSize(screen);
         m_screen = new MyEquipmentViewController;
         m_fixture->openStack({m_screen});
-        run(std::chrono::milliseconds(50)); // the central reports its power state
+        QVERIFY(run(std::chrono::milliseconds(50))); // the central reports its power state
     }
     QList<EquipmentDialog *> screenDialogs() const { return EquipmentDialog::on(m_screen); }
     QList<EquipmentDialog *> windowDialogs() const { return EquipmentDialog::on(&m_fixture->window); }
@@ -334,13 +345,13 @@ private Q_SLOTS:
         startOwnBinding();
         // A failed pairing is not reported by itself: the wait goes on.
         NotificationCenter::defaultCenter().post(QStringLiteral("pairBluetoothDevice"), 0);
-        run(std::chrono::seconds(59));
+        QVERIFY(run(std::chrono::seconds(59)));
         QVERIFY(service().requests().isEmpty());
         QVERIFY(alerts().isEmpty());
         // A band paired while its verification is still under way.
         if (bandNearby)
             QVERIFY(UtilDevice::writeObject(boundBand(QStringLiteral("B1"))));
-        run(std::chrono::seconds(2));
+        QVERIFY(run(std::chrono::seconds(2)));
         if (bandNearby) {
             QVERIFY(alerts().isEmpty());
             QVERIFY(searching());
@@ -363,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(!m_central->isScanning());
         QVERIFY(!searching());
         m_band->setAdvertising(true);
-        run(std::chrono::seconds(5));
+        QVERIFY(run(std::chrono::seconds(5)));
         QVERIFY(UtilDevice::getPairDevices().isEmpty());
     }
 
@@ -398,7 +409,7 @@ private Q_SLOTS:
         if (unbound)
             QTRY_COMPARE(posted.log, (QStringList{"pedometerDataWorkingDone", "pedometerDeviceDeleteSuccess"}));
         else
-            QTest::qWait(50);
+            QVERIFY(service().waitForAnswers()); // the reply, and what its handler did
         QCOMPARE(UtilDevice::getPairDevices().isEmpty(), unbound);
         QCOMPARE(deviceType(), unbound ? 1 : 6);
         QCOMPARE(UtilDevice::sharedUtilDevice().getTodayTotalNumber(), unbound ? 0 : 500);

@@ -290,7 +290,7 @@ private Q_SLOTS:
 
         // After "-1" a pull-up sends nothing; a pull-down loads the first page again.
         pullUp(screen->tableView(), &f.window);
-        QTest::qWait(50);
+        QVERIFY(f.service.waitForAnswers());
         QCOMPARE(f.service.requestsFor(QStringLiteral("score_record")).size(), 5);
         QVERIFY(!screen->loading());
         f.reply(QStringLiteral("score_record"), historyPage("2", {20}));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         screen->headerRefresh();
         QVERIFY(waitForPage(f, screen, QStringLiteral("score_record"), 3));
         f.service.sendDelayedNow();
-        QTest::qWait(300);
+        QVERIFY(f.service.waitForAnswersAndTheirWork()); // the overtaken page has come, and its rows built
         QCOMPARE(screen->dataArray().size(), 3);
         QCOMPARE(screen->dataArray().first().scoreID, QStringLiteral("19"));
         QCOMPARE(screen->nextID(), QStringLiteral("2"));

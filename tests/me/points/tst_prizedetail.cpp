@@ -166,7 +166,7 @@ private Q_SLOTS:
             QTRY_COMPARE(f.service.requestsFor(QStringLiteral("lottery")).size(), 2);
         } else {
             QCOMPARE(f.toast(), notice);
-            QTest::qWait(50);
+            QVERIFY(f.service.waitForAnswers()); // a draw sent all the same would have come
             QCOMPARE(f.service.requestsFor(QStringLiteral("lottery")).size(), 1);
         }
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
         AppDelegate::instance().setUserInfo(other);
         // The draw was the first member's: its outcome is not shown to the next, and the waiting view ends.
         QTRY_VERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
-        QTest::qWait(300);
+        QVERIFY(f.service.waitForAnswersAndTheirWork()); // the draw's late reply has come
         QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
         QCOMPARE(AppDelegate::instance().userInfo()->userId(), 77);
         QCOMPARE(PointsFixture::points(), 900);
