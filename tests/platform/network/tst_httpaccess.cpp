@@ -372,10 +372,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, stage);
         QFETCH(QString, how);
-        LoopbackServer server([](QTcpSocket *socket, const QByteArray &request, int) {
+        QPointer<QTcpSocket> headAsked;
+        LoopbackServer server([&headAsked](QTcpSocket *socket, const QByteArray &request, int) {
             const QByteArray path = LoopbackServer::path(request);
             if (path == "/head")
-                socket->write("HTTP/1.1 200 OK\r\nX-A: 1\r\n");
+                headAsked = socket; // its head's first lines go once the client listens for them
             else if (path == "/body")
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello");
             else if (path == "/ok")
@@ -398,8 +399,16 @@ private Q_SLOTS:
             QTRY_COMPARE(server.heads().size(), waiting ? HttpAccessManager::kConnectionsPerHost : 1);
         if (stage == QLatin1String("in the body"))
             QTRY_COMPARE(target->bytesAvailable(), 5);
-        if (stage == QLatin1String("in the head"))
-            QTest::qWait(50); // the head's first line reaches the reply
+        if (stage == QLatin1String("in the head")) {
+            // The head's first lines reach the reply: its connection hands them over as they come.
+            const auto sockets = manager.findChildren<QAbstractSocket *>();
+            QCOMPARE(sockets.size(), 1);
+            QSignalSpy read(sockets.first(), &QAbstractSocket::readyRead);
+            QVERIFY(headAsked);
+            headAsked->write("HTTP/1.1 200 OK\r\nX-A: 1\r\n");
+            QVERIFY(read.wait(int(TestWait::kTimeout.count())));
+            QCOMPARE(sockets.first()->bytesAvailable(), 0);
+        }
 
         if (how == QLatin1String("abort"))
             target->abort();
@@ -438,10 +447,10 @@ private Q_SLOTS:
     }
 
     // The request's transfer timeout ends a reply that stops moving, as cancelled and once; a
-    // slow body that keeps moving outlasts it.
+    // slow body that keeps moving outlasts it. Time moves only once what was sent has come.
     void transferTimeout_data()
     {
-        QTest::addColumn<int>("pieces"); // of the body, one every quarter of the timeout
+        QTest::addColumn<int>("pieces"); // of the body, one every three quarters of the timeout
         QTest::addColumn<int>("error");
         QTest::newRow("silent service") << 0 << int(QNetworkReply::OperationCanceledError);
         QTest::newRow("slow but moving") << 8 << int(QNetworkReply::NoError);
@@ -451,31 +460,37 @@ private Q_SLOTS:
     {
         QFETCH(int, pieces);
         QFETCH(int, error);
-        constexpr int kTimeout = 1000;
+        constexpr auto kTimeout = 1000ms;
+        ScopedManualClock clock;
+        QPointer<QTcpSocket> asked;
         LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
-            if (pieces == 0)
-                return;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pieces) + "\r\n\r\n");
-            auto *timer = new QTimer(socket);
-            auto sent = std::make_shared<int>(0);
-            connect(timer, &QTimer::timeout, socket, [socket, timer, sent, pieces] {
-                socket->write("x");
-                if (++*sent == pieces)
-                    timer->stop();
-            });
-            timer->start(kTimeout / 4);
+            asked = socket;
+            if (pieces > 0)
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(pieces) + "\r\n\r\n");
         });
         HttpAccessManager manager;
         QNetworkRequest request(server.url(QStringLiteral("/t")));
-        request.setTransferTimeout(kTimeout);
+        request.setTransferTimeout(int(kTimeout.count()));
         std::unique_ptr<QNetworkReply> r(manager.get(request));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
         QSignalSpy errors(r.get(), &QNetworkReply::errorOccurred);
-        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY(asked);
+        if (pieces > 0)
+            QTRY_VERIFY(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+        for (int piece = 1; piece <= pieces; ++piece) {
+            clock->advance(kTimeout * 3 / 4);
+            asked->write("x");
+            QTRY_COMPARE(r->bytesAvailable(), piece);
+        }
+        if (pieces == 0)
+            clock->advance(kTimeout);
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(int(r->error()), error);
         QCOMPARE(errors.size(), error == QNetworkReply::NoError ? 0 : 1);
         QCOMPARE(r->readAll(), QByteArray(pieces, 'x'));
-        QTest::qWait(50);
+        // Ended, it has no timeout left to end it again.
+        clock->advance(kTimeout * 2);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(finished.size(), 1);
     }
 
@@ -674,7 +689,8 @@ private Q_SLOTS:
         QSignalSpy secondFinished(second.get(), &QNetworkReply::finished);
         QVERIFY(secondFinished.wait(5000));
         QCOMPARE(second->error() == QNetworkReply::NoError, succeeds);
-        QTest::qWait(50);
+        // A request sent again would hold a connection until answered, and keep it after.
+        QCOMPARE(manager.openConnections(), succeeds ? 1 : 0);
         QCOMPARE(server.heads().size(), succeeds ? 3 : 2);
         QCOMPARE(server.accepted(), succeeds ? 2 : 1);
     }
