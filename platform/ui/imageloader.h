@@ -143,6 +143,9 @@ public:
     /// Waits up to @p timeout until no decode or job runs or waits on the decode threads
     /// (a test, or a benchmark between rounds); false when some still do.
     bool waitForDecodes(std::chrono::milliseconds timeout);
+    /// The decode threads at work on a decode or a job (a test's look at the bound): a decode
+    /// handed over past kDecodeThreads shows here at once, before its thread has begun.
+    int busyDecodeThreads() const { return m_pool.activeThreadCount(); }
     HttpAccessManager *networkManager() const { return m_network; }
 
     /// Turns a picture's bytes, read from @p bytes, into an image no larger than @p box

@@ -264,7 +264,7 @@ private Q_SLOTS:
         m_loader->setImage(outOfSight, address(QStringLiteral("/zrt_img/t.png")), kShown, placeholder());
         tab->show();
         QTRY_COMPARE(shownColour(outOfSight), QColor(Qt::yellow));
-        QTest::qWait(50);
+        QTRY_COMPARE(m_loader->pendingCount(), 0); // every picture asked for has landed
         QCOMPARE(shownColour(outOfSight), QColor(Qt::yellow));
     }
 
@@ -462,9 +462,10 @@ private Q_SLOTS:
             m_loader->setImage(views.back().get(), address(path), kShown, placeholder());
         }
         QTRY_COMPARE(running.load(), ImageLoader::kDecodeThreads);
-        // Every download is in; the rest of the decodes wait their turn.
+        // Every download is in, its decode handed over; the rest of the decodes wait their turn.
         QTRY_COMPARE(m_service->requestsTo(QStringLiteral("/p4.png")).size(), 1);
-        QTest::qWait(50);
+        QVERIFY(m_service->waitForAnswers());
+        QCOMPARE(m_loader->busyDecodeThreads(), ImageLoader::kDecodeThreads);
         QCOMPARE(running.load(), ImageLoader::kDecodeThreads);
         release.release(kPictures);
         for (const auto &view : views)
@@ -675,8 +676,9 @@ private Q_SLOTS:
         QCOMPARE(m_loader->pendingCount(), 4);
         gone.reset();
         QCOMPARE(m_loader->pendingCount(), 3);
-        QTest::qWait(50);
-        QCOMPARE(running.load(), ImageLoader::kDecodeThreads); // nothing passed the bound
+        QCOMPARE(m_loader->busyDecodeThreads(), ImageLoader::kDecodeThreads); // nothing passed the bound
+        QCOMPARE(running.load(), ImageLoader::kDecodeThreads);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(shown.isEmpty()); // and nothing lands before its job ends
 
         release.release(2);
@@ -728,9 +730,7 @@ private Q_SLOTS:
         if (afterItEnded) {
             // The main thread is busy: the picture waits in its queue.
             release.release();
-            while (!ended.load())
-                QThread::yieldCurrentThread();
-            QThread::msleep(20);
+            QVERIFY(m_loader->waitForDecodes(TestWait::kTimeout));
         }
         if (meanwhile == QLatin1String("replaced"))
             m_loader->run(target.get(), [](const std::atomic_bool &) { return filled(Qt::green); }, show);
@@ -740,12 +740,13 @@ private Q_SLOTS:
             target.reset();
         if (!afterItEnded)
             release.release();
-        QTRY_VERIFY(ended.load());
+        // The jobs have ended, and what they handed back has landed or been dropped.
+        QVERIFY(m_loader->waitForDecodes(TestWait::kTimeout));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(ended.load());
         // A job still running when its target stops waiting sees it, and can end early.
         QCOMPARE(toldToStop.load(), !afterItEnded);
         const QList<QColor> expected = meanwhile == QLatin1String("replaced") ? QList<QColor>{Qt::green} : QList<QColor>{};
-        QTRY_COMPARE(shown, expected);
-        QTest::qWait(20); // the red one, had it been taken, would be in by now
         QCOMPARE(shown, expected);
         QCOMPARE(m_loader->pendingCount(), 0);
     }

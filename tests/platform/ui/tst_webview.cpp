@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QImage>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QRegularExpression>
@@ -58,6 +59,19 @@ class TestWebView : public QObject
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
     }
     static bool engineMapped() { return mapped("libQt6WebEngineCore"); }
+
+    /// Whether @p widget, drawn as it stands, has a dark pixel: text on a light page.
+    static bool showsDarkText(QWidget *widget)
+    {
+        const QImage shot = widget->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 64)
+                    return true;
+            }
+        }
+        return false;
+    }
 
 public Q_SLOTS:
     // Stands in for the desktop's opener of the schemes a page might hand over.
@@ -138,7 +152,8 @@ private Q_SLOTS:
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(service.requests().last().path, QStringLiteral("/service.html"));
-        QTest::qWait(300); // the first frame comes after loadFinished
+        // The first frame comes after loadFinished: the page's dark heading shows.
+        QTRY_VERIFY_WITH_TIMEOUT(showsDarkText(view), 30000);
         // The window the member was looking at is still the same one: it was not torn down
         // and made again (under a window manager a flash and a jump).
         QCOMPARE(window.windowHandle(), handle);
