@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -14,6 +15,14 @@ using namespace std::chrono_literals;
 class TestClock : public QObject
 {
     Q_OBJECT
+
+    /// Whether a QTimer of @p timer's runs: on the system clock, what would fire it.
+    static bool qtimerRuns(const Timer &timer)
+    {
+        const auto qtimers = timer.findChildren<QTimer *>();
+        return std::any_of(qtimers.cbegin(), qtimers.cend(), [](const QTimer *qtimer) { return qtimer->isActive(); });
+    }
+
 private Q_SLOTS:
     void repeatingTimerFiresEachInterval()
     {
@@ -290,15 +299,18 @@ private Q_SLOTS:
         QTRY_VERIFY(fired >= 2);
         QVERIFY(repeatingQTimer);
         QTRY_COMPARE(afterChange, 1);
-        QTest::qWait(100);
-        QCOMPARE(afterChange, 1);
+        // Done: no QTimer of it runs that could fire it again.
         QVERIFY(!timer.isValid());
+        QVERIFY(!qtimerRuns(timer));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(afterChange, 1);
 
         // Paused and resumed, it repeats again.
         timer.start(5ms, true);
         timer.pause();
         const int paused = fired;
-        QTest::qWait(50);
+        QVERIFY(!qtimerRuns(timer));
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(fired, paused);
         timer.fireDateNow();
         QTRY_VERIFY(fired >= paused + 3);

@@ -108,9 +108,8 @@ private Q_SLOTS:
         RecordingDelegate d;
         central.setDelegate(&d);
         central.scanForPeripherals({uuid16(0x7801)});
-        QTest::qWait(200);
+        QTRY_VERIFY(!central.lastScanError().isEmpty());
         QVERIFY(!central.isScanning());
-        QVERIFY(!central.lastScanError().isEmpty());
         // The machine's stack answered, from its plugin, not the stand-in for a missing one.
         QVERIFY(!central.lastScanError().contains(QLatin1String("plugin")));
         QVERIFY(d.discovered.isEmpty());
@@ -126,13 +125,14 @@ private Q_SLOTS:
         central.connectPeripheral(p);
         QTRY_VERIFY(d.events.contains(QStringLiteral("fail")));
         QCOMPARE(p->state(), PeripheralState::Disconnected);
-        QTest::qWait(100);
+        // The link is let go with the failure: what it said by then has been passed on.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(d.events.count(QStringLiteral("fail")), 1);
         QVERIFY(!d.events.contains(QStringLiteral("connect")));
         // Operations on a link that never came up are ignored.
         central.discoverServices(p);
         central.cancelPeripheralConnection(p);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // what they would pass on
         QVERIFY(!d.events.contains(QStringLiteral("disconnect")));
     }
 

@@ -397,13 +397,15 @@ private Q_SLOTS:
         const QString name = testName("idle");
         SingleInstance first(name);
         QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        const int armed = clock->armedCount();
         std::vector<std::unique_ptr<QLocalSocket>> idle;
         for (int i = 0; i < 20; ++i) {
             idle.push_back(std::make_unique<QLocalSocket>());
             idle.back()->connectToServer(name);
             QVERIFY(idle.back()->waitForConnected(1000));
         }
-        QTest::qWait(50); // the first takes them in
+        // The first takes them in, each with its time to live on the test clock.
+        QTRY_COMPARE(clock->armedCount(), armed + 20);
         clock->advanceSeconds(2);
         QVERIFY(std::all_of(idle.cbegin(), idle.cend(),
                             [](const auto &s) { return s->state() == QLocalSocket::ConnectedState; }));

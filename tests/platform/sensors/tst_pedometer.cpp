@@ -82,7 +82,11 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         pedometer.queryPedometerData(now.addSecs(-60), now, context.get(), [&](const PedometerAnswer &) { called = true; });
         context.reset();
-        QTest::qWait(100);
+        // A query behind it on the pedometer's one worker is answered after it would have been.
+        QObject later;
+        bool laterCalled = false;
+        pedometer.queryPedometerData(now.addSecs(-60), now, &later, [&](const PedometerAnswer &) { laterCalled = true; });
+        QTRY_VERIFY(laterCalled);
         QVERIFY(!called);
     }
 };
