@@ -246,13 +246,13 @@ private Q_SLOTS:
         Timer timer;
         QSignalSpy spy(&timer, &Timer::timeout);
         timer.start(5ms, false);
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(int(TestWait::kTimeout.count())));
 
         // A time of day a moment from now (just past midnight, when now is just before it).
         Timer soon;
         QSignalSpy soonSpy(&soon, &Timer::timeout);
         soon.startAtTimeOfDay(QTime::currentTime().addMSecs(300));
-        QVERIFY(soonSpy.wait(5000));
+        QVERIFY(soonSpy.wait(int(TestWait::kTimeout.count())));
         QVERIFY(!soon.isValid());
     }
 

@@ -441,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         signInWalker(u"13900001111"_s);
         FeedBackViewController *form = open(f);
-        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(QTest::qWaitForWindowActive(&f.window, int(TestWait::kTimeout.count())));
         auto *change = form->findChild<QPushButton *>(u"telephoneBtn"_s);
         auto *number = form->findChild<QLineEdit *>(u"telephoneTextField"_s);
         f.click("telephoneBtn");

@@ -76,7 +76,7 @@ private Q_SLOTS:
             f, TestService::Reply::text(faqFile({{u"计步"_s, 3}, {u"空"_s, 0}, {u"积分"_s, 1}}), "application/json"));
         QVERIFY(f.loading());
         QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         QVERIFY(!f.loading());
         QCOMPARE(f.service.requestsTo(FaqFile::path()).first().method, QByteArray("GET"));
         TableView *table = list->tableView();
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QuestionViewController *list =
             open(f, TestService::Reply::text(QJsonDocument(file).toJson(QJsonDocument::Compact), "application/json"));
         QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         TableView *table = list->tableView();
         QCOMPARE(table->numberOfRows(0), 2);
         QCOMPARE(StackedMarks::shownCutTexts(table->cellForRow({0, 0})), 1);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         QuestionViewController *list = open(f, reply);
         QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         QVERIFY(!f.loading());
         QCOMPARE(list->tableView()->numberOfSections(), sections);
         if (sections == 2) {
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(f.loading());
         QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
         probe.release();
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(list->tableView()->numberOfRows(1), 201);
         QVERIFY(!f.loading());
         QCOMPARE(probe.offMain(FaqFile::kRowsBuiltLabel), 1);
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(f.start());
         QuestionViewController *list = open(f, TestService::Reply::hang(), 300);
         QSignalSpy loaded(list, &QuestionViewController::questionsLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         QVERIFY(!f.loading());
         QCOMPARE(list->tableView()->numberOfSections(), 0);
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QuestionViewController *next
             = open(f, TestService::Reply::text(file, "application/json").delayed(std::chrono::milliseconds(300)));
         QSignalSpy loaded(next, &QuestionViewController::questionsLoaded);
-        QVERIFY(loaded.wait());
+        QVERIFY(loaded.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(next->tableView()->numberOfSections(), 1);
     }

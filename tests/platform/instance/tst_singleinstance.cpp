@@ -47,9 +47,9 @@ private:
     {
         QLocalSocket peer;
         peer.connectToServer(name);
-        QVERIFY(peer.waitForConnected(1000));
+        QVERIFY(peer.waitForConnected(int(TestWait::kTimeout.count())));
         peer.write(bytes);
-        QVERIFY(peer.waitForBytesWritten(1000));
+        QVERIFY(peer.waitForBytesWritten(int(TestWait::kTimeout.count())));
         peer.disconnectFromServer();
     }
 
@@ -378,7 +378,7 @@ private Q_SLOTS:
             // The one that runs stays until it is ended; the other ends by itself.
             QStringList answers;
             for (const auto &start : starts)
-                QVERIFY(start->waitForReadyRead(10000));
+                QVERIFY(start->waitForReadyRead(int(TestWait::kTimeout.count())));
             for (const auto &start : starts)
                 answers << QString::fromLatin1(start->readLine()).trimmed();
             answers.sort();
@@ -402,7 +402,7 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             idle.push_back(std::make_unique<QLocalSocket>());
             idle.back()->connectToServer(name);
-            QVERIFY(idle.back()->waitForConnected(1000));
+            QVERIFY(idle.back()->waitForConnected(int(TestWait::kTimeout.count())));
         }
         // The first takes them in, each with its time to live on the test clock.
         QTRY_COMPARE(clock->armedCount(), armed + 20);

@@ -178,7 +178,7 @@ private Q_SLOTS:
         const auto get = [&] {
             std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(server.url(QStringLiteral("/api")))));
             QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-            return finished.wait(5000) && reply->error() == QNetworkReply::NoError;
+            return finished.wait(int(TestWait::kTimeout.count())) && reply->error() == QNetworkReply::NoError;
         };
         const auto sentCookie = [&server] {
             for (const QByteArray &line : server.heads().constLast().split('\n'))

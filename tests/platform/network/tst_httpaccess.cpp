@@ -194,7 +194,7 @@ private Q_SLOTS:
             HttpAccessManager manager;
             std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/f")))));
             QSignalSpy finished(r.get(), &QNetworkReply::finished);
-            QVERIFY(finished.wait(5000));
+            QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
             QCOMPARE(int(r->error()), error);
             if (error == QNetworkReply::NoError || !body.isEmpty())
                 QCOMPARE(r->readAll(), body);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         HttpAccessManager manager;
         std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/h")))));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(r->error(), taken ? QNetworkReply::NoError : QNetworkReply::ProtocolFailure);
         QCOMPARE(r->readAll(), taken ? QByteArray("ok") : QByteArray());
     }
@@ -246,7 +246,7 @@ private Q_SLOTS:
         HttpAccessManager manager;
         std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/h")))));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         if (!taken) {
             QCOMPARE(r->error(), QNetworkReply::ProtocolFailure);
             QVERIFY2(r->errorString().contains(QLatin1String("header lines")), qPrintable(r->errorString()));
@@ -300,7 +300,7 @@ private Q_SLOTS:
 
         std::unique_ptr<QNetworkReply> endless(manager.get(QNetworkRequest(server.url(QStringLiteral("/head")))));
         QSignalSpy endlessFinished(endless.get(), &QNetworkReply::finished);
-        QVERIFY(endlessFinished.wait(10000));
+        QVERIFY(endlessFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(endless->error(), QNetworkReply::ProtocolFailure);
         QVERIFY(headSent > HttpAccessManager::kMaxHeadBytes);
         QTRY_VERIFY(headClosed);
@@ -347,7 +347,7 @@ private Q_SLOTS:
             replies.emplace_back(manager.get(QNetworkRequest(server.url(QStringLiteral("/other")))));
         std::unique_ptr<QNetworkReply> last(manager.get(QNetworkRequest(server.url(QStringLiteral("/last")))));
         QSignalSpy lastFinished(last.get(), &QNetworkReply::finished);
-        QVERIFY(lastFinished.wait(10000));
+        QVERIFY(lastFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(last->error(), QNetworkReply::NoError);
         QCOMPARE(last->readAll(), QByteArray("last"));
         QCOMPARE(replies.front()->error(), QNetworkReply::NoError);
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
         std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
         QSignalSpy nextFinished(next.get(), &QNetworkReply::finished);
-        QVERIFY(nextFinished.wait(5000));
+        QVERIFY(nextFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(next->readAll(), QByteArray("ok"));
         QCOMPARE(finished.size(), deleted ? 0 : 1);
         QCOMPARE(errors.size(), deleted ? 0 : 1);
@@ -508,7 +508,7 @@ private Q_SLOTS:
                 lines.append(r->readLine());
         });
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(r->error(), QNetworkReply::NoError);
         QCOMPARE(lines, QByteArrayList({"first\n", "second\n", "third\n"}));
         QCOMPARE(r->bytesAvailable(), 0);
@@ -569,7 +569,7 @@ private Q_SLOTS:
         HttpAccessManager manager;
         std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/part")))));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(r->read(100), body.left(100));
         QCOMPARE(r->peek(10), body.mid(100, 10));
         QByteArray rest = HttpAccessManager::takeBody(r.get());
@@ -599,7 +599,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!r);
         std::unique_ptr<QNetworkReply> next(manager.get(QNetworkRequest(server.url(QStringLiteral("/ok")))));
         QSignalSpy nextFinished(next.get(), &QNetworkReply::finished);
-        QVERIFY(nextFinished.wait(5000));
+        QVERIFY(nextFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(next->readAll(), QByteArray("ok"));
     }
 
@@ -649,7 +649,7 @@ private Q_SLOTS:
         request.setMaximumRedirectsAllowed(5);
         std::unique_ptr<QNetworkReply> r(manager.get(request));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(r->error(), QNetworkReply::TooManyRedirectsError);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(server.heads().size(), 6);
@@ -680,14 +680,14 @@ private Q_SLOTS:
         HttpAccessManager manager;
         std::unique_ptr<QNetworkReply> first(manager.get(QNetworkRequest(server.url(QStringLiteral("/1")))));
         QSignalSpy firstFinished(first.get(), &QNetworkReply::finished);
-        QVERIFY(firstFinished.wait(5000));
+        QVERIFY(firstFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(first->readAll(), QByteArray("ok"));
         QCOMPARE(manager.openConnections(), 1);
 
         std::unique_ptr<QNetworkReply> second(
             manager.sendCustomRequest(QNetworkRequest(server.url(QStringLiteral("/2"))), method, QByteArray("x=1")));
         QSignalSpy secondFinished(second.get(), &QNetworkReply::finished);
-        QVERIFY(secondFinished.wait(5000));
+        QVERIFY(secondFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(second->error() == QNetworkReply::NoError, succeeds);
         // A request sent again would hold a connection until answered, and keep it after.
         QCOMPARE(manager.openConnections(), succeeds ? 1 : 0);
@@ -739,7 +739,7 @@ private Q_SLOTS:
         const auto post = [&] {
             std::unique_ptr<QNetworkReply> r(manager.post(QNetworkRequest(url), QByteArray("x=1")));
             QSignalSpy finished(r.get(), &QNetworkReply::finished);
-            const bool done = finished.wait(5000);
+            const bool done = finished.wait(int(TestWait::kTimeout.count()));
             return done && r->error() == QNetworkReply::NoError && r->readAll() == "ok";
         };
         QVERIFY(post());
@@ -830,7 +830,7 @@ private Q_SLOTS:
                 held->write(answer);
             }
             QSignalSpy finished(r.get(), &QNetworkReply::finished);
-            QVERIFY2(r->isFinished() || finished.wait(5000), qPrintable(step));
+            QVERIFY2(r->isFinished() || finished.wait(int(TestWait::kTimeout.count())), qPrintable(step));
             QCOMPARE(r->error(), QNetworkReply::NoError);
             QCOMPARE(r->readAll(), QByteArray("ok"));
             if (!slow)
@@ -883,7 +883,7 @@ private Q_SLOTS:
         std::unique_ptr<QNetworkReply> earlier(manager->get(QNetworkRequest(server.url(QStringLiteral("/0")))));
         earlier->setParent(nullptr);
         QSignalSpy earlierFinished(earlier.get(), &QNetworkReply::finished);
-        QVERIFY(earlierFinished.wait(5000));
+        QVERIFY(earlierFinished.wait(int(TestWait::kTimeout.count())));
 
         QPointer<QNetworkReply> r = manager->get(QNetworkRequest(server.url(QStringLiteral("/1"))));
         const auto drop = [&manager] { delete manager.data(); };
@@ -934,7 +934,7 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 0);
         if (answered) {
             held.last()->write(LoopbackServer::reply("in time"));
-            QVERIFY(finished.wait(5000));
+            QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
             QCOMPARE(waiting->error(), QNetworkReply::NoError);
             QCOMPARE(waiting->readAll(), QByteArray("in time"));
         } else {
@@ -1000,7 +1000,7 @@ private Q_SLOTS:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
         std::unique_ptr<QNetworkReply> r(manager.get(request));
         QSignalSpy finished(r.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         QCOMPARE(r->attribute(QNetworkRequest::RedirectionTargetAttribute), target);
     }

@@ -112,7 +112,7 @@ private:
         r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, control);
         std::unique_ptr<QNetworkReply> got(m_manager->get(r));
         QSignalSpy finished(got.get(), &QNetworkReply::finished);
-        if (!finished.wait(5000))
+        if (!finished.wait(int(TestWait::kTimeout.count())))
             return {QNetworkReply::TimeoutError, {}, false};
         return {got->error(), got->readAll(), got->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()};
     }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         std::unique_ptr<QNetworkReply> changed(
             m_manager->sendCustomRequest(QNetworkRequest(m_server->url(QStringLiteral("/p"))), method, QByteArray("x=1")));
         QSignalSpy finished(changed.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(changed->error(), QNetworkReply::NoError);
         const Fetched again = fetch(QStringLiteral("/p"));
         QCOMPARE(again.error, QNetworkReply::NoError);
@@ -567,7 +567,7 @@ private Q_SLOTS:
         const QUrl url = m_server->url(QStringLiteral("/faq"));
         std::unique_ptr<QNetworkReply> again(m_manager->get(QNetworkRequest(url)));
         QSignalSpy finished(again.get(), &QNetworkReply::finished);
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(again->error(), QNetworkReply::NoError);
         QVERIFY(again->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
         QCOMPARE(again->readAll(), plain);
@@ -616,14 +616,14 @@ private Q_SLOTS:
         else
             held->write(body.right(kBody / 2));
         QSignalSpy finished(first.get(), &QNetworkReply::finished);
-        QVERIFY(first->isFinished() || finished.wait(10000));
+        QVERIFY(first->isFinished() || finished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(first->error(), cut ? QNetworkReply::RemoteHostClosedError : QNetworkReply::NoError);
         // The entry is done with: stored, or given up with its half-written file.
         QCOMPARE(cache->written(), -1);
 
         std::unique_ptr<QNetworkReply> second(manager.get(QNetworkRequest(url)));
         QSignalSpy secondFinished(second.get(), &QNetworkReply::finished);
-        QVERIFY(secondFinished.wait(5000));
+        QVERIFY(secondFinished.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(second->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(), !cut);
         const QByteArray got = second->readAll();
         QVERIFY(got == (cut ? QByteArray("again") : body));

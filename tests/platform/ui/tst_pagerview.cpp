@@ -90,7 +90,7 @@ void TestPagerView::dragComesToRestOnAPage()
 
     drag(pager, dx);
     QCOMPARE(pager.endOffset(), restOffset);
-    QVERIFY(settled.wait());
+    QVERIFY(settled.wait(int(TestWait::kTimeout.count())));
     QCOMPARE(pager.contentOffset(), restOffset);
     QCOMPARE(settled.size(), 1);
     QCOMPARE(settled.first().at(0).toInt(), restOffset / kPage);
@@ -128,7 +128,7 @@ void TestPagerView::dragPastAnEndFollowsOnlyWithBounce()
     const QList<int> seen = drag(pager, dx);
     QCOMPARE(seen.last(), furthest);
     QCOMPARE(pager.contentView()->x(), -furthest);
-    QVERIFY(settled.wait());
+    QVERIFY(settled.wait(int(TestWait::kTimeout.count())));
     QCOMPARE(pager.contentOffset(), startPage * kPage);
 }
 
@@ -148,7 +148,7 @@ void TestPagerView::scrollInCodeReportsItsEndNotASettle()
     pager.scrollTo(3 * kPage, 300ms);
     QVERIFY(pager.isScrolling());
     QCOMPARE(pager.endOffset(), 3 * kPage);
-    QVERIFY(ended.wait());
+    QVERIFY(ended.wait(int(TestWait::kTimeout.count())));
     QCOMPARE(ended.first().at(0).toInt(), 3 * kPage);
     QCOMPARE(pager.contentOffset(), 3 * kPage);
     QCOMPARE(pager.currentPage(), 3);
@@ -214,7 +214,7 @@ void TestPagerView::listOnAPageHandsOnASidewaysDrag()
     QVERIFY(!list->isDragging());
     QCOMPARE(pager.endOffset(), pagerRest);
     if (pagerRest != kPage) {
-        QVERIFY(settled.wait());
+        QVERIFY(settled.wait(int(TestWait::kTimeout.count())));
         QCOMPARE(pager.contentOffset(), pagerRest);
     } else {
         QCOMPARE(pager.contentOffset(), kPage);

@@ -32,7 +32,7 @@ QString stackedShown()
 void showNow(QWidget *widget)
 {
     widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QVERIFY(QTest::qWaitForWindowExposed(widget, int(TestWait::kTimeout.count())));
 }
 
 // What a render of @p widget into an image of @p ratio draws, on nothing (transparent).

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(375, 667);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         QVERIFY(!QOpenGLContext::globalShareContext());
         QVERIFY(!mapped("libLLVM"));
         QVERIFY(!mapped("libGLX_mesa"));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QWidget window;
         window.resize(375, 667);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
         const QWindow *handle = window.windowHandle();
         const WId id = window.winId();
         auto *view = new WebView(&window);
