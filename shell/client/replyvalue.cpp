@@ -646,8 +646,7 @@ ReplyValue::const_iterator ReplyValue::begin() const
     const_iterator it;
     if (!isArray())
         return it;
-    it.m_tape = m_tape;
-    it.m_index = m_index + 1;
+    it.m_value = child(m_index + 1);
     return it;
 }
 
@@ -656,7 +655,7 @@ ReplyValue::const_iterator ReplyValue::end() const
     const_iterator it;
     if (!isArray())
         return it;
-    it.m_index = m_tape->closing(m_index);
+    it.m_value.m_index = m_tape->closing(m_index);
     return it;
 }
 

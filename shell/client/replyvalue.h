@@ -250,20 +250,24 @@ private:
     std::size_t m_index = 0;
 };
 
+/// An array's element is the iterator's own value, moved along the array: a loop over a
+/// long list takes no count on the reply for each element. A reference to it is valid
+/// until the iterator moves on; a copy (a ReplyValue) is valid for as long as it lives.
 class ReplyValue::const_iterator
 {
 public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = ReplyValue;
     using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = ReplyValue;
+    using pointer = const ReplyValue *;
+    using reference = const ReplyValue &;
 
     const_iterator() = default;
-    ReplyValue operator*() const { return ReplyValue(m_tape, m_index); }
+    const ReplyValue &operator*() const { return m_value; }
+    const ReplyValue *operator->() const { return &m_value; }
     const_iterator &operator++()
     {
-        m_index = m_tape->after(m_index);
+        m_value.m_index = m_value.m_tape->after(m_value.m_index);
         return *this;
     }
     const_iterator operator++(int)
@@ -272,12 +276,11 @@ public:
         ++*this;
         return old;
     }
-    friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
+    bool operator==(const const_iterator &other) const { return m_value.m_index == other.m_value.m_index; }
 
 private:
     friend class ReplyValue;
-    std::shared_ptr<const Tape> m_tape;
-    std::size_t m_index = 0;
+    ReplyValue m_value; // the end's holds no reply
 };
 
 /// One member of an object: its key (UTF-8, valid while the reply lives) and its value.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -239,10 +240,17 @@ private Q_SLOTS:
     {
         ReplyValue kept;
         ReplyValue::const_iterator element;
+        // Copies of a loop's element (the iterator's own, moved along) and of a range.
+        std::vector<ReplyValue> looped;
+        std::vector<ReplyValue> ranged;
         {
-            const ReplyValue reply = parsed(R"({"info":{"name":"步行者","list":[3,4]}})");
+            const ReplyValue reply = parsed(R"({"info":{"name":"步行者","list":[3,4]},"more":[5,"六"]})");
             kept = reply["info"_L1];
             element = kept["list"_L1].begin();
+            for (const ReplyValue &value : reply["more"_L1])
+                looped.push_back(value);
+            const ReplyValue more = reply["more"_L1];
+            ranged.assign(more.begin(), more.end());
         }
         // Another, larger reply parsed meanwhile must not disturb the kept one.
         QByteArray large = "[";
@@ -253,6 +261,11 @@ private Q_SLOTS:
         QCOMPARE(kept["name"_L1].toString(), u"步行者"_s);
         QCOMPARE((*element).toInteger(), 3);
         QCOMPARE((*++element).toInteger(), 4);
+        for (const std::vector<ReplyValue> &copies : {looped, ranged}) {
+            QCOMPARE(copies.size(), std::size_t(2));
+            QCOMPARE(copies[0].toInteger(), 5);
+            QCOMPARE(copies[1].toString(), u"六"_s);
+        }
     }
 
     void convertsToAndFromQtTypes()
