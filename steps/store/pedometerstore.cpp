@@ -53,6 +53,29 @@ int dayOf(const QDateTime &moment)
     return StepDayFile::dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
 }
 
+int today()
+{
+    // Per thread, as the clock is read from any thread; the day follows from the moment and
+    // the zone alone, so whichever clock is current, a kept day stays right for its span.
+    struct Kept
+    {
+        QTimeZone zone;
+        qint64 from = 0;  // ms since the epoch, the day's first moment
+        qint64 until = 0; // ms since the epoch, the next day's first moment
+        int day = 0;
+    };
+    thread_local Kept kept;
+    const Clock *clock = Clock::current();
+    const qint64 now = clock->nowMSecsSinceEpoch();
+    const QTimeZone zone = clock->timeZone();
+    if (now >= kept.from && now < kept.until && kept.zone == zone)
+        return kept.day;
+    const QDate date = QDateTime::fromMSecsSinceEpoch(now, zone).date();
+    kept = {zone, date.startOfDay(zone).toMSecsSinceEpoch(), date.addDays(1).startOfDay(zone).toMSecsSinceEpoch(),
+            StepDayFile::dayValue(date)};
+    return kept.day;
+}
+
 /// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
 QString dayTextBack(qint64 secondsBack)
 {
@@ -164,7 +187,7 @@ void PedometerStore::addStepPeriod(const QString &start, const QString &end, qin
     const auto s = Moment::parse(start);
     const auto e = Moment::parse(end);
     if (s && e)
-        addPeriod(*s, *e, steps, tag, StoreDays::dayOf(Clock::current()->now()), Takeover::GoOn);
+        addPeriod(*s, *e, steps, tag, StoreDays::today(), Takeover::GoOn);
 }
 
 void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 steps, const QString &tag, int today,
@@ -240,7 +263,7 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
 void PedometerStore::mergeRunningTotals(const QList<RunningTotal> &records, const QString &tag)
 {
     bool skipping = !tag.contains(kCoprocessorTagPrefix);
-    const int today = StoreDays::dayOf(Clock::current()->now());
+    const int today = StoreDays::today();
     for (const RunningTotal &record : records) {
         if (skipping && record.date.contains(QLatin1String("23:59:59")))
             continue;
@@ -274,7 +297,8 @@ qint64 PedometerStore::totalForDate(const QDateTime &moment) const
 
 qint64 PedometerStore::todayTotal() const
 {
-    return totalForDate(Clock::current()->now());
+    const StepDay *day = findDay(StoreDays::today());
+    return day ? day->total : 0;
 }
 
 qint64 PedometerStore::totalNumberByDate(const QDateTime &moment) const

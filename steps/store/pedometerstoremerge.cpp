@@ -51,7 +51,7 @@ void PedometerStore::keepThreeDays(const QString &acceptedDayMap)
 {
     // The three days are counted back from today and from the newest day the store holds: a
     // clock set back leaves the days it counted before as they were, their floors with them.
-    const int today = StoreDays::dayOf(Clock::current()->now());
+    const int today = StoreDays::today();
     int newest = today;
     for (const StepDay &day : m_days)
         newest = std::max(newest, day.dayNumber);
@@ -85,7 +85,7 @@ void PedometerStore::keepThreeDays(const QString &acceptedDayMap)
 
 bool PedometerStore::releaseToday()
 {
-    StepDay *day = findDay(StoreDays::dayOf(Clock::current()->now()));
+    StepDay *day = findDay(StoreDays::today());
     if (!day || !day->serviceSteps)
         return false;
     day->serviceSteps.reset();
@@ -199,7 +199,7 @@ void PedometerStore::rebuildFromService(const ReplyValue &reply, int deviceType)
 {
     // A day ahead of the clock is no day of the summary's: counted while the clock read it, it
     // keeps its figures and its floor until the clock comes back to it.
-    const int today = StoreDays::dayOf(Clock::current()->now());
+    const int today = StoreDays::today();
     QList<StepDay> ahead = m_days;
     ahead.removeIf([today](const StepDay &day) { return day.dayNumber <= today; });
     clear();

@@ -12,6 +12,10 @@ constexpr qint64 kDaySeconds = 86400;
 
 /// The device-calendar day of @p moment as yyyyMMdd.
 int dayOf(const QDateTime &moment);
+/// The device-calendar day of now as yyyyMMdd. A walk asks at every step: the day is kept
+/// with the span of time it covers, and worked out again only once now leaves that span (its
+/// local midnight) or the device's zone changes.
+int today();
 /// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
 QString dayTextBack(qint64 secondsBack);
 /// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.

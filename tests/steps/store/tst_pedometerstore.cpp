@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -490,6 +491,38 @@ private Q_SLOTS:
         QCOMPARE(describe(dropped, zone), QStringLiteral("20261210|A|10|;20261211|B|11|;20261213|C|18|1030:5@10:00:00;20261212||12|"));
         store.keepThreeDays(QStringLiteral("{}"));
         QCOMPARE(describe(store, zone), QStringLiteral("20261214|A|14|;20261213|C|13|;20261212||12|"));
+    }
+
+    // Today is kept between steps: it still ends at the device's local midnight, follows a
+    // wall clock set back, and follows a change of zone at once, within the same instant.
+    void todayEndsAtLocalMidnight_data() { totalsAndTrims_data(); }
+    void todayEndsAtLocalMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        TestEnv env(zone);
+        const QTimeZone device(zone);
+        ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59, 999), device), device);
+        PedometerStore store;
+        store.setJson(json("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":14},"
+                           "{\"date\":\"20261215\",\"source\":\"A\",\"total\":15}]}"));
+        QCOMPARE(store.todayTotal(), 14);
+        clock->stepWallClock(std::chrono::milliseconds(1));
+        QCOMPARE(store.todayTotal(), 15);
+        // The phone's record goes on from another source's day only when that day is today.
+        store.addStepPeriod(QStringLiteral("2026-12-15 00:00:00"), QStringLiteral("2026-12-15 00:00:00"), 2, kPhone);
+        QCOMPARE(store.todayTotal(), 17);
+        clock->stepWallClock(std::chrono::milliseconds(-1));
+        QCOMPARE(store.todayTotal(), 14);
+
+        // The same instant in a zone a day behind: today is the day before there.
+        clock->stepWallClock(std::chrono::milliseconds(1));
+        QCOMPARE(store.todayTotal(), 17);
+        const QTimeZone behind(zone == "Asia/Shanghai" ? "Europe/London" : "Pacific/Honolulu");
+        clock->setTimeZone(behind);
+        QCOMPARE(clock->now().date(), QDate(2026, 12, 14));
+        QCOMPARE(store.todayTotal(), 14);
+        clock->setTimeZone(device);
+        QCOMPARE(store.todayTotal(), 17);
     }
 
     void fileRoundTripsAsPrettyJson()
