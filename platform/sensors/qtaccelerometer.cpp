@@ -79,15 +79,19 @@ void QtAccelerometer::onReading()
     // reading while it runs, so no timer of its own is needed to end one.
     if (stamp - m_heldSince < m_batchLatency.count())
         return;
-    const QList<AccelerationSample> batch = std::exchange(m_held, {});
+    // The next batch is held in the list the last one was handed over from: a walk takes
+    // no allocation per reading.
+    QList<AccelerationSample> batch = std::exchange(m_held, std::move(m_spare));
     m_heldSince = -1;
-    for (const AccelerationSample &sample : batch) {
+    for (const AccelerationSample &sample : std::as_const(batch)) {
         m_deliver(sample);
         // Handing one over may have stopped or restarted the sensor: the rest of a batch
         // taken before that goes with it.
         if (m_firstStamp < 0 || !m_sensor->isActive())
             break;
     }
+    batch.clear();
+    m_spare = std::move(batch);
 }
 
 std::unique_ptr<AccelerometerBackend> SensorsPlugin::createAccelerometer(const QByteArray &backend, Deliver deliver)

@@ -36,7 +36,8 @@ private:
     AccelerometerPlugin::Deliver m_deliver;
     std::chrono::microseconds m_interval{16667};
     std::chrono::microseconds m_batchLatency{0};
-    QList<AccelerationSample> m_held; // taken, not yet handed over
+    QList<AccelerationSample> m_held;  // taken, not yet handed over
+    QList<AccelerationSample> m_spare; // empty, with the room of the batch handed over last
     qint64 m_heldSince = -1;          // µs, the first held reading's time stamp
     qint64 m_firstStamp = -1; // µs, the time line's origin for thinning
     qint64 m_lastSlot = -1;
