@@ -20,6 +20,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(korvane_common INTERFACE -Wsubobject-linkage)
 endif()
 
+# How much debug information a tree carries: "full" (the default) or "lines", line tables and
+# function names, all a backtrace or a sanitizer report needs. Debug information never changes
+# the code a compiler makes or the warnings it gives; it does make GCC's precompiled headers
+# larger (206 MB in place of 172), and GCC maps the whole of one into each compile. With lines
+# only a clean build of the GCC tree took 401 s in place of 471 s on two cores, so a tree built
+# only to run the suite (CI's, .ci/run) takes lines.
+set(KORVANE_DEBUG_INFO full CACHE STRING "Debug information: full or lines")
+set_property(CACHE KORVANE_DEBUG_INFO PROPERTY STRINGS full lines)
+if(KORVANE_DEBUG_INFO STREQUAL "lines")
+    target_compile_options(korvane_common INTERFACE -g1)
+elseif(NOT KORVANE_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "KORVANE_DEBUG_INFO is full or lines, not '${KORVANE_DEBUG_INFO}'")
+endif()
+
 # Every program links with lld where it is installed (scripts/setup installs it): a build
 # links some 150 programs and a few large libraries, and lld links them in a quarter of
 # the time GNU ld takes.
@@ -71,4 +85,6 @@ if(KORVANE_FUZZ)
     target_compile_options(korvane_common INTERFACE
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(korvane_common INTERFACE -fsanitize=address,undefined)
+    # A finding's report needs line tables only, as in the sanitizer build.
+    target_compile_options(korvane_common INTERFACE -g1)
 endif()
