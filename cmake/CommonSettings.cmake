@@ -88,3 +88,12 @@ if(KORVANE_FUZZ)
     # A finding's report needs line tables only, as in the sanitizer build.
     target_compile_options(korvane_common INTERFACE -g1)
 endif()
+
+# korvane_loads_plugin(<target> <plugin>): <target> loads <plugin> at run time (the plugin
+# links a large Qt library that start-up does not pay for), so building <target> builds the
+# plugin too. Not in the fuzz tree: its targets load none.
+function(korvane_loads_plugin target plugin)
+    if(NOT KORVANE_FUZZ)
+        add_dependencies(${target} ${plugin})
+    endif()
+endfunction()
