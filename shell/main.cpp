@@ -119,10 +119,7 @@ int main(int argc, char **argv)
     QElapsedTimer startClock;
     startClock.start();
     Heap::setUp();
-    // The font configuration is read while the application object is made.
-    FontWarmUp::readConfigurationEarly();
     const bool benchmark = hasFlag(argc, argv, kBenchmarkFlag);
-    WebSandbox::configure();
 
     // Web pages (privacy agreement, adverts) share an OpenGL context that WebView makes on
     // the first page: Qt::AA_ShareOpenGLContexts set here would load OpenGL at every start.
@@ -130,6 +127,10 @@ int main(int argc, char **argv)
     // The font database is read on a thread of its own while the first screen is built; it
     // is done, and waited for, before the application object goes.
     const std::jthread fonts = FontWarmUp::begin();
+    // The web engine reads its sandbox setting when its first page opens, long after this.
+    // Set here rather than before the application object: its logging category would set up
+    // Qt's logging rules a first time, and the application object sets them up again.
+    WebSandbox::configure();
     // And the session bus, which the first widget's text would wait for.
     std::jthread sessionBus;
     if (SessionBusWarmUp::accessibilityUsesTheBus())
