@@ -131,9 +131,9 @@ int main(int argc, char **argv)
     // Set here rather than before the application object: its logging category would set up
     // Qt's logging rules a first time, and the application object sets them up again.
     WebSandbox::configure();
-    // And the session bus, which the first widget's text would wait for.
+    // And the session bus, which the accessibility connects to once the first widgets show.
     std::jthread sessionBus;
-    if (SessionBusWarmUp::accessibilityUsesTheBus())
+    if (SessionBusWarmUp::worthBeginning())
         sessionBus = SessionBusWarmUp::begin();
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QApplication::setOrganizationName(QStringLiteral("tessaly"));

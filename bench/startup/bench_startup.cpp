@@ -11,6 +11,11 @@
 // and its CPU time, or that exits non-zero or by a signal, fails the run: the program then
 // exits 1.
 //
+// The Xvfb has no session bus, as on CI: the accessibility of every program, floors and
+// korvane alike, looks for one once its first widgets show and forks a helper that fails to
+// launch one. On a desktop the bus is there, and korvane connects to it on a thread of its own
+// while it builds its first screen.
+//
 // The floor is the minimal window that shows one line of Latin and Han text in the app's
 // fonts ({"DejaVu Sans", "Noto Sans CJK SC"}), not the bare QWidget. A bare widget never
 // asks for a glyph: it skips building the font database and loading a face, and the CJK

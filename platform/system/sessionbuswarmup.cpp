@@ -3,6 +3,7 @@
 #include "platform/backgroundwork.h"
 
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace SessionBusWarmUp {
@@ -11,6 +12,19 @@ bool accessibilityUsesTheBus()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1StringView("xcb") || platform.startsWith(QLatin1StringView("wayland"));
+}
+
+bool busIsThere()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QLatin1StringView("/bus")).exists();
+}
+
+bool worthBeginning()
+{
+    return accessibilityUsesTheBus() && busIsThere();
 }
 
 std::jthread begin()
