@@ -8,6 +8,11 @@
 //                       one-line window of the memory ratios);
 //   floor/as-app        the same window woken 4 times a second for 15 samples at a time: as
 //                       often as the app, whose counter takes its readings in 250 ms batches;
+//   floor/as-app/counting
+//                       the as-app floor that also shows a count, in a plain label in the
+//                       app's count font, changed twice a second as a walk's count goes up:
+//                       what showing the steps as they come costs a window of plain Qt, the
+//                       least a counting app can cost on this display;
 //   korvane/typed-sign-in/home, .../toured
 //                       a member's session: started signed out, the login name and password
 //                       typed on the login screen and sent (the field cipher at work), the
@@ -75,9 +80,10 @@ constexpr int kPasswordFieldY = 328;
 constexpr int kConsentAcceptX = 250;
 constexpr int kConsentAcceptY = 372;
 
-enum class Variant { Floor60, FloorAsApp, TypedSignIn, TypedSignInToured, PhoneSensor, Replay, ReplayHidden, ReplayToured };
-constexpr Variant kVariants[] = {Variant::Floor60,     Variant::FloorAsApp, Variant::TypedSignIn,  Variant::TypedSignInToured,
-                                 Variant::PhoneSensor, Variant::Replay,     Variant::ReplayHidden, Variant::ReplayToured};
+enum class Variant { Floor60, FloorAsApp, FloorCounting, TypedSignIn, TypedSignInToured, PhoneSensor, Replay, ReplayHidden, ReplayToured };
+constexpr Variant kVariants[] = {Variant::Floor60,           Variant::FloorAsApp,  Variant::FloorCounting,
+                                 Variant::TypedSignIn,       Variant::TypedSignInToured, Variant::PhoneSensor,
+                                 Variant::Replay,            Variant::ReplayHidden, Variant::ReplayToured};
 
 const char *variantName(Variant variant)
 {
@@ -86,6 +92,8 @@ const char *variantName(Variant variant)
         return "floor/60Hz";
     case Variant::FloorAsApp:
         return "floor/as-app";
+    case Variant::FloorCounting:
+        return "floor/as-app/counting";
     case Variant::TypedSignIn:
         return "korvane/typed-sign-in/home";
     case Variant::TypedSignInToured:
@@ -104,7 +112,7 @@ const char *variantName(Variant variant)
 
 bool isFloor(Variant v)
 {
-    return v == Variant::Floor60 || v == Variant::FloorAsApp;
+    return v == Variant::Floor60 || v == Variant::FloorAsApp || v == Variant::FloorCounting;
 }
 bool typesSignIn(Variant v)
 {
@@ -353,6 +361,8 @@ std::string start(Running &run, const std::string &display, const std::string &s
     std::vector<std::string> argv{KORVANE_BIN};
     if (isFloor(variant)) {
         argv = {IDLE_FLOOR_BIN, WALK_FILE, variant == Variant::Floor60 ? "60" : "4"};
+        if (variant == Variant::FloorCounting)
+            argv.push_back("count");
     } else if (usesPhoneSensor(variant)) {
         // The walk's sensor is QtSensors' default accelerometer in this home.
         const QString conf = run.home->dir.path() + QStringLiteral("/config/QtProject");
@@ -555,15 +565,17 @@ void printSummary()
     std::getline(loadavg, load);
     std::printf("\nat rest, %d rounds of every program side by side, %lld s measured each (load at the end: %s)\n"
                 "medians of CPU (share of one core) and resident memory, and of each round's ratios to its floors:\n"
-                "CPU to the 60 Hz floor and to the floor woken as often as the app, memory to the one-line window\n",
+                "CPU to the 60 Hz floor, to the floor woken as often as the app, and to that floor showing a\n"
+                "count that goes up twice a second; memory to the one-line window\n",
                 s_rounds, static_cast<long long>(measuredTime().count() / 1000), load.c_str());
     for (Variant variant : kVariants) {
         std::printf("  %-30s %6.2f %%  %6.1f MiB", variantName(variant), medianOf(variant, &Sample::cpuPercent),
                     medianOf(variant, &Sample::residentMiB));
         if (variant != Variant::Floor60)
-            std::printf("  %5.2fx CPU 60Hz  %5.2fx CPU as-app  %5.2fx memory",
+            std::printf("  %5.2fx CPU 60Hz  %5.2fx CPU as-app  %5.2fx CPU counting  %5.2fx memory",
                         medianRatio(variant, Variant::Floor60, &Sample::cpuPercent),
                         medianRatio(variant, Variant::FloorAsApp, &Sample::cpuPercent),
+                        medianRatio(variant, Variant::FloorCounting, &Sample::cpuPercent),
                         medianRatio(variant, Variant::Floor60, &Sample::residentMiB));
         std::printf("\n");
     }

@@ -5,7 +5,10 @@
 // that holds readings does. What it costs is what showing a window and being woken that
 // often cost, and nothing more. It prints "painted" once its window has painted, so a floor
 // that never shows itself fails the benchmark rather than passing as a cheap one.
-//   idlefloor WALK_FILE [WAKES_PER_SECOND]
+// With "count", it also shows a count in a plain label in the app's count font (bold,
+// 40 points), one higher every other wake at 4 wakes a second: a walk's two steps a second,
+// shown as they come, as any counting app must.
+//   idlefloor WALK_FILE [WAKES_PER_SECOND [count]]
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -53,6 +56,7 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const int wakes = argc > 2 ? std::atoi(argv[2]) : kSamplesPerSecond;
+    const bool counts = argc > 3 && qstrcmp(argv[3], "count") == 0;
     if (wakes < 1 || wakes > kSamplesPerSecond)
         return 2;
     QFile file(QString::fromLocal8Bit(argv[1]));
@@ -69,17 +73,29 @@ int main(int argc, char **argv)
     FloorLabel label(QStringLiteral("今日步数"));
     label.setAlignment(Qt::AlignCenter);
     label.resize(375, 667);
+    QLabel count(QStringLiteral("8848"), &label);
+    QFont countFont = count.font();
+    countFont.setPointSize(40);
+    countFont.setBold(true);
+    count.setFont(countFont);
+    count.setAlignment(Qt::AlignCenter);
+    count.setGeometry(0, 160, 375, 80);
+    count.setVisible(counts);
     label.show();
     qsizetype next = 0;
     double taken = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     const qsizetype perWake = kSamplesPerSecond / wakes;
+    int wake = 0;
+    int steps = 8848;
     QObject::connect(&timer, &QTimer::timeout, &label, [&] {
         for (qsizetype i = 0; i < perWake; ++i) {
             taken += seconds.at(next);
             next = (next + 1) % seconds.size();
         }
+        if (counts && ++wake % 2 == 0)
+            count.setText(QString::number(++steps));
     });
     timer.start(1000 / wakes);
     const int status = app.exec();
