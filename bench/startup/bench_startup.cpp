@@ -178,7 +178,8 @@ void printSummary()
 {
     std::printf("\nmedians: start to first frame, peak resident memory; as ratios (time, memory) to the text\n"
                 "window (the floor) and to the home-texts window (the home screen's first-frame fonts, no app);\n"
-                "then the CPU time of all threads to the first frame and its ratio to the home-texts window's\n");
+                "then the CPU time of all threads to the first frame and its ratio to the home-texts window's;\n"
+                "xvfb: no session bus runs (as on CI), and every program forks the bus's launcher once, in vain\n");
     for (Screen screen : {Screen::Offscreen, Screen::Xvfb}) {
         std::map<Program, std::pair<double, double>> medians; // time in ms, memory in MiB
         std::map<Program, double> inProcess;                  // main() to the first paint, ms
