@@ -105,6 +105,33 @@ private Q_SLOTS:
         QCOMPARE(rig.booked(), 41);
     }
 
+    // The sensor stamps its crests on a time line of its own, which starts again when the
+    // sensor does: a crest stamped before the last one is no continuation of the run, however
+    // close the two stamps are.
+    void aCrestStampedBeforeTheLastOneStartsANewRun_data()
+    {
+        QTest::addColumn<qint64>("backMs");
+        QTest::newRow("1 ms before the last crest") << qint64(1);
+        QTest::newRow("the sensor's line begun again, 40 s back") << qint64(40000);
+    }
+    void aCrestStampedBeforeTheLastOneStartsANewRun()
+    {
+        QFETCH(qint64, backMs);
+        ManagerRig rig;
+        qint64 stamp = 100000;
+        for (int i = 0; i < 30; ++i)
+            rig.manager.addStepCount(stamp += 500);
+        QCOMPARE(rig.booked(), 30);
+        rig.manager.addStepCount(stamp - backMs);
+        QCOMPARE(rig.manager.tempStep(), 1);
+        stamp -= backMs;
+        for (int i = 0; i < 8; ++i)
+            rig.manager.addStepCount(stamp += 500);
+        QCOMPARE(rig.booked(), 30); // nine crests of the new run book nothing yet
+        rig.manager.addStepCount(stamp += 500);
+        QCOMPARE(rig.booked(), 40);
+    }
+
     void aClockSetDuringAWalkBreaksNoRun_data() { addWallClockStepRows(); }
     void aClockSetDuringAWalkBreaksNoRun()
     {

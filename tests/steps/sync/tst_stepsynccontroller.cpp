@@ -773,8 +773,11 @@ private Q_SLOTS:
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-1)), 0);
         QVERIFY(noUploadOnceAllIsAnswered());
         QCOMPARE(QFile::exists(Documents::path(name + QStringLiteral(".refused"))), setAside);
-        if (!stays.isEmpty())
-            QVERIFY(Documents::read(stays)->contains("\"user_id\":43"));
+        if (!stays.isEmpty()) {
+            const auto kept = Documents::read(stays);
+            QVERIFY(kept);
+            QVERIFY(kept->contains("\"user_id\":43"));
+        }
     }
 
     // A kept day that fails a check (a month of failed uploads behind it, figures no step source
