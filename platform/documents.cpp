@@ -43,6 +43,8 @@ const char *refusal(const struct stat &st, qint64 maxSize)
 // wrote it is in its name, so a sweep never takes the file of a write under way.
 constexpr char kTemporaryMarker[] = ".tmp-";
 const QString kRefusedSuffix = QStringLiteral(".refused");
+// How many refused copies of one name are kept ("<name>.refused", "<name>.2.refused", ...).
+constexpr int kMostRefusedCopies = 8;
 
 // Renames whatever stands at @p filePath in the app's folders out of the way (a link is
 // renamed, never followed) so that the next read finds nothing and the next write a free
@@ -63,9 +65,21 @@ void moveAside(const QString &filePath, const char *why)
             qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", qPrintable(filePath), why);
         return;
     }
-    const QString aside = filePath + kRefusedSuffix;
-    if (std::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
-        qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
+    // An earlier copy is never replaced: it may be the one that shows what went wrong first.
+    for (int copy = 1; copy <= kMostRefusedCopies; ++copy) {
+        const QString aside = copy == 1 ? filePath + kRefusedSuffix
+                                        : QStringLiteral("%1.%2%3").arg(filePath).arg(copy).arg(kRefusedSuffix);
+        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, QFile::encodeName(aside).constData(), RENAME_NOREPLACE) == 0) {
+            qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    // Refused again and again: the folder is not filled with copies; the file goes.
+    if (errno == EEXIST && ::unlink(native.constData()) == 0)
+        qCWarning(lcFiles, "removed %s and read it as absent, %d copies being set aside already: %s", qPrintable(filePath),
+                  kMostRefusedCopies, why);
     else
         qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
 }

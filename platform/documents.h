@@ -11,8 +11,8 @@
 /// Every file the app reads back goes through readFile() or checkFile(): only a
 /// regular file (not a symbolic link, FIFO, device or folder) no larger than the
 /// reader's cap is read. Anything else in its place inside the app's own folders is
-/// renamed to "<name>.refused" (one copy a name; a file larger than kMaxRefusedKept is
-/// removed instead), with one log line, and reads as absent, so a tampered data folder
+/// renamed to "<name>.refused", or "<name>.2.refused" and on when that is taken (eight copies
+/// a name at most; a file larger than kMaxRefusedKept is removed instead), with one log line, and reads as absent, so a tampered data folder
 /// can neither block a start nor exhaust memory. A file outside the app's folders is
 /// never moved, renamed or written: it only reads as absent. A launch sweeps away what was
 /// refused a week before, and the temporary files of writes their process never finished.

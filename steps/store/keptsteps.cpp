@@ -139,8 +139,12 @@ KeptSteps KeptSteps::read(int userId)
 bool KeptSteps::write(int userId) const
 {
     const QString name = keptFileOf(userId);
-    if (isEmpty())
-        return Documents::remove(name) || !Documents::exists(name);
+    if (isEmpty()) {
+        if (Documents::remove(name))
+            return true;
+        qCWarning(lcStepStore) << "the kept steps that went up could not be removed";
+        return false;
+    }
     const QJsonObject file{{kUserId, userId},
                            {kKeptAt, Clock::current()->now().toSecsSinceEpoch()},
                            {StepDayFile::kSteps, StepDayFile::toJson(days)},

@@ -233,8 +233,9 @@ private Q_SLOTS:
             QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
     }
 
-    // A refused file is kept once, and only while small; a large one is removed at once.
-    void aRefusedFileIsKeptOnceAndOnlyWhenSmall()
+    // A refused file is kept only while small, a large one removed at once; a second refusal
+    // of the same name never replaces the first copy.
+    void aRefusedFileIsKeptOnlyWhenSmallAndNeverReplaced()
     {
         const QString big = Documents::path(QStringLiteral("feed.json"));
         QVERIFY(Documents::write(QStringLiteral("feed.json"), QByteArray(Documents::kMaxRefusedKept + 1, 'x')));
@@ -247,8 +248,10 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*feed.json aside")));
             QVERIFY(!Documents::read(QStringLiteral("feed.json"), 1000).has_value());
         }
-        QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files), QStringList{QStringLiteral("feed.json.refused")});
-        QCOMPARE(QFileInfo(big + QStringLiteral(".refused")).size(), 3000);
+        QCOMPARE(QDir(Documents::dir()).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("feed.json.2.refused"), QStringLiteral("feed.json.refused")}));
+        QCOMPARE(QFileInfo(big + QStringLiteral(".refused")).size(), 2000);
+        QCOMPARE(QFileInfo(big + QStringLiteral(".2.refused")).size(), 3000);
     }
 
     // A file of the member's outside the app's folders (a replay file, a configuration) is
