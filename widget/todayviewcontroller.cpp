@@ -22,6 +22,8 @@ const QString kDeviceTypeKey = QStringLiteral("deviceType");
 constexpr qint64 kPhoneDeviceType = 1;
 constexpr qint64 kNobody = 0;
 const QString kNoNumber = QStringLiteral("--");
+// The most steps of a day: a larger or negative count is none the app wrote, and shows as none.
+constexpr qint64 kMaxDaySteps = 480000;
 
 // Where the number starts; the unit goes right behind its measured width.
 constexpr int kMarginX = 16;
@@ -108,7 +110,12 @@ void TodayViewController::updateNumberLabelText()
     }
     if (phoneCountsSteps())
         return; // the phone's own count is shown, asked on appearing
-    updateStepLabel(QString::number(m_settings->integerForKey(kNumberKey)));
+    const qint64 steps = m_settings->integerForKey(kNumberKey);
+    if (steps < 0 || steps > kMaxDaySteps) {
+        showNumber(kNoNumber);
+        return;
+    }
+    updateStepLabel(QString::number(steps));
 }
 
 void TodayViewController::updateHealthKitData()
@@ -127,7 +134,7 @@ void TodayViewController::updateHealthKitData()
     // there when the widget is gone.
     const QPointer<TodayViewController> self(this);
     m_pedometer->queryPedometerData(getStartDateWithTime(0), m_now(), [self](std::optional<qint64> steps) {
-        if (!steps)
+        if (!steps || *steps < 0 || *steps > kMaxDaySteps)
             return;
         const QString text = QString::number(*steps);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, text] {

@@ -93,7 +93,7 @@ void rankingToModels(benchmark::State &state, Read read)
         for (const ReplyValue &element : list)
             entries.push_back(std::make_shared<RankInfo>(read(element)));
         benchmark::DoNotOptimize(entries.data());
-        benchmark::DoNotOptimize(me.rank().size());
+        benchmark::DoNotOptimize(me.rank());
     }
     state.counters["entries"] = double(state.range(0));
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/ui/images.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/replyvalue.h"
 
 #include <QFont>
@@ -11,7 +12,6 @@
 #include <QVariantMap>
 #include <qdrawutil.h>
 
-#include <QJsonValue>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int kDay = 86400;
+/// The most steps of a day; a day's figure outside [0, this] is none and counts as 0.
+constexpr qint64 kMaxDaySteps = 480000;
 constexpr int kDateTop = 52;
 constexpr int kDateWidth = 32;
 constexpr int kRowHeight = 14;
@@ -95,22 +97,30 @@ void SevenDayChartView::showRankDetail(const ReplyValue &days)
     std::array<qint64, kColumns> values{};
     qint64 max = 0;
     if (days.isObject()) {
-        for (int i = 0; i < kColumns; ++i)
-            values[i] = int64ValueOf(objectForKeyNotNull(days, dayKey(i)));
+        RefusedFigures refused(QLatin1StringView("seven-day chart"));
+        const auto daySteps = [&refused](const ReplyValue &v) {
+            return v.isUndefined() || v.isNull() ? 0 : refused.integer(QLatin1StringView("day"), v, 0, kMaxDaySteps).value_or(0);
+        };
         for (const auto &member : days.members())
-            max = std::max(max, int64ValueOf(member.value()));
+            max = std::max(max, daySteps(member.value()));
+        for (int i = 0; i < kColumns; ++i)
+            values[i] = integerFigure(objectForKeyNotNull(days, dayKey(i)), 0, kMaxDaySteps).value_or(0);
     }
     setValues(values, max);
 }
 
 void SevenDayChartView::showRankDetail(const QVariantMap &days)
 {
+    const auto daySteps = [](const QVariant &v) {
+        const QString text = v.toString();
+        return integerFigure(QStringView(text), 0, kMaxDaySteps).value_or(0);
+    };
     std::array<qint64, kColumns> values{};
     qint64 max = 0;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
-        max = std::max(max, int64ValueOf(QJsonValue::fromVariant(it.value())));
+        max = std::max(max, daySteps(it.value()));
     for (int i = 0; i < kColumns; ++i)
-        values[i] = int64ValueOf(QJsonValue::fromVariant(days.value(dayKey(i))));
+        values[i] = daySteps(days.value(dayKey(i)));
     setValues(values, max);
 }
 

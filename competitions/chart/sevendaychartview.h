@@ -45,7 +45,8 @@ public:
     void setBarFill(const QColor &color);
 
     /// Fills the columns from a day dictionary ("yyyy-MM-dd" in the device's zone -> steps);
-    /// anything but an object draws zeros.
+    /// anything but an object draws zeros, and so does a day whose steps are no count of a
+    /// day (0 to 480,000), in its column and in the week's scale.
     void showRankDetail(const ReplyValue &days);
     /// The same for the app's own map of days.
     void showRankDetail(const QVariantMap &days);

@@ -109,8 +109,9 @@ void CompetitionsCell::updateUIWithModel(const MatchInfo &match, const IndexPath
     ImageLoader::shared().setImage(m_logoView, ImageLoader::imageAddress(match.matchIcon()),
                                    QSize(screenWidth, int(screenWidth / CompetitionsViewController::kRowRatio)),
                                    Images::named(QStringLiteral("competition_zhanwei.png")));
-    m_rankLabel->setText(QString::asprintf("%d", match.matchRank()));
-    m_memberCountLabel->setText(QString::asprintf("%i", match.matchCount()) + QStringLiteral("人"));
+    const auto figure = [](std::optional<qint64> v) { return v ? QString::number(*v) : QStringLiteral("--"); };
+    m_rankLabel->setText(figure(match.matchRank()));
+    m_memberCountLabel->setText(figure(match.matchCount()) + QStringLiteral("人"));
     m_startEndLabel->setText(getRemainedTimeWithModel(match));
     m_willBeginLabel->setText(QStringLiteral("待开启（%1-%2）")
                                   .arg(MatchTexts::slashDate(match.startTime()), MatchTexts::slashDate(match.endTime())));

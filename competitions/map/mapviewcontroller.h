@@ -9,6 +9,10 @@ class WebView;
 
 /// The service's competition map, a web page under a title bar with the competition's
 /// name; presented modally by the ranking screens. The page knows the member only.
+///
+/// The first page of a run loads the web engine, seconds of work on the UI thread: the
+/// loading view is shown, and drawn, before the page is asked for, and stays until it
+/// has loaded.
 class MapViewController final : public FQBaseViewController
 {
     Q_OBJECT
@@ -29,8 +33,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     WebView *m_webView = nullptr;
+    bool m_loadAsked = false;
     ShownLabel *m_titleLabel = nullptr;
 };

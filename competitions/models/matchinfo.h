@@ -9,6 +9,7 @@
 #include <vector>
 
 class MatchInfo;
+class RefusedFigures;
 /// Competitions are shared by the list, the card being filled and the screen opened
 /// from it; nothing changes one after it is built.
 using MatchInfoPtr = std::shared_ptr<const MatchInfo>;
@@ -17,7 +18,9 @@ using MatchInfoPtr = std::shared_ptr<const MatchInfo>;
 ///
 /// Integer fields read a number (truncated) or a decimal text, 0 when absent; text
 /// fields keep what the reply gives (null when absent); the goal and cap are the
-/// text form of their value ("8000", "1.5").
+/// text form of their value ("8000", "1.5"). The figures a card shows (the member's
+/// place, the count of people) and the times are read checked: a place or count out
+/// of range is none, a time that is no Unix second of 32 bits is 0.
 class MatchInfo
 {
 public:
@@ -28,7 +31,8 @@ public:
 
     MatchInfo() = default;
     /// Reads one reply element; anything but an object leaves every field 0 or null.
-    explicit MatchInfo(const ReplyValue &dic);
+    /// Refused figures are noted in @p refused when given.
+    explicit MatchInfo(const ReplyValue &dic, RefusedFigures *refused = nullptr);
     /// One competition per element of the reply's "info" list, in order; nullopt when
     /// @p reply is not an object or its "info" is not a list.
     static std::optional<std::vector<MatchInfoPtr>> matchArrayWithDic(const ReplyValue &reply);
@@ -46,13 +50,15 @@ public:
     void setMatchIcon(const QString &v) { m_matchIcon = v; }
     QString matchSecondName() const { return m_matchSecondName; }
     void setMatchSecondName(const QString &v) { m_matchSecondName = v; }
-    int matchCount() const { return m_matchCount; }
-    void setMatchCount(int v) { m_matchCount = v; }
+    /// The people taking part, 0 to RankFigures::kMaxPlace.
+    std::optional<qint64> matchCount() const { return m_matchCount; }
+    void setMatchCount(std::optional<qint64> v) { m_matchCount = v; }
     /// Three meanings by reader: the standard ranking's menu size, its header type, the popup's code.
     int matchType() const { return m_matchType; }
     void setMatchType(int v) { m_matchType = v; }
-    int matchRank() const { return m_matchRank; }
-    void setMatchRank(int v) { m_matchRank = v; }
+    /// The member's place, 1 to RankFigures::kMaxPlace.
+    std::optional<qint64> matchRank() const { return m_matchRank; }
+    void setMatchRank(std::optional<qint64> v) { m_matchRank = v; }
     int endTime() const { return m_endTime; }
     void setEndTime(int v) { m_endTime = v; }
     int startTime() const { return m_startTime; }
@@ -83,9 +89,9 @@ private:
     QString m_matchName;
     QString m_matchIcon;
     QString m_matchSecondName;
-    int m_matchCount = 0;
+    std::optional<qint64> m_matchCount;
     int m_matchType = 0;
-    int m_matchRank = 0;
+    std::optional<qint64> m_matchRank;
     int m_endTime = 0;
     int m_startTime = 0;
     int m_newMap = 0;

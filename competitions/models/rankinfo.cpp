@@ -2,6 +2,7 @@
 
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyfields.h"
+#include "shell/client/replyfigure.h"
 
 #include <QJsonValue>
 
@@ -65,14 +66,55 @@ ReplyValue notNull(const ReplyValue &v)
     return v.isNull() ? ReplyValue() : v;
 }
 
-} // namespace
-
-float RankInfo::rateValue() const
+// A figure of an entry: a missing or null one is simply absent, anything else out of its
+// range is noted as refused.
+std::optional<qint64> wholeFigure(RefusedFigures *refused, QLatin1StringView field, const ReplyValue &v, qint64 min,
+                                  qint64 max)
 {
-    return float(doubleValueOf(m_rate));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    const std::optional<qint64> figure = integerFigure(v, min, max);
+    if (!figure && refused)
+        refused->note(field, v);
+    return figure;
 }
 
-RankInfo RankInfo::initWithDict(const ReplyValue &dic)
+std::optional<double> rateFigure(RefusedFigures *refused, QLatin1StringView field, const ReplyValue &v)
+{
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    const std::optional<double> figure = decimalFigure(v, 0, RankFigures::kMaxRate);
+    if (!figure && refused)
+        refused->note(field, v);
+    return figure;
+}
+
+// "value", a ranking's one deciding figure: steps, or a rate when it is one.
+struct ValueFigure {
+    std::optional<qint64> steps;
+    std::optional<double> rate;
+};
+
+ValueFigure valueFigure(RefusedFigures *refused, const ReplyValue &v)
+{
+    if (v.isUndefined() || v.isNull())
+        return {};
+    const std::optional<double> figure = decimalFigure(v, 0, double(RankFigures::kMaxSteps));
+    if (!figure) {
+        if (refused)
+            refused->note("value"_L1, v);
+        return {};
+    }
+    ValueFigure read;
+    read.steps = qint64(*figure); // a rate's value counts its whole steps, as it always did
+    if (*figure <= RankFigures::kMaxRate)
+        read.rate = *figure;
+    return read;
+}
+
+} // namespace
+
+RankInfo RankInfo::initWithDict(const ReplyValue &dic, RefusedFigures *refused)
 {
     RankInfo entry;
     IdKeys ids;
@@ -80,16 +122,16 @@ RankInfo RankInfo::initWithDict(const ReplyValue &dic)
         if (ids.note(member) || readText(entry, member))
             continue;
         if (member.hasKey("pace"_L1))
-            entry.m_pace = intValueOf(member.value());
+            entry.m_pace = wholeFigure(refused, "pace"_L1, member.value(), 0, RankFigures::kMaxSteps);
         else if (member.hasKey("rate"_L1))
-            entry.m_rate = notNull(member.value());
+            entry.m_rate = rateFigure(refused, "rate"_L1, member.value());
     }
     ids.decide(entry, std::array<std::pair<IdKeys::Key, int>, 3>{
                           {{IdKeys::UserId, Person}, {IdKeys::GId, Group}, {IdKeys::CId, Organisation}}});
     return entry;
 }
 
-RankInfo RankInfo::initWithNewDict(const ReplyValue &dic)
+RankInfo RankInfo::initWithNewDict(const ReplyValue &dic, RefusedFigures *refused)
 {
     RankInfo entry;
     IdKeys ids;
@@ -110,13 +152,14 @@ RankInfo RankInfo::initWithNewDict(const ReplyValue &dic)
                                                                   {IdKeys::OrganizeId, Group},
                                                                   {IdKeys::CId, Organisation},
                                                                   {IdKeys::GId, Organisation}}});
-    entry.m_pace = intValueOf(value);
+    const ValueFigure read = valueFigure(refused, value);
+    entry.m_pace = read.steps;
     // "rate", when present, replaces "value" even as a null: the rate is then absent.
-    entry.m_rate = hasRate ? rate : value;
+    entry.m_rate = hasRate ? rateFigure(refused, "rate"_L1, rate) : read.rate;
     return entry;
 }
 
-void MeInfoModel::initWithDic(const ReplyValue &dic)
+void MeInfoModel::initWithDic(const ReplyValue &dic, RefusedFigures *refused)
 {
     ReplyValue rank, value, pace, rate, icon, name;
     readFields(dic, {{"rank"_L1, rank},
@@ -132,20 +175,45 @@ void MeInfoModel::initWithDic(const ReplyValue &dic)
         const QString t = textValueOf(v);
         return t.isNull() ? QStringLiteral("") : t;
     };
-    m_rank = text(rank);
-    m_pace = text(paceOrRate ? pace : value);
-    m_rate = text(paceOrRate ? rate : value);
+    m_rank = wholeFigure(refused, "rank"_L1, rank, 1, RankFigures::kMaxPlace);
+    if (paceOrRate) {
+        m_pace = wholeFigure(refused, "pace"_L1, pace, 0, RankFigures::kMaxSteps);
+        m_rate = rateFigure(refused, "rate"_L1, rate);
+    } else {
+        const ValueFigure read = valueFigure(refused, value);
+        m_pace = read.steps;
+        m_rate = read.rate;
+    }
     m_photoUrl = text(icon);
     m_name = text(name);
+}
+
+void MeInfoModel::takeReplyFields(const MeInfoModel &read)
+{
+    m_rank = read.m_rank;
+    m_pace = read.m_pace;
+    m_rate = read.m_rate;
+    m_photoUrl = read.m_photoUrl;
+    m_name = read.m_name;
 }
 
 void MeInfoModel::setValue(const QString &key, const QJsonValue &value)
 {
     const QString text = value.isNull() ? QString(u""_s) : textValueOf(value);
-    const std::array<std::pair<QLatin1StringView, QString *>, 10> texts{{{"rank"_L1, &m_rank},
-                                                                         {"pace"_L1, &m_pace},
-                                                                         {"rate"_L1, &m_rate},
-                                                                         {"photoUrl"_L1, &m_photoUrl},
+    if (key == "rank"_L1) {
+        m_rank = integerFigure(QStringView(text), 1, RankFigures::kMaxPlace);
+        return;
+    }
+    if (key == "pace"_L1) {
+        m_pace = integerFigure(QStringView(text), 0, RankFigures::kMaxSteps);
+        return;
+    }
+    if (key == "rate"_L1) {
+        const QByteArray bytes = text.toUtf8();
+        m_rate = decimalFigure(QUtf8StringView(bytes), 0, RankFigures::kMaxRate);
+        return;
+    }
+    const std::array<std::pair<QLatin1StringView, QString *>, 7> texts{{{"photoUrl"_L1, &m_photoUrl},
                                                                          {"ruleDes"_L1, &m_ruleDes},
                                                                          {"matchTypeText"_L1, &m_matchTypeText},
                                                                          {"matchRuleText"_L1, &m_matchRuleText},

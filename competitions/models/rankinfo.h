@@ -6,9 +6,23 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class QJsonValue;
-
 #include <memory>
+#include <optional>
+
+class QJsonValue;
+class RefusedFigures;
+
+/// The ranges of a ranking's figures: a figure outside its range is no figure.
+namespace RankFigures {
+/// A place in a ranking.
+inline constexpr qint64 kMaxPlace = 10000000;
+/// A ranking's steps: a day's, or a whole competition's summed for an organisation. More
+/// than any organisation walks in a competition, and what a header's figure has room for
+/// ("10000000万").
+inline constexpr qint64 kMaxSteps = 100000000000;
+/// An attainment rate, in percent.
+inline constexpr double kMaxRate = 100;
+} // namespace RankFigures
 
 /// One entry of a ranking's "list": a person, a group or an organisation.
 ///
@@ -23,25 +37,26 @@ public:
 
     /// For the scope rankings of a standard competition: "user_id" kind 1, "g_id" kind 2,
     /// "c_id" kind 3, the last of them present (in that order) giving the id; steps from "pace".
-    static RankInfo initWithDict(const ReplyValue &dic);
+    /// Figures out of range are left absent and noted in @p refused when given.
+    static RankInfo initWithDict(const ReplyValue &dic, RefusedFigures *refused = nullptr);
     /// For the newer rankings: "user_id" kind 1, "organize_id" kind 2, "c_id" and "g_id"
     /// kind 3, the last present in that order winning; steps from "value", the rate from
-    /// "value" unless "rate" is present.
-    static RankInfo initWithNewDict(const ReplyValue &dic);
+    /// "value" unless "rate" is present ("value" is the ranking's one figure: steps or a
+    /// rate, so a value above a rate's range is a count of steps and no rate).
+    static RankInfo initWithNewDict(const ReplyValue &dic, RefusedFigures *refused = nullptr);
 
     int identifier() const { return m_identifier; }
     void setIdentifier(int v) { m_identifier = v; }
     int competionType() const { return m_competionType; }
     void setCompetionType(int v) { m_competionType = v; }
-    int pace() const { return m_pace; }
-    void setPace(int v) { m_pace = v; }
+    /// Steps, 0 to RankFigures::kMaxSteps; absent when the reply gave no such figure.
+    std::optional<qint64> pace() const { return m_pace; }
+    void setPace(std::optional<qint64> v) { m_pace = v; }
     QString groupName() const { return m_groupName; }
     void setGroupName(const QString &v) { m_groupName = v; }
-    /// The rate as the reply gave it (a text or a number; undefined when absent).
-    ReplyValue rate() const { return m_rate; }
-    void setRate(const ReplyValue &v) { m_rate = v; }
-    /// The rate's value as the rows read it: single precision, 0 for anything not a number.
-    float rateValue() const;
+    /// The attainment rate in percent, 0 to 100; absent when the reply gave no such figure.
+    std::optional<double> rate() const { return m_rate; }
+    void setRate(std::optional<double> v) { m_rate = v; }
     QString icon() const { return m_icon; }
     void setIcon(const QString &v) { m_icon = v; }
     QString name() const { return m_name; }
@@ -76,12 +91,12 @@ private:
     int m_avgPace = 0;
     int m_matchAvg = 0;
     int m_rank = 0;
-    int m_pace = 0;
+    std::optional<qint64> m_pace;
     int m_userNum = 0;
     int m_type = 0;
     QString m_groupName;
     QString m_companyName;
-    ReplyValue m_rate;
+    std::optional<double> m_rate;
     QString m_maxPage;
     QString m_icon;
     QString m_name;
@@ -92,22 +107,31 @@ private:
 
 /// The member's own row of a ranking: the reply's "me" plus what the ranking screen
 /// copies in for the rule popup (kind and rule texts, times, goal and cap).
+///
+/// The figures are kept as numbers read when the reply is, each absent when the reply
+/// gave none in its range (the header shows "--" for it).
 class MeInfoModel
 {
 public:
-    /// Overwrites rank, pace, rate, photoUrl and name from "me"; a missing or null key
-    /// gives the empty text. Every other field keeps what the screen set.
-    void initWithDic(const ReplyValue &dic);
-    /// Sets the field named @p key: a null sets the empty text, "rank", "pace" and "rate"
-    /// keep the value's text form, and a key that names no field is ignored.
+    /// Overwrites rank, pace, rate, photoUrl and name from "me"; a missing or null text
+    /// gives the empty text and a missing, null or refused figure none (refusals noted in
+    /// @p refused when given). Every other field keeps what the screen set.
+    void initWithDic(const ReplyValue &dic, RefusedFigures *refused = nullptr);
+    /// Takes the fields initWithDic() sets from @p read, keeping the screen's own.
+    void takeReplyFields(const MeInfoModel &read);
+    /// Sets the field named @p key: a null sets the empty text or no figure, "rank", "pace"
+    /// and "rate" are read as figures, and a key that names no field is ignored.
     void setValue(const QString &key, const QJsonValue &value);
 
-    QString rank() const { return m_rank; }
-    void setRank(const QString &v) { m_rank = v; }
-    QString pace() const { return m_pace; }
-    void setPace(const QString &v) { m_pace = v; }
-    QString rate() const { return m_rate; }
-    void setRate(const QString &v) { m_rate = v; }
+    /// The member's place, 1 to RankFigures::kMaxPlace.
+    std::optional<qint64> rank() const { return m_rank; }
+    void setRank(std::optional<qint64> v) { m_rank = v; }
+    /// Steps, 0 to RankFigures::kMaxSteps.
+    std::optional<qint64> pace() const { return m_pace; }
+    void setPace(std::optional<qint64> v) { m_pace = v; }
+    /// The attainment rate in percent, 0 to 100.
+    std::optional<double> rate() const { return m_rate; }
+    void setRate(std::optional<double> v) { m_rate = v; }
     QString photoUrl() const { return m_photoUrl; }
     void setPhotoUrl(const QString &v) { m_photoUrl = v; }
     int rankType() const { return m_rankType; }
@@ -130,9 +154,9 @@ public:
     void setName(const QString &v) { m_name = v; }
 
 private:
-    QString m_rank;
-    QString m_pace;
-    QString m_rate;
+    std::optional<qint64> m_rank;
+    std::optional<qint64> m_pace;
+    std::optional<double> m_rate;
     QString m_photoUrl;
     int m_rankType = 0;
     QString m_ruleDes;

@@ -5,11 +5,9 @@
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
-#include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "platform/ui/shownlabel.h"
 
-#include <QJsonValue>
 #include <QLabel>
 #include <QPushButton>
 
@@ -68,6 +66,8 @@ RankHeaderView::RankHeaderView(QWidget *parent)
     }
     m_photoImageView->setObjectName(u"photoImageView"_s);
     m_rankLabel->setAlignment(Qt::AlignCenter);
+    m_nameLabel->setElideMode(Qt::ElideRight);
+    m_departmentLabel->setElideMode(Qt::ElideRight);
     m_rankLabel->setStyleSheet(u"color: #20c1d7; font-size: 18px;"_s);
     m_nameLabel->setStyleSheet(u"color: #333333; font-size: 15px;"_s);
     m_departmentLabel->setStyleSheet(u"color: #999999; font-size: 12px;"_s);
@@ -93,33 +93,31 @@ RankHeaderView::RankHeaderView(QWidget *parent)
 
 RankHeaderView::~RankHeaderView() = default;
 
-QString RankHeaderView::stepsLine(const QString &pace)
+QString RankHeaderView::stepsLine(std::optional<qint64> pace)
 {
-    const qint64 v = integerOf(pace);
-    if (v >= 10000000)
-        return QString::asprintf("%d万", int(v / 10000));
-    if (v >= 100000)
-        return QString::asprintf("%.2f万", double(v) / 10000);
-    return pace;
+    if (!pace)
+        return QString();
+    const auto [figure, unit] = mileageFigure(pace);
+    return unit == u"步" ? figure : figure + unit;
 }
 
-std::pair<QString, QString> RankHeaderView::mileageFigure(const QString &pace)
+std::pair<QString, QString> RankHeaderView::mileageFigure(std::optional<qint64> pace)
 {
-    if (pace.isEmpty())
+    if (!pace)
         return {u"--"_s, QString()};
-    const qint64 v = integerOf(pace);
+    const qint64 v = *pace;
     if (v >= 10000000)
-        return {QString::asprintf("%d", int(v / 10000)), u"万"_s};
+        return {QString::number(v / 10000), u"万"_s};
     if (v >= 100000)
         return {QString::asprintf("%.2f", double(v) / 10000), u"万"_s};
-    return {QString::asprintf("%d", int(v)), u"步"_s};
+    return {QString::number(v), u"步"_s};
 }
 
-QString RankHeaderView::rateFigure(const QString &rate)
+QString RankHeaderView::rateFigure(std::optional<double> rate)
 {
-    if (rate.isEmpty())
+    if (!rate)
         return u"--"_s;
-    return QString::asprintf("%.1f", double(float(doubleValueOf(QJsonValue(rate)))));
+    return QString::asprintf("%.1f", double(float(*rate)));
 }
 
 void RankHeaderView::updateHeaderViewUIWithModel(const MeInfoModel &model)
@@ -137,7 +135,7 @@ void RankHeaderView::updateHeaderViewUIWithModel(const MeInfoModel &model)
     m_stepsLabel->show();
     const auto member = AppDelegate::instance().userInfo();
     m_departmentLabel->setText(member ? member->groupName() : QString());
-    m_rankLabel->setText(model.rank().isEmpty() ? u"--"_s : model.rank());
+    m_rankLabel->setText(model.rank() ? QString::number(*model.rank()) : u"--"_s);
     if (m_matchType == 2 || m_matchType == 4) {
         const auto [figure, unit] = mileageFigure(model.pace());
         m_numLabel->setText(figure);
@@ -145,7 +143,7 @@ void RankHeaderView::updateHeaderViewUIWithModel(const MeInfoModel &model)
             m_unitLabel->setText(unit);
     } else {
         m_numLabel->setText(rateFigure(model.rate()));
-        if (!model.rate().isEmpty())
+        if (model.rate())
             m_unitLabel->setText(u"%"_s);
     }
     const QString placeholder = placeholderFor(kind);
@@ -210,9 +208,15 @@ void RankHeaderView::layoutHeader()
     m_photoImageView->setGeometry(46, (height() - kTopBand - kPhotoSide) / 2, kPhotoSide, kPhotoSide);
     const int textLeft = 94;
     const int figureLeft = w - 130;
-    m_nameLabel->setGeometry(textLeft, m_nameTop, figureLeft - textLeft, 20);
-    m_departmentLabel->setGeometry(textLeft, m_nameTop + 24, figureLeft - textLeft, 16);
-    m_numLabel->setGeometry(figureLeft, m_numTop, 90, 24);
+    // The figure is drawn whole, right-aligned: a long one reaches further left, and the
+    // name and group, elided, end short of it.
+    m_numLabel->ensurePolished(); // measured in its style sheet's font
+    const int numWidth = std::max(90, m_numLabel->sizeHint().width());
+    const int numLeft = figureLeft + 90 - numWidth;
+    const int textRoom = std::max(0, std::min(figureLeft, numLeft - 6) - textLeft);
+    m_nameLabel->setGeometry(textLeft, m_nameTop, textRoom, 20);
+    m_departmentLabel->setGeometry(textLeft, m_nameTop + 24, textRoom, 16);
+    m_numLabel->setGeometry(numLeft, m_numTop, numWidth, 24);
     m_unitLabel->setGeometry(figureLeft + 92, m_unitTop, 30, 14);
     m_stepsLabel->setGeometry(figureLeft - 10, 38, 120, 16);
     m_typeLabel->setGeometry(figureLeft, 56, 90, 16);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class MeInfoModel;
 class QLabel;
 class QPushButton;
@@ -45,12 +47,13 @@ public:
     /// The layout step of every update.
     void updateUIWithMatchType(int type);
 
-    /// "%.2f万" from 100000 steps, "%d万" from 10000000: the steps line of header type 0.
-    static QString stepsLine(const QString &pace);
+    /// "%.2f万" from 100000 steps, whole 万 from 10000000: the steps line of header type 0;
+    /// empty without steps.
+    static QString stepsLine(std::optional<qint64> pace);
     /// The mileage figure and its unit; the unit is null when it keeps its text.
-    static std::pair<QString, QString> mileageFigure(const QString &pace);
+    static std::pair<QString, QString> mileageFigure(std::optional<qint64> pace);
     /// The rate figure ("%.1f" in single precision); "--" when there is none.
-    static QString rateFigure(const QString &rate);
+    static QString rateFigure(std::optional<double> rate);
 
     /// The top edges the layout put the name, figure and unit at.
     int nameTop() const { return m_nameTop; }

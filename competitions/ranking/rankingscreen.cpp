@@ -13,12 +13,12 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 #include "platform/ui/shownlabel.h"
 #include "platform/ui/outsidetext.h"
 
-#include <QJsonValue>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kMenuBarHeight = 40;
 constexpr int kRowHeight = 62;
+constexpr QLatin1StringView kRankingReplyName("competition ranking");
 /// Where the table stands in its area while the header is taken away.
 constexpr int kHeaderlessTop = 25;
 
@@ -222,18 +223,20 @@ RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, c
     if (!page.success)
         return page;
     BackgroundWork::probeHere(kRowsBuiltLabel);
+    // One line in the log for the figures of the whole reply that are no figures.
+    RefusedFigures refused(kRankingReplyName);
     page.hasMe = !d.headerFollowsMe || info.contains("me"_L1);
     if (page.hasMe) {
         const ReplyValue me = objectForKeyNotNull(info, "me"_L1);
-        page.me = me.isObject() ? me : ReplyValue();
+        page.me.initWithDic(me.isObject() ? me : ReplyValue(), &refused);
     }
     const int kind = page.hasMe ? d.rankType : kindWithoutMe;
     const ReplyValue list = objectForKeyNotNull(info, "list"_L1);
     if (list.isArray()) {
         page.rows.reserve(list.size());
         for (const ReplyValue &entry : list) {
-            auto rank = std::make_shared<RankInfo>(d.newDict ? RankInfo::initWithNewDict(entry)
-                                                             : RankInfo::initWithDict(entry));
+            auto rank = std::make_shared<RankInfo>(d.newDict ? RankInfo::initWithNewDict(entry, &refused)
+                                                             : RankInfo::initWithDict(entry, &refused));
             if (d.kindFromMe)
                 rank->setCompetionType(kind);
             page.rows.append(std::move(rank));
@@ -250,7 +253,7 @@ void RankingScreen::applyRankingPage(RankingPage page)
     }
     const Descriptor d = descriptor();
     if (page.hasMe) {
-        m_meInfo.initWithDic(page.me);
+        m_meInfo.takeReplyFields(page.me);
         refereshHeader(d);
     } else {
         showHeader(false);
@@ -310,9 +313,7 @@ TableViewCell *RankingScreen::cellForRow(TableView *tableView, const IndexPath &
     cell->setDelegate(this);
     cell->setExpanding(false);
     cell->setType(d.rowType);
-    const QString rank = m_meInfo.rank();
-    const qint64 place = rank == u"--" ? 0 : int64ValueOf(QJsonValue(rank));
-    cell->updateRankWithIndexPath(path, m_rankArray.value(path.row), place);
+    cell->updateRankWithIndexPath(path, m_rankArray.value(path.row), m_meInfo.rank().value_or(0));
     return cell;
 }
 

@@ -87,9 +87,9 @@ public:
     struct RankingPage {
         /// A successful reply with an "info" object.
         bool success = false;
-        /// Whether "info" holds "me", and the entry (an object or nothing).
+        /// Whether "info" holds "me", and the entry read (its reply fields).
         bool hasMe = false;
-        ReplyValue me;
+        MeInfoModel me;
         QList<std::shared_ptr<RankInfo>> rows;
     };
     /// Reads @p reply as a screen of @p d shows it; the rows take d's entry kind, or

@@ -116,6 +116,7 @@ void ShareWeiXinViewController::viewDidLoad()
     m_photoImageView->setBorderColor(QColor(u"#6ee3f3"_s));
     m_photoImageView->setBorderWidth(2.5);
     m_nameLabel = cardLabel(m_secondContentView, "nameLabel", "color: #333333; font-size: 14px;");
+    m_nameLabel->setElideMode(Qt::ElideRight);
     m_stepLabel = cardLabel(m_secondContentView, "stepLabel", "color: #ff9c00; font-size: 40px;");
     m_yellowLineView = new QWidget(m_secondContentView);
     m_yellowLineView->setObjectName(u"yellowLineView"_s);

@@ -25,8 +25,11 @@ RankEntryCell::RankEntryCell(const QString &identifier, int figures, GroupLine g
     , m_groupLine(groupLine)
     , m_userNameLabel(label(this, "userNameLabel", "color: #333333; font-size: 15px;"))
 {
-    if (groupLine != GroupLine::None)
+    m_userNameLabel->setElideMode(Qt::ElideRight);
+    if (groupLine != GroupLine::None) {
         m_groupNameLabel = label(this, "groupNameLabel", "color: #999999; font-size: 12px;");
+        m_groupNameLabel->setElideMode(Qt::ElideRight);
+    }
     if (figures & Rate) {
         m_standardLabel = label(this, "standardLabel", "color: #20c1d7; font-size: 15px;");
         m_standardLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -53,7 +56,7 @@ void RankEntryCell::updateRankWithIndexPath(const IndexPath &path, const std::sh
         m_groupNameLabel->setVisible(m_groupLine == GroupLine::Shown || !shown.groupName().isEmpty());
     }
     if (m_standardLabel)
-        m_standardLabel->setText(rateText(shown.rateValue()));
+        m_standardLabel->setText(rateText(shown.rate()));
     if (m_figures & Steps) {
         const auto [steps, unit] = stepsWithUnit(shown.pace());
         m_stepCountLabel->setText(steps);
@@ -72,18 +75,19 @@ void RankEntryCell::layoutRow()
     const int w = width();
     const int textLeft = 94;
     int right = w - kSeparatorInset;
-    if (m_unitLabel) {
-        m_unitLabel->setGeometry(right - 18, 21, 18, 21);
-        right -= 20;
-    }
-    if (m_standardLabel) {
-        m_standardLabel->setGeometry(right - 50, 21, 50, 21);
-        right -= 56;
-    }
-    if (m_stepCountLabel) {
-        m_stepCountLabel->setGeometry(right - 70, 21, 70, 21);
-        right -= 76;
-    }
+    // Each figure in its column, or wider as drawn: a figure is never cut, the name gives way.
+    const auto placeFigure = [&right](QLabel *figure, int column, int gap) {
+        figure->ensurePolished(); // measured in its style sheet's font
+        const int figureWidth = std::max(column, figure->sizeHint().width());
+        figure->setGeometry(right - figureWidth, 21, figureWidth, 21);
+        right -= figureWidth + gap;
+    };
+    if (m_unitLabel)
+        placeFigure(m_unitLabel, 18, 2);
+    if (m_standardLabel)
+        placeFigure(m_standardLabel, 50, 6);
+    if (m_stepCountLabel)
+        placeFigure(m_stepCountLabel, 70, 6);
     const bool groupShown = m_groupNameLabel && !m_groupNameLabel->isHidden();
     const int nameTop = groupShown ? 12 : 24;
     m_userNameLabel->setGeometry(textLeft, m_groupNameLabel ? nameTop : 21, std::max(0, right - textLeft), 18);

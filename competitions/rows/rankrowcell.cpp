@@ -37,26 +37,32 @@ RankRowCell::RankRowCell(const QString &reuseIdentifier, QWidget *parent)
 
 RankRowCell::~RankRowCell() = default;
 
-QString RankRowCell::rateText(float rate)
+QString RankRowCell::rateText(std::optional<double> rate)
 {
-    return QString::asprintf("%.1f", double(rate));
+    if (!rate)
+        return QStringLiteral("--");
+    return QString::asprintf("%.1f", double(float(*rate)));
 }
 
-std::pair<QString, QString> RankRowCell::stepsWithUnit(int pace)
+std::pair<QString, QString> RankRowCell::stepsWithUnit(std::optional<qint64> pace)
 {
+    if (!pace)
+        return {QStringLiteral("--"), QString()};
     const QString wan = QStringLiteral("万");
-    if (pace >= 10000000)
-        return {QString::asprintf("%d", pace / 10000), wan};
-    if (pace >= 100000)
-        return {QString::asprintf("%0.2f", pace / 10000.0), wan};
-    return {QString::asprintf("%i", pace), QStringLiteral("步")};
+    if (*pace >= 10000000)
+        return {QString::number(*pace / 10000), wan};
+    if (*pace >= 100000)
+        return {QString::asprintf("%0.2f", double(*pace) / 10000.0), wan};
+    return {QString::number(*pace), QStringLiteral("步")};
 }
 
-QString RankRowCell::shortSteps(int pace)
+QString RankRowCell::shortSteps(std::optional<qint64> pace)
 {
-    if (pace >= 1000000)
-        return QString::asprintf("%d", pace / 10000) + QStringLiteral("万");
-    return QString::asprintf("%i", pace);
+    if (!pace)
+        return QStringLiteral("--");
+    if (*pace >= 1000000)
+        return QString::number(*pace / 10000) + QStringLiteral("万");
+    return QString::number(*pace);
 }
 
 QString RankRowCell::placeholderName(int kind)

@@ -29,13 +29,15 @@ public:
     static QColor ownRowColor() { return QColor(0xe8, 0xf9, 0xfb); }
     static QColor photoBorderColor() { return QColor(0xdd, 0xdd, 0xdd); }
 
-    /// "%.1f" of a rate read in single precision (7.45 shows 7.4, as the phone shows it).
-    static QString rateText(float rate);
+    /// "%.1f" of a rate read in single precision (7.45 shows 7.4, as the phone shows it);
+    /// "--" without one.
+    static QString rateText(std::optional<double> rate);
     /// The steps of most rows, with their unit: "%i" 步; from 100000 "%0.2f" 万 of a
-    /// ten-thousandth; from 10000000 whole ten-thousands, 万.
-    static std::pair<QString, QString> stepsWithUnit(int pace);
-    /// The standard ranking's steps: "%i", from 1000000 on whole ten-thousands with 万.
-    static QString shortSteps(int pace);
+    /// ten-thousandth; from 10000000 whole ten-thousands, 万. "--" and no unit without steps.
+    static std::pair<QString, QString> stepsWithUnit(std::optional<qint64> pace);
+    /// The standard ranking's steps: "%i", from 1000000 on whole ten-thousands with 万;
+    /// "--" without steps.
+    static QString shortSteps(std::optional<qint64> pace);
     /// The placeholder photo of an entry kind (1 person, 2 group, 3 organisation); none otherwise.
     static QString placeholderName(int kind);
     /// The signed-in member's id that marks the own row for a list of entry kind @p type.

@@ -7,6 +7,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 #include "shell/services/fqsystemservice.h"
@@ -28,6 +29,20 @@ const QString kPrivacy = QStringLiteral("isObtainUserPrivacy");
 const QString kUpdateTime = QStringLiteral("updateTime");
 constexpr int kDefaultGoal = 6000;
 constexpr qint64 kVersionInterval = 86400;
+// The ranges of the home screen's figures: unread messages of one kind, the member's points,
+// a place or a count of people in today's ranking, and a day's steps.
+constexpr qint64 kMaxUnread = 99999;
+constexpr qint64 kMaxPoints = 999999999;
+constexpr qint64 kMaxPlace = 10000000;
+constexpr qint64 kMaxDaySteps = 480000;
+
+// A figure of a reply as a panel shows it: its digits, or the empty text when the reply
+// gave no figure in [@p min, @p max].
+QString figureText(RefusedFigures &refused, QLatin1StringView field, const ReplyValue &value, qint64 min, qint64 max)
+{
+    const std::optional<qint64> figure = refused.integer(field, value, min, max);
+    return figure ? QString::number(*figure) : QString();
+}
 
 HomeRequests::ExitHook &exitHook()
 {
@@ -159,8 +174,12 @@ void HomeRequests::loadUnReadMessageData()
 
 void HomeRequests::unreadReplied(const ReplyValue &info)
 {
+    RefusedFigures refused(QLatin1StringView("message_count"));
     if (auto member = AppDelegate::instance().userInfo()) {
-        member->setScore(intForKey(info, QStringLiteral("score")));
+        // Points that are no figure in range are none.
+        member->setScore(int(refused.integer(QLatin1StringView("score"), objectForKeyNotNull(info, QStringLiteral("score")), 0,
+                                             kMaxPoints)
+                                 .value_or(0)));
         AppDelegate::instance().setUserInfo(member);
     }
     // Whole seconds first, so that 1800 s is still in time and 1801 s is not. A service time
@@ -176,16 +195,18 @@ void HomeRequests::unreadReplied(const ReplyValue &info)
                    QStringLiteral("手机系统时间与北京时间有差别，请校对时间，以免影响您的比赛数据!"),
                    QStringLiteral("确定"), {}});
     }
-    const ReplyValue system = objectForKeyNotNull(info, QStringLiteral("sys_count"));
-    const ReplyValue praise = objectForKeyNotNull(info, QStringLiteral("praise_count"));
-    const ReplyValue comment = objectForKeyNotNull(info, QStringLiteral("comm_count"));
-    // Each count is within int already; their sum is taken wide and held to int's range.
-    const qint64 unread = qint64(intValueOf(system)) + intValueOf(praise) + intValueOf(comment);
-    m_feedback->setUnreadCount(int(std::clamp<qint64>(unread, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    // Each count is one in range or none (0); the message centre reads them as kept here.
+    const auto count = [&](QLatin1StringView field) {
+        return int(refused.integer(field, objectForKeyNotNull(info, field), 0, kMaxUnread).value_or(0));
+    };
+    const int system = count(QLatin1StringView("sys_count"));
+    const int praise = count(QLatin1StringView("praise_count"));
+    const int comment = count(QLatin1StringView("comm_count"));
+    m_feedback->setUnreadCount(system + praise + comment);
     Settings &settings = Settings::standard();
-    settings.setInt(QStringLiteral("unReadSystem"), intValueOf(system));
-    settings.setInt(QStringLiteral("unReadPraise"), intValueOf(praise));
-    settings.setInt(QStringLiteral("unReadComment"), intValueOf(comment));
+    settings.setInt(QStringLiteral("unReadSystem"), system);
+    settings.setInt(QStringLiteral("unReadPraise"), praise);
+    settings.setInt(QStringLiteral("unReadComment"), comment);
     settings.sync();
     m_unReadRequestCount = 0;
 }
@@ -211,13 +232,16 @@ void HomeRequests::loadTodayRankData()
 
 void HomeRequests::refreshTodayRankWithDic(const ReplyValue &info)
 {
-    const auto fill = [this, &info](int type, const QString &key, const QString &name, TodayRankSummaryModel &model) {
+    RefusedFigures refused(QLatin1StringView("today_rank"));
+    const auto fill = [this, &info, &refused](int type, const QString &key, const QString &name, TodayRankSummaryModel &model) {
         const ReplyValue half = objectForKeyNotNull(info, key);
-        model = TodayRankSummaryModel{name, textForKey(half, QStringLiteral("nums")), textForKey(half, QStringLiteral("rank")),
-                                      textForKey(half, QStringLiteral("pace"))};
+        model = TodayRankSummaryModel{
+            name, figureText(refused, QLatin1StringView("nums"), objectForKeyNotNull(half, QStringLiteral("nums")), 0, kMaxPlace),
+            figureText(refused, QLatin1StringView("rank"), objectForKeyNotNull(half, QStringLiteral("rank")), 1, kMaxPlace),
+            figureText(refused, QLatin1StringView("pace"), objectForKeyNotNull(half, QStringLiteral("pace")), 0, kMaxDaySteps)};
         // Without steps today the rank means nothing to the member; the summary keeps it.
-        const bool walked = QStringView(model.matchSteps).trimmed().toInt() != 0;
-        m_feedback->setRankTexts(type, model.matchNums, walked ? model.matchRank : QStringLiteral("--"));
+        const bool walked = !model.matchSteps.isEmpty() && model.matchSteps != QLatin1String("0");
+        m_feedback->setRankTexts(type, model.matchNums, walked && !model.matchRank.isEmpty() ? model.matchRank : QStringLiteral("--"));
     };
     fill(1, QStringLiteral("group"), QStringLiteral("今日小组排名"), m_todayGroupModel);
     fill(2, QStringLiteral("comp"), QStringLiteral("今日机构排名"), m_todayCompanyModel);

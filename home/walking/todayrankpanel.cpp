@@ -6,6 +6,7 @@
 #include "platform/ui/phonestyle.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -47,6 +48,24 @@ void setPointSize(QLabel *label, int pointSize)
     QFont font = label->font();
     font.setPointSize(pointSize);
     label->setFont(font);
+}
+
+// The point size the layout gives a place; a place too wide for its room at it is drawn
+// whole in a smaller face, never cut.
+const char *const kPlacePointSize = "placePointSize";
+constexpr int kSmallestPlacePointSize = 10;
+
+void fitPlace(QLabel *place)
+{
+    const int designed = place->property(kPlacePointSize).toInt();
+    if (designed <= 0)
+        return; // not laid out yet
+    QFont font = place->font();
+    font.setPointSize(designed);
+    while (font.pointSize() > kSmallestPlacePointSize
+           && QFontMetrics(font).horizontalAdvance(place->text()) > place->contentsRect().width())
+        font.setPointSize(font.pointSize() - 1);
+    place->setFont(font);
 }
 } // namespace
 
@@ -95,6 +114,7 @@ void TodayRankPanel::setHalfTexts(int tag, const QString &nums, const QString &r
     const Half &h = half(tag);
     h.nums->setText(nums);
     h.rank->setText(rank);
+    fitPlace(h.rank);
 }
 
 void TodayRankPanel::layoutFor(int screenWidth, bool wide)
@@ -129,7 +149,7 @@ void TodayRankPanel::layoutHalf(const Half &half, bool wide, int screenWidth)
         setPointSize(half.nums, 15);
         half.nums->setGeometry(frameRight(half.peopleIcon) + 8, half.peopleIcon->y(), 120, 19);
         half.cup->setGeometry(screenWidth - 43 - 18, 31, 18, 16);
-        setPointSize(half.rank, 28);
+        half.rank->setProperty(kPlacePointSize, 28);
         const int rankWidth = 80;
         half.rank->setGeometry(half.cup->geometry().center().x() + 1 - rankWidth / 2, frameBottom(half.cup) + 9, rankWidth, 32);
     } else {
@@ -141,12 +161,13 @@ void TodayRankPanel::layoutHalf(const Half &half, bool wide, int screenWidth)
         setPointSize(half.nums, 12);
         half.nums->setGeometry(71, 48, width - 73, 17);
         half.cup->setGeometry(54, 78, 16, 14);
-        setPointSize(half.rank, 22);
+        half.rank->setProperty(kPlacePointSize, 22);
         half.rank->setGeometry(72, 70, width - 74, 30);
         half.rank->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (wide)
         half.rank->setAlignment(Qt::AlignCenter);
+    fitPlace(half.rank);
     half.control->raise();
 }
 

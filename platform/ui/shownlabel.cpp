@@ -37,6 +37,7 @@ void ShownLabel::setElideMode(Qt::TextElideMode mode)
     if (mode == m_elideMode)
         return;
     m_elideMode = mode;
+    m_source.clear(); // the shown text is made again: an elided one is one line
     m_kept = {};
     m_keptText.clear();
     update();
@@ -49,6 +50,14 @@ QString ShownLabel::shownText() const
         // Set through QLabel::setText(): cut here, once per text.
         m_source = text;
         m_shown = OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength);
+        if (!wordWrap() && m_elideMode != Qt::ElideNone) {
+            // An elided line is one line: a line break in a name would draw its second line
+            // over whatever stands below the label.
+            for (QChar &c : m_shown) {
+                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    c = u' ';
+            }
+        }
     }
     return m_shown;
 }

@@ -28,20 +28,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("goal");
         QTest::addColumn<QString>("subtitle");
-        QTest::addColumn<int>("rank");
-        QTest::newRow("id as text") << QByteArray(R"({"mid": "57"})") << 57 << QString() << QString() << 0;
-        QTest::newRow("id as number") << QByteArray(R"({"mid": 57})") << 57 << QString() << QString() << 0;
-        QTest::newRow("goal as number") << QByteArray(R"({"pace_all": 8000})") << 0 << u"8000"_qs << QString() << 0;
-        QTest::newRow("goal as text") << QByteArray(R"({"pace_all": "8000"})") << 0 << u"8000"_qs << QString() << 0;
-        QTest::newRow("goal as fraction") << QByteArray(R"({"pace_all": 1.5})") << 0 << u"1.5"_qs << QString() << 0;
-        QTest::newRow("empty subtitle") << QByteArray(R"({"title": ""})") << 0 << QString() << u""_qs << 0;
+        QTest::addColumn<qint64>("rank"); // -1: none
+        QTest::newRow("id as text") << QByteArray(R"({"mid": "57"})") << 57 << QString() << QString() << qint64(-1);
+        QTest::newRow("id as number") << QByteArray(R"({"mid": 57})") << 57 << QString() << QString() << qint64(-1);
+        QTest::newRow("goal as number") << QByteArray(R"({"pace_all": 8000})") << 0 << u"8000"_qs << QString() << qint64(-1);
+        QTest::newRow("goal as text") << QByteArray(R"({"pace_all": "8000"})") << 0 << u"8000"_qs << QString() << qint64(-1);
+        QTest::newRow("goal as fraction") << QByteArray(R"({"pace_all": 1.5})") << 0 << u"1.5"_qs << QString() << qint64(-1);
+        QTest::newRow("empty subtitle") << QByteArray(R"({"title": ""})") << 0 << QString() << u""_qs << qint64(-1);
         QTest::newRow("nulls are absent") << QByteArray(R"({"mid": null, "title": null, "pace_all": null})") << 0
-                                          << QString() << QString() << 0;
-        QTest::newRow("rank beyond 32 bits is clamped")
-            << QByteArray(R"({"rank": 99999999999})") << 0 << QString() << QString() << 2147483647;
+                                          << QString() << QString() << qint64(-1);
+        QTest::newRow("rank as text") << QByteArray(R"({"rank": " 12 "})") << 0 << QString() << QString() << qint64(12);
+        // A place out of range is none: never clamped to a figure the member does not hold.
+        QTest::newRow("rank beyond 32 bits is none")
+            << QByteArray(R"({"rank": 99999999999})") << 0 << QString() << QString() << qint64(-1);
+        QTest::newRow("negative rank is none") << QByteArray(R"({"rank": -3})") << 0 << QString() << QString() << qint64(-1);
+        QTest::newRow("rank with junk is none") << QByteArray(R"({"rank": "12abc"})") << 0 << QString() << QString()
+                                               << qint64(-1);
         QTest::newRow("wrong types give zero") << QByteArray(R"({"mid": [1], "rank": {"a": 1}, "title": {}})") << 0
-                                               << QString() << QString() << 0;
-        QTest::newRow("not an object") << QByteArray(R"([1, 2])") << 0 << QString() << QString() << 0;
+                                               << QString() << QString() << qint64(-1);
+        QTest::newRow("not an object") << QByteArray(R"([1, 2])") << 0 << QString() << QString() << qint64(-1);
     }
 
     void matchInfoReadsEachKey()
@@ -50,14 +55,14 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(QString, goal);
         QFETCH(QString, subtitle);
-        QFETCH(int, rank);
+        QFETCH(qint64, rank);
         const MatchInfo match(json(element.constData()));
         QCOMPARE(match.matchID(), id);
         QCOMPARE(match.dayGoalStep(), goal);
         QCOMPARE(match.dayGoalStep().isNull(), goal.isNull());
         QCOMPARE(match.matchSecondName(), subtitle);
         QCOMPARE(match.matchSecondName().isNull(), subtitle.isNull());
-        QCOMPARE(match.matchRank(), rank);
+        QCOMPARE(match.matchRank(), rank < 0 ? std::nullopt : std::optional<qint64>(rank));
     }
 
     void matchInfoReadsAWholeEntry()
@@ -67,7 +72,7 @@ private Q_SLOTS:
             "organize": 1, "info": "说明", "show_at": 900, "pace_day": 20000, "scope": 2, "status": 3})"));
         QCOMPARE(m.matchName(), u"春季赛"_qs);
         QCOMPARE(m.matchIcon(), u"a.png"_qs);
-        QCOMPARE(m.matchCount(), 120);
+        QCOMPARE(m.matchCount(), std::optional<qint64>(120));
         QCOMPARE(m.matchType(), 2);
         QCOMPARE(m.endTime(), 2000);
         QCOMPARE(m.startTime(), 1000);
@@ -159,33 +164,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("newDict");
         QTest::addColumn<QByteArray>("element");
-        QTest::addColumn<int>("pace");
-        QTest::addColumn<QString>("rate");
-        QTest::addColumn<float>("rateValue");
-        QTest::newRow("value text") << true << QByteArray(R"({"value": "85.5"})") << 85 << u"85.5"_qs << 85.5f;
-        QTest::newRow("rate replaces value") << true << QByteArray(R"({"value": 12000, "rate": "85.5"})") << 12000
-                                             << u"85.5"_qs << 85.5f;
+        QTest::addColumn<qint64>("pace"); // -1: none
+        QTest::addColumn<double>("rate"); // -1: none
+        QTest::newRow("value text") << true << QByteArray(R"({"value": "85.5"})") << qint64(85) << 85.5;
+        QTest::newRow("rate replaces value") << true << QByteArray(R"({"value": 12000, "rate": "85.5"})")
+                                             << qint64(12000) << 85.5;
         QTest::newRow("rate written before value") << true << QByteArray(R"({"rate": "85.5", "value": 12000})")
-                                                   << 12000 << u"85.5"_qs << 85.5f;
-        QTest::newRow("null rate after value") << true << QByteArray(R"({"value": 12000, "rate": null})") << 12000
-                                               << QString() << 0.0f;
-        QTest::newRow("old: pace text") << false << QByteArray(R"({"pace": "12345", "rate": 7.45})") << 12345
-                                        << u"7.45"_qs << 7.45f;
-        QTest::newRow("old: rate not a number") << false << QByteArray(R"({"rate": "abc"})") << 0 << u"abc"_qs << 0.0f;
+                                                   << qint64(12000) << 85.5;
+        QTest::newRow("null rate after value") << true << QByteArray(R"({"value": 12000, "rate": null})")
+                                               << qint64(12000) << -1.0;
+        QTest::newRow("steps in value are no rate") << true << QByteArray(R"({"value": 12000})") << qint64(12000)
+                                                    << -1.0;
+        QTest::newRow("old: pace text") << false << QByteArray(R"({"pace": "12345", "rate": 7.45})") << qint64(12345)
+                                        << 7.45;
+        QTest::newRow("old: rate not a number") << false << QByteArray(R"({"rate": "abc"})") << qint64(-1) << -1.0;
+        // Figures out of their range are none: a row shows "--", never the reply's text.
+        QTest::newRow("negative steps") << false << QByteArray(R"({"pace": -5, "rate": "-50.0"})") << qint64(-1)
+                                        << -1.0;
+        QTest::newRow("10^15 steps") << true << QByteArray(R"({"value": 1000000000000000})") << qint64(-1) << -1.0;
+        QTest::newRow("rate above 100") << true << QByteArray(R"({"value": 9000, "rate": "1e300"})") << qint64(9000)
+                                        << -1.0;
+        QTest::newRow("leading digits") << false << QByteArray(R"({"pace": "12abc", "rate": "inf"})") << qint64(-1)
+                                        << -1.0;
     }
 
     void rankInfoStepsAndRate()
     {
         QFETCH(bool, newDict);
         QFETCH(QByteArray, element);
-        QFETCH(int, pace);
-        QFETCH(QString, rate);
-        QFETCH(float, rateValue);
+        QFETCH(qint64, pace);
+        QFETCH(double, rate);
         const ReplyValue dic = json(element.constData());
         const RankInfo entry = newDict ? RankInfo::initWithNewDict(dic) : RankInfo::initWithDict(dic);
-        QCOMPARE(entry.pace(), pace);
-        QCOMPARE(textValueOf(entry.rate()), rate);
-        QCOMPARE(entry.rateValue(), rateValue);
+        QCOMPARE(entry.pace(), pace < 0 ? std::nullopt : std::optional<qint64>(pace));
+        QCOMPARE(entry.rate(), rate < 0 ? std::nullopt : std::optional<double>(rate));
     }
 
     void rankInfoTexts()
@@ -230,33 +242,37 @@ private Q_SLOTS:
     void meInfoModelOverwritesOnlyTheReplyFields_data()
     {
         QTest::addColumn<QByteArray>("me");
-        QTest::addColumn<QString>("rank");
-        QTest::addColumn<QString>("pace");
-        QTest::addColumn<QString>("rate");
-        QTest::newRow("value only") << QByteArray(R"({"rank": 3, "value": 12000})") << u"3"_qs << u"12000"_qs
-                                    << u"12000"_qs;
-        QTest::newRow("pace beside value") << QByteArray(R"({"value": 12000, "pace": 9000})") << u""_qs << u"9000"_qs
-                                           << u""_qs;
-        QTest::newRow("no rank") << QByteArray(R"({"rank": "--", "rate": "85.5"})") << u"--"_qs << u""_qs
-                                 << u"85.5"_qs;
-        QTest::newRow("empty") << QByteArray("{}") << u""_qs << u""_qs << u""_qs;
-        QTest::newRow("nulls") << QByteArray(R"({"rank": null, "value": null})") << u""_qs << u""_qs << u""_qs;
+        QTest::addColumn<qint64>("rank"); // -1: none
+        QTest::addColumn<qint64>("pace"); // -1: none
+        QTest::addColumn<double>("rate"); // -1: none
+        QTest::newRow("value only") << QByteArray(R"({"rank": 3, "value": 12000})") << qint64(3) << qint64(12000)
+                                    << -1.0;
+        QTest::newRow("rate in value") << QByteArray(R"({"rank": "3", "value": "85.5"})") << qint64(3) << qint64(85)
+                                       << 85.5;
+        QTest::newRow("pace beside value") << QByteArray(R"({"value": 12000, "pace": 9000})") << qint64(-1)
+                                           << qint64(9000) << -1.0;
+        QTest::newRow("no rank") << QByteArray(R"({"rank": "--", "rate": "85.5"})") << qint64(-1) << qint64(-1)
+                                 << 85.5;
+        QTest::newRow("empty") << QByteArray("{}") << qint64(-1) << qint64(-1) << -1.0;
+        QTest::newRow("nulls") << QByteArray(R"({"rank": null, "value": null})") << qint64(-1) << qint64(-1) << -1.0;
+        QTest::newRow("out of range") << QByteArray(R"({"rank": -3, "pace": 1e300, "rate": "inf"})") << qint64(-1)
+                                      << qint64(-1) << -1.0;
     }
 
     void meInfoModelOverwritesOnlyTheReplyFields()
     {
         QFETCH(QByteArray, me);
-        QFETCH(QString, rank);
-        QFETCH(QString, pace);
-        QFETCH(QString, rate);
+        QFETCH(qint64, rank);
+        QFETCH(qint64, pace);
+        QFETCH(double, rate);
         MeInfoModel model;
         model.setRuleDes(u"规则"_qs);
         model.setStartTime(100);
         model.setName(u"old"_qs);
         model.initWithDic(json(me.constData()));
-        QCOMPARE(model.rank(), rank);
-        QCOMPARE(model.pace(), pace);
-        QCOMPARE(model.rate(), rate);
+        QCOMPARE(model.rank(), rank < 0 ? std::nullopt : std::optional<qint64>(rank));
+        QCOMPARE(model.pace(), pace < 0 ? std::nullopt : std::optional<qint64>(pace));
+        QCOMPARE(model.rate(), rate < 0 ? std::nullopt : std::optional<double>(rate));
         // Missing keys are the empty text, never null; the screen's fields stay.
         QVERIFY(!model.name().isNull() && model.name().isEmpty());
         QVERIFY(!model.photoUrl().isNull());
@@ -268,18 +284,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<QString>("rank");
-        QTest::addColumn<QString>("pace");
+        QTest::addColumn<qint64>("rank"); // -1: none
+        QTest::addColumn<qint64>("pace"); // -1: none
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("rankType");
-        QTest::newRow("rank as a number keeps its text form") << u"rank"_qs << QJsonValue(7) << u"7"_qs << u"p"_qs
-                                                              << u"n"_qs << 2;
-        QTest::newRow("pace as a text") << u"pace"_qs << QJsonValue(u"8000"_qs) << u"r"_qs << u"8000"_qs << u"n"_qs
+        QTest::newRow("rank as a number") << u"rank"_qs << QJsonValue(7) << qint64(7) << qint64(2) << u"n"_qs << 2;
+        QTest::newRow("pace as a text") << u"pace"_qs << QJsonValue(u"8000"_qs) << qint64(1) << qint64(8000) << u"n"_qs
                                         << 2;
-        QTest::newRow("a null becomes the empty text") << u"name"_qs << QJsonValue(QJsonValue::Null) << u"r"_qs
-                                                       << u"p"_qs << u""_qs << 2;
-        QTest::newRow("a number field") << u"rankType"_qs << QJsonValue(3) << u"r"_qs << u"p"_qs << u"n"_qs << 3;
-        QTest::newRow("an unknown key is ignored") << u"slogan"_qs << QJsonValue(u"x"_qs) << u"r"_qs << u"p"_qs
+        QTest::newRow("a rank that is no place") << u"rank"_qs << QJsonValue(u"abc"_qs) << qint64(-1) << qint64(2)
+                                                 << u"n"_qs << 2;
+        QTest::newRow("a null becomes the empty text") << u"name"_qs << QJsonValue(QJsonValue::Null) << qint64(1)
+                                                       << qint64(2) << u""_qs << 2;
+        QTest::newRow("a number field") << u"rankType"_qs << QJsonValue(3) << qint64(1) << qint64(2) << u"n"_qs << 3;
+        QTest::newRow("an unknown key is ignored") << u"slogan"_qs << QJsonValue(u"x"_qs) << qint64(1) << qint64(2)
                                                    << u"n"_qs << 2;
     }
 
@@ -287,14 +304,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
+        QFETCH(qint64, rank);
+        QFETCH(qint64, pace);
         MeInfoModel model;
-        model.setRank(u"r"_qs);
-        model.setPace(u"p"_qs);
+        model.setRank(1);
+        model.setPace(2);
         model.setName(u"n"_qs);
         model.setRankType(2);
         model.setValue(key, value);
-        QTEST(model.rank(), "rank");
-        QTEST(model.pace(), "pace");
+        QCOMPARE(model.rank(), rank < 0 ? std::nullopt : std::optional<qint64>(rank));
+        QCOMPARE(model.pace(), pace < 0 ? std::nullopt : std::optional<qint64>(pace));
         QTEST(model.name(), "name");
         QVERIFY(!model.name().isNull());
         QTEST(model.rankType(), "rankType");

@@ -19,6 +19,7 @@
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
+#include "shell/ui/loadingview.h"
 #include "shell/util/util.h"
 #include "support/fingertap.h"
 #include "support/grab.h"
@@ -52,12 +53,29 @@ T *pageChild(QWidget *parent, const char *name)
 }
 
 /// Records the pages asked for instead of showing them.
+/// A page that says when its load ends, as the engine's own does.
+class RecordingPage final : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+Q_SIGNALS:
+    void loadFinished(bool ok);
+};
+
 class RecordingEngine final : public WebViewEngine
 {
 public:
-    QWidget *createView(QWidget *parent) override { return new QLabel(parent); }
-    void load(QWidget *, const QUrl &url) override { loaded << url; }
+    QWidget *createView(QWidget *parent) override { return last = new RecordingPage(parent); }
+    void load(QWidget *, const QUrl &url) override
+    {
+        // What the first load of a run costs is seen by the window as it stands now.
+        loadingViewsAtLoad << LoadingView::onWindow().size();
+        loaded << url;
+    }
     QList<QUrl> loaded;
+    QList<qsizetype> loadingViewsAtLoad;
+    QPointer<RecordingPage> last;
 };
 
 const QString kLongText = QString(3000, QChar(u'长'));
@@ -534,11 +552,14 @@ private Q_SLOTS:
         m_window->makeKeyAndVisible();
         AnalyticsKit::instance().clear();
         // The last, a competition's name of one letter carrying 800,000 marks, is shown cut.
+        qsizetype loads = 0;
         for (const QString &title : {u"春季赛"_qs, u"秋季赛"_qs, StackedMarks::stacked(u"春"_qs)}) {
             QPointer<MapViewController> map = new MapViewController;
             map->setTitle(title);
             QVERIFY(root->presentViewController(map, false));
             QCOMPARE(map->titleLabel()->text(), OutsideText::shortened(title));
+            QTRY_COMPARE(engine.loaded.size(), loads + 1);
+            ++loads;
             FINGER_TAP(pageChild<QPushButton>(map, "backBtn"));
             QTRY_VERIFY(!map);
         }
@@ -551,6 +572,30 @@ private Q_SLOTS:
         QCOMPARE(QUrlQuery(address).queryItems().size(), 1);
         QVERIFY(std::any_of(AnalyticsKit::instance().calls().cbegin(), AnalyticsKit::instance().calls().cend(),
                             [](const AnalyticsKit::Call &c) { return c.name == u"ID_GO_COME_MAP_PAGE"_qs; }));
+        WebView::setEngine(nullptr);
+    }
+
+    // The page's first load holds the UI thread while the engine loads: the loading view is
+    // on screen before the page is asked for, and goes once the page has loaded.
+    void mapPageShowsLoadingUntilLoaded()
+    {
+        setTestConfig(QStringLiteral("http://127.0.0.1:9"));
+        RecordingEngine engine;
+        WebView::setEngine(&engine);
+        auto *root = new CompetitionsNoBeginViewController;
+        m_window->setRootViewController(root);
+        m_window->makeKeyAndVisible();
+        QPointer<MapViewController> map = new MapViewController;
+        QVERIFY(root->presentViewController(map, false));
+        QCOMPARE(LoadingView::onWindow().size(), 1);
+        QTRY_COMPARE(engine.loaded.size(), 1);
+        QCOMPARE(engine.loadingViewsAtLoad, QList<qsizetype>{1});
+        QVERIFY(engine.last);
+        QCOMPARE(LoadingView::onWindow().size(), 1);
+        Q_EMIT engine.last->loadFinished(true);
+        QVERIFY(LoadingView::onWindow().isEmpty());
+        map->dismissViewController(false);
+        QTRY_VERIFY(!map);
         WebView::setEngine(nullptr);
     }
 

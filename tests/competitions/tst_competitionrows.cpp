@@ -173,29 +173,32 @@ private Q_SLOTS:
 
     void formatters_data()
     {
-        QTest::addColumn<int>("pace");
+        QTest::addColumn<qint64>("pace"); // -1: none
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("shortSteps");
-        QTest::newRow("99999") << 99999 << u"99999"_qs << u"步"_qs << u"99999"_qs;
-        QTest::newRow("100000") << 100000 << u"10.00"_qs << u"万"_qs << u"100000"_qs;
-        QTest::newRow("123456") << 123456 << u"12.35"_qs << u"万"_qs << u"123456"_qs;
-        QTest::newRow("999999") << 999999 << u"100.00"_qs << u"万"_qs << u"999999"_qs;
-        QTest::newRow("1000000") << 1000000 << u"100.00"_qs << u"万"_qs << u"100万"_qs;
-        QTest::newRow("1234567") << 1234567 << u"123.46"_qs << u"万"_qs << u"123万"_qs;
-        QTest::newRow("9999999") << 9999999 << u"1000.00"_qs << u"万"_qs << u"999万"_qs;
-        QTest::newRow("10000000") << 10000000 << u"1000"_qs << u"万"_qs << u"1000万"_qs;
-        QTest::newRow("12345678") << 12345678 << u"1234"_qs << u"万"_qs << u"1234万"_qs;
+        QTest::newRow("99999") << qint64(99999) << u"99999"_qs << u"步"_qs << u"99999"_qs;
+        QTest::newRow("100000") << qint64(100000) << u"10.00"_qs << u"万"_qs << u"100000"_qs;
+        QTest::newRow("123456") << qint64(123456) << u"12.35"_qs << u"万"_qs << u"123456"_qs;
+        QTest::newRow("999999") << qint64(999999) << u"100.00"_qs << u"万"_qs << u"999999"_qs;
+        QTest::newRow("1000000") << qint64(1000000) << u"100.00"_qs << u"万"_qs << u"100万"_qs;
+        QTest::newRow("1234567") << qint64(1234567) << u"123.46"_qs << u"万"_qs << u"123万"_qs;
+        QTest::newRow("9999999") << qint64(9999999) << u"1000.00"_qs << u"万"_qs << u"999万"_qs;
+        QTest::newRow("10000000") << qint64(10000000) << u"1000"_qs << u"万"_qs << u"1000万"_qs;
+        QTest::newRow("12345678") << qint64(12345678) << u"1234"_qs << u"万"_qs << u"1234万"_qs;
+        QTest::newRow("the largest") << RankFigures::kMaxSteps << u"10000000"_qs << u"万"_qs << u"10000000万"_qs;
+        QTest::newRow("none") << qint64(-1) << u"--"_qs << QString() << u"--"_qs;
     }
 
     void formatters()
     {
-        QFETCH(int, pace);
+        QFETCH(qint64, pace);
         QFETCH(QString, steps);
         QFETCH(QString, unit);
         QFETCH(QString, shortSteps);
-        QCOMPARE(RankRowCell::stepsWithUnit(pace), std::make_pair(steps, unit));
-        QCOMPARE(RankRowCell::shortSteps(pace), shortSteps);
+        const std::optional<qint64> figure = pace < 0 ? std::nullopt : std::optional<qint64>(pace);
+        QCOMPARE(RankRowCell::stepsWithUnit(figure), std::make_pair(steps, unit));
+        QCOMPARE(RankRowCell::shortSteps(figure), shortSteps);
     }
 
     void rates_data()
@@ -206,8 +209,12 @@ private Q_SLOTS:
         QTest::newRow("85.36") << QByteArray("85.36") << u"85.4"_qs;
         QTest::newRow("7.46") << QByteArray("\"7.46\"") << u"7.5"_qs;
         QTest::newRow("7.45 in single precision") << QByteArray("\"7.45\"") << u"7.4"_qs;
-        QTest::newRow("not a number") << QByteArray("\"abc\"") << u"0.0"_qs;
-        QTest::newRow("missing") << QByteArray("null") << u"0.0"_qs;
+        // No rate in range is no figure: the empty form, never 0.0 or the reply's text.
+        QTest::newRow("not a number") << QByteArray("\"abc\"") << u"--"_qs;
+        QTest::newRow("missing") << QByteArray("null") << u"--"_qs;
+        QTest::newRow("negative") << QByteArray("\"-50.0\"") << u"--"_qs;
+        QTest::newRow("above 100") << QByteArray("1e300") << u"--"_qs;
+        QTest::newRow("100") << QByteArray("100") << u"100.0"_qs;
     }
 
     void rates()

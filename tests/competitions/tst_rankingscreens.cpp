@@ -144,38 +144,41 @@ private Q_SLOTS:
 
     void headerFigures_data()
     {
-        QTest::addColumn<QString>("pace");
+        QTest::addColumn<qint64>("pace"); // -1: none
         QTest::addColumn<QString>("mileage");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("stepsLine");
-        QTest::newRow("12345") << u"12345"_s << u"12345"_s << u"步"_s << u"12345"_s;
-        QTest::newRow("99999") << u"99999"_s << u"99999"_s << u"步"_s << u"99999"_s;
-        QTest::newRow("100000") << u"100000"_s << u"10.00"_s << u"万"_s << u"10.00万"_s;
-        QTest::newRow("123456") << u"123456"_s << u"12.35"_s << u"万"_s << u"12.35万"_s;
-        QTest::newRow("9999999") << u"9999999"_s << u"1000.00"_s << u"万"_s << u"1000.00万"_s;
-        QTest::newRow("10000000") << u"10000000"_s << u"1000"_s << u"万"_s << u"1000万"_s;
-        QTest::newRow("12345678") << u"12345678"_s << u"1234"_s << u"万"_s << u"1234万"_s;
-        QTest::newRow("absent") << QString() << u"--"_s << QString() << QString();
+        QTest::newRow("12345") << qint64(12345) << u"12345"_s << u"步"_s << u"12345"_s;
+        QTest::newRow("99999") << qint64(99999) << u"99999"_s << u"步"_s << u"99999"_s;
+        QTest::newRow("100000") << qint64(100000) << u"10.00"_s << u"万"_s << u"10.00万"_s;
+        QTest::newRow("123456") << qint64(123456) << u"12.35"_s << u"万"_s << u"12.35万"_s;
+        QTest::newRow("9999999") << qint64(9999999) << u"1000.00"_s << u"万"_s << u"1000.00万"_s;
+        QTest::newRow("10000000") << qint64(10000000) << u"1000"_s << u"万"_s << u"1000万"_s;
+        QTest::newRow("12345678") << qint64(12345678) << u"1234"_s << u"万"_s << u"1234万"_s;
+        // Past 32 bits of ten-thousands, the figure is still whole: 64-bit arithmetic.
+        QTest::newRow("the largest") << RankFigures::kMaxSteps << u"10000000"_s << u"万"_s << u"10000000万"_s;
+        QTest::newRow("absent") << qint64(-1) << u"--"_s << QString() << QString();
     }
 
     void headerFigures()
     {
-        QFETCH(QString, pace);
+        QFETCH(qint64, pace);
         QFETCH(QString, mileage);
         QFETCH(QString, unit);
         QFETCH(QString, stepsLine);
-        const auto [figure, shownUnit] = RankHeaderView::mileageFigure(pace);
+        const std::optional<qint64> steps = pace < 0 ? std::nullopt : std::optional<qint64>(pace);
+        const auto [figure, shownUnit] = RankHeaderView::mileageFigure(steps);
         QCOMPARE(figure, mileage);
         QCOMPARE(shownUnit, unit);
-        QCOMPARE(RankHeaderView::stepsLine(pace), stepsLine);
+        QCOMPARE(RankHeaderView::stepsLine(steps), stepsLine);
     }
 
     void headerRates()
     {
-        QCOMPARE(RankHeaderView::rateFigure(u"85.67"_s), u"85.7"_s);
+        QCOMPARE(RankHeaderView::rateFigure(85.67), u"85.7"_s);
         // Read in single precision: 7.45 is 7.4499998.
-        QCOMPARE(RankHeaderView::rateFigure(u"7.45"_s), u"7.4"_s);
-        QCOMPARE(RankHeaderView::rateFigure(QString()), u"--"_s);
+        QCOMPARE(RankHeaderView::rateFigure(7.45), u"7.4"_s);
+        QCOMPARE(RankHeaderView::rateFigure(std::nullopt), u"--"_s);
     }
 
     void headerLayouts_data()
@@ -217,8 +220,8 @@ private Q_SLOTS:
         QVERIFY(child(&header, "ruleBtn")->isHidden());
         MeInfoModel model;
         model.setRankType(kind);
-        model.setRate(u"85.67"_s);
-        model.setPace(u"123456"_s);
+        model.setRate(85.67);
+        model.setPace(123456);
         model.setName(u"本人"_s);
         header.updateHeaderViewUIWithModel(model);
         QCOMPARE(child(&header, "nameLabel")->y(), nameTop);

@@ -45,10 +45,20 @@ private Q_SLOTS:
             << QByteArray(R"({"2026-11-30":20000,"2026-12-14":5000})")
             << QList<qreal>{0, 0, 0, 0, 0, 0, 10}
             << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"5000"_qs};
-        QTest::newRow("texts read as numbers, negative draws nothing")
+        QTest::newRow("texts read as numbers, negative is none")
             << QByteArray(R"({"2026-12-13":"8000","2026-12-14":-50})")
             << QList<qreal>{0, 0, 0, 0, 0, 40, 0}
-            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"8000"_qs, u"-50"_qs};
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"8000"_qs, u"0"_qs};
+        // A figure no day holds is none: it neither shows nor flattens the other bars.
+        QTest::newRow("no count of a day")
+            << QByteArray(R"({"2026-12-08":9223372036854775807,"2026-12-09":"12abc","2026-12-10":1e300,)"
+                          R"("2026-12-11":480001,"2026-12-12":"abc","2026-12-13":4000,"2026-12-14":true,)"
+                          R"("2026-11-30":1000000000000000})")
+            << QList<qreal>{0, 0, 0, 0, 0, 40, 0}
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"4000"_qs, u"0"_qs};
+        QTest::newRow("a day's most") << QByteArray(R"({"2026-12-13":480000,"2026-12-14":240000})")
+                                      << QList<qreal>{0, 0, 0, 0, 0, 40, 20}
+                                      << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"48.0万"_qs, u"24.0万"_qs};
         QTest::newRow("info a list") << QByteArray(R"([1,2,3])") << flat << zeros;
         QTest::newRow("info a text") << QByteArray(R"("x")") << flat << zeros;
     }

@@ -35,13 +35,20 @@ QByteArray filledIn(const QByteArray &fixture, qint64 now)
 
 namespace DevFixture {
 
-QByteArray withCopiesOfFirstRow(const QString &file, int copies)
+QJsonObject reply(const QString &file)
 {
     QFile fixture(QStringLiteral(KORVANE_DEV_FIXTURES "/") + file);
     if (!fixture.open(QIODevice::ReadOnly))
         return {};
-    QJsonObject reply = QJsonDocument::fromJson(filledIn(fixture.readAll(), QDateTime::currentSecsSinceEpoch())).object();
-    const QJsonValue info = reply.value(QLatin1String("info"));
+    return QJsonDocument::fromJson(filledIn(fixture.readAll(), QDateTime::currentSecsSinceEpoch())).object();
+}
+
+QByteArray withCopiesOfFirstRow(const QString &file, int copies)
+{
+    QJsonObject sample = reply(file);
+    if (sample.isEmpty())
+        return {};
+    const QJsonValue info = sample.value(QLatin1String("info"));
     const bool infoIsList = info.isArray();
     const QJsonArray list = infoIsList ? info.toArray() : info.toObject().value(QLatin1String("list")).toArray();
     if (list.isEmpty())
@@ -50,11 +57,11 @@ QByteArray withCopiesOfFirstRow(const QString &file, int copies)
     // The rows go where a marker stands, so that a long list is joined, never built as JSON.
     const QJsonArray marker{QStringLiteral("@rows@")};
     if (infoIsList) {
-        reply.insert(QLatin1String("info"), marker);
+        sample.insert(QLatin1String("info"), marker);
     } else {
         QJsonObject object = info.toObject();
         object.insert(QLatin1String("list"), marker);
-        reply.insert(QLatin1String("info"), object);
+        sample.insert(QLatin1String("info"), object);
     }
     QByteArray rows;
     rows.reserve((row.size() + 1) * copies);
@@ -63,7 +70,7 @@ QByteArray withCopiesOfFirstRow(const QString &file, int copies)
             rows += ',';
         rows += row;
     }
-    return QJsonDocument(reply).toJson(QJsonDocument::Compact).replace("\"@rows@\"", rows);
+    return QJsonDocument(sample).toJson(QJsonDocument::Compact).replace("\"@rows@\"", rows);
 }
 
 } // namespace DevFixture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 /// The dev service's sample replies (devservice/fixtures) for tests and benchmarks.
@@ -11,5 +12,9 @@ namespace DevFixture {
 /// its list ("info"."list", or "info" when that is the list) replaced by @p copies copies
 /// of its first row: a long reply of honest rows. Empty when the file cannot be read.
 QByteArray withCopiesOfFirstRow(const QString &file, int copies);
+
+/// The sample reply @p file as the dev service sends it, its times filled in; an empty
+/// object when the file cannot be read.
+QJsonObject reply(const QString &file);
 
 } // namespace DevFixture

@@ -115,6 +115,17 @@ private Q_SLOTS:
             << true << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=0")} << 7321 << "0";
         QTest::newRow("band source, no coprocessor")
             << false << QStringList{QStringLiteral("deviceType=3"), QStringLiteral("MyNumberKey=4200")} << 7321 << "4200";
+        // A count no day holds is none: never shown as it stands, nor cut at the edge.
+        QTest::newRow("band source, negative count")
+            << false << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=-5")} << 7321 << "--";
+        QTest::newRow("band source, 19 digits")
+            << false << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=9223372036854775807")} << 7321
+            << "--";
+        QTest::newRow("band source, above a day's most")
+            << false << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=480001")} << 7321 << "--";
+        QTest::newRow("band source, a day's most")
+            << false << QStringList{QStringLiteral("deviceType=6"), QStringLiteral("MyNumberKey=480000")} << 7321 << "480000";
+        QTest::newRow("phone source, coprocessor's count out of range") << true << phone << 480001 << "--";
         // Nobody signed in: no one's count, whatever the file still holds.
         QTest::newRow("signed out, coprocessor")
             << true << QStringList{QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey=0")} << 7321 << "--";

@@ -1,4 +1,6 @@
 #include "home/walking/homerequests.h"
+#include "home/walking/todayrankpanel.h"
+#include "support/devfixture.h"
 #include "support/begunrequests.h"
 #include "support/manualclock.h"
 #include "platform/settings.h"
@@ -12,6 +14,11 @@
 #include "support/testservice.h"
 
 #include "shell/client/nullreplace.h"
+
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QLabel>
+#include <QRegularExpression>
 
 #include <QJsonDocument>
 #include <QTest>
@@ -188,21 +195,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("serviceBehind");
         QTest::addColumn<int>("badge");
         QTest::addColumn<bool>("clockAlert");
+        QTest::addColumn<int>("system"); // the system count kept for the message centre
         const QJsonObject some{{QStringLiteral("sys_count"), 2}, {QStringLiteral("praise_count"), QStringLiteral("0")}, {QStringLiteral("comm_count"), 1}};
         const QJsonObject none{{QStringLiteral("sys_count"), 0}, {QStringLiteral("praise_count"), 0}, {QStringLiteral("comm_count"), 0}};
-        QTest::newRow("2 + 0 + 1, clock in time") << some << 0 << 3 << false;
-        QTest::newRow("all 0 hides the badge") << none << 0 << 0 << false;
-        QTest::newRow("service 1800 s behind: no alert") << none << 1800 << 0 << false;
-        QTest::newRow("service 1801 s behind: the alert") << none << 1801 << 0 << true;
-        QTest::newRow("service 1801 s ahead: the alert") << none << -1801 << 0 << true;
-        QTest::newRow("no counts, no time: the alert") << QJsonObject() << INT_MIN << 0 << true;
-        // A hostile service: out-of-range figures end in bounds, never in an overflow.
+        QTest::newRow("2 + 0 + 1, clock in time") << some << 0 << 3 << false << 2;
+        QTest::newRow("all 0 hides the badge") << none << 0 << 0 << false << 0;
+        QTest::newRow("service 1800 s behind: no alert") << none << 1800 << 0 << false << 0;
+        QTest::newRow("service 1801 s behind: the alert") << none << 1801 << 0 << true << 0;
+        QTest::newRow("service 1801 s ahead: the alert") << none << -1801 << 0 << true << 0;
+        QTest::newRow("no counts, no time: the alert") << QJsonObject() << INT_MIN << 0 << true << 0;
+        // A hostile service: a count out of range is none, never summed into an overflow.
         const QJsonObject huge{{QStringLiteral("sys_count"), QStringLiteral("2147483647")},
                                {QStringLiteral("praise_count"), 2147483647.0},
                                {QStringLiteral("comm_count"), 5}};
-        QTest::newRow("counts summing past int: the badge at int's bound") << huge << 0 << INT_MAX << false;
+        QTest::newRow("counts out of range are none") << huge << 0 << 5 << false << 0;
         QTest::newRow("a service time before any clock: the alert")
-            << QJsonObject{{QStringLiteral("time"), QStringLiteral("-9223372036854775808")}} << INT_MIN << 0 << true;
+            << QJsonObject{{QStringLiteral("time"), QStringLiteral("-9223372036854775808")}} << INT_MIN << 0 << true << 0;
     }
     void unreadCountsAndClockCheck()
     {
@@ -210,6 +218,7 @@ private Q_SLOTS:
         QFETCH(int, serviceBehind);
         QFETCH(int, badge);
         QFETCH(bool, clockAlert);
+        QFETCH(int, system);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")).addMSecs(700));
         QJsonObject info = counts;
         if (serviceBehind != INT_MIN)
@@ -223,12 +232,108 @@ private Q_SLOTS:
         QTRY_COMPARE(feedback.unread, badge);
         QCOMPARE(presenter.alerts.size(), clockAlert ? 1 : 0);
         QCOMPARE(AppDelegate::instance().userInfo()->score(), 77);
-        QCOMPARE(Settings::standard().intValue(QStringLiteral("unReadSystem")), intForKey(counts, QStringLiteral("sys_count")));
+        QCOMPARE(Settings::standard().intValue(QStringLiteral("unReadSystem")), system);
         if (clockAlert) {
             QCOMPARE(presenter.alerts.first().tag, HomeRequests::kClockAlertTag);
             QCOMPARE(presenter.alerts.first().cancelButtonTitle, QStringLiteral("确定"));
             presenter.answers.first()(0);
             QCOMPARE(m_exits, QList<int>{0});
+        }
+    }
+
+    // Each figure of the home screen's sample replies replaced in turn by what a hostile
+    // service may send: the badge, the member's points and the rank panel show a figure in
+    // its range or the empty form, drawn whole at 320 and 414.
+    void figuresInRange_data()
+    {
+        QTest::addColumn<QString>("func");
+        QTest::addColumn<QString>("field"); // a key of "info", or "half.key"
+        QTest::addColumn<QJsonValue>("value");
+        const QString tenMegabytes(10 * 1024 * 1024, QLatin1Char('7'));
+        const std::pair<const char *, QJsonValue> values[] = {
+            {"negative", -5},           {"10^15", 1e15},       {"1e300", 1e300},
+            {"a word", QStringLiteral("abc")}, {"leading digits", QStringLiteral("12abc")},
+            {"a 10 MB text", tenMegabytes},    {"a list", QJsonArray{1}}, {"a bool", true},
+        };
+        const std::pair<const char *, QStringList> fields[] = {
+            {"message_count", {"sys_count", "praise_count", "comm_count", "score"}},
+            {"today_rank", {"group.nums", "group.rank", "group.pace", "comp.nums", "comp.rank", "comp.pace"}},
+        };
+        for (const auto &[func, keys] : fields)
+            for (const QString &key : keys)
+                for (const auto &[name, value] : values)
+                    QTest::addRow("%s, %s, %s", func, qPrintable(key), name) << QString::fromLatin1(func) << key << value;
+    }
+    void figuresInRange()
+    {
+        QFETCH(QString, func);
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QJsonObject reply = DevFixture::reply(func + QStringLiteral(".json"));
+        QJsonObject info = reply.value(QStringLiteral("info")).toObject();
+        QVERIFY(!info.isEmpty());
+        if (field.contains(QLatin1Char('.'))) {
+            QJsonObject half = info.value(field.section(QLatin1Char('.'), 0, 0)).toObject();
+            half.insert(field.section(QLatin1Char('.'), 1), value);
+            info.insert(field.section(QLatin1Char('.'), 0, 0), half);
+        } else {
+            info.insert(field, value);
+        }
+        reply.insert(QStringLiteral("info"), info);
+        m_service.setReply(func, TestService::Reply::json(reply));
+        RecordingFeedback feedback;
+        RequestsPresenter presenter;
+        HomeRequests requests(&feedback, &presenter);
+        const QRegularExpression count(QStringLiteral("^\\d{1,9}$"));
+        if (func == QLatin1String("message_count")) {
+            requests.loadUnReadMessageData();
+            QTRY_VERIFY(feedback.unread >= 0);
+            QVERIFY2(feedback.unread <= 3 * 99999, qPrintable(QString::number(feedback.unread)));
+            const int score = AppDelegate::instance().userInfo()->score();
+            QVERIFY2(score >= 0 && score <= 999999999, qPrintable(QString::number(score)));
+            for (const char *key : {"unReadSystem", "unReadPraise", "unReadComment"}) {
+                const QString kept = Settings::standard().stringValue(QLatin1String(key));
+                QVERIFY2(count.match(kept).hasMatch(), qPrintable(kept.left(40)));
+            }
+            return;
+        }
+        requests.loadTodayRankData();
+        QTRY_COMPARE(feedback.ranks.size(), 2);
+        TodayRankPanel panel;
+        for (const bool wide : {false, true}) {
+            panel.layoutFor(wide ? 414 : 320, wide);
+            for (const QString &line : std::as_const(feedback.ranks)) {
+                const QStringList parts = line.split(QLatin1Char(' '));
+                QCOMPARE(parts.size(), 3);
+                panel.setHalfTexts(parts.at(0) == QLatin1String("2") ? TodayRankPanel::kCompanyTag : TodayRankPanel::kGroupTag,
+                                   parts.at(1), parts.at(2));
+                QVERIFY2(parts.at(1).isEmpty() || count.match(parts.at(1)).hasMatch(), qPrintable(parts.at(1).left(40)));
+                QVERIFY2(parts.at(2) == QLatin1String("--") || count.match(parts.at(2)).hasMatch(), qPrintable(parts.at(2).left(40)));
+            }
+            for (const int tag : {TodayRankPanel::kGroupTag, TodayRankPanel::kCompanyTag}) {
+                for (const QLabel *figure : {static_cast<const QLabel *>(panel.half(tag).nums),
+                                             static_cast<const QLabel *>(panel.half(tag).rank)}) {
+                    const int drawn = QFontMetrics(figure->font()).horizontalAdvance(figure->text());
+                    QVERIFY2(drawn <= figure->width(), qPrintable(QStringLiteral("%1 at %2 of %3").arg(figure->text()).arg(drawn).arg(figure->width())));
+                }
+            }
+        }
+        for (const TodayRankSummaryModel &model : {requests.todayGroupModel(), requests.todayCompanyModel()})
+            for (const QString &figure : {model.matchNums, model.matchRank, model.matchSteps})
+                QVERIFY2(figure.isEmpty() || count.match(figure).hasMatch(), qPrintable(figure.left(40)));
+    }
+
+    // The largest place and count are drawn whole in the panel, at 320 and 414.
+    void largestPlaceDrawnWhole()
+    {
+        TodayRankPanel panel;
+        for (const bool wide : {false, true}) {
+            panel.layoutFor(wide ? 414 : 320, wide);
+            panel.setHalfTexts(TodayRankPanel::kGroupTag, QStringLiteral("10000000"), QStringLiteral("10000000"));
+            for (const QLabel *figure : {static_cast<const QLabel *>(panel.half(TodayRankPanel::kGroupTag).nums),
+                                         static_cast<const QLabel *>(panel.half(TodayRankPanel::kGroupTag).rank)})
+                QVERIFY2(QFontMetrics(figure->font()).horizontalAdvance(figure->text()) <= figure->width(),
+                         qPrintable(figure->objectName()));
         }
     }
 
