@@ -25,7 +25,7 @@ int integerValueOf(const QString &text)
     return intValueOf(ReplyValue::fromJson(QJsonValue(text)));
 }
 
-void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
+void ScorePrizeModel::setValueWithDic(const ReplyValue &dic, RefusedFigures *refused)
 {
     // Every field is assigned, so a record filled again holds no value of the earlier fill.
     ReplyValue admin;
@@ -36,9 +36,14 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
                      {"mid"_L1, mid},
                      {"match_name"_L1, match},
                      {"admin_prize"_L1, admin}});
-    lastPrizeNum = recordText(num);
+    std::optional<RefusedFigures> own;
+    if (!refused)
+        refused = &own.emplace("lottery_list"_L1);
+    constexpr qint64 kMost = std::numeric_limits<int>::max();
+    lastPrizeNum = int(refused->integer("num"_L1, num, 0, kMost).value_or(0));
     prize_id = recordText(apid);
-    score = recordText(cost);
+    const auto points = refused->integer("score"_L1, cost, 0, kMost);
+    score = points ? std::optional<int>(int(*points)) : std::nullopt;
     competion_id = recordText(mid);
     matchName = recordText(match);
 
@@ -103,6 +108,7 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
 {
     BackgroundWork::probeHere(kPrizeRowsBuiltLabel);
     QList<PrizeSection> sections;
+    RefusedFigures refused("lottery_list"_L1);
     for (const ReplyValue &competition : objectForKeyNotNull(reply, "info"_L1)) {
         const ReplyValue prizes = objectForKeyNotNull(competition, "prizes"_L1);
         if (!prizes.isArray())
@@ -112,7 +118,7 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
             if (!dic.isObject())
                 continue;
             auto prize = std::make_shared<ScorePrizeModel>();
-            prize->setValueWithDic(dic);
+            prize->setValueWithDic(dic, &refused);
             section.prizes.append(std::move(prize));
         }
         if (section.prizes.isEmpty())
@@ -123,7 +129,17 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
     return sections;
 }
 
+bool canPayForPrize(const ScorePrizeModel &prize, int points)
+{
+    return prize.score && points >= *prize.score;
+}
+
 bool canDrawPrize(const ScorePrizeModel &prize, int points)
 {
-    return integerValueOf(prize.lastPrizeNum) >= 1 && points >= integerValueOf(prize.score);
+    return prize.lastPrizeNum >= 1 && canPayForPrize(prize, points);
+}
+
+QString prizeCostText(const ScorePrizeModel &prize)
+{
+    return prize.score ? QString::number(*prize.score) : QStringLiteral("--");
 }
