@@ -12,6 +12,19 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Year 9999's last second: a later time is no date a row can show.
+constexpr qint64 kLastTime = 253402300799;
+
+// The reply's refusals given, or, for a record read alone, a line of its own in @p own.
+RefusedFigures &refusals(RefusedFigures *given, std::optional<RefusedFigures> &own, QLatin1StringView reply)
+{
+    return given ? *given : own.emplace(reply);
+}
+
+} // namespace
+
 QString recordText(const ReplyValue &value)
 {
     if (value.isArray() || value.isObject())
@@ -37,12 +50,11 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic, RefusedFigures *ref
                      {"match_name"_L1, match},
                      {"admin_prize"_L1, admin}});
     std::optional<RefusedFigures> own;
-    if (!refused)
-        refused = &own.emplace("lottery_list"_L1);
+    RefusedFigures &noted = refusals(refused, own, "lottery_list"_L1);
     constexpr qint64 kMost = std::numeric_limits<int>::max();
-    lastPrizeNum = int(refused->integer("num"_L1, num, 0, kMost).value_or(0));
+    lastPrizeNum = int(noted.integer("num"_L1, num, 0, kMost).value_or(0));
     prize_id = recordText(apid);
-    const auto points = refused->integer("score"_L1, cost, 0, kMost);
+    const auto points = noted.integer("score"_L1, cost, 0, kMost);
     score = points ? std::optional<int>(int(*points)) : std::nullopt;
     competion_id = recordText(mid);
     matchName = recordText(match);
@@ -83,25 +95,25 @@ void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic, Re
     award = std::move(entry.award);
 
     std::optional<RefusedFigures> own;
-    if (!refused)
-        refused = &own.emplace("score_record"_L1);
-    // Year 9999's last second: a later time is no date the row can show.
-    constexpr qint64 kLastTime = 253402300799;
-    const auto points = refused->integer("score"_L1, entry.score, std::numeric_limits<int>::min(),
+    RefusedFigures &noted = refusals(refused, own, "score_record"_L1);
+    const auto points = noted.integer("score"_L1, entry.score, std::numeric_limits<int>::min(),
                                          std::numeric_limits<int>::max());
     score = points ? QString::number(*points) : QStringLiteral("");
-    const auto seconds = refused->integer("record_time"_L1, entry.time, 0, kLastTime);
+    const auto seconds = noted.integer("record_time"_L1, entry.time, 0, kLastTime);
     time = seconds ? QString::number(*seconds) : QStringLiteral("");
 }
 
-void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
+void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused)
 {
-    static const ReplyTable<PrizeListModel> table{{"name"_L1, &PrizeListModel::name, &recordText},
-                                                  {"date_at"_L1, &PrizeListModel::time, &recordText},
-                                                  {"icon"_L1, &PrizeListModel::photoUrl, &recordText},
-                                                  {"prizeName"_L1, &PrizeListModel::prizeName, &recordText},
-                                                  {"id"_L1, &PrizeListModel::listID, &recordText}};
-    table.read(dic, *this);
+    // The time is read as a value and kept only once checked.
+    ReplyValue seconds;
+    readFields(dic, {{"name"_L1, name, &recordText},
+                     {"date_at"_L1, seconds},
+                     {"icon"_L1, photoUrl, &recordText},
+                     {"prizeName"_L1, prizeName, &recordText},
+                     {"id"_L1, listID, &recordText}});
+    std::optional<RefusedFigures> own;
+    time = refusals(refused, own, "lottery_record"_L1).integer("date_at"_L1, seconds, 0, kLastTime);
 }
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)

@@ -70,10 +70,13 @@ class PrizeListModel
 public:
     PrizeListModel() = default;
     /// Fills the record from one entry of a "lottery_record" list; other keys are ignored.
-    void setValuesForKeysWithDictionary(const ReplyValue &dic);
+    /// The time is kept only as a figure in range; anything else is none, noted in
+    /// @p refused (or in a line of its own without one).
+    void setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused = nullptr);
 
     QString name;
-    QString time;
+    /// Unix seconds from 1970 to the end of year 9999, or none.
+    std::optional<qint64> time;
     QString photoUrl;
     QString prizeName;
     QString listID;

@@ -109,7 +109,7 @@ private Q_SLOTS:
             json("{\"id\":31,\"name\":\"李四\",\"date_at\":\"1765674300\",\"icon\":\"u/7.png\",\"prizeName\":\"水杯\",\"other\":1}"));
         QCOMPARE(m.listID, QStringLiteral("31"));
         QCOMPARE(m.name, QStringLiteral("李四"));
-        QCOMPARE(m.time, QStringLiteral("1765674300"));
+        QCOMPARE(m.time.value_or(-1), qint64(1765674300));
         QCOMPARE(m.photoUrl, QStringLiteral("u/7.png")); // the cell adds the image base
         QCOMPARE(m.prizeName, QStringLiteral("水杯"));
     }
