@@ -425,12 +425,11 @@ void TopicDetailViewController::goodAtBtnClicked()
             const int delta = like ? 1 : -1;
             m_bottomGoodAtBtn->setChecked(like);
             m_headerFeed->me = me;
-            const QString shown = QString::number(integerValueOfText(m_card->goodLabel()->text()) + delta);
-            m_headerFeed->goodAtCount = shown;
-            m_card->setCounts(shown, m_headerFeed->commentCount);
-            if (m_feed) {
+            m_headerFeed->goodAtCount = ZRTFeed::countMovedBy(m_headerFeed->goodAtCount, delta);
+            m_card->setCounts(m_headerFeed->goodAtCount, m_headerFeed->commentCount);
+            if (m_feed && m_feed != m_headerFeed) {
                 m_feed->me = me;
-                m_feed->goodAtCount = QString::number(integerValueOfText(m_feed->goodAtCount) + delta);
+                m_feed->goodAtCount = ZRTFeed::countMovedBy(m_feed->goodAtCount, delta);
             }
             if (like)
                 CommunityUi::showPlusOne(m_bottomPlusOneImageView);
@@ -477,11 +476,10 @@ void TopicDetailViewController::commentReplied(const ReplyValue &reply, const QS
         m_showRemind = false;
         m_commentTextField->clear();
         showToast(u"评论成功！"_s);
-        m_headerFeed->commentCount += 1;
-        m_card->setCounts(m_headerFeed->goodAtCount,
-                          int(integerValueOfText(m_card->commentLabel()->text()) + 1));
+        m_headerFeed->commentCount = ZRTFeed::countMovedBy(m_headerFeed->commentCount, 1);
+        m_card->setCounts(m_headerFeed->goodAtCount, m_headerFeed->commentCount);
         if (m_feed && m_feed != m_headerFeed)
-            m_feed->commentCount += 1;
+            m_feed->commentCount = ZRTFeed::countMovedBy(m_feed->commentCount, 1);
         if (m_delegate)
             m_delegate->finishComment();
         auto comment = std::make_shared<ZRTComment>();

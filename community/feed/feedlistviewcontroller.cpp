@@ -229,7 +229,7 @@ void FeedListViewController::likeReplied(const FeedRef &feed, const QString &typ
 {
     const bool like = type == "0"_L1;
     feed->me = like ? u"1"_s : u"0"_s;
-    feed->goodAtCount = QString::number(integerValueOfText(feed->goodAtCount) + (like ? 1 : -1));
+    feed->goodAtCount = ZRTFeed::countMovedBy(feed->goodAtCount, like ? 1 : -1);
     // The row now showing this post, which is not always the one tapped.
     for (TableViewCell *visible : visibleCells()) {
         auto *cell = qobject_cast<CommunityTableViewCell *>(visible);

@@ -116,10 +116,10 @@ void PostCardView::fill(const ZRTFeed &feed, qreal rowHeight)
     layoutFor(feed, rowHeight);
 }
 
-void PostCardView::setCounts(const QString &likes, int comments)
+void PostCardView::setCounts(int likes, int comments)
 {
-    m_goodLabel->setVisible(likes != QLatin1StringView("0"));
-    m_goodLabel->setText(likes);
+    m_goodLabel->setVisible(likes != 0);
+    m_goodLabel->setText(QString::number(likes));
     m_commentLabel->setVisible(comments != 0);
     m_commentLabel->setText(QString::number(comments));
 }

@@ -37,7 +37,7 @@ public:
     QLabel *contentLabel() const { return m_contentLabel; }
 
     /// Shows the like count @p count ("0" hides it) and the comment count (0 hides it).
-    void setCounts(const QString &likes, int comments);
+    void setCounts(int likes, int comments);
 
 Q_SIGNALS:
     void avatarClicked();

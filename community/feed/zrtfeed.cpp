@@ -2,8 +2,10 @@
 
 #include "platform/backgroundwork.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/replyfields.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,22 +28,39 @@ qint64 integerValueOfText(const QString &text)
     return negative ? -value : value;
 }
 
-FeedRef ZRTFeed::initWithDict(const ReplyValue &dict)
+FeedRef ZRTFeed::initWithDict(const ReplyValue &dict, RefusedFigures *refused)
 {
+    // The counts are read as values and kept only once checked.
     auto feed = std::make_shared<ZRTFeed>();
-    static const ReplyTable<ZRTFeed> table{{"fid"_L1, &ZRTFeed::feedId},
-                                           {"name"_L1, &ZRTFeed::userName},
-                                           {"icon"_L1, &ZRTFeed::userIcon},
-                                           {"content"_L1, &ZRTFeed::content},
-                                           {"time"_L1, &ZRTFeed::time},
-                                           {"group_name"_L1, &ZRTFeed::groupName},
-                                           {"comment_count"_L1, &ZRTFeed::commentCount},
-                                           {"praise_count"_L1, &ZRTFeed::goodAtCount},
-                                           {"me"_L1, &ZRTFeed::me},
-                                           {"uid"_L1, &ZRTFeed::userId},
-                                           {"f_img"_L1, &ZRTFeed::photoUrl}};
-    table.read(dict, *feed);
+    ReplyValue comments, likes;
+    readFields(dict, {{"fid"_L1, feed->feedId},
+                      {"name"_L1, feed->userName},
+                      {"icon"_L1, feed->userIcon},
+                      {"content"_L1, feed->content},
+                      {"time"_L1, feed->time},
+                      {"group_name"_L1, feed->groupName},
+                      {"comment_count"_L1, comments},
+                      {"praise_count"_L1, likes},
+                      {"me"_L1, feed->me},
+                      {"uid"_L1, feed->userId},
+                      {"f_img"_L1, feed->photoUrl}});
+    std::optional<RefusedFigures> own;
+    if (!refused)
+        refused = &own.emplace("feed"_L1);
+    const auto count = [refused](QLatin1StringView field, const ReplyValue &value) {
+        // A post without the count has none yet.
+        if (value.isUndefined() || value.isNull())
+            return 0;
+        return int(refused->integer(field, value, 0, std::numeric_limits<int>::max()).value_or(0));
+    };
+    feed->commentCount = count("comment_count"_L1, comments);
+    feed->goodAtCount = count("praise_count"_L1, likes);
     return feed;
+}
+
+int ZRTFeed::countMovedBy(int count, int delta)
+{
+    return int(std::clamp<qint64>(qint64(count) + delta, 0, std::numeric_limits<int>::max()));
 }
 
 std::optional<FeedList> ZRTFeed::feedArrayWithDic(const ReplyValue &reply)
@@ -53,10 +72,11 @@ std::optional<FeedList> ZRTFeed::feedArrayWithDic(const ReplyValue &reply)
     if (!list.isArray())
         return std::nullopt;
     BackgroundWork::probeHere(kRowsBuiltLabel);
+    RefusedFigures refused("feed_list"_L1);
     FeedList feeds;
     feeds.reserve(list.size());
     for (const ReplyValue &element : list)
-        feeds.append(initWithDict(element));
+        feeds.append(initWithDict(element, &refused));
     return feeds;
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class RefusedFigures;
+
 /// One post of the community feed. Shared by reference among the list that loaded it,
 /// its row and the post detail, which change its like state and counts in place.
 class ZRTFeed
@@ -20,8 +22,11 @@ public:
 
     ZRTFeed() = default;
     /// A post from one element of a "feed_list" page; every field empty when @p dict is
-    /// not an object.
-    static std::shared_ptr<ZRTFeed> initWithDict(const ReplyValue &dict);
+    /// not an object. A count that is no figure in range is 0, noted in @p refused (or in
+    /// a line of its own without one).
+    static std::shared_ptr<ZRTFeed> initWithDict(const ReplyValue &dict, RefusedFigures *refused = nullptr);
+    /// @p count moved by @p delta (a like, a comment) and held from 0 to int's largest.
+    static int countMovedBy(int count, int delta);
     /// The posts of a whole "feed_list" reply ("info"."list"), in order; nullopt (no list)
     /// when the reply or "info" is not an object or "list" is not an array.
     static std::optional<QList<std::shared_ptr<ZRTFeed>>> feedArrayWithDic(const ReplyValue &reply);
@@ -43,10 +48,11 @@ public:
     QString me;
     QString content;
     QString photoUrl;
+    /// From 0 to int's largest, as every count of a post.
     int commentCount = 0;
     QString companyName;
     QString groupName;
-    QString goodAtCount;
+    int goodAtCount = 0;
     /// The row height, kept once measured for the screen size in heightMeasuredFor.
     double height = 0;
     QSize heightMeasuredFor;

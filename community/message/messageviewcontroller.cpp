@@ -17,6 +17,7 @@
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyvalue.h"
+#include "shell/client/replyfigure.h"
 #include "shell/client/responsestate.h"
 #include "shell/kit/pullcontrols.h"
 #include "shell/models/userinfo.h"
@@ -52,10 +53,12 @@ const std::array<KindInfo, MessageViewController::kKinds> kKindInfo{{
 
 const QLatin1StringView kObjectKinds[] = {"system"_L1, "comment"_L1, "goodAt"_L1};
 
-// A stored count as an integer: a text reads as its leading integer, garbage as 0.
+// A stored count from 0 to int's largest; anything else (a negative, a text, a figure past
+// int) is no count and reads as 0.
 int storedCount(const QString &key)
 {
-    return msgInt(Settings::standard().value(key).toString());
+    const QString text = Settings::standard().value(key).toString();
+    return int(integerFigure(QStringView(text), 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 void setMainTabBarHidden(bool hidden)

@@ -12,6 +12,19 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Year 9999's last second: a later time is no date a row can show.
+constexpr qint64 kLastTime = 253402300799;
+
+// The reply's refusals given, or, for a record read alone, a line of its own in @p own.
+RefusedFigures &refusals(RefusedFigures *given, std::optional<RefusedFigures> &own, QLatin1StringView reply)
+{
+    return given ? *given : own.emplace(reply);
+}
+
+} // namespace
+
 QString recordText(const ReplyValue &value)
 {
     if (value.isArray() || value.isObject())
@@ -25,7 +38,7 @@ int integerValueOf(const QString &text)
     return intValueOf(ReplyValue::fromJson(QJsonValue(text)));
 }
 
-void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
+void ScorePrizeModel::setValueWithDic(const ReplyValue &dic, RefusedFigures *refused)
 {
     // Every field is assigned, so a record filled again holds no value of the earlier fill.
     ReplyValue admin;
@@ -36,9 +49,13 @@ void ScorePrizeModel::setValueWithDic(const ReplyValue &dic)
                      {"mid"_L1, mid},
                      {"match_name"_L1, match},
                      {"admin_prize"_L1, admin}});
-    lastPrizeNum = recordText(num);
+    std::optional<RefusedFigures> own;
+    RefusedFigures &noted = refusals(refused, own, "lottery_list"_L1);
+    constexpr qint64 kMost = std::numeric_limits<int>::max();
+    lastPrizeNum = int(noted.integer("num"_L1, num, 0, kMost).value_or(0));
     prize_id = recordText(apid);
-    score = recordText(cost);
+    const auto points = noted.integer("score"_L1, cost, 0, kMost);
+    score = points ? std::optional<int>(int(*points)) : std::nullopt;
     competion_id = recordText(mid);
     matchName = recordText(match);
 
@@ -78,31 +95,32 @@ void ScoreHistoryModel::setValuesForKeysWithDictionary(const ReplyValue &dic, Re
     award = std::move(entry.award);
 
     std::optional<RefusedFigures> own;
-    if (!refused)
-        refused = &own.emplace("score_record"_L1);
-    // Year 9999's last second: a later time is no date the row can show.
-    constexpr qint64 kLastTime = 253402300799;
-    const auto points = refused->integer("score"_L1, entry.score, std::numeric_limits<int>::min(),
+    RefusedFigures &noted = refusals(refused, own, "score_record"_L1);
+    const auto points = noted.integer("score"_L1, entry.score, std::numeric_limits<int>::min(),
                                          std::numeric_limits<int>::max());
     score = points ? QString::number(*points) : QStringLiteral("");
-    const auto seconds = refused->integer("record_time"_L1, entry.time, 0, kLastTime);
+    const auto seconds = noted.integer("record_time"_L1, entry.time, 0, kLastTime);
     time = seconds ? QString::number(*seconds) : QStringLiteral("");
 }
 
-void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic)
+void PrizeListModel::setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused)
 {
-    static const ReplyTable<PrizeListModel> table{{"name"_L1, &PrizeListModel::name, &recordText},
-                                                  {"date_at"_L1, &PrizeListModel::time, &recordText},
-                                                  {"icon"_L1, &PrizeListModel::photoUrl, &recordText},
-                                                  {"prizeName"_L1, &PrizeListModel::prizeName, &recordText},
-                                                  {"id"_L1, &PrizeListModel::listID, &recordText}};
-    table.read(dic, *this);
+    // The time is read as a value and kept only once checked.
+    ReplyValue seconds;
+    readFields(dic, {{"name"_L1, name, &recordText},
+                     {"date_at"_L1, seconds},
+                     {"icon"_L1, photoUrl, &recordText},
+                     {"prizeName"_L1, prizeName, &recordText},
+                     {"id"_L1, listID, &recordText}});
+    std::optional<RefusedFigures> own;
+    time = refusals(refused, own, "lottery_record"_L1).integer("date_at"_L1, seconds, 0, kLastTime);
 }
 
 QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
 {
     BackgroundWork::probeHere(kPrizeRowsBuiltLabel);
     QList<PrizeSection> sections;
+    RefusedFigures refused("lottery_list"_L1);
     for (const ReplyValue &competition : objectForKeyNotNull(reply, "info"_L1)) {
         const ReplyValue prizes = objectForKeyNotNull(competition, "prizes"_L1);
         if (!prizes.isArray())
@@ -112,7 +130,7 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
             if (!dic.isObject())
                 continue;
             auto prize = std::make_shared<ScorePrizeModel>();
-            prize->setValueWithDic(dic);
+            prize->setValueWithDic(dic, &refused);
             section.prizes.append(std::move(prize));
         }
         if (section.prizes.isEmpty())
@@ -123,7 +141,17 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply)
     return sections;
 }
 
+bool canPayForPrize(const ScorePrizeModel &prize, int points)
+{
+    return prize.score && points >= *prize.score;
+}
+
 bool canDrawPrize(const ScorePrizeModel &prize, int points)
 {
-    return integerValueOf(prize.lastPrizeNum) >= 1 && points >= integerValueOf(prize.score);
+    return prize.lastPrizeNum >= 1 && canPayForPrize(prize, points);
+}
+
+QString prizeCostText(const ScorePrizeModel &prize)
+{
+    return prize.score ? QString::number(*prize.score) : QStringLiteral("--");
 }

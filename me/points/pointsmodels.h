@@ -9,10 +9,10 @@ class RefusedFigures;
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-// The records of the points area. Every field is text, also where the service sends a
-// number; screens take the integer value where they compare or count. A missing or
-// null value is the empty text (its integer value is 0).
+// The records of the points area. Texts are kept as the service sends them; a figure is
+// kept only as a number in its field's range, read once when the reply is read.
 
 /// One prize of one competition, as the prize grid receives it. Shared by reference
 /// among the grid, its cell and the prize detail, which changes it in place.
@@ -20,13 +20,17 @@ class ScorePrizeModel
 {
 public:
     ScorePrizeModel() = default;
-    /// Fills the record from one prize dictionary of a "lottery_list" reply.
-    void setValueWithDic(const ReplyValue &dic);
+    /// Fills the record from one prize dictionary of a "lottery_list" reply; a refused
+    /// figure is noted in @p refused (or in a line of its own without one).
+    void setValueWithDic(const ReplyValue &dic, RefusedFigures *refused = nullptr);
 
     QString prize_id;
     QString competion_id;
-    QString lastPrizeNum;
-    QString score;
+    /// How many are left, from 0 to int's largest; anything else reads as 0 (drawn out).
+    int lastPrizeNum = 0;
+    /// The points a draw costs, from 0 to int's largest; nothing when the reply's is no
+    /// figure in that range, and then the prize cannot be drawn.
+    std::optional<int> score;
     QString name;
     QString photo;
     QString price;
@@ -66,10 +70,13 @@ class PrizeListModel
 public:
     PrizeListModel() = default;
     /// Fills the record from one entry of a "lottery_record" list; other keys are ignored.
-    void setValuesForKeysWithDictionary(const ReplyValue &dic);
+    /// The time is kept only as a figure in range; anything else is none, noted in
+    /// @p refused (or in a line of its own without one).
+    void setValuesForKeysWithDictionary(const ReplyValue &dic, RefusedFigures *refused = nullptr);
 
     QString name;
-    QString time;
+    /// Unix seconds from 1970 to the end of year 9999, or none.
+    std::optional<qint64> time;
     QString photoUrl;
     QString prizeName;
     QString listID;
@@ -94,5 +101,10 @@ QList<PrizeSection> prizeSectionsFromReply(const ReplyValue &reply);
 /// BackgroundWork's label of prizeSectionsFromReply(), wherever it is called from.
 inline constexpr QLatin1StringView kPrizeRowsBuiltLabel{"prize rows built"};
 
-/// The draw button takes touches: something is left and the member can pay for a draw.
+/// The draw button takes touches: something is left and the member can pay for a draw
+/// of a known cost.
 bool canDrawPrize(const ScorePrizeModel &prize, int points);
+/// The member's @p points pay for a draw of @p prize: its cost is known and not above them.
+bool canPayForPrize(const ScorePrizeModel &prize, int points);
+/// A prize's cost as its labels show it: the number, or "--" when it is not known.
+QString prizeCostText(const ScorePrizeModel &prize);

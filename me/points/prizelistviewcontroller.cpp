@@ -7,6 +7,7 @@
 #include "platform/ui/images.h"
 #include "platform/ui/window.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/foundation/dateextensions.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ void PrizeListTableViewCell::updateUIWithModel(const PrizeListModel &model, int 
 {
     ImageLoader::shared().setImage(m_photoImageView, ImageLoader::imageAddress(model.photoUrl), QSize(30, 30),
                                    Images::named(QStringLiteral("person_photo_default_icon.png")));
-    m_timeLabel->setText(dayOrTimeLabel(integerValueOf(model.time)));
+    m_timeLabel->setText(model.time ? dayOrTimeLabel(*model.time) : QStringLiteral("--"));
     m_nameLabel->setText(model.name);
     m_prizeLabel->setText(model.prizeName);
     resize(width, kRowHeight);
@@ -98,11 +99,12 @@ std::any buildPrizePage(const ReplyValue &reply)
 {
     BackgroundWork::probeHere(PrizeListViewController::kRowsBuiltLabel);
     QList<PrizeListModel> records;
+    RefusedFigures refused("lottery_record"_L1);
     for (const ReplyValue &entry : objectForKeyNotNull(reply, "info"_L1)) {
         if (!entry.isObject())
             continue;
         PrizeListModel model;
-        model.setValuesForKeysWithDictionary(entry);
+        model.setValuesForKeysWithDictionary(entry, &refused);
         records.append(std::move(model));
     }
     return records;

@@ -15,6 +15,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/replyfigure.h"
 #include "shell/models/userinfo.h"
 #include "shell/services/fqsystemservice.h"
 #include "shell/util/util.h"
@@ -60,12 +61,12 @@ ScorePrizeDetailViewController::~ScorePrizeDetailViewController() = default;
 
 int ScorePrizeDetailViewController::stock() const
 {
-    return integerValueOf(m_scoreModel->lastPrizeNum);
+    return m_scoreModel->lastPrizeNum;
 }
 
-int ScorePrizeDetailViewController::cost() const
+bool ScorePrizeDetailViewController::affordable(int points) const
 {
-    return integerValueOf(m_scoreModel->score);
+    return canPayForPrize(*m_scoreModel, points);
 }
 
 void ScorePrizeDetailViewController::viewDidLoad()
@@ -111,7 +112,7 @@ void ScorePrizeDetailViewController::viewDidLoad()
     const int points = signedIn ? signedIn->score() : 0;
     if (stock() < 1)
         setDead(true, false);
-    if (points < cost())
+    if (!affordable(points))
         setDead(false, true);
 
     const int screenWidth = Window::mainScreenSize().width();
@@ -121,9 +122,7 @@ void ScorePrizeDetailViewController::viewDidLoad()
     // The service's texts are shown cut, as the description is measured.
     m_titleLabe->setText(m_scoreModel->name);
     m_desLabel->setText(m_scoreModel->desc);
-    if (m_scoreModel->score.isEmpty())
-        m_scoreModel->score = QStringLiteral("--");
-    m_scoreLabel->setText(m_scoreModel->score);
+    m_scoreLabel->setText(prizeCostText(*m_scoreModel));
     if (m_scoreModel->price.isEmpty())
         m_scoreModel->price = QStringLiteral("--");
     m_moneyLabel->setText(QStringLiteral("价值%1元").arg(OutsideText::shortened(m_scoreModel->price)));
@@ -256,8 +255,8 @@ void ScorePrizeDetailViewController::drawReplied(const ReplyValue &reply, int me
         connect(overlay, &PrizeSuccessView::finishShareBtnClicked, this,
                 &ScorePrizeDetailViewController::finishShareBtnClicked);
         const int left = stock() - 1;
-        m_scoreModel->lastPrizeNum = QString::number(left);
-        if (left < 1 || points < cost())
+        m_scoreModel->lastPrizeNum = left;
+        if (left < 1 || !affordable(points))
             setDead(true, false);
         tellGrid();
         return;
@@ -265,7 +264,7 @@ void ScorePrizeDetailViewController::drawReplied(const ReplyValue &reply, int me
     const QString message = textForKey(reply, "msg"_L1);
     if (intForKey(reply, "rule"_L1) == 2) {
         ZRTWaitingView::showWithType(ZRTWaitingView::PrizeFail, this);
-        if (stock() >= 1 && points >= cost())
+        if (stock() >= 1 && affordable(points))
             return;
         setDead(true, false);
         tellGrid();
@@ -276,24 +275,25 @@ void ScorePrizeDetailViewController::drawReplied(const ReplyValue &reply, int me
         setDead(false, true);
     if (message == QStringLiteral("此奖品被抽完了")) {
         setDead(true, false);
-        m_scoreModel->lastPrizeNum = QStringLiteral("0");
+        m_scoreModel->lastPrizeNum = 0;
     }
     tellGrid();
 }
 
 void ScorePrizeDetailViewController::storePoints(const ReplyValue &reply, int memberId)
 {
-    // A reply without a numeric total keeps the points; one that arrives after the member
+    // A reply without a balance in range keeps the points; one that arrives after the member
     // signed out, or another signed in, changes no member record.
-    const ReplyValue total = objectForKeyNotNull(reply, "score"_L1);
-    bool numeric = total.isNumber();
-    if (total.isString())
-        total.toString().trimmed().toLongLong(&numeric);
+    RefusedFigures refused("lottery"_L1);
+    const ReplyValue total = reply.value("score"_L1);
+    const auto points = total.isUndefined() || total.isNull()
+                            ? std::nullopt
+                            : refused.integer("score"_L1, total, 0, std::numeric_limits<int>::max());
     const auto signedIn = member();
-    if (!numeric || !signedIn || signedIn->userId() != memberId)
+    if (!points || !signedIn || signedIn->userId() != memberId)
         return;
     auto changed = std::make_shared<UserInfo>(*signedIn);
-    changed->setScore(intValueOf(total));
+    changed->setScore(int(*points));
     AppDelegate::instance().setUserInfo(changed);
 }
 
@@ -329,7 +329,7 @@ void ScorePrizeDetailViewController::finishPrizeAgainBtnClicked()
     const int points = signedIn ? signedIn->score() : 0;
     if (stock() <= 0)
         showToast(QStringLiteral("奖品不足！"));
-    else if (points < cost())
+    else if (!affordable(points))
         showToast(QStringLiteral("积分不足！"));
     else
         sendDraw();

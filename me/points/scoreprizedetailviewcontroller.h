@@ -75,7 +75,8 @@ private:
     /// Stores the reply's new total for @p memberId when that member is still signed in.
     void storePoints(const ReplyValue &reply, int memberId);
     int stock() const;
-    int cost() const;
+    /// The member's @p points pay for a draw of this prize (its cost is known).
+    bool affordable(int points) const;
 
     WeakDelegate<ScorePrizeDetailViewControllerDelegate> m_delegate;
     ScorePrizeRef m_scoreModel;

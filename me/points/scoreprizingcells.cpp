@@ -81,13 +81,13 @@ void ScorePrizingCollectionViewCell::updateUIWithModel(const ScorePrizeRef &mode
                                    QSize(int(std::lround(g.itemWidth)), int(std::lround(g.pictureHeight))),
                                    Images::named(QStringLiteral("shopping_placehandle.png")));
     m_titleLabel->setText(model->name);
-    m_scoreLabel->setText(model->score);
+    m_scoreLabel->setText(prizeCostText(*model));
     m_scoreLabel->adjustSize();
     // Unavailable: selected (greyed) and dead; the cell itself still opens the detail.
     const bool available = canDrawPrize(*model, points);
     AccountWidgets::setSelected(m_prizeBtn, !available);
     m_prizeBtn->setAttribute(Qt::WA_TransparentForMouseEvents, !available);
-    m_prizeEndImageView->setVisible(integerValueOf(model->lastPrizeNum) < 1);
+    m_prizeEndImageView->setVisible(model->lastPrizeNum < 1);
 }
 
 void ScorePrizingCollectionViewCell::updateFrameWithModel(int width)

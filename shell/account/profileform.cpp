@@ -47,12 +47,12 @@ QString bodyCheck(const QString &sexText, const QString &weightText, const QStri
         return QStringLiteral("性别填写错误");
     if (!weightText.isEmpty()) {
         const double weight = leadingNumber(weightText);
-        if (weight < 10 || weight > 300)
+        if (weight < UserInfo::kLeastWeight || weight > UserInfo::kMostWeight)
             return QStringLiteral("体重超出范围10-300kg");
     }
     if (!heightText.isEmpty()) {
         const double height = leadingNumber(heightText);
-        if (height < 50 || height > 250)
+        if (height < UserInfo::kLeastHeight || height > UserInfo::kMostHeight)
             return QStringLiteral("身高超出范围50-250cm");
     }
     return {};

@@ -3,7 +3,9 @@
 #include "platform/ui/imageloader.h"
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyfields.h"
+#include "shell/client/replyfigure.h"
 
+#include <QDate>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,36 @@ void putText(QVariantMap &map, const QString &key, const QString &value)
         map.insert(key, value);
 }
 
+// A height or a weight as the profile form accepts one, or 0 (not given): anything else
+// (a negative, a text, an infinity) is not given either and is noted.
+float bodyFigure(RefusedFigures &refused, QLatin1StringView field, const ReplyValue &value, double least, double most)
+{
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    const auto figure = decimalFigure(value, 0, most);
+    if (figure && (*figure == 0 || *figure >= least))
+        return float(*figure);
+    refused.note(field, value);
+    return 0;
+}
+
+// A birthday is a real day written yyyy-MM-dd, or the service's "0000-00-00" of none;
+// anything else is that none, noted. A missing one stays missing.
+QString birthdayText(RefusedFigures &refused, const ReplyValue &value)
+{
+    static const QString kNone = QStringLiteral("0000-00-00");
+    if (value.isUndefined() || value.isNull())
+        return {};
+    // A day's text is ten characters: a longer one is not read whole.
+    if (value.isString() && value.utf8().size() == 10) {
+        const QString text = value.toString();
+        if (text == kNone || QDate::fromString(text, u"yyyy-MM-dd").isValid())
+            return text;
+    }
+    refused.note("birthday"_L1, value);
+    return kNone;
+}
+
 // The avatar's full address: a path beginning with a non-zero number is relative to the
 // image base; any other gives no address.
 QStringView iconBase(const ReplyValue &icon)
@@ -69,10 +101,7 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"isrname"_L1, &UserInfo::m_isRName},
                                             {"score"_L1, &UserInfo::m_score},
                                             {"sex"_L1, &UserInfo::m_sex},
-                                            {"birthday"_L1, &UserInfo::m_birthDay},
                                             {"location"_L1, &UserInfo::m_locationId},
-                                            {"height"_L1, &UserInfo::m_height},
-                                            {"weight"_L1, &UserInfo::m_weight},
                                             {"icon"_L1, &UserInfo::m_icon, &iconBase},
                                             {"company_id"_L1, &UserInfo::m_companyId},
                                             {"group_id"_L1, &UserInfo::m_groupId},
@@ -88,6 +117,13 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"step_size"_L1, &UserInfo::m_storedStepSize},
                                             {"device_type"_L1, &UserInfo::m_deviceType}};
     table.read(dic, *this);
+    // The body figures and the birthday are kept only in range, a real day.
+    ReplyValue birthday, height, weight;
+    readFields(dic, {{"birthday"_L1, birthday}, {"height"_L1, height}, {"weight"_L1, weight}});
+    RefusedFigures refused("member record"_L1);
+    m_birthDay = birthdayText(refused, birthday);
+    m_height = bodyFigure(refused, "height"_L1, height, kLeastHeight, kMostHeight);
+    m_weight = bodyFigure(refused, "weight"_L1, weight, kLeastWeight, kMostWeight);
     // An address is never null: a missing icon has the address of none.
     if (m_icon.isNull())
         m_icon = QStringLiteral("");

@@ -38,6 +38,12 @@ public:
 
     /// "%.2f (%@)" with the body-mass index and its category.
     static QString bmiByHeight(double heightCm, double weightKg);
+    /// The heights (cm) and weights (kg) a record holds beside 0 (not given): the ones
+    /// the profile form accepts.
+    static constexpr double kLeastHeight = 50;
+    static constexpr double kMostHeight = 250;
+    static constexpr double kLeastWeight = 10;
+    static constexpr double kMostWeight = 300;
 
     int userId() const { return m_userId; }
     void setUserId(int v) { m_userId = v; }

@@ -18,6 +18,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -65,22 +67,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<int>("feedId");
-        QTest::addColumn<QString>("likes");
+        QTest::addColumn<int>("likes");
         QTest::addColumn<QString>("photo");
         QTest::addColumn<bool>("liked");
-        QTest::newRow("numbers") << QByteArray(R"({"fid": 15, "praise_count": 3, "f_img": "a.jpg", "me": 1})") << 15 << "3"
+        QTest::newRow("numbers") << QByteArray(R"({"fid": 15, "praise_count": 3, "f_img": "a.jpg", "me": 1})") << 15 << 3
                                  << "a.jpg" << true;
-        QTest::newRow("texts") << QByteArray(R"({"fid": "15", "praise_count": "3", "f_img": "", "me": "0"})") << 15 << "3"
+        QTest::newRow("texts") << QByteArray(R"({"fid": "15", "praise_count": "3", "f_img": "", "me": "0"})") << 15 << 3
                                << "" << false;
-        QTest::newRow("nulls") << QByteArray(R"({"fid": null, "praise_count": null, "f_img": null})") << 0 << QString() << ""
+        QTest::newRow("nulls") << QByteArray(R"({"fid": null, "praise_count": null, "f_img": null})") << 0 << 0 << ""
                                << false;
-        QTest::newRow("absent") << QByteArray(R"({"name": "x"})") << 0 << QString() << "" << false;
+        QTest::newRow("absent") << QByteArray(R"({"name": "x"})") << 0 << 0 << "" << false;
     }
     void feedFields()
     {
         QFETCH(QByteArray, element);
         QFETCH(int, feedId);
-        QFETCH(QString, likes);
+        QFETCH(int, likes);
         QFETCH(QString, photo);
         QFETCH(bool, liked);
         const FeedRef feed = ZRTFeed::initWithDict(*ReplyValue::parse(element));
@@ -89,6 +91,36 @@ private Q_SLOTS:
         QCOMPARE(feed->photoUrl, photo);
         QCOMPARE(feed->hasPhoto(), !photo.isEmpty());
         QCOMPARE(feed->isLiked(), liked);
+    }
+
+    // A post's likes and comments are kept only as whole figures from 0 to int's largest;
+    // anything else is 0, and a like or a comment moves a count within that range.
+    void feedCounts_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a number") << QByteArray("7") << 7;
+        QTest::newRow("a text of one") << QByteArray(R"("7")") << 7;
+        QTest::newRow("int's largest") << QByteArray("2147483647") << 2147483647;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+        QTest::newRow("10^15") << QByteArray("1000000000000000") << 0;
+        QTest::newRow("1e300") << QByteArray("1e300") << 0;
+        QTest::newRow("1e+3 as a text") << QByteArray(R"("1e+3")") << 0;
+        QTest::newRow("abc") << QByteArray(R"("abc")") << 0;
+        QTest::newRow("12abc") << QByteArray(R"("12abc")") << 0;
+        QTest::newRow("a 10 MB text") << "\"" + QByteArray(10 << 20, '8') + "\"" << 0;
+        QTest::newRow("a list") << QByteArray("[3]") << 0;
+    }
+    void feedCounts()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, kept);
+        const FeedRef feed = ZRTFeed::initWithDict(
+            *ReplyValue::parse("{\"fid\": 1, \"praise_count\": " + value + ", \"comment_count\": " + value + "}"));
+        QCOMPARE(feed->goodAtCount, kept);
+        QCOMPARE(feed->commentCount, kept);
+        QCOMPARE(ZRTFeed::countMovedBy(feed->goodAtCount, 1), kept == 2147483647 ? kept : kept + 1);
+        QCOMPARE(ZRTFeed::countMovedBy(feed->goodAtCount, -1), std::max(kept - 1, 0));
     }
 
     void feedListShapes_data()

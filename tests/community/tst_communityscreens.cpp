@@ -501,7 +501,7 @@ private Q_SLOTS:
         QCOMPARE(f.sent("feed_praise").last().field(u"type"_s), u"1"_s);
         QTRY_VERIFY(!cell->card()->goodBtn()->isChecked());
         QVERIFY(cell->card()->goodLabel()->isHidden());
-        QCOMPARE(tab->posts().first()->goodAtCount, u"0"_s);
+        QCOMPARE(tab->posts().first()->goodAtCount, 0);
 
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 0}});
         FINGER_TAP(cell->card()->goodBtn());
@@ -738,7 +738,7 @@ private Q_SLOTS:
         QVERIFY(f.waitFor(u"feed_praise"_s));
         QCOMPARE(f.sent("feed_praise").first().field(u"type"_s), u"0"_s);
         QTRY_COMPARE(feed->me, u"1"_s);
-        QCOMPARE(feed->goodAtCount, u"1"_s);
+        QCOMPARE(feed->goodAtCount, 1);
 
         // The keyboard lifts the bottom bar.
         auto *bar = detail->findChild<QWidget *>(u"bottomContentView"_s);

@@ -255,23 +255,42 @@ private Q_SLOTS:
                      qRound(MsgCommentCell::getCellHeightWithModel(*c->commentArray().at(i), c->width())));
     }
 
+    // A stored count shows only as a whole figure from 0 to int's largest; anything else is
+    // no count and its badge stays hidden.
+    void badgesShowTheStoredCounts_data()
+    {
+        QTest::addColumn<QString>("stored"); // the praise count
+        QTest::addColumn<QString>("shown");  // empty: hidden
+        QTest::newRow("a count") << "12" << "12";
+        QTest::newRow("int's largest") << "2147483647" << "2147483647";
+        QTest::newRow("negative") << "-5" << "";
+        QTest::newRow("10^15") << "1000000000000000" << "";
+        QTest::newRow("1e300") << "1e300" << "";
+        QTest::newRow("abc") << "abc" << "";
+        QTest::newRow("12abc") << "12abc" << "";
+        QTest::newRow("a 10 MB text") << QString(10 << 20, u'3') << "";
+    }
     void badgesShowTheStoredCounts()
     {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         Settings::standard().setString(QStringLiteral("unReadSystem"), QStringLiteral("4"));
-        Settings::standard().setString(QStringLiteral("unReadPraise"), QStringLiteral("12abc"));
+        Settings::standard().setString(QStringLiteral("unReadPraise"), stored);
         Settings::standard().setString(QStringLiteral("unReadComment"), QStringLiteral("garbage"));
         reply(MessageViewController::System, page(MessageViewController::System, 1, "-1"), Hold::UntilReleased);
         auto *c = open();
         QVERIFY(c);
         QCOMPARE(c->unReadLabel(MessageViewController::System)->text(), QStringLiteral("4"));
         QVERIFY(!c->unReadLabel(MessageViewController::System)->isHidden());
-        QCOMPARE(c->unReadLabel(MessageViewController::Praise)->text(), QStringLiteral("12"));
+        QCOMPARE(c->unReadLabel(MessageViewController::Praise)->isHidden(), shown.isEmpty());
+        if (!shown.isEmpty())
+            QCOMPARE(c->unReadLabel(MessageViewController::Praise)->text(), shown);
         QVERIFY(c->unReadLabel(MessageViewController::Comments)->isHidden());
         QTRY_COMPARE(sent(MessageViewController::System), 1);
         m_f->service.sendDelayedNow();
         QVERIFY(settled(MessageViewController::System, 1));
         QVERIFY(c->unReadLabel(MessageViewController::System)->isHidden());
-        QVERIFY(!c->unReadLabel(MessageViewController::Praise)->isHidden());
+        QCOMPARE(c->unReadLabel(MessageViewController::Praise)->isHidden(), shown.isEmpty());
     }
 
     void anEmptyReplyKeepsTheRows()
@@ -632,7 +651,7 @@ private Q_SLOTS:
     }
 
     // The stored counts are summed wide and held to int's range: three of int's largest
-    // summed in an int would tell the opener -2.
+    // summed in an int would tell the opener -2. A negative stored count is none.
     void theSumIsTakenWideAndHeldToIntsRange_data()
     {
         QTest::addColumn<QList<int>>("counts"); // system, praise, comment
@@ -640,8 +659,9 @@ private Q_SLOTS:
         constexpr int kMax = std::numeric_limits<int>::max();
         constexpr int kMin = std::numeric_limits<int>::min();
         QTest::newRow("three of the largest") << QList<int>{kMax, kMax, kMax} << kMax;
-        QTest::newRow("three of the smallest") << QList<int>{kMin, kMin, kMin} << kMin;
-        QTest::newRow("passing the top on the way, back within at the end") << QList<int>{kMax, kMax, kMin} << kMax - 1;
+        QTest::newRow("three of the smallest: no counts") << QList<int>{kMin, kMin, kMin} << 0;
+        QTest::newRow("a negative count is none") << QList<int>{kMax, kMax, kMin} << kMax;
+        QTest::newRow("a negative count beside counts") << QList<int>{4, -5, 12} << 16;
         QTest::newRow("ordinary counts") << QList<int>{3, 0, 12} << 15;
     }
     void theSumIsTakenWideAndHeldToIntsRange()

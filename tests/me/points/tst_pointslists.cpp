@@ -475,23 +475,39 @@ private Q_SLOTS:
         QCOMPARE(PrizeListViewController::footerHeight(height, rows), footer);
     }
 
+    // A winner's time shows as a day or a time only when the reply gives Unix seconds in
+    // range; anything else is "--", never the first of January 1970.
     void winnerTimes_data()
     {
-        QTest::addColumn<QDateTime>("won");
+        QTest::addColumn<QByteArray>("dateAt");
         QTest::addColumn<QString>("shown");
         const QTimeZone sh("Asia/Shanghai");
-        QTest::newRow("today") << QDateTime(QDate(2026, 12, 14), QTime(8, 5), sh) << "08:05";
-        QTest::newRow("an earlier day") << QDateTime(QDate(2026, 3, 1), QTime(8, 5), sh) << "03-01";
-        QTest::newRow("an earlier year") << QDateTime(QDate(2024, 3, 1), QTime(8, 5), sh) << "03-01";
+        const auto at = [&sh](QDate day) {
+            return QByteArray::number(QDateTime(day, QTime(8, 5), sh).toSecsSinceEpoch());
+        };
+        QTest::newRow("today") << at(QDate(2026, 12, 14)) << "08:05";
+        QTest::newRow("an earlier day") << at(QDate(2026, 3, 1)) << "03-01";
+        QTest::newRow("an earlier year") << at(QDate(2024, 3, 1)) << "03-01";
+        QTest::newRow("as a text") << "\"" + at(QDate(2026, 3, 1)) + "\"" << "03-01";
+        QTest::newRow("negative") << QByteArray("-5") << "--";
+        QTest::newRow("10^15") << QByteArray("1000000000000000") << "--";
+        QTest::newRow("1e300") << QByteArray("1e300") << "--";
+        QTest::newRow("abc") << QByteArray(R"("abc")") << "--";
+        QTest::newRow("12abc") << QByteArray(R"("12abc")") << "--";
+        QTest::newRow("a date's text") << QByteArray(R"("2026-03-01")") << "--";
+        QTest::newRow("a 10 MB text") << "\"" + QByteArray(10 << 20, '1') + "\"" << "--";
+        QTest::newRow("a list") << QByteArray("[1]") << "--";
+        QTest::newRow("missing") << QByteArray() << "--";
     }
     void winnerTimes()
     {
-        QFETCH(QDateTime, won);
+        QFETCH(QByteArray, dateAt);
         QFETCH(QString, shown);
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
         PrizeListTableViewCell cell;
         PrizeListModel model;
-        model.time = QString::number(won.toSecsSinceEpoch());
+        model.setValuesForKeysWithDictionary(
+            *ReplyValue::parse(dateAt.isEmpty() ? QByteArray("{}") : "{\"date_at\":" + dateAt + "}"));
         cell.updateUIWithModel(model, 320);
         QCOMPARE(cell.findChild<QLabel *>(QStringLiteral("timeLabel"))->text(), shown);
     }

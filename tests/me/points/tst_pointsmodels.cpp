@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 ReplyValue json(const char *text)
@@ -12,7 +14,7 @@ ReplyValue json(const char *text)
 
 } // namespace
 
-/// The points area's records: every field text, read leniently from the service's shapes.
+/// The points area's records: texts read leniently from the service's shapes, figures checked.
 class TestPointsModels : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ private Q_SLOTS:
             << QStringList{"2", "1", "50", "9", "m", "", "", "", "", "", ""};
         QTest::newRow("no num, nulls, a list value")
             << QByteArray("{\"apid\":null,\"score\":[1],\"admin_prize\":null}")
-            << QStringList{"", "", "", "", "", "", "", "", "", "", ""};
+            << QStringList{"0", "", "--", "", "", "", "", "", "", "", ""};
     }
     void prizeRecord()
     {
@@ -44,11 +46,48 @@ private Q_SLOTS:
         ScorePrizeModel m;
         m.name = QStringLiteral("left from before");
         m.setValueWithDic(*ReplyValue::parse(reply));
-        const QStringList got{m.lastPrizeNum, m.prize_id, m.score, m.competion_id, m.matchName, m.name,
+        const QStringList got{QString::number(m.lastPrizeNum), m.prize_id, prizeCostText(m), m.competion_id, m.matchName, m.name,
                               m.photo, m.price, m.desc_link, m.type, m.desc};
         QCOMPARE(got, fields);
-        // A missing stock counts as 0: sold out wherever it is compared.
-        QCOMPARE(integerValueOf(m.lastPrizeNum), fields.first().toInt());
+    }
+
+    // The stock and the cost are kept only as whole figures from 0 to int's largest: any
+    // other stock is sold out, any other cost unknown, and a prize of unknown cost is never
+    // drawable, however many points the member has.
+    void prizeFigures_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("kept"); // -1: refused
+        QTest::newRow("a number") << QByteArray("120") << 120;
+        QTest::newRow("a text of one") << QByteArray("\" 120 \"") << 120;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("int's largest") << QByteArray("2147483647") << 2147483647;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("10^15") << QByteArray("1000000000000000") << -1;
+        QTest::newRow("1e300") << QByteArray("1e300") << -1;
+        QTest::newRow("1e+300 as text") << QByteArray("\"1e+300\"") << -1;
+        QTest::newRow("abc") << QByteArray("\"abc\"") << -1;
+        QTest::newRow("12abc") << QByteArray("\"12abc\"") << -1;
+        QTest::newRow("a fraction") << QByteArray("1.5") << -1;
+        QTest::newRow("a 10 MB text") << "\"" + QByteArray(10 << 20, '7') + "\"" << -1;
+        QTest::newRow("a bool") << QByteArray("true") << -1;
+        QTest::newRow("an object") << QByteArray("{\"a\":1}") << -1;
+    }
+    void prizeFigures()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, kept);
+        ScorePrizeModel cost;
+        cost.setValueWithDic(*ReplyValue::parse("{\"num\":3,\"score\":" + value + "}"));
+        QCOMPARE(cost.score.value_or(-1), kept);
+        QCOMPARE(prizeCostText(cost), kept < 0 ? QStringLiteral("--") : QString::number(kept));
+        QCOMPARE(canDrawPrize(cost, std::numeric_limits<int>::max()), kept >= 0);
+        QCOMPARE(canDrawPrize(cost, 120), kept >= 0 && kept <= 120);
+
+        ScorePrizeModel stock;
+        stock.setValueWithDic(*ReplyValue::parse("{\"num\":" + value + ",\"score\":0}"));
+        QCOMPARE(stock.lastPrizeNum, std::max(kept, 0));
+        QCOMPARE(canDrawPrize(stock, 0), kept >= 1);
     }
 
     void historyEntry()
@@ -70,7 +109,7 @@ private Q_SLOTS:
             json("{\"id\":31,\"name\":\"李四\",\"date_at\":\"1765674300\",\"icon\":\"u/7.png\",\"prizeName\":\"水杯\",\"other\":1}"));
         QCOMPARE(m.listID, QStringLiteral("31"));
         QCOMPARE(m.name, QStringLiteral("李四"));
-        QCOMPARE(m.time, QStringLiteral("1765674300"));
+        QCOMPARE(m.time.value_or(-1), qint64(1765674300));
         QCOMPARE(m.photoUrl, QStringLiteral("u/7.png")); // the cell adds the image base
         QCOMPARE(m.prizeName, QStringLiteral("水杯"));
     }

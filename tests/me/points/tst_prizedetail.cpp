@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 /// Counts the grid's redraws.
@@ -30,8 +32,11 @@ ScorePrizeRef prize(const QString &stock, const QString &cost, const QString &pr
     auto p = std::make_shared<ScorePrizeModel>();
     p->prize_id = QStringLiteral("9");
     p->competion_id = QStringLiteral("4");
-    p->lastPrizeNum = stock;
-    p->score = cost;
+    // The figures as a reply's reading keeps them: a whole number from 0, else none.
+    bool whole = false;
+    const int points = cost.toInt(&whole);
+    p->lastPrizeNum = std::max(stock.toInt(), 0);
+    p->score = whole && points >= 0 ? std::optional<int>(points) : std::nullopt;
     p->price = price;
     p->name = QStringLiteral("水杯");
     p->desc = QStringLiteral("杯子");
@@ -108,6 +113,10 @@ private Q_SLOTS:
         QTest::newRow("rule 1 only shows msg") << "3" << 400 << QByteArray(R"({"code":0,"rule":1,"msg":"请重新登录","score":400})") << "3" << 400 << true << true << 4;
         QTest::newRow("no score keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2})") << "3" << 400 << true << false << 2;
         QTest::newRow("score not a number keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2,"score":"abc"})") << "3" << 400 << true << false << 2;
+        QTest::newRow("a negative score keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2,"score":-999})") << "3" << 400 << true << false << 2;
+        QTest::newRow("a score past int keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2,"score":1000000000000000})") << "3" << 400 << true << false << 2;
+        QTest::newRow("a score of 1e300 keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2,"score":1e300})") << "3" << 400 << true << false << 2;
+        QTest::newRow("a score of 12abc keeps the points") << "3" << 400 << QByteArray(R"({"code":0,"rule":2,"score":"12abc"})") << "3" << 400 << true << false << 2;
     }
     void drawReplies()
     {
@@ -135,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(sent.field(QStringLiteral("params")), QString());
         QTRY_VERIFY(panel == 0 ? !detail->findChildren<PrizeSuccessView *>().isEmpty()
                                : !ZRTWaitingView::onKeyWindow().isEmpty() && ZRTWaitingView::onKeyWindow().last()->type() == panel);
-        QCOMPARE(model->lastPrizeNum, stockAfter);
+        QCOMPARE(QString::number(model->lastPrizeNum), stockAfter);
         QCOMPARE(PointsFixture::points(), pointsAfter);
         QCOMPARE(detail->isPrizeBtnLive(), live);
         QCOMPARE(grid.told, told ? 1 : 0);
@@ -182,7 +191,7 @@ private Q_SLOTS:
         FINGER_TAP(detail->prizeBtn());
         QTRY_COMPARE(f.toast(), QStringLiteral("网络连接失败，请检查网络稍后重试"));
         QVERIFY(ZRTWaitingView::onKeyWindow().isEmpty());
-        QCOMPARE(model->lastPrizeNum, QStringLiteral("3"));
+        QCOMPARE(model->lastPrizeNum, 3);
         QCOMPARE(PointsFixture::points(), 500);
         QVERIFY(detail->isPrizeBtnLive());
         QCOMPARE(grid.told, 0);
@@ -224,7 +233,7 @@ private Q_SLOTS:
         const ScorePrizeRef model = prize(QStringLiteral("3"), QString(), QString());
         model->desc = QStringLiteral("很长的描述。").repeated(60);
         ScorePrizeDetailViewController *detail = openDetail(f, model, grid);
-        QCOMPARE(model->score, QStringLiteral("--"));
+        QVERIFY(!model->score);
         QCOMPARE(model->price, QStringLiteral("--"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("--"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("moneyLabel"))->text(), QStringLiteral("价值--元"));
@@ -255,7 +264,7 @@ private Q_SLOTS:
         const auto text = [&](const char *name) { return detail->findChild<QLabel *>(QLatin1String(name))->text(); };
         QCOMPARE(text("titleLabe"), shown);
         QCOMPARE(text("desLabel"), shown);
-        QCOMPARE(text("scoreLabel"), shown);
+        QCOMPARE(text("scoreLabel"), QStringLiteral("--")); // no figure
         QCOMPARE(text("moneyLabel"), QStringLiteral("价值%1元").arg(shown));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("desLabel"))->height(),
                  ScorePrizeDetailViewController::descriptionHeight(shown, 320));

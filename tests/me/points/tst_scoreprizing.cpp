@@ -116,6 +116,14 @@ private Q_SLOTS:
         QTest::newRow("stock 2, cost 100, 99 points") << "2" << "100" << 99 << false << false;
         QTest::newRow("stock 2, cost 100, 100 points") << "2" << "100" << 100 << true << false;
         QTest::newRow("stock as text 3") << "3" << "100" << 150 << true << false;
+        // A cost that is no whole figure from 0 to int's largest is unknown: "--", never drawable.
+        QTest::newRow("cost abc") << "3" << "abc" << 120 << false << false;
+        QTest::newRow("cost 12abc") << "3" << "12abc" << 120 << false << false;
+        QTest::newRow("cost -5") << "3" << "-5" << 120 << false << false;
+        QTest::newRow("cost 1e+300") << "3" << "1e+300" << 120 << false << false;
+        QTest::newRow("cost 10^15") << "3" << "1000000000000000" << 120 << false << false;
+        QTest::newRow("cost a 10 MB text") << "3" << QString(10 << 20, u'9') << 120 << false << false;
+        QTest::newRow("stock -5") << "-5" << "10" << 5000 << false << true;
     }
     void drawButtonTable()
     {
@@ -134,6 +142,10 @@ private Q_SLOTS:
         QCOMPARE(isLive(button), live);
         QCOMPARE(button->property("selected").toBool(), !live);
         QCOMPARE(cell->item(0)->findChild<QLabel *>(QStringLiteral("prizeEndImageView"))->isVisible(), soldOut);
+        bool whole = false;
+        const int value = cost.toInt(&whole);
+        QCOMPARE(cell->item(0)->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(),
+                 whole && value >= 0 ? cost : QStringLiteral("--"));
         QVERIFY(!cell->item(1)->isVisible());
 
         // The cell itself opens the detail, also when its button is dead.
