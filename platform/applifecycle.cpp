@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <utility>
+
 AppLifecycle::AppLifecycle()
 {
     connect(&m_inactiveGrace, &Timer::timeout, this, &AppLifecycle::resignActive);
@@ -19,10 +21,21 @@ bool AppLifecycle::launch(const QVariantMap &launchOptions)
     return m_delegate ? m_delegate->didFinishLaunching(launchOptions) : true;
 }
 
+void AppLifecycle::releaseActivation()
+{
+    m_activationHeld = false;
+    if (std::exchange(m_activationAsked, false))
+        becomeActive();
+}
+
 void AppLifecycle::becomeActive()
 {
     if (m_state == State::Active || m_state == State::NotRunning)
         return;
+    if (m_activationHeld) {
+        m_activationAsked = true;
+        return;
+    }
     if (m_state == State::Background) {
         if (m_delegate)
             m_delegate->applicationWillEnterForeground();
@@ -35,6 +48,7 @@ void AppLifecycle::becomeActive()
 
 void AppLifecycle::resignActive()
 {
+    m_activationAsked = false;
     if (m_state != State::Active)
         return;
     m_state = State::Inactive;
@@ -44,6 +58,7 @@ void AppLifecycle::resignActive()
 
 void AppLifecycle::enterBackground()
 {
+    m_activationAsked = false;
     if (m_state == State::Background || m_state == State::NotRunning)
         return;
     resignActive();

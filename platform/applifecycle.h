@@ -62,6 +62,13 @@ public:
     State state() const { return m_state; }
 
     bool launch(const QVariantMap &launchOptions = {});
+    /// While held (the start holds it until its first frame is on screen), becomeActive()
+    /// only notes that it was asked: what becoming active sets off (the refresh, the upload
+    /// and the field cipher's library it loads, the checks) does not stand before that frame.
+    void holdActivation() { m_activationHeld = true; }
+    /// Ends the hold and becomes active when that was asked meanwhile and not taken back
+    /// (resigned or sent to the background) since.
+    void releaseActivation();
     void becomeActive();
     void resignActive();
     void enterBackground();
@@ -108,4 +115,6 @@ private:
     double m_fetchInterval = 0;
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
     bool m_statusBarHidden = false;
+    bool m_activationHeld = false;
+    bool m_activationAsked = false;
 };

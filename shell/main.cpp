@@ -10,6 +10,7 @@
 #include "platform/system/endrequest.h"
 #include "platform/system/sessionbuswarmup.h"
 #include "platform/ui/appfont.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/fontwarmup.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
@@ -163,9 +164,6 @@ int main(int argc, char **argv)
     case UrlEntry::Start::Busy:
         return 75; // temporary failure: the running app may answer on a later try
     }
-    // What an earlier run refused or left half written goes, off the UI thread: only the
-    // one running app sweeps, never a start that hands its URLs over.
-    Documents::sweepLeftoversLater();
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         std::fprintf(stderr, "korvane: see config/korvane.sample.ini; set KORVANE_CONFIG to your copy\n");
@@ -189,13 +187,23 @@ int main(int argc, char **argv)
         // Watches every paint until the tab shell's first one; installed before launch.
         app.installEventFilter(new FirstFrameProbe(startClock, &app));
     }
+    // What a member's start does not need for its first frame comes after it: becoming
+    // active (the refresh, the upload with the field cipher's library, the checks) and the
+    // sweep of what an earlier run refused or left half written (off the UI thread; only the
+    // one running app sweeps, never a start that hands its URLs over).
+    lifecycle.holdActivation();
     lifecycle.launch();
     if (Window *window = delegate.window()) {
         lifecycle.watchWindow(window);
-        MainQueue::async(&app, [window, &lifecycle] {
+        afterFirstFrame(window, [window, &lifecycle] {
+            lifecycle.releaseActivation();
             if (window->isVisible() && !window->isMinimized())
                 lifecycle.becomeActive();
+            Documents::sweepLeftoversLater();
         });
+    } else {
+        lifecycle.releaseActivation();
+        Documents::sweepLeftoversLater();
     }
     // The URLs this start was given (the desktop runs "korvane %u"), once the app is up.
     MainQueue::async(&app, [&urls] { urls.deliverLaunchUrls(); });

@@ -10,9 +10,10 @@
 //                       often as the app, whose counter takes its readings in 250 ms batches;
 //   floor/as-app/counting
 //                       the as-app floor that also shows a count, in a plain label in the
-//                       app's count font, changed twice a second as a walk's count goes up:
-//                       what showing the steps as they come costs a window of plain Qt, the
-//                       least a counting app can cost on this display;
+//                       app's count font, changed at the wakes where the app's count changes
+//                       on the same walk (the steps it books: from the tenth of a run on):
+//                       what showing the steps as they come costs a window of plain Qt that
+//                       paints as often as the app, the least a counting app can cost here;
 //   korvane/typed-sign-in/home, .../toured
 //                       a member's session: started signed out, the login name and password
 //                       typed on the login screen and sent (the field cipher at work), the
@@ -26,17 +27,20 @@
 //   korvane/replay/home, .../hidden, .../toured
 //                       the member written into the settings (no sign-in typed), steps from
 //                       the app's replay source playing the walk, as `scripts/run` does;
-//                       hidden: iconified as a window manager does it.
+//                       hidden: iconified as a window manager does it, and checked to stay
+//                       unmapped from then to the end of its sample.
 // The figures are the CPU time over the measured time, as a share of one core, from /proc,
 // and the resident memory at its end.
 //
-// A program that exits or dies before its sample is taken, shows no window, or whose /proc
+// A program that exits or dies before its sample is taken, shows no window, a hidden one
+// whose window is not unmapped or is shown again before its sample ends, or whose /proc
 // figures cannot be read fails the run, as does a floor that never paints or takes no CPU
 // time at all, a sign-in that does not reach home with the consent taken, and a dev service
 // that does not start: the program then exits 1.
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
+#include "bench/xsession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,22 +67,14 @@ namespace {
 
 using namespace benchprocess;
 using namespace std::chrono_literals;
+using namespace xsession;
 
-/// The app's logical screen, as korvane shows it by default, and its tab bar's height.
-constexpr int kScreenWidth = 375;
-constexpr int kScreenHeight = 667;
+/// The tab bar's height on the app's default screen.
 constexpr int kTabBarHeight = 49;
 constexpr int kTabs = 4;
 constexpr auto kOnEachTab = 4s;
 constexpr auto kHomeAgain = 30s;
-constexpr int kRounds = 5;
-
-// Where a member taps on the login screen and on the consent alert, in the window's points
-// (the default 375 x 667 screen).
-constexpr int kNameFieldY = 272;
-constexpr int kPasswordFieldY = 328;
-constexpr int kConsentAcceptX = 250;
-constexpr int kConsentAcceptY = 372;
+constexpr int kRounds = 15;
 
 enum class Variant { Floor60, FloorAsApp, FloorCounting, TypedSignIn, TypedSignInToured, PhoneSensor, Replay, ReplayHidden, ReplayToured };
 constexpr Variant kVariants[] = {Variant::Floor60,           Variant::FloorAsApp,  Variant::FloorCounting,
@@ -186,152 +182,6 @@ double residentMiB(pid_t pid)
     return -1;
 }
 
-/// An X connection to the benchmark's display, for finding a process's windows and giving
-/// them what a member's fingers and keyboard would.
-class Display final
-{
-public:
-    explicit Display(const std::string &name)
-        : m_connection(xcb_connect(name.c_str(), nullptr))
-    {
-    }
-    ~Display() { xcb_disconnect(m_connection); }
-    Display(const Display &) = delete;
-    Display &operator=(const Display &) = delete;
-
-    bool ok() const { return !xcb_connection_has_error(m_connection); }
-
-    /// The mapped top-level windows of process @p pid.
-    std::vector<xcb_window_t> windows(pid_t pid)
-    {
-        std::vector<xcb_window_t> found;
-        const xcb_atom_t netWmPid = atom("_NET_WM_PID");
-        if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr)) {
-            const xcb_window_t *children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                const xcb_window_t window = children[i];
-                xcb_get_property_reply_t *property = xcb_get_property_reply(
-                    m_connection, xcb_get_property(m_connection, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-                const bool ours = property && xcb_get_property_value_length(property) == 4
-                                  && *static_cast<const std::uint32_t *>(xcb_get_property_value(property)) == std::uint32_t(pid);
-                free(property);
-                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-                    m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-                const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-                free(attributes);
-                if (ours && mapped)
-                    found.push_back(window);
-            }
-            free(tree);
-        }
-        return found;
-    }
-
-    /// Makes @p window iconic as a window manager does it (WM_STATE Iconic, then unmapped).
-    void iconify(xcb_window_t window)
-    {
-        const xcb_atom_t wmState = atom("WM_STATE");
-        const std::uint32_t iconic[] = {3 /* IconicState */, XCB_WINDOW_NONE};
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, iconic);
-        xcb_unmap_window(m_connection, window);
-        xcb_flush(m_connection);
-    }
-
-    /// A press and a release of the first button at (@p x, @p y) of @p window.
-    void tap(xcb_window_t window, int x, int y)
-    {
-        for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
-            xcb_button_press_event_t event{};
-            event.response_type = type;
-            event.detail = 1;
-            event.time = XCB_CURRENT_TIME;
-            event.root = root();
-            event.event = window;
-            event.child = XCB_WINDOW_NONE;
-            event.root_x = std::int16_t(x);
-            event.root_y = std::int16_t(y);
-            event.event_x = std::int16_t(x);
-            event.event_y = std::int16_t(y);
-            event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
-            event.same_screen = 1;
-            xcb_send_event(m_connection, 0, window,
-                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                           reinterpret_cast<const char *>(&event));
-        }
-        xcb_flush(m_connection);
-    }
-
-    /// Presses and releases the keys of @p keysyms (lower-case Latin letters, digits, Return)
-    /// on @p window; false when the keyboard has no key for one of them.
-    bool type(xcb_window_t window, const std::vector<std::uint32_t> &keysyms)
-    {
-        for (const std::uint32_t keysym : keysyms) {
-            const std::uint8_t code = keycode(keysym);
-            if (code == 0)
-                return false;
-            for (const std::uint8_t kind : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
-                xcb_key_press_event_t event{};
-                event.response_type = kind;
-                event.detail = code;
-                event.time = XCB_CURRENT_TIME;
-                event.root = root();
-                event.event = window;
-                event.child = XCB_WINDOW_NONE;
-                event.same_screen = 1;
-                xcb_send_event(m_connection, 0, window,
-                               kind == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                               reinterpret_cast<const char *>(&event));
-            }
-            xcb_flush(m_connection);
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
-private:
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
-
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return a;
-    }
-
-    /// The key whose unshifted symbol is @p keysym, 0 when none.
-    std::uint8_t keycode(std::uint32_t keysym)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(m_connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, std::uint8_t(count)), nullptr);
-        std::uint8_t found = 0;
-        if (mapping) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping);
-            for (int i = 0; i < count && found == 0; ++i) {
-                if (syms[i * mapping->keysyms_per_keycode] == keysym)
-                    found = std::uint8_t(setup->min_keycode + i);
-            }
-            free(mapping);
-        }
-        return found;
-    }
-
-    xcb_connection_t *m_connection;
-};
-
-/// The keysyms that type @p text (lower-case Latin letters and digits: their keysyms are
-/// their ASCII codes), then Return when @p enter.
-std::vector<std::uint32_t> keysFor(const std::string &text, bool enter)
-{
-    std::vector<std::uint32_t> keys(text.begin(), text.end());
-    if (enter)
-        keys.push_back(0xff0d); // Return
-    return keys;
-}
-
 /// One program of a round, running.
 struct Running {
     Variant variant;
@@ -381,37 +231,28 @@ std::string start(Running &run, const std::string &display, const std::string &s
     return {};
 }
 
-/// Signs in on @p run's login screen as a member does: taps the name field, types a name,
-/// taps the password field, types a password and Return, then accepts the data consent
-/// when home shows it. An error text, empty when home was reached with the consent taken.
-std::string signIn(Display &x, Running &run)
+/// Iconifies each window @p run shows, as a window manager does, until none is mapped; an
+/// error text when one still is after a few tries: a hidden run that goes on painting would
+/// pass for what hiding saves.
+std::string hide(XDisplay &x, Running &run)
 {
-    x.tap(run.window, kScreenWidth / 2, kNameFieldY);
-    std::this_thread::sleep_for(300ms);
-    if (!x.type(run.window, keysFor("walker", false)))
-        return "the keyboard has no keys for the login name";
-    x.tap(run.window, kScreenWidth / 2, kPasswordFieldY);
-    std::this_thread::sleep_for(300ms);
-    x.type(run.window, keysFor("steps2026", true));
-    // The consent is asked once home shows; it is written to the settings once accepted.
-    const std::string settings = run.home->dir.path().toStdString() + "/data/korvane/settings.ini";
-    const auto consented = [&settings] {
-        std::ifstream file(settings);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str().find("isObtainUserPrivacy=true") != std::string::npos;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!consented() && std::chrono::steady_clock::now() < deadline && !run.exited()) {
-        std::this_thread::sleep_for(1s);
-        x.tap(run.window, kConsentAcceptX, kConsentAcceptY);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const xcb_window_t window : x.windows(run.child.pid))
+            x.iconify(window);
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!x.windows(run.child.pid).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        if (x.windows(run.child.pid).empty())
+            return {};
     }
-    return consented() ? std::string() : std::string("the typed sign-in did not reach home with the consent taken");
+    return std::string(variantName(run.variant)) + " was not unmapped: its window is still shown";
 }
 
 /// Every sample of each variant, by round, and the errors.
 std::map<Variant, std::vector<Sample>> s_samples;
 int s_rounds = 0;
+/// How often the counting floor's count changes, as it says.
+double s_countChangesPerSecond = 0;
 
 /// One round: every variant started at once, settled, signed in, hidden, toured, then
 /// measured over the same seconds. An error text, empty when every sample was taken.
@@ -423,7 +264,7 @@ std::string runRound()
     const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
     if (service.empty())
         return "the dev service did not start";
-    Display x(display);
+    XDisplay x(display);
     if (!x.ok())
         return "cannot reach the benchmark's display";
 
@@ -461,22 +302,31 @@ std::string runRound()
             }
         }
         // A floor that never paints has not run: it would pass for a cheap one.
-        if (error.empty() && isFloor(run.variant)
-            && readUntil(run.child.out, "painted", deadline + 10s).find("painted") == std::string::npos)
-            error = std::string(variantName(run.variant)) + " never painted";
+        if (error.empty() && isFloor(run.variant)) {
+            const std::string said = readUntil(run.child.out, "painted", deadline + 10s);
+            if (said.find("painted") == std::string::npos)
+                error = std::string(variantName(run.variant)) + " never painted";
+            long long changes = 0;
+            double walkSeconds = 0;
+            const size_t at = said.find("count changes ");
+            if (run.variant == Variant::FloorCounting && at != std::string::npos
+                && std::sscanf(said.c_str() + at, "count changes %lld in a walk of %lf s", &changes, &walkSeconds) == 2
+                && walkSeconds > 0)
+                s_countChangesPerSecond = double(changes) / walkSeconds;
+        }
     }
     if (error.empty())
         std::this_thread::sleep_for(settleTime());
     for (Running &run : runs) {
         if (error.empty() && typesSignIn(run.variant))
-            error = signIn(x, run);
+            error = signIn(x, run.window, *run.home, [&run] { return run.exited(); });
     }
     if (error.empty()) {
         // Home's downloads after the sign-in, and the move to the background, settle.
         std::this_thread::sleep_for(settleTime());
         for (Running &run : runs) {
-            if (run.variant == Variant::ReplayHidden)
-                x.iconify(run.window);
+            if (run.variant == Variant::ReplayHidden && error.empty())
+                error = hide(x, run);
         }
         // Each tab in turn, as a member looks round, then home again for a while: what the
         // screens out of sight hold is then what is measured.
@@ -509,6 +359,8 @@ std::string runRound()
             error = std::string(variantName(run.variant)) + " " + describeExit(run.status) + " while it was measured";
         else if (before[i].empty() || after.empty() || mib < 0)
             error = std::string("no sample of ") + variantName(run.variant) + " in /proc";
+        else if (run.variant == Variant::ReplayHidden && !x.windows(run.child.pid).empty())
+            error = std::string(variantName(run.variant)) + " was shown again while it was measured";
         else if (isFloor(run.variant) && ns <= 0)
             error = std::string(variantName(run.variant)) + " took no CPU time: it did not run";
         round[run.variant] = {100.0 * double(ns) / 1e9 / seconds, mib};
@@ -566,8 +418,9 @@ void printSummary()
     std::printf("\nat rest, %d rounds of every program side by side, %lld s measured each (load at the end: %s)\n"
                 "medians of CPU (share of one core) and resident memory, and of each round's ratios to its floors:\n"
                 "CPU to the 60 Hz floor, to the floor woken as often as the app, and to that floor showing a\n"
-                "count that goes up twice a second; memory to the one-line window\n",
-                s_rounds, static_cast<long long>(measuredTime().count() / 1000), load.c_str());
+                "count that changes as often as the app's on the same walk (%.2f times a second); memory to the\n"
+                "one-line window\n",
+                s_rounds, static_cast<long long>(measuredTime().count() / 1000), load.c_str(), s_countChangesPerSecond);
     for (Variant variant : kVariants) {
         std::printf("  %-30s %6.2f %%  %6.1f MiB", variantName(variant), medianOf(variant, &Sample::cpuPercent),
                     medianOf(variant, &Sample::residentMiB));

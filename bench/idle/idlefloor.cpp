@@ -6,8 +6,11 @@
 // often cost, and nothing more. It prints "painted" once its window has painted, so a floor
 // that never shows itself fails the benchmark rather than passing as a cheap one.
 // With "count", it also shows a count in a plain label in the app's count font (bold,
-// 40 points), one higher every other wake at 4 wakes a second: a walk's two steps a second,
-// shown as they come, as any counting app must.
+// 40 points), changed at the wakes whose samples hold a step the app would book: as often as
+// the app's count changes on the same walk, so the two paint alike. A step is a rise of the
+// acceleration's magnitude above 1.2 g after a fall below 1 g; steps come in runs, a step
+// more than 2 s after the one before opening a new run, and a run shows from its tenth step
+// on, as the app's counter books them. It prints how often its count changes over the walk.
 //   idlefloor WALK_FILE [WAKES_PER_SECOND [count]]
 #include <QApplication>
 #include <QEvent>
@@ -17,12 +20,19 @@
 #include <QList>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 constexpr int kSamplesPerSecond = 60;
+// A step, and the runs the app books steps in.
+constexpr double kStepLow = 1.0;
+constexpr double kStepHigh = 1.2;
+constexpr double kRunGapSeconds = 2.0;
+constexpr int kRunLength = 10;
 
 /// The line of text, which says on standard output when it first painted.
 class FloorLabel final : public QLabel
@@ -45,6 +55,27 @@ private:
     bool m_painted = false;
 };
 
+/// For each sample of a walk (its times in seconds, its magnitudes in g), whether the app's
+/// count changes there: at each step from the tenth of its run on.
+QList<bool> bookedSteps(const QList<double> &seconds, const QList<double> &magnitudes)
+{
+    QList<bool> changes(seconds.size(), false);
+    bool low = true;
+    int runSteps = 0;
+    double lastStep = 0;
+    for (qsizetype i = 0; i < magnitudes.size(); ++i) {
+        if (magnitudes.at(i) < kStepLow) {
+            low = true;
+        } else if (low && magnitudes.at(i) > kStepHigh) {
+            low = false;
+            runSteps = runSteps > 0 && seconds.at(i) - lastStep <= kRunGapSeconds ? runSteps + 1 : 1;
+            lastStep = seconds.at(i);
+            changes[i] = runSteps >= kRunLength;
+        }
+    }
+    return changes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,12 +94,24 @@ int main(int argc, char **argv)
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     QList<double> seconds;
+    QList<double> magnitudes;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty() && !line.startsWith('#'))
-            seconds.append(line.split(',').value(0).toDouble());
+        const QList<QByteArray> fields = line.split(',');
+        if (line.startsWith('#') || fields.size() != 4)
+            continue;
+        seconds.append(fields.at(0).toDouble());
+        double squares = 0;
+        for (int axis = 1; axis <= 3; ++axis)
+            squares += fields.at(axis).toDouble() * fields.at(axis).toDouble();
+        magnitudes.append(std::sqrt(squares));
     }
     if (seconds.isEmpty())
         return 1;
+    const QList<bool> countChanges = bookedSteps(seconds, magnitudes);
+    const qsizetype changes = std::count(countChanges.cbegin(), countChanges.cend(), true);
+    std::printf("count changes %lld in a walk of %.1f s\n", static_cast<long long>(changes),
+                double(seconds.size()) / kSamplesPerSecond);
+    std::fflush(stdout);
 
     FloorLabel label(QStringLiteral("今日步数"));
     label.setAlignment(Qt::AlignCenter);
@@ -87,14 +130,15 @@ int main(int argc, char **argv)
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     const qsizetype perWake = kSamplesPerSecond / wakes;
-    int wake = 0;
     int steps = 8848;
     QObject::connect(&timer, &QTimer::timeout, &label, [&] {
+        bool stepped = false;
         for (qsizetype i = 0; i < perWake; ++i) {
             taken += seconds.at(next);
+            stepped = stepped || countChanges.at(next);
             next = (next + 1) % seconds.size();
         }
-        if (counts && ++wake % 2 == 0)
+        if (counts && stepped)
             count.setText(QString::number(++steps));
     });
     timer.start(1000 / wakes);

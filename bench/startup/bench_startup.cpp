@@ -1,11 +1,16 @@
 // Whole-process start-up, side by side in one run: `korvane --benchmark-startup` with a
-// signed-in member (its first start in a new home, and a repeat start), and minimal Qt windows as the floor, each offscreen and under a display
+// signed-in member (its start in a home as a member's sign-in left it, and a repeat start in
+// one such home), and minimal Qt windows as the floor, each offscreen and under a display
 // (an Xvfb of the benchmark's own), their starts interleaved. Times each from the spawn to the
 // first painted frame it reports, reads its peak resident memory when it exits, and ends with
 // the medians as ratios to the floor, beside the part of each start from main() to its first
 // paint (what the dynamic loader costs is the rest, with the paint itself), and the CPU time
 // of all its threads to that frame as it reports it. Korvane's start takes every step a
-// member's does: the single-instance claim, the sweep of leftovers, the settings. Each ends
+// member's does, in a home a member's own session made: once per run, korvane is started
+// signed out under the benchmark's Xvfb against the dev service, a login name and password
+// are typed on its login screen, the data consent is accepted, and it runs until its profile,
+// day, caches and the widget's shared file are on disk, then ends as a member closes it; each
+// measured start runs in a copy of that home. Each ends
 // right after that frame: korvane drops the work it queued for after its first frame (it is
 // no part of the start) and closes as it always does. A start that does not report its frame
 // and its CPU time, or that exits non-zero or by a signal, fails the run: the program then
@@ -32,6 +37,7 @@
 #include "bench/benchprocess.h"
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
+#include "bench/xsession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +46,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
@@ -144,6 +152,100 @@ const char *programName(Program program)
     return "korvane";
 }
 
+/// Where a member's session leaves the widget's shared file, in a home.
+std::string widgetFile(const Home &home)
+{
+    return home.dir.path().toStdString() + "/data/korvane-groups/group.com.tessaly.korvane.ini";
+}
+
+/// The home a member's real sign-in leaves, made once per run (see the top of this file).
+class SignedInHome final
+{
+public:
+    SignedInHome(const SignedInHome &) = delete;
+    SignedInHome &operator=(const SignedInHome &) = delete;
+
+    static SignedInHome &instance()
+    {
+        static SignedInHome home;
+        return home;
+    }
+
+    /// Why it could not be made; empty when it was.
+    const std::string &error() const { return m_error; }
+
+    /// Makes @p home (a new one) a copy of this; false when it could not.
+    bool copyTo(const Home &home) const
+    {
+        const std::string from = m_home->dir.path().toStdString();
+        const std::string to = home.dir.path().toStdString();
+        return std::system(("rm -rf '" + to + "/data' '" + to + "/config' && cp -a '" + from + "/data' '" + from
+                            + "/config' '" + from + "/korvane.ini' '" + to + "/'")
+                               .c_str())
+               == 0;
+    }
+
+private:
+    SignedInHome() { m_error = make(); }
+
+    std::string make()
+    {
+        const std::string &service = DevService::instance(DEVSERVICE_BIN).url();
+        if (service.empty())
+            return "the dev service did not start";
+        const std::string display = VirtualDisplay::instance().name();
+        if (display.empty())
+            return "Xvfb did not start";
+        xsession::XDisplay x(display);
+        if (!x.ok())
+            return "cannot reach the benchmark's display";
+        m_home = std::make_unique<Home>(std::string(), service, false);
+        QDir().mkpath(m_home->dir.path() + QStringLiteral("/config"));
+        OwnedChild app;
+        app.child = spawn({KORVANE_BIN}, m_home->environment(display), true);
+        if (app.child.pid == 0)
+            return "could not start korvane to sign in";
+        int status = 0;
+        const auto gone = [&] {
+            if (waitpid(app.child.pid, &status, WNOHANG) != app.child.pid)
+                return false;
+            app.child.pid = 0;
+            return true;
+        };
+        xcb_window_t window = XCB_WINDOW_NONE;
+        for (auto deadline = std::chrono::steady_clock::now() + 60s; window == XCB_WINDOW_NONE;) {
+            if (const auto windows = x.windows(app.child.pid); !windows.empty())
+                window = windows.front();
+            else if (gone() || std::chrono::steady_clock::now() > deadline)
+                return "korvane showed no login screen to sign in on";
+            else
+                std::this_thread::sleep_for(200ms);
+        }
+        std::this_thread::sleep_for(2s); // the login screen comes in over the tab shell
+        if (const std::string error = xsession::signIn(x, window, *m_home, gone); !error.empty())
+            return error;
+        // Home downloads the profile and the day and writes its caches and the widget's file.
+        const std::string widget = widgetFile(*m_home);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!xsession::fileHolds(widget, "MyNumberKey") && !gone() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        if (!xsession::fileHolds(widget, "MyNumberKey"))
+            return "the signed-in session wrote no widget file";
+        std::this_thread::sleep_for(benchsmoke::enabled() ? 1s : 5s);
+        if (gone())
+            return "korvane ended before it was closed after the sign-in";
+        kill(app.child.pid, SIGTERM); // as a member's close (or a logout of the desktop) ends it
+        waitpid(app.child.pid, &status, 0);
+        app.child.pid = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "korvane " + describeExit(status) + " when closed after the sign-in";
+        return {};
+    }
+
+    std::unique_ptr<Home> m_home;
+    std::string m_error;
+};
+
 std::string variantName(Program program, Screen screen)
 {
     return std::string("BM_StartupToFirstFrame/") + programName(program) + (screen == Screen::Xvfb ? "/xvfb" : "/offscreen");
@@ -151,17 +253,27 @@ std::string variantName(Program program, Screen screen)
 
 void startToFirstFrame(benchmark::State &state, Program program, Screen screen)
 {
-    Home home;
+    auto home = std::make_unique<Home>();
+    const bool korvane = program == Program::Korvane || program == Program::KorvaneRepeat;
+    const SignedInHome *signedIn = korvane ? &SignedInHome::instance() : nullptr;
+    if (signedIn && !signedIn->error().empty()) {
+        state.SkipWithError(("the member's home: " + signedIn->error()).c_str());
+        return;
+    }
+    if (signedIn && !signedIn->copyTo(*home)) {
+        state.SkipWithError("could not copy the member's home");
+        return;
+    }
     if (program == Program::KorvaneRepeat) {
         // The first start, untimed: the one measured finds what it left behind.
-        const Run first = startOnce(Program::Korvane, screen, home);
+        const Run first = startOnce(Program::Korvane, screen, *home);
         if (!first.error.empty()) {
             state.SkipWithError(("first start: " + first.error).c_str());
             return;
         }
     }
     for (auto _ : state) {
-        const Run run = startOnce(program, screen, home);
+        const Run run = startOnce(program, screen, *home);
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
             break;

@@ -51,6 +51,47 @@ private Q_SLOTS:
         QCOMPARE(lifecycle.state(), AppLifecycle::State::NotRunning);
     }
 
+    void heldActivationWaitsForItsRelease_data()
+    {
+        QTest::addColumn<QStringList>("whileHeld");
+        QTest::addColumn<QStringList>("atRelease");
+        QTest::newRow("asked: active once released") << QStringList{"active"} << QStringList{"active"};
+        QTest::newRow("asked twice: active once") << QStringList{"active", "active"} << QStringList{"active"};
+        QTest::newRow("never asked") << QStringList{} << QStringList{};
+        QTest::newRow("asked, then resigned") << QStringList{"active", "resign"} << QStringList{};
+        QTest::newRow("asked, then in the background") << QStringList{"active", "background"} << QStringList{};
+        QTest::newRow("in the background, then asked")
+            << QStringList{"background", "active"} << QStringList{"foreground", "active"};
+    }
+    void heldActivationWaitsForItsRelease()
+    {
+        QFETCH(QStringList, whileHeld);
+        QFETCH(QStringList, atRelease);
+        AppLifecycle lifecycle;
+        RecordingDelegate delegate;
+        lifecycle.setDelegate(&delegate);
+        lifecycle.holdActivation();
+        lifecycle.launch();
+        for (const QString &step : whileHeld) {
+            if (step == QLatin1String("active"))
+                lifecycle.becomeActive();
+            else if (step == QLatin1String("resign"))
+                lifecycle.resignActive();
+            else
+                lifecycle.enterBackground();
+        }
+        QVERIFY(!delegate.calls.contains(QStringLiteral("active")));
+        QVERIFY(lifecycle.state() != AppLifecycle::State::Active);
+        const QStringList before = delegate.calls;
+        lifecycle.releaseActivation();
+        QCOMPARE(delegate.calls.mid(before.size()), atRelease);
+        // Released, activation is immediate again.
+        lifecycle.enterBackground();
+        delegate.calls.clear();
+        lifecycle.becomeActive();
+        QCOMPARE(delegate.calls, (QStringList{"foreground", "active"}));
+    }
+
     void backgroundAndForegroundArePostedForObservers()
     {
         AppLifecycle lifecycle;
