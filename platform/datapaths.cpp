@@ -2,67 +2,252 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QString s_root;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A folder the app's folders are reached from: opened once by its path, then kept.
+struct Base
+{
+    QString path;
+    int fd = -1;
+};
+
+// Shared with the sweep's and the writer's threads, and never destroyed: the settings write
+// their last changes while the program's statics go.
+struct State
+{
+    QMutex mutex;
+    QString root;
+    Base rootBase;
+    Base groupBase;
+    // The folders refused while the app runs, each told once.
+    QSet<QString> told;
+    std::function<void(const QString &)> notice;
+};
+
+State &state()
+{
+    static State *const s = new State;
+    return *s;
+}
+
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
 
 QString currentRoot()
 {
-    return s_root.isEmpty()
+    return state().root.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvane")
-        : s_root;
+        : state().root;
 }
 
 QString groupDir()
 {
     // The widget derives the same path from the same group name: with the default
     // root that is <generic data>/korvane-groups/<group>.ini.
-    return s_root.isEmpty()
+    return state().root.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvane-groups")
-        : s_root + QStringLiteral("/groups");
+        : state().root + QStringLiteral("/groups");
 }
 
-// Why @p dir cannot be one of the app's private folders; empty when it is one now.
-QString refusal(const QString &dir)
+// Why a folder of the app's could not be opened: empty when it is merely absent.
+struct Refusal
+{
+    QString folder;
+    QString why;
+};
+
+// Opens the entry @p name of the folder @p at (AT_FDCWD: a path) as a folder of this user's,
+// owner-only, never through a link; made when missing and @p make. -1 otherwise, with
+// @p refusal saying why unless the entry is simply absent.
+int openStep(int at, const QByteArray &name, bool make, const QString &shown, Refusal *refusal)
+{
+    int fd = ::openat(at, name.constData(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(at, name.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+            *refusal = {shown, QStringLiteral("cannot be made a folder of this user only")};
+            return -1;
+        }
+        fd = ::openat(at, name.constData(), kFolderFlags);
+    }
+    struct stat st{};
+    if (fd < 0) {
+        // A link opened without following gives "not a folder": a look at the entry tells which.
+        if (errno == ENOENT && !make)
+            return -1;
+        const bool seen = ::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        *refusal = {shown, seen && S_ISLNK(st.st_mode) ? QStringLiteral("is a symbolic link")
+                           : seen && !S_ISDIR(st.st_mode) ? QStringLiteral("is not a folder")
+                                                          : QStringLiteral("cannot be made a folder of this user only")};
+        return -1;
+    }
+    // Another user's folder (which root could change) is left as it is.
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        *refusal = {shown, QStringLiteral("belongs to another user")};
+        ::close(fd);
+        return -1;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRWXU) != 0) {
+        *refusal = {shown, QStringLiteral("cannot be made a folder of this user only")};
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A new descriptor of @p base's folder, opened by its path the first time (its parents, the
+// user's to place, made and followed as they are) and again only once that folder is gone
+// from every name: one renamed away stays the app's. Called with the state's mutex held.
+int baseHandle(Base &base, const QString &path, bool make, Refusal *refusal)
 {
     struct stat st{};
-    const bool exists = ::lstat(QFile::encodeName(dir).constData(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode))
-        return QStringLiteral("is a symbolic link");
-    if (exists && !S_ISDIR(st.st_mode))
-        return QStringLiteral("is not a folder");
-    if (exists && st.st_uid != ::geteuid())
-        return QStringLiteral("belongs to another user");
-    if (!DataPaths::ensurePrivateDir(dir))
-        return QStringLiteral("cannot be made a folder of this user only");
-    return {};
+    if (base.fd >= 0 && (base.path != path || ::fstat(base.fd, &st) != 0 || st.st_nlink == 0)) {
+        ::close(base.fd);
+        base.fd = -1;
+    }
+    if (base.fd < 0) {
+        if (make)
+            QDir().mkpath(QFileInfo(path).path());
+        base.fd = openStep(AT_FDCWD, QFile::encodeName(path), make, path, refusal);
+        base.path = path;
+    }
+    return base.fd >= 0 ? ::fcntl(base.fd, F_DUPFD_CLOEXEC, 0) : -1;
 }
+
+// The handle @p dir is reached from and the path below it, or -1 when @p dir is outside
+// the app's folders (@p inside false).
+int baseFor(const QString &dir, bool make, QString *below, bool *inside, Refusal *refusal)
+{
+    QMutexLocker lock(&state().mutex);
+    const std::pair<Base *, QString> bases[] = {{&state().rootBase, absolute(currentRoot())}, {&state().groupBase, absolute(groupDir())}};
+    for (const auto &[base, path] : bases) {
+        if (dir != path && !dir.startsWith(path + QLatin1Char('/')))
+            continue;
+        *inside = true;
+        *below = dir.mid(path.size() + 1);
+        return baseHandle(*base, path, make, refusal);
+    }
+    *inside = false;
+    return -1;
+}
+
+// Opens @p dir (see DataPaths::openFolder()), telling nobody of a refusal.
+DataPaths::Folder openChecked(const QString &dir, bool make, Refusal *refusal)
+{
+    const QString path = absolute(dir);
+    QString below;
+    bool inside = false;
+    int fd = baseFor(path, make, &below, &inside, refusal);
+    if (!inside) {
+        if (make && !QDir().mkpath(path))
+            return {};
+        return DataPaths::Folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    QString shown = path.left(path.size() - below.size());
+    for (const QString &name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (fd < 0)
+            break;
+        shown += (shown.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + name;
+        const int next = openStep(fd, QFile::encodeName(name), make, shown, refusal);
+        ::close(fd);
+        fd = next;
+    }
+    return DataPaths::Folder(fd);
+}
+
+// One log line and the notice, the first time in a run @p refusal's folder is met.
+void tell(const Refusal &refusal)
+{
+    std::function<void(const QString &)> notice;
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().told.contains(refusal.folder))
+            return;
+        state().told.insert(refusal.folder);
+        notice = state().notice;
+    }
+    qWarning("the app's folder %s %s: nothing of the app's is read or written there", qPrintable(refusal.folder),
+             qPrintable(refusal.why));
+    if (notice)
+        notice(refusal.folder);
+}
+
 } // namespace
 
 namespace DataPaths {
 
+Folder::Folder(Folder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int Folder::release()
+{
+    return std::exchange(m_fd, -1);
+}
+
 QString root()
 {
-    const QString r = currentRoot();
-    ensurePrivateDir(r);
+    QString r;
+    {
+        QMutexLocker lock(&state().mutex);
+        r = currentRoot();
+    }
+    openFolder(r, true);
     return r;
 }
 
 void setRoot(const QString &path)
 {
-    s_root = path;
+    QMutexLocker lock(&state().mutex);
+    state().root = path;
+    for (Base *base : {&state().rootBase, &state().groupBase}) {
+        if (base->fd >= 0)
+            ::close(base->fd);
+        *base = {};
+    }
+    state().told.clear();
 }
 
 QString groupSettingsDir()
 {
-    const QString dir = groupDir();
-    ensurePrivateDir(dir);
+    QString dir;
+    {
+        QMutexLocker lock(&state().mutex);
+        dir = groupDir();
+    }
+    openFolder(dir, true);
     return dir;
 }
 
@@ -73,8 +258,8 @@ QString groupSettingsFile(const QString &group)
 
 bool holds(const QString &filePath)
 {
-    const auto absolute = [](const QString &path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); };
     const QString file = absolute(filePath);
+    QMutexLocker lock(&state().mutex);
     for (const QString &dir : {currentRoot(), groupDir()}) {
         if (file.startsWith(absolute(dir) + QLatin1Char('/')))
             return true;
@@ -82,21 +267,41 @@ bool holds(const QString &filePath)
     return false;
 }
 
+Folder openFolder(const QString &dir, bool make)
+{
+    Refusal refusal;
+    Folder folder = openChecked(dir, make, &refusal);
+    if (!refusal.why.isEmpty())
+        tell(refusal);
+    return folder;
+}
+
+std::optional<Place> place(const QString &filePath)
+{
+    const QString path = absolute(filePath);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    Folder folder = openFolder(path.left(std::max<qsizetype>(slash, 1)));
+    if (!folder.isValid() || slash + 1 >= path.size())
+        return std::nullopt;
+    return Place{std::move(folder), QFile::encodeName(path.mid(slash + 1)), holds(path)};
+}
+
 bool ensurePrivateDir(const QString &dir)
 {
+    // Any entry's path inside it tells whether the folder is one of the app's (the root too).
+    if (holds(dir + QStringLiteral("/.entry")))
+        return openFolder(dir, true).isValid();
+    // A folder of the app's elsewhere (the session's runtime folder): its last component is
+    // never followed.
     const QByteArray native = QFile::encodeName(dir);
     struct stat st{};
     if (::lstat(native.constData(), &st) != 0 && !QDir().mkpath(dir))
         return false;
-    // Opened without following a link, so the mode set is the folder's own and never
-    // that of whatever a link in its place points at; another user's folder (which root
-    // could change) is left as it is.
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::fchmod(fd, S_IRWXU) == 0;
-    ::close(fd);
-    return ok;
+    Refusal refusal;
+    const int fd = openStep(AT_FDCWD, native, false, dir, &refusal);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 
 bool isPrivateDir(const QString &dir)
@@ -110,21 +315,34 @@ bool checkRoot(QString *error)
 {
     // The folders the app writes into are its own as much as the root: a link in place of
     // Documents, of the shared pictures' folder, of the run folder (the single-instance lock)
-    // or of the group folder would have every file written into, and every leftover swept
-    // out of, its target.
+    // or of the group folder is refused here and whenever it is met later.
     // In this order: nothing is made inside a folder before that folder has passed.
-    const QString r = currentRoot();
+    QString r;
+    QString group;
+    {
+        QMutexLocker lock(&state().mutex);
+        r = currentRoot();
+        group = groupDir();
+    }
     for (const QString &dir : {r, r + QStringLiteral("/Documents"), r + QStringLiteral("/shared"),
-                               r + QStringLiteral("/run"), groupDir()}) {
-        const QString why = refusal(dir);
-        if (why.isEmpty())
+                               r + QStringLiteral("/run"), group}) {
+        Refusal refusal;
+        if (openChecked(dir, true, &refusal).isValid())
             continue;
         if (error)
             *error = QStringLiteral("the data folder %1 %2: korvane keeps its data only in a folder of its own; "
-                                    "move it out of the way").arg(dir, why);
+                                    "move it out of the way")
+                         .arg(refusal.folder.isEmpty() ? dir : refusal.folder,
+                              refusal.why.isEmpty() ? QStringLiteral("cannot be opened") : refusal.why);
         return false;
     }
     return true;
+}
+
+void setRefusalNotice(std::function<void(const QString &folder)> notice)
+{
+    QMutexLocker lock(&state().mutex);
+    state().notice = std::move(notice);
 }
 
 QString sessionRuntimeDir()

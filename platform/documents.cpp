@@ -7,13 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -46,20 +45,21 @@ const QString kRefusedSuffix = QStringLiteral(".refused");
 // How many refused copies of one name are kept ("<name>.refused", "<name>.2.refused", ...).
 constexpr int kMostRefusedCopies = 8;
 
-// Renames whatever stands at @p filePath in the app's folders out of the way (a link is
-// renamed, never followed) so that the next read finds nothing and the next write a free
-// place; a large file is removed, a file outside the app's folders left as it is.
-void moveAside(const QString &filePath, const char *why)
+// Renames whatever stands at @p at in the app's folders out of the way (a link is renamed,
+// never followed) so that the next read finds nothing and the next write a free place; a
+// large file is removed, a file outside the app's folders left as it is.
+void moveAsideAt(const DataPaths::Place &at, const QString &filePath, const char *why)
 {
-    const QByteArray native = QFile::encodeName(filePath);
-    if (!DataPaths::holds(filePath)) {
+    if (!at.ours) {
         qCWarning(lcFiles, "refused %s (%s): read as absent and left as it is, being no file of the app's",
                   qPrintable(filePath), why);
         return;
     }
+    const int fd = at.folder.fd();
     struct stat st{};
-    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > Documents::kMaxRefusedKept) {
-        if (::unlink(native.constData()) == 0)
+    if (::fstatat(fd, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+        && st.st_size > Documents::kMaxRefusedKept) {
+        if (::unlinkat(fd, at.name.constData(), 0) == 0)
             qCWarning(lcFiles, "removed %s and read it as absent: %s", qPrintable(filePath), why);
         else
             qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", qPrintable(filePath), why);
@@ -67,21 +67,27 @@ void moveAside(const QString &filePath, const char *why)
     }
     // An earlier copy is never replaced: it may be the one that shows what went wrong first.
     for (int copy = 1; copy <= kMostRefusedCopies; ++copy) {
-        const QString aside = copy == 1 ? filePath + kRefusedSuffix
-                                        : QStringLiteral("%1.%2%3").arg(filePath).arg(copy).arg(kRefusedSuffix);
-        if (::renameat2(AT_FDCWD, native.constData(), AT_FDCWD, QFile::encodeName(aside).constData(), RENAME_NOREPLACE) == 0) {
-            qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
+        const QString suffix = copy == 1 ? kRefusedSuffix : QStringLiteral(".%1%2").arg(copy).arg(kRefusedSuffix);
+        if (::renameat2(fd, at.name.constData(), fd, (at.name + suffix.toLatin1()).constData(), RENAME_NOREPLACE) == 0) {
+            qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath),
+                      qPrintable(filePath + suffix), why);
             return;
         }
         if (errno != EEXIST)
             break;
     }
     // Refused again and again: the folder is not filled with copies; the file goes.
-    if (errno == EEXIST && ::unlink(native.constData()) == 0)
+    if (errno == EEXIST && ::unlinkat(fd, at.name.constData(), 0) == 0)
         qCWarning(lcFiles, "removed %s and read it as absent, %d copies being set aside already: %s", qPrintable(filePath),
                   kMostRefusedCopies, why);
     else
         qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
+}
+
+void moveAside(const QString &filePath, const char *why)
+{
+    if (const std::optional<DataPaths::Place> at = DataPaths::place(filePath))
+        moveAsideAt(*at, filePath, why);
 }
 
 // How long a refused file is kept for a look: a launch never removes what it set aside itself.
@@ -151,28 +157,14 @@ bool removeAt(int dirFd, const QByteArray &name, int depth)
     return emptied && ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
 }
 
-// Opens @p folder to be swept: a folder of this user's itself, never what a link in its
-// place points at; -1 (with one log line for anything but absence) otherwise.
-int openSweptFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st{};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
-        return fd;
-    if (fd >= 0 || errno != ENOENT)
-        qCWarning(lcFiles, "left %s unswept: no folder of the app's own (a link, a file or another user's)",
-                  qPrintable(folder));
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// Sweeps the leftovers out of @p folder; gives how many went.
+// Sweeps the leftovers out of @p folder; gives how many went. The folder is opened from the
+// app's handles: one that is a link, a file or another user's is left unswept (and told once).
 int sweepFolder(const QString &folder, qint64 nowSecs)
 {
-    const int fd = openSweptFolder(folder);
-    if (fd < 0)
+    const DataPaths::Folder opened = DataPaths::openFolder(folder);
+    if (!opened.isValid())
         return 0;
+    const int fd = opened.fd();
     int removed = 0;
     for (const QByteArray &native : entryNames(fd)) {
         const QString name = QFile::decodeName(native);
@@ -188,7 +180,6 @@ int sweepFolder(const QString &folder, qint64 nowSecs)
             qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
         }
     }
-    ::close(fd);
     return removed;
 }
 
@@ -202,16 +193,33 @@ int sweep(qint64 nowSecs)
     return removed;
 }
 
-// False when something other than a usable file stood at @p filePath (it is moved aside).
-bool inspect(const QString &filePath, qint64 maxSize)
+// False when something other than a usable file stood at @p at (it is moved aside).
+bool inspectAt(const DataPaths::Place &at, const QString &filePath, qint64 maxSize)
 {
     struct stat st{};
-    if (::lstat(QFile::encodeName(filePath).constData(), &st) != 0)
+    if (::fstatat(at.folder.fd(), at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return true;
     const char *why = refusal(st, maxSize);
     if (why)
-        moveAside(filePath, why);
+        moveAsideAt(at, filePath, why);
     return !why;
+}
+
+// A write's temporary file beside @p at, owner-only from its making: "<name>.tmp-<pid>-XXXXXX".
+int makeTemporary(const DataPaths::Place &at, QByteArray *name)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray stem = at.name + kTemporaryMarker + QByteArray::number(qint64(::getpid())) + '-';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = stem;
+        for (int i = 0; i < 6; ++i)
+            name->append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const int fd = ::openat(at.folder.fd(), name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // Reads an open regular file; nothing when a read fails, or when it holds more than
@@ -281,13 +289,24 @@ QString path(const QString &name)
 
 bool exists(const QString &name)
 {
-    return QFileInfo::exists(path(name));
+    return fileExists(path(name));
 }
 
 bool remove(const QString &name)
 {
-    const QString p = path(name);
-    return !QFileInfo::exists(p) || QFile::remove(p);
+    return removeFile(path(name));
+}
+
+bool empty(const QString &name)
+{
+    const std::optional<DataPaths::Place> at = DataPaths::place(path(name));
+    if (!at)
+        return false;
+    const int fd = ::openat(at->folder.fd(), at->name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    ::close(fd);
+    return true;
 }
 
 void setAside(const QString &name, const QString &why)
@@ -305,16 +324,34 @@ std::optional<QByteArray> read(const QString &name, qint64 maxSize)
     return readFile(path(name), maxSize);
 }
 
+bool fileExists(const QString &filePath)
+{
+    const std::optional<DataPaths::Place> at = DataPaths::place(filePath);
+    struct stat st{};
+    return at && ::fstatat(at->folder.fd(), at->name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool removeFile(const QString &filePath)
+{
+    // A folder in the file's place stays: only a file (or a link, as a link) is removed.
+    const std::optional<DataPaths::Place> at = DataPaths::place(filePath);
+    return at && (::unlinkat(at->folder.fd(), at->name.constData(), 0) == 0 || errno == ENOENT);
+}
+
 bool writeFileAtomic(const QString &filePath, const QByteArray &data)
 {
     // A new file beside the old one, owner-only from its making, written whole, flushed to
-    // disk and renamed over the old name: a reader sees the old file or the new one, never
-    // a part. The rename replaces a link in the file's place rather than writing through it.
+    // disk and renamed over the old name in the same open folder: a reader sees the old file
+    // or the new one, never a part. The rename replaces a link in the file's place rather than
+    // writing through it, and the folder, reached from the app's handles, is never a link's target.
     // Plain system calls: the widget's count is written at every step, and a general saving
     // file spends four times as many on the same write.
-    const QByteArray target = QFile::encodeName(filePath);
-    QByteArray temporary = target + kTemporaryMarker + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const std::optional<DataPaths::Place> at = DataPaths::place(filePath);
+    if (!at)
+        return false;
+    const int folder = at->folder.fd();
+    QByteArray temporary;
+    const int fd = makeTemporary(*at, &temporary);
     if (fd < 0)
         return false;
     bool written = true;
@@ -330,10 +367,10 @@ bool writeFileAtomic(const QString &filePath, const QByteArray &data)
     written = ::close(fd) == 0 && written;
     // A queued write superseded meanwhile puts nothing in place.
     written = written && BackgroundWork::commitFile(filePath, [&] {
-        return ::rename(temporary.constData(), target.constData()) == 0;
+        return ::renameat(folder, temporary.constData(), folder, at->name.constData()) == 0;
     });
     if (!written)
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
     return written;
 }
 
@@ -341,18 +378,21 @@ std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize)
 {
     if (filePath.startsWith(QLatin1Char(':')))
         return readResource(filePath, maxSize);
+    const std::optional<DataPaths::Place> at = DataPaths::place(filePath);
+    if (!at)
+        return std::nullopt;
     // Not following a link, and not waiting for a FIFO's writer; what was opened is
     // checked again, so nothing swapped in after a look is read.
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(at->folder.fd(), at->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
-            inspect(filePath, maxSize);
+            inspectAt(*at, filePath, maxSize);
         return std::nullopt;
     }
     const char *why = nullptr;
     std::optional<QByteArray> data = readOpened(fd, maxSize, &why);
     if (why)
-        moveAside(filePath, why);
+        moveAsideAt(*at, filePath, why);
     return data;
 }
 
@@ -374,7 +414,8 @@ std::optional<QByteArray> readUserFile(const QString &filePath, qint64 maxSize, 
 
 bool checkFile(const QString &filePath, qint64 maxSize)
 {
-    return inspect(filePath, maxSize);
+    const std::optional<DataPaths::Place> at = DataPaths::place(filePath);
+    return !at || inspectAt(*at, filePath, maxSize);
 }
 
 int sweepLeftovers()

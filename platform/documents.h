@@ -33,6 +33,9 @@ QString path(const QString &name);
 bool exists(const QString &name);
 /// Removes the file; true when it is gone afterwards (also when it was never there).
 bool remove(const QString &name);
+/// Empties the file in its place (when its folder takes no new file): a link there is never
+/// followed. True when it is empty or absent afterwards.
+bool empty(const QString &name);
 /// Renames the file @p name to "<name>.refused" with one log line giving @p why: a file whose
 /// content the app never writes is kept for a look, and the next read finds nothing.
 void setAside(const QString &name, const QString &why);
@@ -41,8 +44,15 @@ bool write(const QString &name, const QByteArray &data);
 /// Reads the whole file; nothing when it is absent, unreadable or refused (see above).
 std::optional<QByteArray> read(const QString &name, qint64 maxSize = kMaxFileSize);
 
+/// Whether anything (a link too) stands at @p filePath; inside the app's folders, reached
+/// from their handles without following a link.
+bool fileExists(const QString &filePath);
+/// Removes the file (or link) at @p filePath, never what a link points at; true when it is
+/// gone afterwards (also when it was never there).
+bool removeFile(const QString &filePath);
 /// Atomic, owner-only write of any path (used by the pieces that keep files elsewhere).
-/// A symbolic link in the file's place is replaced by the new file, never written through.
+/// A symbolic link in the file's place is replaced by the new file, never written through;
+/// no folder is made, and one of the app's folders that is a link fails the write.
 bool writeFileAtomic(const QString &filePath, const QByteArray &data);
 /// Checked, capped read of any path (or of a Qt resource, ":/...").
 std::optional<QByteArray> readFile(const QString &filePath, qint64 maxSize = kMaxFileSize);

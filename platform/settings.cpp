@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QSettings>
@@ -482,7 +481,7 @@ bool Settings::write(bool queued)
         BackgroundWork::queueWrite(m_filePath, [path = m_filePath, text = *contents, changed,
                                                 guard = QPointer<SyncGuard>(m_guard.get())] {
             const bool intact = Documents::checkFile(path, kMaxSettingsSize);
-            if (intact && !changed && (text.isEmpty() || QFileInfo::exists(path)))
+            if (intact && !changed && (text.isEmpty() || Documents::fileExists(path)))
                 return;
             if (Documents::writeFileAtomic(path, text))
                 return;
@@ -496,7 +495,7 @@ bool Settings::write(bool queued)
         return true;
     }
     const bool intact = Documents::checkFile(m_filePath, kMaxSettingsSize);
-    if (!intact || changed || (!contents->isEmpty() && !QFileInfo::exists(m_filePath))) {
+    if (!intact || changed || (!contents->isEmpty() && !Documents::fileExists(m_filePath))) {
         if (!Documents::writeFileAtomic(m_filePath, *contents)) {
             // What the file holds is unknown: the next write takes every value from QSettings.
             m_storedIsOwnText = false;

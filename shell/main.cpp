@@ -12,6 +12,7 @@
 #include "platform/ui/appfont.h"
 #include "platform/ui/firstframe.h"
 #include "platform/ui/fontwarmup.h"
+#include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -151,6 +153,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
         return 73; // cannot create the output folder
     }
+    // A folder of the app's found a link (or worse) while it runs stops only what needs it;
+    // the member is told once, besides the log.
+    DataPaths::setRefusalNotice([](const QString &folder) {
+        MainQueue::async([name = QFileInfo(folder).fileName()] {
+            Toast::showText(QStringLiteral("文件夹“%1”已不是本应用自己的，其中的数据不再保存").arg(name),
+                            std::chrono::seconds(3));
+        });
+    });
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).

@@ -6,6 +6,7 @@
 #include "platform/datapaths.h"
 #include "platform/mainqueue.h"
 #include "platform/network/httpaccess.h"
+#include "platform/network/foldercache.h"
 #include "platform/network/httpcache.h"
 #include "platform/timer.h"
 #include "platform/tsanhandoff.h"
@@ -17,7 +18,6 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 
 #include <algorithm>
@@ -166,10 +166,9 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     m_pool.setMaxThreadCount(kDecodeThreads);
     m_pool.setObjectName(QStringLiteral("ImageLoader decode"));
     if (!cacheDir.isEmpty() && DataPaths::ensurePrivateDir(cacheDir)) {
-        auto *disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(cacheDir);
-        disk->setMaximumCacheSize(kDiskCacheBytes);
-        m_network->setCache(disk);
+        // Reached through the app's folder handles: a link in place of the cache's folder (or
+        // any above it) is refused, and only the cache's own entries are ever removed.
+        m_network->setCache(new FolderCache(cacheDir, kDiskCacheBytes, m_network));
     }
     if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > kAllocationLimitMB)
         QImageReader::setAllocationLimit(kAllocationLimitMB);

@@ -6,7 +6,6 @@
 #include "shell/models/userinfo.h"
 #include "shell/services/crashreporter.h"
 
-#include <QFile>
 
 AppDelegate &AppDelegate::instance()
 {
@@ -55,8 +54,7 @@ bool AppDelegate::forgetArchive()
     if (Documents::remove(UserInfo::archiveFileName()))
         return true;
     // It cannot be deleted (the folder refuses): emptied, it reads as nobody.
-    QFile file(Documents::path(UserInfo::archiveFileName()));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.flush();
+    return Documents::empty(UserInfo::archiveFileName());
 }
 
 void AppDelegate::setIphoneType(const QString &type)

@@ -5,8 +5,6 @@
 #include "platform/documents.h"
 #include "shell/client/replyvalue.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,7 +106,7 @@ void writeLater(const QString &filePath, const ReplyValue &value)
 bool remove(const QString &filePath)
 {
     BackgroundWork::supersedeWrites(filePath);
-    return !QFileInfo::exists(filePath) || QFile::remove(filePath);
+    return Documents::removeFile(filePath);
 }
 
 QVariant read(const QString &filePath)

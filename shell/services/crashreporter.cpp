@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/config.h"
+#include "platform/datapaths.h"
 #include "platform/documents.h"
 #include "shell/client/httpclient.h"
 #include "shell/client/nullreplace.h"
@@ -65,8 +66,11 @@ CrashReporter::Context currentContext()
 // Two slots so prepare() never rewrites the one a signal handler may be reading.
 PreparedReport s_reports[2];
 std::atomic<int> s_activeReport{-1};
-char s_path[4096];
-char s_tempPath[4096 + 8];
+// The report is written by name into the Documents folder opened at install, so a link
+// swapped in for that folder later is never written through.
+std::atomic<int> s_folder{-1};
+char s_path[256];
+char s_tempPath[256 + 8];
 // Set once a report of this crash is on disk, so the SIGABRT that follows an
 // uncaught exception does not replace the full report with the signal one.
 volatile sig_atomic_t s_reportWritten = 0;
@@ -164,8 +168,11 @@ void writeSignalReport(int sig)
         return;
     // A fresh file: whatever stands in the temporary file's place (a planted link) is
     // removed, never written through.
-    ::unlink(s_tempPath);
-    const int fd = ::open(s_tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int folder = s_folder.load();
+    if (folder < 0)
+        return;
+    ::unlinkat(folder, s_tempPath, 0);
+    const int fd = ::openat(folder, s_tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     auto piece = [&](int i) { writeAll(fd, report.text + report.offset[i], report.length[i]); };
@@ -189,7 +196,7 @@ void writeSignalReport(int sig)
     piece(4);
     ::fsync(fd);
     ::close(fd);
-    ::rename(s_tempPath, s_path);
+    ::renameat(folder, s_tempPath, folder, s_path);
 }
 
 void onFatalSignal(int sig)
@@ -317,9 +324,14 @@ void CrashReporter::install(ContextProvider provider)
 {
     State &s = state();
     s.provider = std::move(provider);
-    const QByteArray path = QFile::encodeName(Documents::path(fileName()));
-    if (!copyPath(s_path, sizeof s_path, path) || !copyPath(s_tempPath, sizeof s_tempPath, path + ".crash"))
+    const QByteArray name = QFile::encodeName(fileName());
+    if (!copyPath(s_path, sizeof s_path, name) || !copyPath(s_tempPath, sizeof s_tempPath, name + ".crash"))
         return;
+    const int folder = DataPaths::openFolder(Documents::dir()).release();
+    if (folder < 0)
+        return;
+    if (const int previous = s_folder.exchange(folder); previous >= 0)
+        ::close(previous);
     // backtrace() loads its unwinder on first use, which may allocate: do it now,
     // not inside a signal handler.
     void *warmUp[2];

@@ -373,7 +373,7 @@ private Q_SLOTS:
 
         ScopedManualClock clock(QDateTime::currentDateTime().addDays(8));
         if (linkStays)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^left .*%1 unswept").arg(link)));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the app.s folder .*%1 is a symbolic link").arg(link)));
         Documents::sweepLeftovers();
         for (const QString &name : names)
             QVERIFY2(QFileInfo::exists(theirs.filePath(name)), qPrintable(name));
