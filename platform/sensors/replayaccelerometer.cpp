@@ -137,7 +137,13 @@ QList<AccelerationSample> ReplayAccelerometer::parse(const QByteArray &text, int
         if (line.empty() || line.front() == '#')
             continue;
         double values[4];
-        if (!readFields(line, values) || (!samples.isEmpty() && !(values[0] - samples.last().timestamp >= kMinimumGap))) {
+        if (!readFields(line, values)) {
+            ++refused;
+            continue;
+        }
+        // Times written in decimals (0.1 ms steps, or any step at a time of day) come back a
+        // rounding short of their gap: within a tenth of the least gap they rise by it.
+        if (!samples.isEmpty() && !(values[0] - samples.last().timestamp >= kMinimumGap - kMinimumGap / 10)) {
             ++refused;
             continue;
         }
