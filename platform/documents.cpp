@@ -3,6 +3,7 @@
 #include "backgroundwork.h"
 #include "clock.h"
 #include "datapaths.h"
+#include "logtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,22 +53,23 @@ void moveAside(const QString &filePath, const char *why)
     const QByteArray native = QFile::encodeName(filePath);
     if (!DataPaths::holds(filePath)) {
         qCWarning(lcFiles, "refused %s (%s): read as absent and left as it is, being no file of the app's",
-                  qPrintable(filePath), why);
+                  LogText::escaped(filePath).constData(), why);
         return;
     }
     struct stat st{};
     if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > Documents::kMaxRefusedKept) {
         if (::unlink(native.constData()) == 0)
-            qCWarning(lcFiles, "removed %s and read it as absent: %s", qPrintable(filePath), why);
+            qCWarning(lcFiles, "removed %s and read it as absent: %s", LogText::escaped(filePath).constData(), why);
         else
-            qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", qPrintable(filePath), why);
+            qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", LogText::escaped(filePath).constData(), why);
         return;
     }
     const QString aside = filePath + kRefusedSuffix;
     if (std::rename(native.constData(), QFile::encodeName(aside).constData()) == 0)
-        qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath), qPrintable(aside), why);
+        qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", LogText::escaped(filePath).constData(),
+                  LogText::escaped(aside).constData(), why);
     else
-        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
+        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", LogText::escaped(filePath).constData(), why);
 }
 
 // How long a refused file is kept for a look: a launch never removes what it set aside itself.
@@ -118,7 +120,7 @@ QList<QByteArray> entryNames(int dirFd)
 
 // Removes the entry @p name of the folder open on @p dirFd without following a link: a
 // folder goes with what it holds, a link inside it as a link, whatever it points at untouched.
-bool removeAt(int dirFd, const QByteArray &name, int depth)
+bool removeAt(int dirFd, const QByteArray &name, int depth, const std::stop_token &stop)
 {
     struct stat st{};
     if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -131,8 +133,11 @@ bool removeAt(int dirFd, const QByteArray &name, int depth)
     if (fd < 0)
         return false;
     bool emptied = true;
-    for (const QByteArray &inner : entryNames(fd))
-        emptied = removeAt(fd, inner, depth + 1) && emptied;
+    for (const QByteArray &inner : entryNames(fd)) {
+        if (stop.stop_requested())
+            break;
+        emptied = removeAt(fd, inner, depth + 1, stop) && emptied;
+    }
     ::close(fd);
     return emptied && ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
 }
@@ -147,44 +152,47 @@ int openSweptFolder(const QString &folder)
         return fd;
     if (fd >= 0 || errno != ENOENT)
         qCWarning(lcFiles, "left %s unswept: no folder of the app's own (a link, a file or another user's)",
-                  qPrintable(folder));
+                  LogText::escaped(folder).constData());
     if (fd >= 0)
         ::close(fd);
     return -1;
 }
 
 // Sweeps the leftovers out of @p folder; gives how many went.
-int sweepFolder(const QString &folder, qint64 nowSecs)
+int sweepFolder(const QString &folder, qint64 nowSecs, const std::stop_token &stop)
 {
     const int fd = openSweptFolder(folder);
     if (fd < 0)
         return 0;
     int removed = 0;
     for (const QByteArray &native : entryNames(fd)) {
+        // The app is ending: what is left waits for the next launch, and the close for nothing.
+        if (stop.stop_requested())
+            break;
         const QString name = QFile::decodeName(native);
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st{};
         if (!DataPaths::holds(path) || ::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
             || !isLeftover(name, st, nowSecs))
             continue;
-        if (removeAt(fd, native, 0)) {
+        if (removeAt(fd, native, 0, stop)) {
             ++removed;
-            qCInfo(lcFiles, "removed %s, left by an earlier run", qPrintable(path));
+            qCInfo(lcFiles, "removed %s, left by an earlier run", LogText::escaped(path).constData());
         } else {
-            qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
+            qCWarning(lcFiles, "could not remove %s, left by an earlier run", LogText::escaped(path).constData());
         }
     }
     ::close(fd);
     return removed;
 }
 
-int sweep(qint64 nowSecs)
+int sweep(qint64 nowSecs, const std::stop_token &stop)
 {
     const QString root = DataPaths::root();
     int removed = 0;
     for (const QString &folder : {root, root + QStringLiteral("/Documents"), root + QStringLiteral("/shared"),
                                   DataPaths::groupSettingsDir()})
-        removed += sweepFolder(folder, nowSecs);
+        removed += sweepFolder(folder, nowSecs, stop);
     return removed;
 }
 
@@ -363,9 +371,9 @@ bool checkFile(const QString &filePath, qint64 maxSize)
     return inspect(filePath, maxSize);
 }
 
-int sweepLeftovers()
+int sweepLeftovers(std::stop_token stop)
 {
-    return sweep(Clock::current()->nowMSecsSinceEpoch() / 1000);
+    return sweep(Clock::current()->nowMSecsSinceEpoch() / 1000, stop);
 }
 
 void sweepLeftoversLater()
@@ -373,7 +381,7 @@ void sweepLeftoversLater()
     // The clock is read here: it is the UI thread's.
     const qint64 nowSecs = Clock::current()->nowMSecsSinceEpoch() / 1000;
     BackgroundWork::run(QCoreApplication::instance(), kSweepLabel,
-                        [nowSecs] { return sweep(nowSecs); }, [](int) {});
+                        [nowSecs, stop = BackgroundWork::endToken()] { return sweep(nowSecs, stop); }, [](int) {});
 }
 
 } // namespace Documents

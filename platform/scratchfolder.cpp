@@ -1,6 +1,7 @@
 #include "scratchfolder.h"
 
 #include "datapaths.h"
+#include "logtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,7 @@ std::shared_ptr<ScratchFolder> ScratchFolder::acquire()
         // mkdtemp makes a new folder, owner-only, under a name nobody could take first.
         QByteArray path = QFile::encodeName(base + QLatin1Char('/') + QLatin1String(kPrefix)) + "XXXXXX";
         if (!::mkdtemp(path.data())) {
-            qWarning("scratch folder: none can be made in %s", qPrintable(base));
+            qWarning("scratch folder: none can be made in %s", LogText::escaped(base).constData());
             return nullptr;
         }
         const int fd = lockFolder(path);
