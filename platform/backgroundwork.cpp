@@ -26,6 +26,7 @@ struct Pools
     // rename; never through a value's conversion or the writing of its bytes.
     QMutex epochLock;
     QHash<QString, quint64> epochs;
+    std::stop_source ending;
 
     Pools()
     {
@@ -59,6 +60,7 @@ void endPools()
     Pools *p = s_pools.exchange(nullptr);
     if (!p)
         return;
+    p->ending.request_stop();
     p->waitForDone();
     delete p;
 }
@@ -154,6 +156,11 @@ bool commitFile(const QString &filePath, const std::function<bool()> &rename)
     probe(*p, kCommitLabel);
     const QMutexLocker locker(&p->epochLock);
     return p->epochs.value(filePath) == running->epoch && rename();
+}
+
+std::stop_token endToken()
+{
+    return pools().ending.get_token();
 }
 
 void waitForDone()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 /// Work on a reply that costs what the reply holds, kept off the UI thread: a large reply's
@@ -78,5 +79,10 @@ bool commitFile(const QString &filePath, const std::function<bool()> &rename);
 /// Waits until no work and no write is queued or running (tests, benchmarks; the
 /// application waits for them when it ends).
 void waitForDone();
+
+/// Requested as the application ends, before it waits for the work under way: work that can
+/// run long (a sweep of a folder of any size) looks at it between its steps and stops, so a
+/// close waits for a step at most, never for the whole of it. Called on the main thread.
+std::stop_token endToken();
 
 } // namespace BackgroundWork

@@ -3,6 +3,7 @@
 #include "backgroundwork.h"
 #include "clock.h"
 #include "datapaths.h"
+#include "logtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ void moveAsideAt(const DataPaths::Place &at, const QString &filePath, const char
 {
     if (!at.ours) {
         qCWarning(lcFiles, "refused %s (%s): read as absent and left as it is, being no file of the app's",
-                  qPrintable(filePath), why);
+                  LogText::escaped(filePath).constData(), why);
         return;
     }
     const int fd = at.folder.fd();
@@ -60,17 +61,17 @@ void moveAsideAt(const DataPaths::Place &at, const QString &filePath, const char
     if (::fstatat(fd, at.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
         && st.st_size > Documents::kMaxRefusedKept) {
         if (::unlinkat(fd, at.name.constData(), 0) == 0)
-            qCWarning(lcFiles, "removed %s and read it as absent: %s", qPrintable(filePath), why);
+            qCWarning(lcFiles, "removed %s and read it as absent: %s", LogText::escaped(filePath).constData(), why);
         else
-            qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", qPrintable(filePath), why);
+            qCWarning(lcFiles, "read %s as absent (%s) and could not remove it", LogText::escaped(filePath).constData(), why);
         return;
     }
     // An earlier copy is never replaced: it may be the one that shows what went wrong first.
     for (int copy = 1; copy <= kMostRefusedCopies; ++copy) {
         const QString suffix = copy == 1 ? kRefusedSuffix : QStringLiteral(".%1%2").arg(copy).arg(kRefusedSuffix);
         if (::renameat2(fd, at.name.constData(), fd, (at.name + suffix.toLatin1()).constData(), RENAME_NOREPLACE) == 0) {
-            qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", qPrintable(filePath),
-                      qPrintable(filePath + suffix), why);
+            qCWarning(lcFiles, "moved %s aside to %s and read it as absent: %s", LogText::escaped(filePath).constData(),
+                      LogText::escaped(filePath + suffix).constData(), why);
             return;
         }
         if (errno != EEXIST)
@@ -78,10 +79,10 @@ void moveAsideAt(const DataPaths::Place &at, const QString &filePath, const char
     }
     // Refused again and again: the folder is not filled with copies; the file goes.
     if (errno == EEXIST && ::unlinkat(fd, at.name.constData(), 0) == 0)
-        qCWarning(lcFiles, "removed %s and read it as absent, %d copies being set aside already: %s", qPrintable(filePath),
+        qCWarning(lcFiles, "removed %s and read it as absent, %d copies being set aside already: %s", LogText::escaped(filePath).constData(),
                   kMostRefusedCopies, why);
     else
-        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", qPrintable(filePath), why);
+        qCWarning(lcFiles, "read %s as absent (%s) and could not move it aside", LogText::escaped(filePath).constData(), why);
 }
 
 void moveAside(const QString &filePath, const char *why)
@@ -138,7 +139,7 @@ QList<QByteArray> entryNames(int dirFd)
 
 // Removes the entry @p name of the folder open on @p dirFd without following a link: a
 // folder goes with what it holds, a link inside it as a link, whatever it points at untouched.
-bool removeAt(int dirFd, const QByteArray &name, int depth)
+bool removeAt(int dirFd, const QByteArray &name, int depth, const std::stop_token &stop)
 {
     struct stat st{};
     if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -151,15 +152,18 @@ bool removeAt(int dirFd, const QByteArray &name, int depth)
     if (fd < 0)
         return false;
     bool emptied = true;
-    for (const QByteArray &inner : entryNames(fd))
-        emptied = removeAt(fd, inner, depth + 1) && emptied;
+    for (const QByteArray &inner : entryNames(fd)) {
+        if (stop.stop_requested())
+            break;
+        emptied = removeAt(fd, inner, depth + 1, stop) && emptied;
+    }
     ::close(fd);
     return emptied && ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0;
 }
 
 // Sweeps the leftovers out of @p folder; gives how many went. The folder is opened from the
 // app's handles: one that is a link, a file or another user's is left unswept (and told once).
-int sweepFolder(const QString &folder, qint64 nowSecs)
+int sweepFolder(const QString &folder, qint64 nowSecs, const std::stop_token &stop)
 {
     const DataPaths::Folder opened = DataPaths::openFolder(folder);
     if (!opened.isValid())
@@ -167,29 +171,32 @@ int sweepFolder(const QString &folder, qint64 nowSecs)
     const int fd = opened.fd();
     int removed = 0;
     for (const QByteArray &native : entryNames(fd)) {
+        // The app is ending: what is left waits for the next launch, and the close for nothing.
+        if (stop.stop_requested())
+            break;
         const QString name = QFile::decodeName(native);
         const QString path = folder + QLatin1Char('/') + name;
         struct stat st{};
         if (!DataPaths::holds(path) || ::fstatat(fd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
             || !isLeftover(name, st, nowSecs))
             continue;
-        if (removeAt(fd, native, 0)) {
+        if (removeAt(fd, native, 0, stop)) {
             ++removed;
-            qCInfo(lcFiles, "removed %s, left by an earlier run", qPrintable(path));
+            qCInfo(lcFiles, "removed %s, left by an earlier run", LogText::escaped(path).constData());
         } else {
-            qCWarning(lcFiles, "could not remove %s, left by an earlier run", qPrintable(path));
+            qCWarning(lcFiles, "could not remove %s, left by an earlier run", LogText::escaped(path).constData());
         }
     }
     return removed;
 }
 
-int sweep(qint64 nowSecs)
+int sweep(qint64 nowSecs, const std::stop_token &stop)
 {
     const QString root = DataPaths::root();
     int removed = 0;
     for (const QString &folder : {root, root + QStringLiteral("/Documents"), root + QStringLiteral("/shared"),
                                   DataPaths::groupSettingsDir()})
-        removed += sweepFolder(folder, nowSecs);
+        removed += sweepFolder(folder, nowSecs, stop);
     return removed;
 }
 
@@ -418,9 +425,9 @@ bool checkFile(const QString &filePath, qint64 maxSize)
     return !at || inspectAt(*at, filePath, maxSize);
 }
 
-int sweepLeftovers()
+int sweepLeftovers(std::stop_token stop)
 {
-    return sweep(Clock::current()->nowMSecsSinceEpoch() / 1000);
+    return sweep(Clock::current()->nowMSecsSinceEpoch() / 1000, stop);
 }
 
 void sweepLeftoversLater()
@@ -428,7 +435,7 @@ void sweepLeftoversLater()
     // The clock is read here: it is the UI thread's.
     const qint64 nowSecs = Clock::current()->nowMSecsSinceEpoch() / 1000;
     BackgroundWork::run(QCoreApplication::instance(), kSweepLabel,
-                        [nowSecs] { return sweep(nowSecs); }, [](int) {});
+                        [nowSecs, stop = BackgroundWork::endToken()] { return sweep(nowSecs, stop); }, [](int) {});
 }
 
 } // namespace Documents

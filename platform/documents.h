@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 
 /// The app's Documents folder: small files written atomically and owner-only.
 ///
@@ -68,9 +69,11 @@ bool checkFile(const QString &filePath, qint64 maxSize);
 /// Removes, from the app's own folders (the root, Documents, shared and the group folder,
 /// never through a link in their place or inside them), the files refused more than seven days
 /// ago and the temporary files of writes whose process (an earlier run) no longer runs; gives
-/// how many went. A file set aside by this launch stays for a look.
-int sweepLeftovers();
-/// Runs sweepLeftovers() on a worker thread (at launch).
+/// how many went. A file set aside by this launch stays for a look. It stops at the next entry
+/// once @p stop is requested.
+int sweepLeftovers(std::stop_token stop = {});
+/// Runs sweepLeftovers() on a worker thread (at launch), until the application ends: its
+/// close never waits for the sweep (BackgroundWork::endToken()).
 void sweepLeftoversLater();
 
 } // namespace Documents

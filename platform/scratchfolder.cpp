@@ -1,10 +1,10 @@
 #include "scratchfolder.h"
 
 #include "datapaths.h"
+#include "logtext.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -73,12 +73,17 @@ ScratchFolder::~ScratchFolder()
 
 QString ScratchFolder::base()
 {
-    // In memory, because QSettings locks and flushes its file on every write; the widget's
-    // count is written at every step.
+    // In memory where the session has a runtime folder of the user's alone (QSettings locks
+    // and flushes its file on every write, and the widget's count is written at every step).
+    // Never in a folder every account can write (the memory folder, the temp folder): there
+    // another account can fill the folder, or plant names by the thousand for each start's
+    // sweep to look at.
     const QString session = DataPaths::sessionRuntimeDir();
     if (!session.isEmpty())
         return session;
-    return QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    // A link in its place (or another user's folder) is refused, never made into.
+    const QString own = DataPaths::root() + QStringLiteral("/scratch");
+    return DataPaths::ensurePrivateDir(own) ? own : QString();
 }
 
 std::shared_ptr<ScratchFolder> ScratchFolder::acquire()
@@ -86,12 +91,16 @@ std::shared_ptr<ScratchFolder> ScratchFolder::acquire()
     if (std::shared_ptr<ScratchFolder> folder = current().lock())
         return folder;
     const QString base = ScratchFolder::base();
+    if (base.isEmpty()) {
+        qWarning("scratch folder: the data folder's scratch folder is no private folder (a link?)");
+        return nullptr;
+    }
     sweep(base);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // mkdtemp makes a new folder, owner-only, under a name nobody could take first.
         QByteArray path = QFile::encodeName(base + QLatin1Char('/') + QLatin1String(kPrefix)) + "XXXXXX";
         if (!::mkdtemp(path.data())) {
-            qWarning("scratch folder: none can be made in %s", qPrintable(base));
+            qWarning("scratch folder: none can be made in %s", LogText::escaped(base).constData());
             return nullptr;
         }
         const int fd = lockFolder(path);

@@ -42,8 +42,10 @@ constexpr std::chrono::seconds kPeerLifetime{3};
 // thousands a minute. The first is logged at once, the rest as a count at the interval's end.
 constexpr std::chrono::seconds kRefusalLogInterval{60};
 
-// The longest name an abstract socket is given, and the whole of its lock file read.
+// The longest name an abstract socket is given.
 constexpr int kMaxAbstractName = 64;
+// The whole of a lock file read: an abstract name, or a socket file's path.
+constexpr int kMaxPublished = std::max<int>(kMaxAbstractName, sizeof(sockaddr_un::sun_path));
 // Names for abstract sockets taken before giving up the hand-over: a taken name is
 // another process's by chance, or by somebody who could read the lock file.
 constexpr int kAbstractNameAttempts = 3;
@@ -69,6 +71,15 @@ bool isAbstractName(const QByteArray &name)
 {
     return name.startsWith("korvane-") && name.size() <= kMaxAbstractName
            && std::all_of(name.cbegin(), name.cend(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+// Whether @p path names the file open on @p fd: the same inode, however either is spelled.
+bool isSameFile(int fd, const QByteArray &path)
+{
+    struct stat opened{};
+    struct stat named{};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
 }
 
 // Whether the process at the other end of a connected local socket runs as this user: URLs
@@ -126,11 +137,11 @@ bool SingleInstance::isAbstract() const
     return !fitsSocketAddress(socketPath());
 }
 
-QString SingleInstance::publishedName() const
+SingleInstance::Address SingleInstance::publishedAddress() const
 {
     if (m_lockFd < 0)
         return {};
-    char buffer[kMaxAbstractName + 2];
+    char buffer[kMaxPublished + 2];
     ssize_t size;
     do {
         size = ::pread(m_lockFd, buffer, sizeof buffer, 0);
@@ -140,12 +151,19 @@ QString SingleInstance::publishedName() const
     if (!line.endsWith('\n'))
         return {};
     const QByteArray name = line.chopped(1);
-    return isAbstractName(name) ? QString::fromLatin1(name) : QString();
+    if (isAbstractName(name))
+        return {QString::fromLatin1(name), true};
+    // A socket file beside the lock this start opened, as the holder spelled its path: the
+    // data folder reached by another path (a longer one, through a link) is the same folder.
+    const QString path = QFile::decodeName(name);
+    if (QDir::isAbsolutePath(path) && fitsSocketAddress(path) && isSameFile(m_lockFd, name + ".lock"))
+        return {path, false};
+    return {};
 }
 
 bool SingleInstance::publishName(const QString &name)
 {
-    const QByteArray line = name.toLatin1() + '\n';
+    const QByteArray line = QFile::encodeName(name) + '\n';
     ssize_t written;
     do {
         written = ::ftruncate(m_lockFd, 0) == 0 ? ::pwrite(m_lockFd, line.constData(), size_t(line.size()), 0) : -1;
@@ -165,6 +183,11 @@ void SingleInstance::listen()
         if (!m_server->listen(m_name))
             qWarning("single instance: cannot listen on %s (%s): a second start will not reach this one",
                      qPrintable(m_name), qPrintable(m_server->errorString()));
+        // Named in the lock file too: a start that spells the folder's path otherwise (too
+        // long for a socket file of its own) finds the socket through the lock they share.
+        else if (m_lockFd >= 0 && !publishName(m_server->fullServerName()))
+            qWarning("single instance: cannot write %s (%s): a start on a longer path to this folder will not "
+                     "reach this one", qPrintable(lockFilePath()), std::strerror(errno));
         return;
     }
     // The folder's path is too long for a socket file: an abstract socket, whose name
@@ -200,18 +223,20 @@ QString SingleInstance::serverName() const
 std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList &urls) const
 {
     QLocalSocket peer;
-    QString address = m_name;
-    if (isAbstract()) {
-        // Nothing named yet: the holder is starting, or there is none.
-        const QString name = publishedName();
-        if (name.isEmpty())
-            return std::nullopt;
+    // The holder names its socket in the lock file, which every start on the data folder
+    // opens whatever the spelling of its path. Nothing named yet: the holder is starting, or
+    // there is none; a socket file is still looked for where this start would make its own.
+    Address published = publishedAddress();
+    if (published.name.isEmpty() && !isAbstract())
+        published = {m_name, false};
+    if (published.name.isEmpty())
+        return std::nullopt;
+    QString address = published.name;
+    if (published.abstract) {
         peer.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        address = QLatin1Char('@') + name;
-        peer.connectToServer(name);
-    } else {
-        peer.connectToServer(m_name);
+        address = QLatin1Char('@') + published.name;
     }
+    peer.connectToServer(published.name);
     if (!peer.waitForConnected(kConnectWaitMs)) {
         // Refused or absent: nobody listens now (the lock tells whether anybody runs).
         // Anything else, a full queue above all, means somebody listens but is busy.

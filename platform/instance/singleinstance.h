@@ -19,7 +19,9 @@ class Timer;
 /// counts for nothing, and URLs pass only between processes of the same user (the peer's
 /// credentials are asked on both ends). Where the name's path is too long for a socket
 /// file (a long data folder), the socket is an abstract one under a fresh random name that
-/// the running instance writes into its lock file. The wire form is one URL per line in UTF-8. A connection may send at most
+/// the running instance writes into its lock file; a socket file's path is written there too,
+/// so two starts meet by the folder's identity (the lock file they both open), whatever
+/// the spelling of its path: a long one and a short one hand over. The wire form is one URL per line in UTF-8. A connection may send at most
 /// kMaxUrls lines of at most kMaxLineLength bytes; anything beyond is dropped
 /// and the connection closed. Connections refused from another account are logged at a
 /// bounded rate: the first at once, the others as a count a minute.
@@ -74,8 +76,12 @@ private:
     /// Whether the socket is an abstract one: its file's path would be too long.
     bool isAbstract() const;
     void listen();
-    /// The abstract socket's name in the lock file; empty while there is none.
-    QString publishedName() const;
+    /// What the holder listens on, as its lock file names it.
+    struct Address {
+        QString name; ///< a socket file's path or an abstract name; empty while none is named
+        bool abstract = false;
+    };
+    Address publishedAddress() const;
     bool publishName(const QString &name);
     QString lockFilePath() const;
     enum class Lock { Taken, Held, Unavailable };

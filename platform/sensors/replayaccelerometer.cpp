@@ -3,6 +3,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
+#include "platform/logtext.h"
 #include "platform/timer.h"
 #include "platform/ui/toast.h"
 
@@ -103,10 +104,10 @@ ReplayAccelerometer::ReplayAccelerometer(const QString &filePath, bool loop, QOb
                             m_skipped = recording.skipped;
                             m_refused = !recording.refusal.isEmpty();
                             if (m_refused)
-                                qCWarning(lcReplay).noquote() << "replay file" << filePath << "refused:" << recording.refusal
+                                qCWarning(lcReplay).noquote() << "replay file" << LogText::escaped(filePath) << "refused:" << recording.refusal
                                                               << "; nothing is replayed";
                             else if (m_skipped > 0)
-                                qCInfo(lcReplay) << m_skipped << "lines of" << filePath << "skipped";
+                                qCInfo(lcReplay).noquote() << m_skipped << "lines of" << LogText::escaped(filePath) << "skipped";
                             const bool startAsked = std::exchange(m_startAsked, false);
                             Q_EMIT loaded();
                             if (startAsked)
@@ -137,7 +138,13 @@ QList<AccelerationSample> ReplayAccelerometer::parse(const QByteArray &text, int
         if (line.empty() || line.front() == '#')
             continue;
         double values[4];
-        if (!readFields(line, values) || (!samples.isEmpty() && !(values[0] - samples.last().timestamp >= kMinimumGap))) {
+        if (!readFields(line, values)) {
+            ++refused;
+            continue;
+        }
+        // Times written in decimals (0.1 ms steps, or any step at a time of day) come back a
+        // rounding short of their gap: within a tenth of the least gap they rise by it.
+        if (!samples.isEmpty() && !(values[0] - samples.last().timestamp >= kMinimumGap - kMinimumGap / 10)) {
             ++refused;
             continue;
         }

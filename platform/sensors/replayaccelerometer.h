@@ -16,7 +16,8 @@ class Timer;
 ///
 /// Blank lines and lines starting with '#' are ignored; any other line that is not four
 /// finite numbers, or whose time does not rise by at least kMinimumGap over the sample
-/// before, is skipped and counted.
+/// before, is skipped and counted. A time short of that gap by less than a tenth of it (a
+/// decimal's rounding) counts as rising by the gap.
 ///
 /// A file is read and parsed on a worker thread; loaded() tells when that is over. A file
 /// that cannot be read, or holds no sample, plays nothing: one log line, and a notice to the

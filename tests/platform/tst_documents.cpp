@@ -13,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <stop_token>
 
 namespace {
 
@@ -27,6 +30,45 @@ qint64 deadPid()
     QFile limit(QStringLiteral("/proc/sys/kernel/pid_max"));
     return (limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toLongLong() : 4194304) + 1;
 }
+
+// The lines the files' category logs while a Logged lives; a stop asked for at the first removal.
+struct Logged
+{
+    QStringList lines;
+    std::stop_source *stopAtFirstRemoval = nullptr;
+
+    static Logged *&current()
+    {
+        static Logged *logged = nullptr;
+        return logged;
+    }
+    static void record(QtMsgType, const QMessageLogContext &context, const QString &line)
+    {
+        Logged *logged = current();
+        if (qstrcmp(context.category, "korvane.files") != 0)
+            return;
+        logged->lines.append(line);
+        if (logged->stopAtFirstRemoval && line.startsWith(QLatin1String("removed ")))
+            logged->stopAtFirstRemoval->request_stop();
+    }
+
+    Logged()
+    {
+        current() = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.files.info=true"));
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~Logged()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+        current() = nullptr;
+    }
+    Q_DISABLE_COPY_MOVE(Logged)
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
 
 QFile::Permissions othersAndGroup(const QString &path)
 {
@@ -342,6 +384,50 @@ private Q_SLOTS:
         ScopedManualClock clock(QDateTime::currentDateTime().addDays(sweptAfterDays));
         QCOMPARE(Documents::sweepLeftovers(), kept ? 0 : 1);
         QCOMPARE(QFileInfo::exists(path + QStringLiteral(".refused")), kept);
+    }
+
+    // The app's close waits for no sweep, however many leftovers there are: the sweep looks
+    // at its stop between entries (the application asks for it as it ends, before it waits
+    // for the work under way), and what it has not reached waits for the next launch.
+    void theSweepStopsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("asked before it begins") << true;
+        QTest::newRow("asked at its first removal") << false;
+    }
+    void theSweepStopsWhenAsked()
+    {
+        QFETCH(bool, stopFirst);
+        const QString gone = QString::number(deadPid());
+        QStringList left;
+        for (int i = 0; i < 200; ++i) {
+            left.append(Documents::path(QStringLiteral("feed%1.json.tmp-%2-a1B2c3").arg(i).arg(gone)));
+            QVERIFY(Documents::writeFileAtomic(left.last(), "x"));
+        }
+        std::stop_source stop;
+        if (stopFirst)
+            stop.request_stop();
+        Logged logged;
+        logged.stopAtFirstRemoval = &stop;
+        const int removed = Documents::sweepLeftovers(stop.get_token());
+        QCOMPARE(removed, stopFirst ? 0 : 1);
+        QCOMPARE(std::count_if(left.cbegin(), left.cend(), [](const QString &path) { return QFileInfo::exists(path); }),
+                 200 - removed);
+    }
+
+    // A leftover's name is the member's or anybody's who could write in the folder: a line
+    // break or another control character in it is escaped in the log, never a line of its own.
+    void aNameForgesNoLogLine()
+    {
+        const QString name = QStringLiteral("feed.json\nkorvane.files: removed nothing\r\x1b[2K.tmp-%1-a1B2c3").arg(deadPid());
+        QVERIFY(Documents::writeFileAtomic(Documents::path(name), "x"));
+        Logged logged;
+        QCOMPARE(Documents::sweepLeftovers(), 1);
+        QCOMPARE(logged.lines.size(), 1);
+        const QString line = logged.lines.first();
+        QVERIFY2(line.startsWith(QLatin1String("removed ")) && line.contains(QLatin1String("feed.json\\nkorvane.files: removed nothing\\r\\x1b[2K")),
+                 qPrintable(line));
+        QVERIFY2(std::none_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x20; }), qPrintable(line));
     }
 
     // The sweep looks into the app's own folders only: a link in place of one of them, or

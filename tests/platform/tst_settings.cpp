@@ -210,21 +210,32 @@ private Q_SLOTS:
         QVERIFY(written());
     }
 
-    void aWriteIsLockedAndFlushedInMemory()
+    // Without a runtime folder of the session's (a terminal, a remote login) the copies go
+    // under the data folder, never into a folder every account may write: another account
+    // that fills it, or plants names there by the thousand, neither slows the start (each
+    // start sweeps what lies beside its folder) nor keeps the settings from being kept.
+    void withoutARuntimeFolderNothingGoesWhereEveryoneWrites()
     {
-        // The home screen writes the widget's count at every step: QSettings' lock file and
-        // flushes of each write stay off the disk even in a session with no runtime folder.
-        if (!QFileInfo(QStringLiteral("/dev/shm")).isDir())
-            QSKIP("this machine has no shared memory folder");
-        QTemporaryDir diskTemp;
+        QTemporaryDir shared;
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+        const QDir planted(shared.path());
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(planted.mkdir(QStringLiteral("%1%2").arg(QLatin1String(ScratchFolder::kPrefix)).arg(i, 6, 10, QLatin1Char('0'))));
+        if (OtherUser::available())
+            QVERIFY(OtherUser::own(planted.filePath(QLatin1String(ScratchFolder::kPrefix) + QStringLiteral("000000"))));
+        const QStringList before = planted.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-        const ScopedEnv tmp("TMPDIR", QFile::encodeName(diskTemp.path()));
+        const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
 
         Settings settings(m_env->root() + QStringLiteral("/widget.ini"));
         settings.setInt(QStringLiteral("MyNumberKey"), 41);
         QVERIFY(settings.sync());
         QCOMPARE(QSettings(settings.filePath(), QSettings::IniFormat).value(QStringLiteral("MyNumberKey")).toInt(), 41);
-        QCOMPARE(QDir(diskTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const std::shared_ptr<ScratchFolder> folder = ScratchFolder::acquire();
+        QVERIFY(folder);
+        QCOMPARE(QFileInfo(folder->path()).path(), DataPaths::root() + QStringLiteral("/scratch"));
+        QVERIFY2(DataPaths::isPrivateDir(folder->path()), qPrintable(folder->path()));
+        QCOMPARE(planted.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 
     // The private copy, and the lock QSettings takes beside it, lie in a folder of the
@@ -258,7 +269,7 @@ private Q_SLOTS:
         const std::shared_ptr<ScratchFolder> folder = ScratchFolder::acquire();
         QVERIFY(folder);
         const QFileInfo info(folder->path());
-        QCOMPARE(info.path(), runtime == QLatin1String("private") ? session.path() : ScratchFolder::base());
+        QCOMPARE(info.path(), runtime == QLatin1String("private") ? session.path() : DataPaths::root() + QStringLiteral("/scratch"));
         QVERIFY2(DataPaths::isPrivateDir(info.filePath()), qPrintable(info.filePath()));
         QCOMPARE(QDir(info.filePath()).entryList({QStringLiteral("settings-*.ini")}, QDir::Files).size(), 1);
         if (runtime != QLatin1String("private"))

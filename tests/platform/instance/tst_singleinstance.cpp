@@ -155,6 +155,44 @@ private Q_SLOTS:
         QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://second"));
     }
 
+    // One data folder reached by two paths, one of them too long for a socket file (which
+    // has the start listen on an abstract socket): the two meet through the lock file they
+    // both open, by the folder's identity rather than the spelling of its path.
+    void twoSpellingsOfOneFolderHandOver_data()
+    {
+        QTest::addColumn<bool>("longFirst");
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("a long path, then a short one") << true << false;
+        QTest::newRow("a short path, then a long one") << false << false;
+        QTest::newRow("a long path through a link, then a short one") << true << true;
+        QTest::newRow("a short path, then a long one through a link") << false << true;
+    }
+    void twoSpellingsOfOneFolderHandOver()
+    {
+        QFETCH(bool, longFirst);
+        QFETCH(bool, throughALink);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run")));
+        const QString shortName = dir.filePath(QStringLiteral("run/korvane"));
+        QString longName = dir.path() + QStringLiteral("/.").repeated(60) + QStringLiteral("/run/korvane");
+        if (throughALink) {
+            const QString link = dir.filePath(QString(110, u'l'));
+            QVERIFY(QFile::link(dir.path(), link));
+            longName = link + QStringLiteral("/run/korvane");
+        }
+        QVERIFY(longName.size() > 110);
+
+        SingleInstance first(longFirst ? longName : shortName);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QVERIFY(first.isListening());
+        QSignalSpy received(&first, &SingleInstance::urlReceived);
+        SingleInstance second(longFirst ? shortName : longName);
+        QCOMPARE(second.claim({QStringLiteral("zrt605768292://second")}), SingleInstance::Claim::HandedOver);
+        QVERIFY(!second.isListening());
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("zrt605768292://second"));
+    }
+
     // A link in place of the data folder's run folder (which the start refuses, as it refuses
     // one in place of Documents) has neither the lock nor the socket made in its target.
     void nothingIsMadeThroughALinkedRunFolder()

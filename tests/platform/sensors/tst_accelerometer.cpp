@@ -29,6 +29,17 @@ using namespace std::chrono_literals;
 namespace {
 const QByteArray kTestBackend = "korvane.test.accelerometer";
 
+/// A recording of @p count samples 0.1 ms apart from @p start seconds, written as a recorder
+/// writes times: in decimals, four places.
+QByteArray tenthMillisecondSteps(qint64 start, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(start + i / 10000) + '.' + QByteArray::number(i % 10000).rightJustified(4, '0')
+                + ",0,0,1\n";
+    return text;
+}
+
 /// A QtSensors backend the test drives: each push() is one reading in m/s².
 class ScriptedBackend final : public QSensorBackend
 {
@@ -138,7 +149,12 @@ private Q_SLOTS:
         QTest::newRow("three or five fields") << QByteArray("0,0,0\n0,0,0,1,2\n0,0,0,1") << 1 << 2;
         QTest::newRow("not numbers or not finite") << QByteArray("0,a,0,1\n0,nan,0,1\n0,inf,0,1\n0,,0,1\n0,0,0,1") << 1 << 4;
         QTest::newRow("time going back or standing") << QByteArray("1,0,0,1\n0.5,0,0,1\n1,0,0,2\n2,0,0,1") << 2 << 2;
-        QTest::newRow("a gap no sensor reads at") << QByteArray("0,0,0,1\n1e-12,0,0,1\n0.00009,0,0,1\n0.0001,0,0,1") << 2 << 2;
+        QTest::newRow("a gap no sensor reads at") << QByteArray("0,0,0,1\n1e-12,0,0,1\n0.00008,0,0,1\n0.0001,0,0,1") << 2 << 2;
+        // A decimal's rounding: within a tenth of the least gap, a time rises by that gap.
+        QTest::newRow("a gap a rounding short") << QByteArray("0,0,0,1\n0.000095,0,0,1\n0.00019,0,0,1") << 3 << 0;
+        QTest::newRow("0.1 ms steps") << tenthMillisecondSteps(0, 5000) << 5000 << 0;
+        QTest::newRow("0.1 ms steps at a time of day") << tenthMillisecondSteps(86399, 5000) << 5000 << 0;
+        QTest::newRow("0.1 ms steps at a time since 1970") << tenthMillisecondSteps(1700000000, 5000) << 5000 << 0;
         QTest::newRow("empty") << QByteArray() << 0 << 0;
     }
     void replayLines()
@@ -147,8 +163,13 @@ private Q_SLOTS:
         QFETCH(int, samples);
         QFETCH(int, skipped);
         int refused = -1;
-        QCOMPARE(ReplayAccelerometer::parse(text, &refused).size(), samples);
+        const QList<AccelerationSample> parsed = ReplayAccelerometer::parse(text, &refused);
+        QCOMPARE(parsed.size(), samples);
         QCOMPARE(refused, skipped);
+        // What is kept rises by the least gap, give or take a decimal's rounding.
+        for (qsizetype i = 1; i < parsed.size(); ++i)
+            QVERIFY2(parsed.at(i).timestamp - parsed.at(i - 1).timestamp >= ReplayAccelerometer::kMinimumGap * 0.9,
+                     qPrintable(QString::number(i)));
     }
 
     void replayIsPacedInVirtualTime_data()
