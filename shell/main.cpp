@@ -14,6 +14,7 @@
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
+#include "shell/app/startrefusal.h"
 #include "shell/client/apiclient.h"
 #include "shell/services/urlentry.h"
 #include "steps/counter/stepmanager.h"
@@ -146,10 +147,8 @@ int main(int argc, char **argv)
     // The data folder is the app's own: a link in its place (whose target would be made
     // owner-only and written) or a file there is refused before anything touches it.
     QString error;
-    if (!DataPaths::checkRoot(&error)) {
-        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
-        return 73; // cannot create the output folder
-    }
+    if (!DataPaths::checkRoot(&error))
+        return StartRefusal::tell(StartRefusal::kDataFolderRefused, error);
 
     // One running app per data folder: a second start hands its URLs to the first and ends,
     // before it needs a configuration of its own (the widget starts it with none).
@@ -161,7 +160,9 @@ int main(int argc, char **argv)
     case UrlEntry::Start::HandedOver:
         return 0;
     case UrlEntry::Start::Busy:
-        return 75; // temporary failure: the running app may answer on a later try
+        // The running app may answer on a later try.
+        return StartRefusal::tell(StartRefusal::kRunningAppBusy,
+                                  QStringLiteral("korvane runs on this data folder already and did not answer; try again"));
     }
     // What an earlier run refused or left half written goes, off the UI thread: only the
     // one running app sweeps, never a start that hands its URLs over.
