@@ -4,7 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,8 +57,14 @@ std::unique_ptr<QDialog> window(int status, const QString &why)
 int tell(int status, const QString &why)
 {
     std::fprintf(stderr, "korvane: %s\n", qPrintable(why));
-    if (windowWanted())
-        window(status, why)->exec();
+    if (!windowWanted())
+        return status;
+    // Shown in the application's own event loop rather than a dialog's: the session's request
+    // to end the program (EndRequest) quits that loop, and only that one.
+    const std::unique_ptr<QDialog> shown = window(status, why);
+    QObject::connect(shown.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
+    shown->show();
+    QApplication::exec();
     return status;
 }
 

@@ -26,7 +26,8 @@ bool windowWanted();
 /// a headline ("headline"), the detail ("detail") and a button that closes it ("close").
 std::unique_ptr<QDialog> window(int status, const QString &why);
 /// Writes @p why on standard error and, when windowWanted(), shows window() until the
-/// member closes it or the session ends the program; gives @p status back.
+/// member closes it or the session ends the program; gives @p status back. Called before
+/// the application's event loop runs.
 int tell(int status, const QString &why);
 
 } // namespace StartRefusal

@@ -1,3 +1,4 @@
+#include "platform/system/endrequest.h"
 #include "platform/ui/shownlabel.h"
 #include "shell/app/startrefusal.h"
 #include "support/scopedenv.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <optional>
 
 /// A start that ends with 73 or 75 tells the member why in a window of its own: under a
@@ -23,14 +25,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("headline");
         QTest::addColumn<bool>("starterTells");
+        QTest::addColumn<bool>("sessionEnds");
         const QString link = QStringLiteral("the data folder /home/m/.local/share/korvane is a symbolic link");
         QTest::newRow("a data folder refused, from the desktop") << StartRefusal::kDataFolderRefused << link
-                                                                 << QStringLiteral("数据文件夹不能使用") << false;
+                                                                 << QStringLiteral("数据文件夹不能使用") << false << false;
         QTest::newRow("the running app busy, from the desktop")
             << StartRefusal::kRunningAppBusy << QStringLiteral("korvane runs on this data folder already")
-            << QStringLiteral("没有回应") << false;
+            << QStringLiteral("没有回应") << false << false;
         QTest::newRow("a data folder refused, from the widget") << StartRefusal::kDataFolderRefused << link
-                                                                << QStringLiteral("数据文件夹不能使用") << true;
+                                                                << QStringLiteral("数据文件夹不能使用") << true << false;
+        // A logout while the window waits for the member ends the start all the same.
+        QTest::newRow("the session ends it while it is shown") << StartRefusal::kDataFolderRefused << link
+                                                               << QStringLiteral("数据文件夹不能使用") << false << true;
     }
     void aRefusedStartTellsTheMemberWhy()
     {
@@ -38,6 +44,8 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QFETCH(QString, headline);
         QFETCH(bool, starterTells);
+        QFETCH(bool, sessionEnds);
+        EndRequest::install(qApp);
         const ScopedEnv told(StartRefusal::kToldByStarterVariable, starterTells ? std::optional(QByteArray("1")) : std::nullopt);
 
         const auto texts = [](QWidget *window) {
@@ -54,13 +62,16 @@ private Q_SLOTS:
         QStringList shown;
         QTimer reader;
         reader.setSingleShot(true);
-        connect(&reader, &QTimer::timeout, this, [&shown, &texts] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            shown = texts(modal);
-            if (auto *close = modal->findChild<QPushButton *>(QStringLiteral("close")))
-                QTest::mouseClick(close, Qt::LeftButton);
+        connect(&reader, &QTimer::timeout, this, [&shown, &texts, sessionEnds] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->objectName() != QLatin1String("startRefusal") || !window->isVisible())
+                    continue;
+                shown = texts(window);
+                if (sessionEnds)
+                    ::raise(SIGTERM);
+                else if (auto *close = window->findChild<QPushButton *>(QStringLiteral("close")))
+                    QTest::mouseClick(close, Qt::LeftButton);
+            }
         });
         reader.start(0);
         QCOMPARE(StartRefusal::tell(status, why), status);
