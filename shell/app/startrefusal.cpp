@@ -51,6 +51,9 @@ std::unique_ptr<QDialog> window(int status, const QString &why)
     // The detail names the folder: a path, shown as plain text like any text from outside.
     layout->addWidget(wrappedLabel(why, "detail", dialog.get()));
     layout->addWidget(buttons);
+    // As tall as its wrapped lines at that width, no taller.
+    if (const int height = layout->totalHeightForWidth(kWidth); height > 0)
+        dialog->setFixedHeight(height);
     return dialog;
 }
 
