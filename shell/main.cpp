@@ -16,6 +16,7 @@
 #include "platform/ui/window.h"
 #include "platform/webengine/websandbox.h"
 #include "shell/app/appdelegate.h"
+#include "shell/app/startrefusal.h"
 #include "shell/client/apiclient.h"
 #include "shell/services/urlentry.h"
 #include "steps/counter/stepmanager.h"
@@ -149,10 +150,8 @@ int main(int argc, char **argv)
     // The data folder is the app's own: a link in its place (whose target would be made
     // owner-only and written) or a file there is refused before anything touches it.
     QString error;
-    if (!DataPaths::checkRoot(&error)) {
-        std::fprintf(stderr, "korvane: %s\n", qPrintable(error));
-        return 73; // cannot create the output folder
-    }
+    if (!DataPaths::checkRoot(&error))
+        return StartRefusal::tell(StartRefusal::kDataFolderRefused, error);
     // A folder of the app's found a link (or worse) while it runs stops only what needs it;
     // the member is told once, besides the log.
     DataPaths::setRefusalNotice([](const QString &folder) {
@@ -172,7 +171,9 @@ int main(int argc, char **argv)
     case UrlEntry::Start::HandedOver:
         return 0;
     case UrlEntry::Start::Busy:
-        return 75; // temporary failure: the running app may answer on a later try
+        // The running app may answer on a later try.
+        return StartRefusal::tell(StartRefusal::kRunningAppBusy,
+                                  QStringLiteral("korvane runs on this data folder already and did not answer; try again"));
     }
     if (!Config::instance().load(&error)) {
         std::fprintf(stderr, "korvane: %s\n", qPrintable(error));

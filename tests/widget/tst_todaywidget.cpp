@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -397,6 +399,56 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         QTRY_COMPARE(recorded(), QByteArray("iOSWidgetApp://action=GotoHomePage\n"));
+    }
+
+    // A start the app refuses ends with its status; the widget tells the member why in a
+    // small window of its own (and asks the app for none), and tells nothing of a start that
+    // went well.
+    void aRefusedStartIsToldInAWindow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("handed over") << 0 << QString();
+        QTest::newRow("its data folder refused") << 73 << QStringLiteral("数据文件夹不能使用");
+        QTest::newRow("the running app did not answer") << 75 << QStringLiteral("没有回应");
+    }
+    void aRefusedStartIsToldInAWindow()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        const QString program = m_dataHome.filePath(QStringLiteral("korvane-refusing"));
+        const QString asked = m_dataHome.filePath(QStringLiteral("asked"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$" + QByteArray(ProcessAppOpener::kToldByStarterVariable) + "\" > \""
+                     + QFile::encodeName(asked) + "\"\nexit " + QByteArray::number(status) + "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto refusalWindows = [] {
+            QList<QMessageBox *> found;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->objectName() == QLatin1String("appRefused"))
+                    found.append(box);
+            }
+            return found;
+        };
+
+        ProcessAppOpener opener(program);
+        QSignalSpy ended(&opener, &ProcessAppOpener::startEnded);
+        opener.open(TodayViewController::hostAppUrl());
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.first().first().toInt(), status);
+        QFile said(asked);
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QCOMPARE(said.readAll(), QByteArray("1"));
+        const QList<QMessageBox *> windows = refusalWindows();
+        QCOMPARE(windows.size(), told.isEmpty() ? 0 : 1);
+        if (told.isEmpty())
+            return;
+        QVERIFY2(windows.first()->text().contains(told), qPrintable(windows.first()->text()));
+        QVERIFY(windows.first()->isVisible());
+        windows.first()->close();
+        QTRY_VERIFY(refusalWindows().isEmpty());
     }
 
     void updateRequestAnswersNewData()
