@@ -126,6 +126,12 @@ VDBLEDeviceManager *UtilDevice::bleManager() const
     return qobject_cast<VDBLEDeviceManager *>(m_vdDeviceManager);
 }
 
+bool UtilDevice::isBluetoothPowerOn() const
+{
+    const VDBLEDeviceManager *manager = bleManager();
+    return manager && manager->isBluetoothPowerOn();
+}
+
 void UtilDevice::searchBluetoothDevice(int broadcastType)
 {
     if (VDBLEDeviceManager *manager = bleManager()) {
