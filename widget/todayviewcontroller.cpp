@@ -108,7 +108,15 @@ void TodayViewController::updateNumberLabelText()
     }
     if (phoneCountsSteps())
         return; // the phone's own count is shown, asked on appearing
-    updateStepLabel(QString::number(m_settings->integerForKey(kNumberKey)));
+    // Home's figure for the source in use, 0 included: a band bound after the phone counted
+    // starts from 0, and the phone's count must not stand in for it.
+    const QString text = QString::number(m_settings->integerForKey(kNumberKey));
+    if (text != m_numLabel->text()) {
+        showNumber(text);
+        return;
+    }
+    m_shownDay = m_now().date();
+    m_shownSource = stepSource();
 }
 
 void TodayViewController::updateHealthKitData()
