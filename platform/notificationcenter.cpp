@@ -1,5 +1,8 @@
 #include "notificationcenter.h"
 
+#include "mainqueue.h"
+#include "uithread.h"
+
 NotificationCenter &NotificationCenter::defaultCenter()
 {
     static NotificationCenter center;
@@ -8,6 +11,7 @@ NotificationCenter &NotificationCenter::defaultCenter()
 
 void NotificationCenter::addObserver(QObject *observer, const QString &name, Handler handler)
 {
+    UiThread::check(Q_FUNC_INFO);
     if (!observer || !handler)
         return;
     m_entries[name].append({m_nextId++, QPointer<QObject>(observer), std::move(handler)});
@@ -15,6 +19,7 @@ void NotificationCenter::addObserver(QObject *observer, const QString &name, Han
 
 void NotificationCenter::removeObserver(QObject *observer, const QString &name)
 {
+    UiThread::check(Q_FUNC_INFO);
     const auto drop = [observer](const Entry &e) { return e.observer.isNull() || e.observer == observer; };
     if (!name.isEmpty()) {
         auto it = m_entries.find(name);
@@ -28,6 +33,12 @@ void NotificationCenter::removeObserver(QObject *observer, const QString &name)
 
 void NotificationCenter::post(const QString &name, const QVariant &object, const QVariantMap &userInfo)
 {
+    // Observers change what screens show and what the app holds: they hear it on the UI thread,
+    // after what that thread is doing now, whoever posts.
+    if (!UiThread::isCurrent()) {
+        MainQueue::async([this, name, object, userInfo] { post(name, object, userInfo); });
+        return;
+    }
     auto it = m_entries.find(name);
     if (it == m_entries.end())
         return;

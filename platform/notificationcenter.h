@@ -18,7 +18,9 @@ struct Notification {
 /// The process-wide notification centre, keyed by the app's notification names.
 ///
 /// Observers are tied to a QObject: when it is destroyed its observations end.
-/// post() delivers synchronously, in the order the observers were added.
+/// post() delivers in the order the observers were added, always on the UI thread: at once
+/// when posted there, and by a queued call when another thread posts (the centre must outlive
+/// that call). Observations are added and removed on the UI thread only.
 class NotificationCenter
 {
     Q_DISABLE_COPY_MOVE(NotificationCenter)

@@ -115,7 +115,15 @@ void TodayViewController::updateNumberLabelText()
         showNumber(kNoNumber);
         return;
     }
-    updateStepLabel(QString::number(steps));
+    // Home's figure for the source in use, 0 included: a band bound after the phone counted
+    // starts from 0, and the phone's count must not stand in for it.
+    const QString text = QString::number(steps);
+    if (text != m_numLabel->text()) {
+        showNumber(text);
+        return;
+    }
+    m_shownDay = m_now().date();
+    m_shownSource = stepSource();
 }
 
 void TodayViewController::updateHealthKitData()
@@ -152,9 +160,9 @@ void TodayViewController::updateStepLabel(const QString &text)
     const qint64 value = text.toLongLong();
     const QDate today = m_now().date();
     if (value == 0) {
-        // A 0 never hides a count of today from the same source; but a number shown on an
-        // earlier day is yesterday's total, and one shown for another step source (the
-        // phone's, before a band was paired) is not this source's count.
+        // The phone's 0 never hides its own count of today; but a number shown on an earlier
+        // day is yesterday's total, and one shown for another step source (a band's, before
+        // the phone took over) is not the phone's count.
         const bool earlierDay = m_shownDay.isValid() && m_shownDay < today;
         const bool otherSource = m_shownSource != kNobody && m_shownSource != source;
         if ((earlierDay || otherSource) && m_numLabel->text() != QLatin1String("0"))

@@ -38,11 +38,12 @@ public:
 
     /// The system's update request: answered at once with new data; nothing else.
     void widgetPerformUpdate(const std::function<void(UpdateResult)> &completion);
-    /// Shows "MyNumberKey", unless the phone counts the member's steps.
+    /// Shows "MyNumberKey" as it stands, 0 included, unless the phone counts the member's steps.
     void updateNumberLabelText();
     /// Resets the number, or asks the phone for today's steps.
     void updateHealthKitData();
-    /// Shows @p text when it is worth showing.
+    /// Shows the phone's count @p text when it is worth showing (a 0 only in place of another
+    /// day's or another source's count).
     void updateStepLabel(const QString &text);
     void openHostApp();
 

@@ -18,7 +18,13 @@ public:
     }
 
     using FeedListViewController::FeedPage;
-    static FeedPage build(const ReplyValue &reply) { return buildPage(reply); }
+    /// The page of a reply whose status said success, as the tab builds it.
+    static FeedPage build(const ReplyValue &reply)
+    {
+        FeedPage page = buildPage(reply);
+        page.success = true;
+        return page;
+    }
     /// Shows @p page as a first page.
     void showFirstPage(FeedPage &page) { applyPage(page, QStringLiteral("0")); }
 

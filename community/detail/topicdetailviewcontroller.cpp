@@ -269,11 +269,8 @@ void TopicDetailViewController::loadComments()
         fields, kRowsLabel,
         [](const ReplyValue &reply) {
             CommentPage page;
-            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
-            if (page.success) {
-                page.comments = ZRTComment::commentArrayWithDic(reply);
-                page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-            }
+            page.comments = ZRTComment::commentArrayWithDic(reply);
+            page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
             return page;
         },
         [this](CommentPage &page, const QString &sentCursor) {

@@ -10,7 +10,6 @@
 #include "shell/app/memberfields.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
-#include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 
 #include <QLabel>
@@ -92,11 +91,8 @@ FeedListViewController::FeedPage FeedListViewController::buildPage(const ReplyVa
 {
     FeedPage page;
     page.reply = reply;
-    page.success = ResponseState::responseStateWithDic(reply).isSuccess();
-    if (page.success) {
-        page.posts = ZRTFeed::feedArrayWithDic(reply);
-        page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
-    }
+    page.posts = ZRTFeed::feedArrayWithDic(reply);
+    page.next = textValueOf(objectForKeyNotNull(objectForKeyNotNull(reply, "info"_L1), "next"_L1));
     return page;
 }
 

@@ -108,7 +108,8 @@ protected:
         std::optional<FeedList> posts;
         QString next;
     };
-    /// Reads a reply's posts and cursor: it runs off the UI thread, so it reads the reply only.
+    /// Reads a successful reply's posts and cursor: it runs off the UI thread, so it reads the
+    /// reply's rows only (its status is read on the UI thread).
     static FeedPage buildPage(const ReplyValue &reply);
     /// Shows a built page, the reply to the request sent with @p sentCursor.
     void applyPage(FeedPage &page, const QString &sentCursor);

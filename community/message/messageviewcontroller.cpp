@@ -413,8 +413,12 @@ void MessageViewController::messageRequest(Kind kind)
                 endPullViews(kind);
                 return;
             }
+            // The status is read here, on the UI thread (it may start the forced re-login); the
+            // worker builds the records of a reply that succeeded.
+            const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
             BackgroundWork::run(
-                this, kRowsLabel, [kind, reply] { return MessagePage::build(kind, reply); },
+                this, kRowsLabel,
+                [kind, reply, success] { return success ? MessagePage::build(kind, reply) : MessagePage(); },
                 [this, kind, serial, sentCursor](MessagePage page) {
                     hideLoadingView();
                     endPullViews(kind);
@@ -445,9 +449,7 @@ void MessageViewController::endPullViews(Kind kind)
 MessageViewController::MessagePage MessageViewController::MessagePage::build(Kind kind, const ReplyValue &reply)
 {
     MessagePage page;
-    page.success = ResponseState::responseStateWithDic(reply).isSuccess();
-    if (!page.success)
-        return page;
+    page.success = true;
     BackgroundWork::probeHere(kRowsBuiltLabel);
     switch (kind) {
     case System: page.system = messageRecords<MsgSystemModel>(reply); break;

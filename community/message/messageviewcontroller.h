@@ -142,6 +142,7 @@ private:
         QList<MsgCommentRef> comments;
         QList<MsgGoodAtRef> praise;
         QString next;
+        /// The records of a reply whose status the UI thread read as a success; on a worker.
         static MessagePage build(Kind kind, const ReplyValue &reply);
     };
 

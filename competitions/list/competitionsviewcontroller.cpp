@@ -260,11 +260,14 @@ void CompetitionsViewController::received(const ReplyValue &reply)
 {
     const double now = Clock::current()->nowSeconds();
     const int serial = ++m_latestReply;
+    // The status is read here, on the UI thread: what it starts (the forced re-login) changes
+    // the app's state. The worker reads the rows alone.
+    const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
     BackgroundWork::run(
         this, kRowsLabel,
-        [reply, now] {
+        [reply, now, success] {
             MatchPage page;
-            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
+            page.success = success;
             if (page.success) {
                 page.info = objectForKeyNotNull(reply, "info"_L1);
                 page.shown = shownMatches(page.info, now);

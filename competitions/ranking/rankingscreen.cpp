@@ -202,10 +202,13 @@ void RankingScreen::showRankingReply(const ReplyValue &reply)
     Descriptor plain = descriptor();
     plain.makeRow = nullptr;
     const int kindWithoutMe = m_meInfo.rankType();
+    // The status is read on the UI thread (it may start the forced re-login); the worker reads
+    // the rows of a reply that succeeded.
+    const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
     BackgroundWork::run(
         this, kRowsLabel,
-        [reply, plain = std::move(plain), kindWithoutMe] {
-            return rankingPage(reply, plain, kindWithoutMe);
+        [reply, plain = std::move(plain), kindWithoutMe, success] {
+            return success ? rankingPage(reply, plain, kindWithoutMe) : RankingPage();
         },
         [this, sequence](RankingPage page) {
             if (sequence != m_sequence)
@@ -219,7 +222,7 @@ RankingScreen::RankingPage RankingScreen::rankingPage(const ReplyValue &reply, c
 {
     RankingPage page;
     const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
-    page.success = ResponseState::responseStateWithDic(reply).isSuccess() && info.isObject();
+    page.success = info.isObject();
     if (!page.success)
         return page;
     BackgroundWork::probeHere(kRowsBuiltLabel);

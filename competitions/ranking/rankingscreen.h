@@ -85,16 +85,16 @@ public:
 
     /// What a ranking reply gives the screen, read in one pass.
     struct RankingPage {
-        /// A successful reply with an "info" object.
+        /// A successful reply (its status read on the UI thread) with an "info" object.
         bool success = false;
         /// Whether "info" holds "me", and the entry read (its reply fields).
         bool hasMe = false;
         MeInfoModel me;
         QList<std::shared_ptr<RankInfo>> rows;
     };
-    /// Reads @p reply as a screen of @p d shows it; the rows take d's entry kind, or
+    /// Reads a successful @p reply as a screen of @p d shows it; the rows take d's entry kind, or
     /// @p kindWithoutMe when the reply has no "me" and takes the header away. It reads the
-    /// reply only: it runs on a worker.
+    /// reply's rows only, never its status: it runs on a worker.
     static RankingPage rankingPage(const ReplyValue &reply, const Descriptor &d, int kindWithoutMe);
 
     // TableViewDataSource

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,8 @@ constexpr int kHeaderHeight = 120;
 // A day's steps no walker reaches, and more places than any ranking holds.
 constexpr qint64 kMaxDaySteps = 480000;
 constexpr qint64 kMaxRank = 10000000;
+// A like count is a signed 64-bit count: a like on the largest stays at it.
+constexpr qint64 kMaxLikes = std::numeric_limits<qint64>::max();
 constexpr int kListRowHeight = 62;
 constexpr int kChartTop = 57;
 
@@ -93,12 +96,14 @@ Figure figureOf(const ReplyValue &value, qint64 low, qint64 high)
 
 namespace {
 
-/// One entry, key by key, in one pass; also gives the member id and the steps as numbers.
-TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, Figure *steps)
+/// One entry, key by key, in one pass; also gives the member id, the steps and the likes as
+/// numbers.
+TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *userId, Figure *steps, Figure *likes)
 {
     auto model = std::make_shared<TodayRankModel>();
     *userId = 0;
     *steps = {};
+    *likes = {};
     if (!entry.isObject())
         return model;
     for (const auto &member : entry.members()) {
@@ -118,7 +123,9 @@ TodayRankViewController::ModelPtr decodeEntry(const ReplyValue &entry, qint64 *u
         } else if (member.hasKey("group_name"_L1)) {
             model->groupName = textValueOf(v);
         } else if (member.hasKey("praise_count"_L1)) {
-            model->praiseCount = int64ValueOf(v);
+            // Anything but a count in range is no likes.
+            *likes = figureOf(v, 0, kMaxLikes);
+            model->praiseCount = likes->value;
         } else if (member.hasKey("is_praise"_L1)) {
             model->isPraise = int64ValueOf(v);
         }
@@ -132,7 +139,8 @@ TodayRankViewController::ModelPtr TodayRankViewController::modelWithDic(const Re
 {
     qint64 userId = 0;
     Figure steps;
-    return decodeEntry(entry, &userId, &steps);
+    Figure likes;
+    return decodeEntry(entry, &userId, &steps, &likes);
 }
 
 TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const ReplyValue &info, qint64 memberId)
@@ -144,10 +152,14 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     ranking.rows.reserve(info.size());
     int index = 0;
     int unreadable = 0;
+    int unreadableLikes = 0;
     for (const ReplyValue &entry : info) {
         qint64 userId = 0;
         Figure steps;
-        ModelPtr model = decodeEntry(entry, &userId, &steps);
+        Figure likes;
+        ModelPtr model = decodeEntry(entry, &userId, &steps, &likes);
+        if (likes.kind == Figure::Kind::Invalid)
+            ++unreadableLikes;
         if (userId == memberId) {
             ranking.own = model;
             ranking.ownIndex = index;
@@ -161,6 +173,8 @@ TodayRankViewController::Ranking TodayRankViewController::rankingFromInfo(const 
     }
     if (unreadable > 0)
         qCWarning(lcTodayRank) << "today's ranking:" << unreadable << "entries' steps are no day's count; shown as --";
+    if (unreadableLikes > 0)
+        qCWarning(lcTodayRank) << "today's ranking:" << unreadableLikes << "entries' likes are no count; shown as none";
     return ranking;
 }
 
@@ -396,7 +410,10 @@ void TodayRankViewController::loadSelfTodayRankData()
             own->match_avg = orDashes(steps.text());
             // A place that comes with steps that are no count is no place either.
             own->rank = steps.kind == Figure::Kind::Invalid ? u"--"_s : rank.text();
-            own->praiseCount = int64ValueOf(objectForKeyNotNull(info, "praise_count"_L1));
+            const Figure likes = figureOf(objectForKeyNotNull(info, "praise_count"_L1), 0, kMaxLikes);
+            if (likes.kind == Figure::Kind::Invalid)
+                qCWarning(lcTodayRank) << "the member's own likes are no count; shown as none";
+            own->praiseCount = likes.value;
             own->userID = QString::asprintf("%d", int(memberId()));
             m_selfModel = own;
             m_myRankModel = own;
@@ -425,7 +442,18 @@ void TodayRankViewController::placeOwnRow(const ModelPtr &own)
     // The row stands where its rank puts it; an expanded row stays expanded as it moves.
     const ModelPtr expanded = m_expandingIndexPath.isValid() ? m_todayArray.value(m_expandingIndexPath.row) : nullptr;
     const qsizetype from = listed - m_todayArray.begin();
-    m_todayArray.move(from, std::min<qsizetype>(rank - 1, m_todayArray.size() - 1));
+    const qsizetype to = std::min<qsizetype>(rank - 1, m_todayArray.size() - 1);
+    // The rows it passes move one place the other way, so no place shows twice and none is
+    // skipped; a tie the service sent stays a tie. A row without a rank is numbered by its place.
+    const qint64 passedBy = to < from ? 1 : -1;
+    for (qsizetype at = std::min(from, to); at <= std::max(from, to); ++at) {
+        const ModelPtr &passed = m_todayArray.at(at);
+        if (at == from || passed->rank.isEmpty())
+            continue;
+        if (const std::optional<qint64> place = integerFigure(QStringView(passed->rank), 1, kMaxRank))
+            passed->rank = QString::number(std::clamp(*place + passedBy, qint64(1), kMaxRank));
+    }
+    m_todayArray.move(from, to);
     if (expanded)
         m_expandingIndexPath.row = int(m_todayArray.indexOf(expanded));
 }
@@ -556,7 +584,7 @@ void TodayRankViewController::loadDetailForIndexPath(const IndexPath &path)
     const int sequence = ++m_detailSequence;
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this, path, sequence](const ReplyValue &reply) {
+        [this, sequence](const ReplyValue &reply) {
             hideLoadingView();
             if (sequence != m_detailSequence)
                 return;
@@ -568,7 +596,9 @@ void TodayRankViewController::loadDetailForIndexPath(const IndexPath &path)
             if (m_chartView)
                 m_chartView->showRankDetail(m_sevenDaysRankData);
             m_tableView->reloadData();
-            m_tableView->scrollToRow(path, TableView::ScrollPosition::Middle);
+            // The row opened, where it stands now (the own rank may have moved it meanwhile).
+            if (m_expandingIndexPath.isValid())
+                m_tableView->scrollToRow(m_expandingIndexPath, TableView::ScrollPosition::Middle);
         },
         [this](const APIError &) {
             hideLoadingView();
@@ -587,44 +617,54 @@ void TodayRankViewController::finishPhotoBtnClickWithModel(const ModelPtr &model
 }
 
 void TodayRankViewController::finishGoodBtnClickedWithModel(const ModelPtr &model, QPushButton *selectedBtn,
-                                                            QLabel *countLabel, const QString &, QLabel *)
+                                                            QLabel *, const QString &, QLabel *)
 {
-    if (!member() || !model || !selectedBtn || isMembers(model) || selectedBtn->isChecked())
+    // A row whose like is on its way takes no second one.
+    if (!member() || !model || !selectedBtn || isMembers(model) || selectedBtn->isChecked()
+        || m_likesSent.contains(model->userID))
         return;
-    // The row's cell may be reused or gone by the time the reply comes.
-    QPointer<QPushButton> button(selectedBtn);
-    QPointer<QLabel> count(countLabel);
-    button->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // The tapped cell is that row's only until the table hands it out again (any reload): the
+    // reply goes to the member's row by id, and whichever cell shows it then is drawn again.
+    const QString liked = model->userID;
+    m_likesSent.insert(liked);
     QVariantMap fields = memberFields(u"rank_praise"_s);
-    fields.insert(u"p_uid"_s, model->userID);
+    fields.insert(u"p_uid"_s, liked);
     fields.insert(u"params"_s, QString());
     fields.insert(u"p_type"_s, QString::asprintf("%d", m_type));
     APIClient::sharedClient()->requestPath(
         {}, fields,
-        [this, model, button, count](const ReplyValue &reply) {
-            if (button)
-                button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        [this, liked](const ReplyValue &reply) {
+            m_likesSent.remove(liked);
             if (intForKey(reply, "code"_L1) != 1) {
                 showToast(u"点赞失败！"_s);
                 return;
             }
-            model->isPraise = 1;
-            model->praiseCount += 1;
-            if (button) {
-                button->setChecked(true);
-                button->move(button->x(), 4);
-            }
-            if (count) {
-                count->setText(QString::asprintf("%d", int(integerOf(count->text())) + 1));
-                count->show();
-            }
+            likeReplied(liked);
         },
-        [this, button](const APIError &) {
-            if (button)
-                button->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        [this, liked](const APIError &) {
+            m_likesSent.remove(liked);
             showNetworkNotAvailable();
         },
         this);
+}
+
+void TodayRankViewController::likeReplied(const QString &userId)
+{
+    for (const ModelPtr &row : std::as_const(m_todayArray)) {
+        // A row the service already gave as liked (a list loaded since the tap) counts it.
+        if (row->userID != userId || row->isPraise != 0)
+            continue;
+        row->isPraise = 1;
+        if (row->praiseCount < kMaxLikes)
+            ++row->praiseCount;
+    }
+    QList<IndexPath> shown;
+    for (const IndexPath &path : m_tableView->indexPathsForVisibleRows()) {
+        const ModelPtr row = path.section == 1 ? m_todayArray.value(path.row) : nullptr;
+        if (row && row->userID == userId)
+            shown << path;
+    }
+    m_tableView->reloadRows(shown);
 }
 
 void TodayRankViewController::shareWeiXinBtnClicked()

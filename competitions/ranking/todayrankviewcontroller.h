@@ -10,6 +10,7 @@
 
 #include <QLatin1StringView>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -99,6 +100,8 @@ private:
     /// The member's row of the list takes the own rank's figures and moves to its place.
     void placeOwnRow(const ModelPtr &own);
     void updateHeaderData();
+    /// A like of the member with @p userId was taken: their rows count it and are drawn again.
+    void likeReplied(const QString &userId);
     void didSelectRow(const IndexPath &path);
     void loadDetailForIndexPath(const IndexPath &path);
     void shareWeiXinBtnClicked();
@@ -118,6 +121,8 @@ private:
     ReplyValue m_sevenDaysRankData;
     /// Only the latest 7-day request's reply fills the chart.
     int m_detailSequence = 0;
+    /// The members (ids) whose like is on its way.
+    QSet<QString> m_likesSent;
 
     NavBar *m_navBar = nullptr;
     ShownLabel *m_navBarTitle = nullptr;

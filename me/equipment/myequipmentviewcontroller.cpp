@@ -2,7 +2,6 @@
 
 #include "equipmentdialog.h"
 
-#include "blelib/manager/vdbledevicemanager.h"
 #include "platform/config.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/notificationcenter.h"
@@ -465,8 +464,7 @@ void MyEquipmentViewController::showAlertWithTitle(const QString &text)
 
 void MyEquipmentViewController::zrtDeviceBanding()
 {
-    auto *manager = qobject_cast<VDBLEDeviceManager *>(UtilDevice::sharedUtilDevice().vdDeviceManager());
-    if (!manager || !manager->isBluetoothPowerOn()) {
+    if (!UtilDevice::sharedUtilDevice().isBluetoothPowerOn()) {
         showAlertWithTitle(QStringLiteral("请确保手机蓝牙功能已打开，并支持蓝牙4.0"));
         return;
     }

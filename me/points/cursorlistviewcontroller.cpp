@@ -4,7 +4,6 @@
 #include "platform/ui/tableview.h"
 #include "shell/account/accountwidgets.h"
 #include "shell/app/appdelegate.h"
-#include "shell/client/responsestate.h"
 #include "shell/models/userinfo.h"
 
 #include <QPushButton>
@@ -114,9 +113,7 @@ void CursorListViewController::loadRequest()
         fields, kRowsLabel,
         [build = pageBuilder()](const ReplyValue &reply) {
             RecordPage page;
-            page.success = ResponseState::responseStateWithDic(reply).isSuccess();
-            if (page.success)
-                page.page = build(reply);
+            page.page = build(reply);
             return page;
         },
         [this](RecordPage &page, const QString &sentCursor) {

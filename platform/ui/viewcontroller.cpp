@@ -5,6 +5,8 @@
 #include "tabbarcontroller.h"
 #include "window.h"
 
+#include "platform/uithread.h"
+
 #include <QLoggingCategory>
 #include <QStackedWidget>
 
@@ -30,6 +32,7 @@ void showChildrenMadeWhileShown(QWidget *view)
 ViewController::ViewController(QWidget *parent)
     : QWidget(parent)
 {
+    UiThread::check(Q_FUNC_INFO);
 }
 
 ViewController::~ViewController()

@@ -2,6 +2,7 @@
 
 #include "platform/settings.h"
 #include "platform/timer.h"
+#include "platform/uithread.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"
 #include "shell/models/userinfo.h"
@@ -17,6 +18,7 @@ bool clearCaches()
 
 void forgetMember()
 {
+    UiThread::check(Q_FUNC_INFO);
     AppDelegate &app = AppDelegate::instance();
     // What the member walked and the service may not hold (the last upload failed, hung or was
     // never sent) waits for their next sign-in, as at a forced re-login.

@@ -23,6 +23,7 @@
 #include "platform/pedometer.h"
 #include "platform/settings.h"
 #include "platform/timer.h"
+#include "platform/uithread.h"
 #include "platform/ui/alertview.h"
 #include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
@@ -424,6 +425,7 @@ void AppDelegate::loginSuccess()
 
 void AppDelegate::loginAgain(const Notification &notification)
 {
+    UiThread::check(Q_FUNC_INFO);
     pauseTimer(m_refreshTimer);
     pauseTimer(m_timer);
     // What the member walked and the service has not accepted waits for their next sign-in.

@@ -3,9 +3,13 @@
 #include "nullreplace.h"
 
 #include "platform/notificationcenter.h"
+#include "platform/uithread.h"
 
 ResponseState ResponseState::responseStateWithDic(const ReplyValue &dic)
 {
+    // A status starts what the app does next (the forced re-login among it): a worker hands the
+    // reply back and the UI thread reads it.
+    UiThread::check(Q_FUNC_INFO);
     ResponseState state;
     state.m_status = intForKey(dic, QLatin1StringView("rule"));
     state.m_message = textForKey(dic, QLatin1StringView("msg"));

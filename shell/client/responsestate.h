@@ -10,6 +10,8 @@
 /// "rule" other than 1; action replies ({"code", "msg"}) are judged by their callers
 /// on "code". A "rule" of 1 means the login is no longer valid: decoding such a reply
 /// posts "notification_loginAgain" with the message before the caller sees the status.
+/// A status is read on the UI thread (checked): a worker that builds a list's rows gets
+/// the reply's rows alone, after the UI thread has read its status.
 class ResponseState
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "shell/client/apiclient.h"
 #include "shell/client/nullreplace.h"
+#include "shell/client/responsestate.h"
 
 #include "platform/backgroundwork.h"
 
@@ -47,10 +48,13 @@ void CursorRefreshTableViewController::sendPage(QVariantMap fields, QLatin1Strin
                 overtaken();
                 return;
             }
+            // The status is read here, on the UI thread (it may start the forced re-login).
+            const bool success = ResponseState::responseStateWithDic(reply).isSuccess();
             BackgroundWork::run(
                 this, label,
-                [reply, build] {
-                    build(reply);
+                [reply, build, success] {
+                    if (success)
+                        build(reply);
                     return true;
                 },
                 [this, serial, sentCursor, apply, overtaken](bool) {

@@ -45,9 +45,10 @@ protected:
     void restartCursor();
     /// A load-more: a refresh from the page the cursor names.
     void continueCursor();
-    /// Sends @p fields with the cursor as "next". The reply to the latest request is built
-    /// into a Page by @p build on a worker thread (it reads the reply only, never the list),
-    /// and @p replied gets it with the cursor the request was sent with on the main thread,
+    /// Sends @p fields with the cursor as "next". The status of the reply to the latest request
+    /// is read on the UI thread; a successful one is built into a Page by @p build on a worker
+    /// thread (it reads the reply's rows only, never its status or the list), and the Page's
+    /// `success` says which it was. @p replied gets it with the cursor the request was sent with on the main thread,
     /// when the list is still there. A reply to an earlier request, or one overtaken while
     /// it was built, calls @p overtaken instead. A failure ends the pull views and, for the
     /// latest request, says that the network is not available. @p label (static text)
@@ -58,7 +59,11 @@ protected:
                      std::function<void()> overtaken)
     {
         auto page = std::make_shared<Page>();
-        sendPage(std::move(fields), label, [page, build = std::move(build)](const ReplyValue &reply) { *page = build(reply); },
+        sendPage(std::move(fields), label,
+                 [page, build = std::move(build)](const ReplyValue &reply) {
+                     *page = build(reply);
+                     page->success = true;
+                 },
                  [page, replied = std::move(replied)](const QString &sentCursor) { replied(*page, sentCursor); },
                  std::move(overtaken));
     }
@@ -66,6 +71,7 @@ protected:
     virtual void endPullViews() = 0;
 
 private:
+    /// @p build runs on a worker for a successful reply only.
     void sendPage(QVariantMap fields, QLatin1StringView label, std::function<void(const ReplyValue &)> build,
                   std::function<void(const QString &sentCursor)> apply, std::function<void()> overtaken);
 

@@ -10,6 +10,7 @@
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
 #include "platform/settings.h"
+#include "platform/uithread.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
@@ -126,6 +127,12 @@ VDBLEDeviceManager *UtilDevice::bleManager() const
     return qobject_cast<VDBLEDeviceManager *>(m_vdDeviceManager);
 }
 
+bool UtilDevice::isBluetoothPowerOn() const
+{
+    const VDBLEDeviceManager *manager = bleManager();
+    return manager && manager->isBluetoothPowerOn();
+}
+
 void UtilDevice::searchBluetoothDevice(int broadcastType)
 {
     if (VDBLEDeviceManager *manager = bleManager()) {
@@ -199,6 +206,7 @@ void UtilDevice::savePedometerDataFile()
 
 bool UtilDevice::saveStore()
 {
+    UiThread::check(Q_FUNC_INFO);
     if (m_store.save()) {
         if (std::exchange(m_storeUnsaved, false))
             qCInfo(lcSteps) << "the step store is written again";
@@ -217,6 +225,7 @@ void UtilDevice::clearPedometerInfoData()
 
 void UtilDevice::deletePedometerDataFile()
 {
+    UiThread::check(Q_FUNC_INFO);
     // Nothing of the band runs on for a member who is gone.
     stopDataReceive();
     stopSearch();
@@ -231,6 +240,7 @@ void UtilDevice::deletePedometerDataFile()
 
 void UtilDevice::addStepPeriodWithStartTime(const QString &start, const QString &end, qint64 steps, const QString &tag)
 {
+    UiThread::check(Q_FUNC_INFO);
     m_store.addStepPeriod(start, end, steps, tag);
     // A record is kept in memory until the counter saves, unless the last write failed.
     if (m_storeUnsaved)
@@ -358,6 +368,7 @@ void UtilDevice::releaseTodayFromService()
 
 void UtilDevice::memberSignedIn(int userId)
 {
+    UiThread::check(Q_FUNC_INFO);
     Settings &settings = Settings::standard();
     settings.setInt(kSummaryAwaited, userId);
     settings.sync();
@@ -375,6 +386,7 @@ bool UtilDevice::awaitsSummary() const
 
 void UtilDevice::keepUnsentSteps(int userId)
 {
+    UiThread::check(Q_FUNC_INFO);
     KeptSteps more;
     if (awaitsSummary()) {
         // The store holds only what was walked since the sign-in.

@@ -48,6 +48,9 @@ public:
     /// library's one manager, unless a factory says otherwise.
     void initVandrySDK();
     QObject *vdDeviceManager() const { return m_vdDeviceManager; }
+    /// Whether the BLE library is started and reports the phone's Bluetooth on: a band can be
+    /// searched for. Screens ask this, never the library.
+    bool isBluetoothPowerOn() const;
     /// Searches for pedometers with @p broadcastType and pairs the first one ready to pair.
     /// Nothing happens before initVandrySDK().
     void searchBluetoothDevice(int broadcastType);

@@ -35,6 +35,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -365,6 +367,118 @@ private Q_SLOTS:
         QCOMPARE(m_screen->todayArray().first()->praiseCount, 8);
     }
 
+    // Every reload hands the table's cells out again, in another order (the own rank's answer,
+    // a row opened or closed): a like answered after one lands on the row of the member liked,
+    // whichever cell shows it now, and no other row changes.
+    void aLikeAnsweredAfterAReloadLandsOnItsRow()
+    {
+        m_service.setReply(u"today_group_rank"_s,
+                           data(QJsonArray{entry(7, 9000, 7), entry(8, 6000, 3), entry(kMember, 5000)}));
+        open(1, summary());
+        QTRY_COMPARE(ownRank(), u"4"_s);
+        m_service.setReply(u"rank_praise"_s, TestService::Reply::json({{"code", 1}, {"msg", ""}}).held());
+        QCOMPARE(likesShown(7), u"7"_s);
+        likeButton(7)->click();
+        QTRY_COMPARE(sent(u"rank_praise"_s).size(), 1);
+        QCOMPARE(sent(u"rank_praise"_s).first().field(u"p_uid"_s), u"7"_s);
+        // Tapped again while the like is on its way: nothing more is sent.
+        likeButton(7)->click();
+        m_screen->tableView()->reloadData();
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(likesShown(7), u"8 liked"_s);
+        QCOMPARE(likesShown(8), u"3"_s);
+        QCOMPARE(sent(u"rank_praise"_s).size(), 1);
+        QCOMPARE(row(7)->praiseCount, 8);
+        QCOMPARE(row(8)->praiseCount, 3);
+        QCOMPARE(row(8)->isPraise, 0);
+    }
+
+    // Like counts are signed 64-bit counts: anything else is none (one log line per reply), and
+    // a like adds one in 64 bits, never past the largest.
+    void likeCounts_data()
+    {
+        QTest::addColumn<QJsonValue>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("liked");
+        const QString max = QString::number(std::numeric_limits<qint64>::max());
+        QTest::newRow("a few") << QJsonValue(3) << u"3"_s << u"4 liked"_s;
+        QTest::newRow("as a text") << QJsonValue(u"12"_s) << u"12"_s << u"13 liked"_s;
+        QTest::newRow("past a 32-bit count") << QJsonValue(2147483647) << u"2147483647"_s << u"2147483648 liked"_s;
+        QTest::newRow("the largest") << QJsonValue(max) << max << max + u" liked"_s;
+        QTest::newRow("past the largest") << QJsonValue(u"9223372036854775808"_s) << u""_s << u"1 liked"_s;
+        QTest::newRow("negative") << QJsonValue(-5) << u""_s << u"1 liked"_s;
+        QTest::newRow("1e300") << QJsonValue(1e300) << u""_s << u"1 liked"_s;
+        QTest::newRow("a fraction") << QJsonValue(2.5) << u""_s << u"1 liked"_s;
+        QTest::newRow("digits and letters") << QJsonValue(u"12abc"_s) << u""_s << u"1 liked"_s;
+        QTest::newRow("a list") << QJsonValue(QJsonArray{1}) << u""_s << u"1 liked"_s;
+    }
+    void likeCounts()
+    {
+        QFETCH(QJsonValue, count);
+        QFETCH(QString, shown);
+        QFETCH(QString, liked);
+        QJsonObject other = entry(7, 9000);
+        other.insert(u"praise_count"_s, count);
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{other, entry(kMember, 5000)}));
+        if (shown.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"1 entries' likes are no count"_s));
+        open(1, summary());
+        QTRY_COMPARE(ownRank(), u"4"_s);
+        QCOMPARE(likesShown(7), shown.isEmpty() ? u"0"_s : shown);
+        QVERIFY(cell(1, m_screen->todayArray().indexOf(row(7)))->findChild<QLabel *>(u"goodLabel"_s)->isHidden()
+                == shown.isEmpty());
+        likeButton(7)->click();
+        QTRY_COMPARE(likesShown(7), liked);
+    }
+
+    // The own rank moves the member's row to its place: the rows it passes move one place the
+    // other way, so the list shows no place twice and skips none; a tie the service sent stays.
+    void ranksAfterTheOwnRankMoves_data()
+    {
+        QTest::addColumn<QStringList>("listed"); // "<member> <rank>", in reply order
+        QTest::addColumn<QString>("ownRank");
+        QTest::addColumn<QStringList>("shown");
+        const QString me = QString::number(kMember);
+        QTest::newRow("up two places") << QStringList{u"7 1"_s, u"8 2"_s, u"9 3"_s, me + u" 4"_s, u"10 5"_s}
+                                       << u"2"_s
+                                       << QStringList{u"7 1"_s, me + u" 2"_s, u"8 3"_s, u"9 4"_s, u"10 5"_s};
+        QTest::newRow("from the top") << QStringList{u"7 1"_s, u"8 2"_s, u"9 3"_s, me + u" 4"_s}
+                                      << u"1"_s << QStringList{me + u" 1"_s, u"7 2"_s, u"8 3"_s, u"9 4"_s};
+        QTest::newRow("down two places") << QStringList{u"7 1"_s, me + u" 2"_s, u"8 3"_s, u"9 4"_s, u"10 5"_s}
+                                         << u"4"_s
+                                         << QStringList{u"7 1"_s, u"8 2"_s, u"9 3"_s, me + u" 4"_s, u"10 5"_s};
+        QTest::newRow("a tie passed") << QStringList{u"7 1"_s, u"8 2"_s, u"9 2"_s, me + u" 4"_s}
+                                      << u"2"_s << QStringList{u"7 1"_s, me + u" 2"_s, u"8 3"_s, u"9 3"_s};
+        QTest::newRow("rows without a rank") << QStringList{u"7"_s, u"8"_s, u"9"_s, me} << u"2"_s
+                                             << QStringList{u"7 1"_s, me + u" 2"_s, u"8 3"_s, u"9 4"_s};
+    }
+    void ranksAfterTheOwnRankMoves()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, ownRank);
+        QFETCH(QStringList, shown);
+        QJsonArray list;
+        qint64 steps = 20000;
+        for (const QString &row : listed) {
+            const QStringList parts = row.split(u' ');
+            QJsonObject e = entry(parts.first().toInt(), steps -= 1000);
+            if (parts.size() > 1)
+                e.insert(u"rank"_s, parts.at(1));
+            list.append(e);
+        }
+        m_service.setReply(u"today_group_rank"_s, data(list));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 9500}, {"rank", ownRank}}).held());
+        open(1, summary());
+        m_service.sendDelayedNow();
+        QTRY_COMPARE(this->ownRank(), ownRank);
+        QStringList ranks;
+        for (int at = 0; at < m_screen->todayArray().size(); ++at) {
+            const auto &row = *m_screen->todayArray().at(at);
+            ranks << row.userID + u' ' + TodayRankCell::shownRank(row, at);
+        }
+        QCOMPARE(ranks, shown);
+    }
+
     void expandingMovesTheChartIntoTheRow()
     {
         m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));
@@ -603,6 +717,30 @@ private Q_SLOTS:
     }
 
 private:
+    /// The list's row of member @p userId.
+    std::shared_ptr<TodayRankModel> row(int userId) const
+    {
+        for (const auto &row : m_screen->todayArray())
+            if (row->userID == QString::number(userId))
+                return row;
+        return nullptr;
+    }
+    /// The cell that shows member @p userId's row now, brought into sight.
+    TodayRankCell *cellOf(int userId) const
+    {
+        const int at = int(m_screen->todayArray().indexOf(row(userId)));
+        m_screen->tableView()->scrollToRow({1, at}, TableView::ScrollPosition::Middle);
+        return cell(1, at);
+    }
+    QPushButton *likeButton(int userId) const { return cellOf(userId)->findChild<QPushButton *>(u"goodButton"_s); }
+    /// The like count the member's row shows, and " liked" when its like button is selected.
+    QString likesShown(int userId) const
+    {
+        TodayRankCell *shown = cellOf(userId);
+        return shown->findChild<QLabel *>(u"goodLabel"_s)->text()
+               + (shown->findChild<QPushButton *>(u"goodButton"_s)->isChecked() ? u" liked"_s : QString());
+    }
+
     /// The member's rank and steps in the header, the own row, the member's row in the list
     /// (when listed) and the share card, each as "<rank> <steps>".
     QStringList memberFigures()

@@ -2,6 +2,7 @@
 #include "support/testmain.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -134,6 +135,26 @@ private Q_SLOTS:
         });
         center.post(QStringLiteral("n"));
         QCOMPARE(seen, captured);
+    }
+
+    // A worker that meets a notification's cause (a reply's status read where its rows are
+    // built) posts it there: the observers still hear it on the UI thread, as a later event.
+    void aPostFromAnotherThreadIsDeliveredOnTheUiThread()
+    {
+        NotificationCenter center;
+        QObject a;
+        QThread *heardOn = nullptr;
+        QString object;
+        center.addObserver(&a, QStringLiteral("n"), [&](const Notification &n) {
+            heardOn = QThread::currentThread();
+            object = n.object.toString();
+        });
+        std::unique_ptr<QThread> worker(QThread::create([&center] { center.post(QStringLiteral("n"), QStringLiteral("obj")); }));
+        worker->start();
+        QVERIFY(worker->wait());
+        QVERIFY(!heardOn);
+        QTRY_COMPARE(heardOn, QThread::currentThread());
+        QCOMPARE(object, QStringLiteral("obj"));
     }
 };
 

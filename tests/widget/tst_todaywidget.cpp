@@ -196,8 +196,8 @@ private Q_SLOTS:
         written({QStringLiteral("deviceType=6")}, QStringLiteral("5000"));
         written({QStringLiteral("MyNumberKey=0")}, QStringLiteral("0"));
         written({QStringLiteral("MyNumberKey=1200")}, QStringLiteral("1200"));
-        // A 0 from the same source does not hide its count.
-        written({QStringLiteral("MyNumberKey=0")}, QStringLiteral("1200"));
+        // Home's 0 of the same source is its figure too (a day's store cleared, a band unbound).
+        written({QStringLiteral("MyNumberKey=0")}, QStringLiteral("0"));
         written({QStringLiteral("deviceType=0"), QStringLiteral("MyNumberKey")}, QStringLiteral("--"));
         written({QStringLiteral("MyNumberKey=300")}, QStringLiteral("--"));
     }
@@ -235,10 +235,47 @@ private Q_SLOTS:
         QVERIFY(appWrites({QStringLiteral("MyNumberKey=5000")}));
         widget->updateNumberLabelText();
         QCOMPARE(widget->stepStr()->pos(), QPoint(1, 2));
+    }
+
+    // A band bound where the phone counted: the app writes the band as the source while home
+    // still holds the phone's figure, and the widget may come on screen in between; home's next
+    // refresh writes the band's 0, which the widget shows within its few seconds.
+    void aChangeOfSourceShowsHomesFigure_data()
+    {
+        QTest::addColumn<bool>("coprocessor");
+        QTest::addColumn<bool>("reappears");
+        QTest::newRow("phone's coprocessor, widget on screen") << true << false;
+        QTest::newRow("phone's coprocessor, widget shown again") << true << true;
+        QTest::newRow("no coprocessor, widget on screen") << false << false;
+        QTest::newRow("no coprocessor, widget shown again") << false << true;
+    }
+    void aChangeOfSourceShowsHomesFigure()
+    {
+        QFETCH(bool, coprocessor);
+        QFETCH(bool, reappears);
+        m_pedometer.available = coprocessor;
+        m_pedometer.steps = 7931;
+        QVERIFY(appWrites({QStringLiteral("deviceType=1"), QStringLiteral("MyNumberKey=7931")}));
+        const auto widget = makeWidget();
+        appear(*widget);
+        QCOMPARE(widget->numLabel()->text(), QStringLiteral("7931"));
+        QSignalSpy changed(m_settings.get(), &SharedSettings::changed);
+
+        QVERIFY(appWrites({QStringLiteral("deviceType=6")}));
+        QVERIFY(changed.wait());
+        QTRY_COMPARE(widget->numLabel()->text(), QStringLiteral("7931"));
+        if (reappears) {
+            widget->hide();
+            appear(*widget);
+            QCOMPARE(widget->numLabel()->text(), QStringLiteral("7931"));
+        }
+        changed.clear();
         QVERIFY(appWrites({QStringLiteral("MyNumberKey=0")}));
-        widget->updateNumberLabelText();
-        QCOMPARE(widget->numLabel()->text(), QStringLiteral("5000"));
-        QCOMPARE(widget->stepStr()->pos(), QPoint(1, 2));
+        QVERIFY(changed.wait());
+        QTRY_COMPARE(widget->numLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(widget->stepStr()->x(), unitX(QStringLiteral("0")));
+        QVERIFY(appWrites({QStringLiteral("MyNumberKey=12")}));
+        QTRY_COMPARE(widget->numLabel()->text(), QStringLiteral("12"));
     }
 
     void yesterdaysNumberGivesWayToZero_data()
@@ -247,7 +284,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("coprocessor");
         QTest::addColumn<QString>("label");
         const QDateTime shown(QDate(2026, 3, 14), QTime(23, 50));
-        QTest::newRow("same day") << shown.addSecs(5 * 60) << false << "8000";
+        // Home's figure, 0 included, is shown as it stands: only the phone's own count keeps
+        // today's figure over a 0.
+        QTest::newRow("same day") << shown.addSecs(5 * 60) << false << "0";
         QTest::newRow("after midnight") << shown.addSecs(20 * 60) << false << "0";
         QTest::newRow("a week later") << shown.addDays(7) << false << "0";
         QTest::newRow("coprocessor, same day") << shown.addSecs(5 * 60) << true << "8000";
