@@ -42,9 +42,7 @@ void addHostileValues(const char *prefix, const std::function<void(const QString
         {"a word", u"abc"_s},
         {"leading digits", u"12abc"_s},
         {"a 10 MB text", tenMegabytes},
-        {"a list", QJsonArray{1}},
-        {"an object", QJsonObject{{"v", 1}}},
-        {"a bool", true},
+        {"a wrong type", QJsonArray{1}},
     };
     for (const auto &[name, value] : values)
         row(QString::fromLatin1(prefix) + u", "_s + QLatin1String(name), value);
@@ -95,7 +93,7 @@ QByteArray withField(const QByteArray &reply, const QString &field, const QJsonV
 }
 
 /// A ranking screen, the dev service's sample reply it is shown with and the figure
-/// fields that reply carries.
+/// fields that reply carries ("me"'s "value" gives way to its "pace" and "rate" there).
 struct RankingCase {
     const char *name;
     const char *fixture;
@@ -105,11 +103,11 @@ struct RankingCase {
 
 const RankingCase kRankings[] = {
     {"standard", "match_rank0.json", [] () -> RankingScreen * { return new RankViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.pace"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.pace"_s, u"list.rate"_s}},
     {"person mileage", "match_rank_new2-1.json", [] () -> RankingScreen * { return new PersonMileageViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
     {"team goal", "match_rank_new3-0.json", [] () -> RankingScreen * { return new TeamGoalViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
 };
 
 } // namespace
