@@ -39,16 +39,14 @@ MatchInfo::MatchInfo(const ReplyValue &dic, RefusedFigures *refused)
                                               {"type"_L1, &MatchInfo::m_type},
                                               {"organize"_L1, &MatchInfo::m_organize},
                                               {"info"_L1, &MatchInfo::m_desc},
-                                              {"pace_all"_L1, &MatchInfo::m_dayGoalStep},
-                                              {"pace_day"_L1, &MatchInfo::m_dayHightestStep},
                                               {"scope"_L1, &MatchInfo::m_scope},
                                               {"status"_L1, &MatchInfo::m_status}},
                                              ReplyNulls::Skip};
     table.read(dic, *this);
     // The figures and times, read checked: found by key, as the table's reading does.
-    ReplyValue persons, rank, endTime, startTime, showAt;
+    ReplyValue persons, rank, endTime, startTime, showAt, goal, cap;
     readFields(dic, {{"persons"_L1, persons}, {"rank"_L1, rank}, {"end_time"_L1, endTime}, {"start_time"_L1, startTime},
-                     {"show_at"_L1, showAt}},
+                     {"show_at"_L1, showAt}, {"pace_all"_L1, goal}, {"pace_day"_L1, cap}},
                ReplyNulls::Skip);
     m_matchCount = cardFigure(refused, "persons"_L1, persons, 0, RankFigures::kMaxPlace);
     m_matchRank = cardFigure(refused, "rank"_L1, rank, 1, RankFigures::kMaxPlace);
@@ -58,6 +56,21 @@ MatchInfo::MatchInfo(const ReplyValue &dic, RefusedFigures *refused)
     m_endTime = time("end_time"_L1, endTime);
     m_startTime = time("start_time"_L1, startTime);
     m_showAt = time("show_at"_L1, showAt);
+    // The daily goal and cap: a day's steps, kept as the text of the number (none when absent
+    // or out of range).
+    const auto daySteps = [refused](QLatin1StringView field, const ReplyValue &v) {
+        if (v.isUndefined())
+            return QString();
+        const std::optional<double> figure = decimalFigure(v, 0, double(RankFigures::kMaxDaySteps));
+        if (!figure) {
+            if (refused)
+                refused->note(field, v);
+            return QString();
+        }
+        return QString::number(*figure, 'g', 16);
+    };
+    m_dayGoalStep = daySteps("pace_all"_L1, goal);
+    m_dayHightestStep = daySteps("pace_day"_L1, cap);
 }
 
 std::optional<std::vector<MatchInfoPtr>> MatchInfo::matchArrayWithDic(const ReplyValue &reply)

@@ -17,10 +17,10 @@ using MatchInfoPtr = std::shared_ptr<const MatchInfo>;
 /// One competition of the "match_list" reply (or of the tab's cache file).
 ///
 /// Integer fields read a number (truncated) or a decimal text, 0 when absent; text
-/// fields keep what the reply gives (null when absent); the goal and cap are the
-/// text form of their value ("8000", "1.5"). The figures a card shows (the member's
-/// place, the count of people) and the times are read checked: a place or count out
-/// of range is none, a time that is no Unix second of 32 bits is 0.
+/// fields keep what the reply gives (null when absent). The figures are read checked: the
+/// member's place and the count of people as numbers (none out of range), the times as
+/// 32-bit seconds (0 otherwise), and the goal and cap as the text form of a day's steps
+/// ("8000", "1.5"; null otherwise).
 class MatchInfo
 {
 public:

@@ -20,6 +20,8 @@ inline constexpr qint64 kMaxPlace = 10000000;
 /// than any organisation walks in a competition, and what a header's figure has room for
 /// ("10000000万").
 inline constexpr qint64 kMaxSteps = 100000000000;
+/// A day's steps: a daily goal or cap.
+inline constexpr qint64 kMaxDaySteps = 480000;
 /// An attainment rate, in percent.
 inline constexpr double kMaxRate = 100;
 } // namespace RankFigures

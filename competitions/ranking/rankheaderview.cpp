@@ -8,6 +8,7 @@
 #include "shell/models/userinfo.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,6 +18,23 @@ namespace {
 
 constexpr int kTopBand = 10;
 constexpr int kPhotoSide = 38;
+constexpr int kPlacePixels = 18;
+constexpr int kSmallestPlacePixels = 8;
+
+// The member's place in the rank's column, drawn whole: a long place in a smaller face.
+void showPlace(QLabel *label, const QString &place)
+{
+    label->setText(place);
+    label->ensurePolished(); // the style sheet's face
+    int pixels = kPlacePixels;
+    QFont font = label->font();
+    for (; pixels > kSmallestPlacePixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(place) <= label->contentsRect().width())
+            break;
+    }
+    label->setStyleSheet(u"color: #20c1d7; font-size: %1px;"_s.arg(pixels));
+}
 
 QString placeholderFor(int kind)
 {
@@ -135,7 +153,7 @@ void RankHeaderView::updateHeaderViewUIWithModel(const MeInfoModel &model)
     m_stepsLabel->show();
     const auto member = AppDelegate::instance().userInfo();
     m_departmentLabel->setText(member ? member->groupName() : QString());
-    m_rankLabel->setText(model.rank() ? QString::number(*model.rank()) : u"--"_s);
+    showPlace(m_rankLabel, model.rank() ? QString::number(*model.rank()) : u"--"_s);
     if (m_matchType == 2 || m_matchType == 4) {
         const auto [figure, unit] = mileageFigure(model.pace());
         m_numLabel->setText(figure);

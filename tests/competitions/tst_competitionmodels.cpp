@@ -34,6 +34,10 @@ private Q_SLOTS:
         QTest::newRow("goal as number") << QByteArray(R"({"pace_all": 8000})") << 0 << u"8000"_qs << QString() << qint64(-1);
         QTest::newRow("goal as text") << QByteArray(R"({"pace_all": "8000"})") << 0 << u"8000"_qs << QString() << qint64(-1);
         QTest::newRow("goal as fraction") << QByteArray(R"({"pace_all": 1.5})") << 0 << u"1.5"_qs << QString() << qint64(-1);
+        QTest::newRow("goal out of range is none") << QByteArray(R"({"pace_all": -5})") << 0 << QString() << QString()
+                                                   << qint64(-1);
+        QTest::newRow("goal as a word is none") << QByteArray(R"({"pace_all": "12abc"})") << 0 << QString() << QString()
+                                                << qint64(-1);
         QTest::newRow("empty subtitle") << QByteArray(R"({"title": ""})") << 0 << QString() << u""_qs << qint64(-1);
         QTest::newRow("nulls are absent") << QByteArray(R"({"mid": null, "title": null, "pace_all": null})") << 0
                                           << QString() << QString() << qint64(-1);

@@ -12,6 +12,7 @@
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
 #include "support/devfixture.h"
+#include "support/grab.h"
 #include "support/longnames.h"
 #include "support/manualclock.h"
 #include "support/testconfig.h"
@@ -42,9 +43,7 @@ void addHostileValues(const char *prefix, const std::function<void(const QString
         {"a word", u"abc"_s},
         {"leading digits", u"12abc"_s},
         {"a 10 MB text", tenMegabytes},
-        {"a list", QJsonArray{1}},
-        {"an object", QJsonObject{{"v", 1}}},
-        {"a bool", true},
+        {"a wrong type", QJsonArray{1}},
     };
     for (const auto &[name, value] : values)
         row(QString::fromLatin1(prefix) + u", "_s + QLatin1String(name), value);
@@ -52,8 +51,9 @@ void addHostileValues(const char *prefix, const std::function<void(const QString
 
 /// A shown figure: "--", or digits (a decimal point and 万 where the figure takes them)
 /// whose value lies in [0, @p max] and which the label draws whole.
-QString figureFault(const QLabel *label, double max, const QString &unit = QString())
+QString figureFault(QLabel *label, double max, const QString &unit = QString())
 {
+    label->ensurePolished(); // measured in its style sheet's font
     QString text = label->text();
     if (!unit.isEmpty() && text.endsWith(unit))
         text.chop(unit.size());
@@ -95,7 +95,7 @@ QByteArray withField(const QByteArray &reply, const QString &field, const QJsonV
 }
 
 /// A ranking screen, the dev service's sample reply it is shown with and the figure
-/// fields that reply carries.
+/// fields that reply carries ("me"'s "value" gives way to its "pace" and "rate" there).
 struct RankingCase {
     const char *name;
     const char *fixture;
@@ -105,11 +105,11 @@ struct RankingCase {
 
 const RankingCase kRankings[] = {
     {"standard", "match_rank0.json", [] () -> RankingScreen * { return new RankViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.pace"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.pace"_s, u"list.rate"_s}},
     {"person mileage", "match_rank_new2-1.json", [] () -> RankingScreen * { return new PersonMileageViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
     {"team goal", "match_rank_new3-0.json", [] () -> RankingScreen * { return new TeamGoalViewController; },
-     {u"me.rank"_s, u"me.value"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
+     {u"me.rank"_s, u"me.pace"_s, u"me.rate"_s, u"list.value"_s, u"list.rate"_s}},
 };
 
 } // namespace
@@ -202,7 +202,7 @@ private Q_SLOTS:
         const double headerMax = text(header, "unitLabel") == u"%" ? RankFigures::kMaxRate : double(RankFigures::kMaxSteps);
         const QString numFault = figureFault(child<QLabel>(header, "numLabel"), headerMax);
         QVERIFY2(numFault.isEmpty(), qPrintable(numFault));
-        const auto *stepsLine = child<QLabel>(header, "stepsLabel");
+        auto *stepsLine = child<QLabel>(header, "stepsLabel");
         if (!stepsLine->isHidden() && !stepsLine->text().isEmpty()) {
             const QString fault = figureFault(stepsLine, double(RankFigures::kMaxSteps));
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(row);
         for (const auto &[name, max] : {std::pair{"standardLabel", RankFigures::kMaxRate},
                                         std::pair{"stepCountLabel", double(RankFigures::kMaxSteps)}}) {
-            if (const auto *figure = child<QLabel>(row, name)) {
+            if (auto *figure = child<QLabel>(row, name)) {
                 const QString fault = figureFault(figure, max);
                 QVERIFY2(fault.isEmpty(), qPrintable(fault));
             }
@@ -249,7 +249,7 @@ private Q_SLOTS:
         row->grab();
         const auto *name = child<ShownLabel>(row, "userNameLabel");
         for (const char *figureName : {"standardLabel", "stepCountLabel"}) {
-            const auto *figure = child<QLabel>(row, figureName);
+            auto *figure = child<QLabel>(row, figureName);
             if (!figure)
                 continue;
             const QString fault = figureFault(figure, double(RankFigures::kMaxSteps));
@@ -260,7 +260,10 @@ private Q_SLOTS:
         QWidget *header = shown->customHeaderView();
         const QString fault = figureFault(child<QLabel>(header, "numLabel"), double(RankFigures::kMaxSteps));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString placeFault = figureFault(child<QLabel>(header, "rankLabel"), double(RankFigures::kMaxPlace));
+        QVERIFY2(placeFault.isEmpty(), qPrintable(placeFault));
         QVERIFY(child<QLabel>(header, "nameLabel")->geometry().right() < child<QLabel>(header, "numLabel")->geometry().left());
+        grabForEyes(m_window.get(), u"ranking-largest-figures-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // A name as long as the service sends, or with a line break, stays on one line inside

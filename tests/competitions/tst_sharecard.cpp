@@ -4,10 +4,12 @@
 #include "platform/kits/sharekit.h"
 #include "support/manualclock.h"
 #include "platform/ui/navigationcontroller.h"
+#include "platform/ui/shownlabel.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/window.h"
 #include "support/drawncolours.h"
 #include "support/grab.h"
+#include "support/longnames.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -313,6 +315,34 @@ private Q_SLOTS:
         QVERIFY(card->findChild<QWidget *>(u"bottomContentView"_s)->isHidden());
         const QWidget *time = card->findChild<QWidget *>(u"timeLabel"_s);
         QCOMPARE(time->geometry().bottom() + 1, card->findChild<QWidget *>(u"shareBottomContentView"_s)->y());
+    }
+
+    // A name, however long and with a line break, is drawn on one line of the card and of
+    // the picture it shares, ending in an ellipsis after whole glyphs where it does not fit.
+    void longNameOnOneLine_data()
+    {
+        addLongNameRows();
+        for (const int width : {320, 414})
+            QTest::addRow("line break, %d", width) << width << u"王伟\n伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟伟"_s;
+    }
+
+    void longNameOnOneLine()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        ShareModel shared = model();
+        shared.name = name;
+        ShareWeiXinViewController *card = open(shared, QSize(width, 667));
+        card->findChild<QPushButton *>(u"wxShareToFriendCircleBtn"_s)->click();
+        QCOMPARE(m_kit->shares.size(), 1);
+        const auto *label = card->findChild<ShownLabel *>(u"nameLabel"_s);
+        const QString drawn = label->drawnText(); // as the picture drew it
+        const QString oneLine = QString(name).replace(u'\n', u' ');
+        if (label->fontMetrics().horizontalAdvance(oneLine) <= label->width())
+            QCOMPARE(drawn, oneLine); // a name the card has room for is whole
+        else
+            QVERIFY2(drawn.endsWith(QChar(0x2026)), qPrintable(drawn));
+        QVERIFY(label->fontMetrics().horizontalAdvance(drawn) <= label->width());
     }
 
     void completion_data()

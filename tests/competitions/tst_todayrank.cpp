@@ -583,6 +583,33 @@ private Q_SLOTS:
         grabForEyes(m_window.get(), u"today-rank-long-name-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
     }
 
+    // A name with a line break stays on its one line, clear of the group under it.
+    void nameWithALineBreakStaysOnItsLine_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("320") << 320;
+        QTest::newRow("414") << 414;
+    }
+    void nameWithALineBreakStaysOnItsLine()
+    {
+        QFETCH(int, width);
+        m_window->setScreenSize(QSize(width, 568));
+        QJsonObject other = entry(7, 123456);
+        other.insert(u"name"_s, u"王伟\n李磊"_s);
+        m_service.setReply(u"today_group_rank"_s, data(QJsonArray{other, entry(kMember, 98765)}));
+        m_service.setReply(u"today_self_rank"_s, data(QJsonObject{{"pace", 98765}, {"rank", "2"}, {"praise_count", 0}}));
+        open(1, summary());
+        QTRY_COMPARE(ownRank(), u"2"_s);
+        TodayRankCell *shown = cell(1, 0);
+        QVERIFY(shown);
+        shown->grab(); // drawn, as on screen
+        const auto *nameLabel = shown->findChild<ShownLabel *>(u"competitorLabel"_s);
+        const auto *group = shown->findChild<QLabel *>(u"departmentLabel"_s);
+        QCOMPARE(nameLabel->drawnText(), u"王伟 李磊"_s);
+        QVERIFY2(nameLabel->geometry().bottom() < group->geometry().top(),
+                 qPrintable(u"name to %1, group from %2"_s.arg(nameLabel->geometry().bottom()).arg(group->geometry().top())));
+    }
+
     void olderChartReplyIsNotShown()
     {
         m_service.setReply(u"today_group_rank"_s, data(QJsonArray{entry(7, 9000), entry(8, 4000)}));

@@ -545,16 +545,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen->homeRequests()->todayGroupModel().matchRank == QLatin1String("3"), 30000);
     }
 
-    void rankTextsOfStackedMarksAreShownCut_data()
+    void rankTextsOfStackedMarksAreNoFigures_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::newRow("320") << QSize(320, 568);
         QTest::newRow("375") << QSize(375, 667);
     }
-    void rankTextsOfStackedMarksAreShownCut()
+    void rankTextsOfStackedMarksAreNoFigures()
     {
         // The sample today's ranks with their counts and ranks as one letter carrying 800,000
-        // marks each: the home screen's rank panel shows them cut.
+        // marks each: no figure, so the home screen's rank panel shows none of them.
         QFETCH(QSize, screen);
         signIn();
         m_window->setScreenSize(screen);
@@ -571,10 +571,11 @@ private Q_SLOTS:
         auto *home = new WalkingViewController;
         m_window->setRootViewController(home);
         QVERIFY(m_service.waitForRequests(QStringLiteral("today_rank"), 1));
-        QTRY_VERIFY_WITH_TIMEOUT(!home->homeRequests()->todayCompanyModel().matchRank.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->homeRequests()->todayCompanyModel().matchName.isEmpty(), 30000);
         QCoreApplication::processEvents();
-        QCOMPARE(StackedMarks::shownCutTexts(home->pagesView()->rankPanel()), 4); // two counts, two ranks
-        QVERIFY(StackedMarks::shownCutTexts(home) >= 4);
+        QCOMPARE(StackedMarks::shownCutTexts(home->pagesView()->rankPanel()), 0);
+        for (const int tag : {TodayRankPanel::kGroupTag, TodayRankPanel::kCompanyTag})
+            QCOMPARE(home->pagesView()->rankPanel()->half(tag).rank->text(), QStringLiteral("--"));
     }
 
     void stepSourceCheck_data()
