@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCacheMetaData>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -64,6 +65,14 @@ private Q_SLOTS:
         QVERIFY(!cache.metaData(picture(2)).isValid());
         QVERIFY(cache.remove(picture(1)));
         QVERIFY(!cache.data(picture(1)));
+
+        // A store given up (the reply cut) is cancelled by a removal and leaves nothing.
+        const QPointer<QIODevice> givenUp = cache.prepare(metaFor(picture(3)));
+        QVERIFY(givenUp);
+        givenUp->write("half a pict");
+        QVERIFY(cache.remove(picture(3)));
+        QVERIFY(!givenUp);
+        QVERIFY(!cache.metaData(picture(3)).isValid());
     }
 
     void pastTheCapOnlyTheOldestEntriesGo()
