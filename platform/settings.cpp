@@ -29,8 +29,7 @@ QList<std::pair<QPointer<QObject>, std::function<void()>>> s_whenReleased;
 std::unique_ptr<Settings> s_standard;
 std::unique_ptr<Settings> s_group;
 
-// Far above any settings file of the app; a larger one is no file of ours.
-constexpr qint64 kMaxSettingsSize = 4 * 1024 * 1024;
+constexpr qint64 kMaxSettingsSize = Settings::kMaxFileSize;
 
 // QSettings opens its file by name, whenever it likes, and would wait without end on a
 // FIFO put there after any look at it. So it works on a private copy: the real file is

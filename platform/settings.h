@@ -64,6 +64,8 @@ public:
     void setWriteGap(std::chrono::milliseconds gap);
     /// The gap of the settings shared with the widget, whose count changes at every step.
     static constexpr std::chrono::milliseconds kGroupWriteGap{5000};
+    /// The largest settings file read; a larger one is no file of ours (it is moved aside).
+    static constexpr qint64 kMaxFileSize = 256 * 1024;
     /// syncSoon() hands its write to the writing thread (BackgroundWork::queueWrite), so a
     /// caller on the UI thread never waits for the disk; sync() still writes at once, after
     /// the writes queued before it are dropped or done.

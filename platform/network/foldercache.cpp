@@ -129,6 +129,15 @@ QIODevice *FolderCache::data(const QUrl &url)
 
 bool FolderCache::remove(const QUrl &url)
 {
+    // A store under way for the address is what a removal cancels first, as the network
+    // manager gives a reply up with it.
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it.value().url() == url) {
+            delete it.key();
+            m_prepared.erase(it);
+            return true;
+        }
+    }
     const QString path = entryPath(url);
     const bool existed = Documents::fileExists(path);
     m_size = -1;

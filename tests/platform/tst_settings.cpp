@@ -354,6 +354,31 @@ private Q_SLOTS:
             QCOMPARE(*Documents::readFile(target), HostileFile::targetBytes());
     }
 
+    // QSettings parses a file on the UI thread, at start and again at a write: a file big
+    // enough to hold the UI for seconds (a megabyte of sections or of commas) is no file of
+    // ours and starts with the defaults; the largest the app writes is read as usual.
+    void aFileTooLargeToParseStartsWithDefaults_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("200 KiB, far above any file the app writes") << 200 * 1024 << true;
+        QTest::newRow("1 MiB of sections, a second of the UI's at 4 MiB") << 1024 * 1024 << false;
+    }
+    void aFileTooLargeToParseStartsWithDefaults()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        const QString path = DataPaths::root() + QStringLiteral("/settings.ini");
+        QByteArray text = "[General]\ndeviceType=6\n";
+        for (int i = 0; text.size() < size - 16; ++i)
+            text += "[g" + QByteArray::number(i) + "]\nk=1\n";
+        QVERIFY(Documents::writeFileAtomic(path, text));
+        if (!read)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^moved .*settings.ini aside.*larger than its cap")));
+        QCOMPARE(Settings::standard().intValue(QStringLiteral("deviceType"), -1), read ? 6 : -1);
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral(".refused")), !read);
+    }
+
     // A link planted while the app runs: the next write, explicit or the one QSettings
     // makes on its own from the event loop, replaces it and keeps every value.
     void writeReplacesAPlantedLink_data()
