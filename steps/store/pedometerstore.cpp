@@ -45,79 +45,6 @@ qint64 localToUnix(const QDate &date, const QTime &time)
 }
 
 } // namespace
-
-namespace StoreDays {
-/// The device-calendar day of @p moment as yyyyMMdd.
-int dayOf(const QDateTime &moment)
-{
-    return StepDayFile::dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
-}
-
-int today()
-{
-    // Per thread, as the clock is read from any thread; the day follows from the moment and
-    // the zone alone, so whichever clock is current, a kept day stays right for its span.
-    struct Kept
-    {
-        QTimeZone zone;
-        qint64 from = 0;  // ms since the epoch, the day's first moment
-        qint64 until = 0; // ms since the epoch, the next day's first moment
-        int day = 0;
-    };
-    thread_local Kept kept;
-    const Clock *clock = Clock::current();
-    const qint64 now = clock->nowMSecsSinceEpoch();
-    const QTimeZone zone = clock->timeZone();
-    if (now >= kept.from && now < kept.until && kept.zone == zone)
-        return kept.day;
-    const QDate date = QDateTime::fromMSecsSinceEpoch(now, zone).date();
-    kept = {zone, date.startOfDay(zone).toMSecsSinceEpoch(), date.addDays(1).startOfDay(zone).toMSecsSinceEpoch(),
-            StepDayFile::dayValue(date)};
-    return kept.day;
-}
-
-/// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
-QString dayTextBack(qint64 secondsBack)
-{
-    const qint64 now = Clock::current()->now().toSecsSinceEpoch();
-    return QString::number(dayOf(QDateTime::fromSecsSinceEpoch(now - secondsBack)));
-}
-
-/// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
-QString dashedDay(const QString &day)
-{
-    return day.mid(0, 4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
-}
-
-/// The steps of @p day's periods, negative ones as none.
-qint64 periodSum(const StepDay &day)
-{
-    qint64 sum = 0;
-    for (const StepPeriod &period : day.periods)
-        sum += std::max<qint64>(period.number, 0);
-    return sum;
-}
-
-/// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
-/// what a person walks, the two counted the same steps in different sections: the day becomes
-/// the one that holds more, whole, with the service's figure still its floor. The file never
-/// holds what its next read would refuse.
-void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
-{
-    if (StepDayFile::withinWalkingBound(day.periods))
-        return;
-    const std::optional<qint64> floor = day.serviceSteps;
-    if (periodSum(other) > periodSum(held)) {
-        day = other;
-        day.uploadTime.reset();
-    } else {
-        day = held;
-    }
-    day.serviceSteps = floor;
-}
-
-} // namespace StoreDays
-
 /// A "yyyy-MM-dd HH:mm:ss" text read in the device's zone.
 struct PedometerStore::Moment
 {
@@ -224,6 +151,8 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
             return;
         if (day) {
             fresh.serviceSteps = day->serviceSteps;
+            fresh.serviceHours = day->serviceHours;
+            fresh.carried = day->carried;
             const int index = int(day - m_days.data());
             m_days.removeAt(index);
         }
@@ -308,6 +237,22 @@ qint64 PedometerStore::totalNumberByDate(const QDateTime &moment) const
 
 void PedometerStore::dropToday()
 {
-    const QString today = StoreDays::dayTextBack(0);
-    m_days.removeIf([&](const StepDay &day) { return day.date == today; });
+    const int today = StoreDays::today();
+    const StepDay *held = findDay(today);
+    if (!held)
+        return;
+    // The service keeps what it accepted of today: the day's next upload is merged with it.
+    std::optional<StepDay> floor;
+    if (held->serviceSteps || held->serviceHours) {
+        floor.emplace();
+        floor->date = held->date;
+        floor->dayNumber = today;
+        floor->hasSource = false;
+        floor->serviceSteps = held->serviceSteps;
+        floor->serviceHours = held->serviceHours;
+        floor->carried = held->carried;
+    }
+    m_days.removeIf([&](const StepDay &day) { return day.dayNumber == today; });
+    if (floor)
+        m_days.append(*floor);
 }

@@ -1,5 +1,7 @@
 #include "stepdayfile.h"
 
+#include "storedays.h"
+
 #include "platform/clock.h"
 #include "platform/documents.h"
 #include "shell/client/nullreplace.h"
@@ -52,6 +54,14 @@ QJsonObject toJson(const StepDay &day)
         object.insert(kUploadTime, *day.uploadTime);
     if (day.serviceSteps)
         object.insert(kServiceSteps, *day.serviceSteps);
+    if (day.serviceHours) {
+        QJsonObject hours;
+        for (auto hour = day.serviceHours->begin(); hour != day.serviceHours->end(); ++hour)
+            hours.insert(QStringLiteral("%1").arg(hour.key(), 4, 10, QLatin1Char('0')), hour.value());
+        object.insert(kServiceHours, hours);
+    }
+    if (!day.carried.isEmpty())
+        object.insert(kCarried, QJsonArray::fromStringList(day.carried));
     return object;
 }
 
@@ -83,6 +93,20 @@ StepDay fromJson(const QJsonObject &object)
         day.uploadTime = int64ValueOf(object.value(kUploadTime));
     if (object.contains(kServiceSteps))
         day.serviceSteps = int64ValueOf(object.value(kServiceSteps));
+    if (const QJsonValue hours = object.value(kServiceHours); hours.isObject()) {
+        QMap<int, qint64> &figures = day.serviceHours.emplace();
+        const QJsonObject fields = hours.toObject();
+        for (auto hour = fields.begin(); hour != fields.end(); ++hour) {
+            bool ok = false;
+            const int section = hour.key().toInt(&ok);
+            // A key that is no section stands as one no day has: dayRefusal() refuses it.
+            figures.insert(ok && hour.key().size() == 4 ? section : -1, int64ValueOf(hour.value()));
+        }
+    }
+    for (const QJsonValue &mark : object.value(kCarried).toArray()) {
+        if (mark.isString())
+            day.carried.append(mark.toString());
+    }
     return day;
 }
 
@@ -107,7 +131,16 @@ std::optional<QList<StepDay>> checkedDays(const QJsonValue &steps, const QDate &
 {
     if (!steps.isArray())
         return std::nullopt;
-    const int earliest = dayValue(today.addDays(-PedometerStore::kOldestDayBack));
+    // A day goes only when it is out of reach of today and of the newest day the file holds:
+    // a clock set ahead for a while drops nothing that was counted before it.
+    int newest = 0;
+    for (const QJsonValue &entry : steps.toArray()) {
+        const int day = entry.toObject().value(kDate).toString().toInt();
+        if (QDate(day / 10000, day / 100 % 100, day % 100).isValid())
+            newest = std::max(newest, day);
+    }
+    const int todayValue = dayValue(today);
+    const int earliest = StoreDays::dayBefore(newest ? std::min(todayValue, newest) : todayValue, PedometerStore::kOldestDayBack);
     QList<StepDay> days;
     for (const QJsonValue &entry : steps.toArray()) {
         // Figures the app never writes are not taken: uploaded, they would become the member's
@@ -163,6 +196,12 @@ QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int late
     for (const StepPeriod &period : day.periods) {
         if (!isSection(period.section) || !inDay(period.number) || period.time < 0)
             return QStringLiteral("a period of day %1 out of its range").arg(day.date);
+    }
+    if (day.serviceHours) {
+        for (auto hour = day.serviceHours->begin(); hour != day.serviceHours->end(); ++hour) {
+            if (!isSection(hour.key()) || !inDay(hour.value()))
+                return QStringLiteral("a service figure of day %1 out of its range").arg(day.date);
+        }
     }
     if (!withinWalkingBound(day.periods))
         return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);

@@ -6,6 +6,7 @@
 #include "competitions/ranking/ranklistviewcontroller.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
+#include "support/servicefigures.h"
 #include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/ui/alertview.h"
@@ -521,6 +522,7 @@ private Q_SLOTS:
         // A step waits in the store (an empty day map is never sent), and upDataString
         // matches the day map: nothing is sent.
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, QStringLiteral("ZRT-1"));
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         showTab();

@@ -6,6 +6,7 @@
 #include "platform/kits/analyticskit.h"
 #include "platform/network/httpaccess.h"
 #include "platform/clock.h"
+#include "support/servicefigures.h"
 #include "support/manualclock.h"
 #include "platform/network/reachability.h"
 #include "platform/ui/navigationcontroller.h"
@@ -835,6 +836,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         // A step waits in the store: an empty day map is never sent.
         const QString now = Clock::current()->now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, u"ZRT-1"_s);
         AppDelegate::instance().setUpDataString(accepted ? UtilDevice::sharedUtilDevice().getPedometerDataForServer() : QString());
         SportHistoryViewController *history = openAndLoad();

@@ -4,6 +4,7 @@
 #include "platform/audiosession.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
+#include "support/servicefigures.h"
 #include "support/manualclock.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
@@ -715,6 +716,7 @@ private Q_SLOTS:
         QVERIFY(Documents::write(QStringLiteral("pedometerInfo.plist"), "{}"));
         StepManager::sharedManager().setTodayStep(1234);
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 10, QStringLiteral("ZRT-370D9C01BAD9"));
         QVERIFY(UtilDevice::sharedUtilDevice().getPedometerDataForServer() != QStringLiteral("{}"));
         h.app().setUpDataString(QStringLiteral("{\"2026-12-14\":{}}"));
