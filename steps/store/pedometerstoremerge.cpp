@@ -7,11 +7,12 @@
 #include "shell/client/nullreplace.h"
 #include "shell/client/replyvalue.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
-#include <bitset>
+#include <cmath>
 #include <map>
 
 // The store meeting the service: what it accepted, its summary and calendar days, and the steps

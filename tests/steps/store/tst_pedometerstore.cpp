@@ -1,7 +1,9 @@
 #include "platform/documents.h"
 #include "support/manualclock.h"
 #include "shell/client/replyvalue.h"
+#include "steps/store/keptsteps.h"
 #include "steps/store/pedometerstore.h"
+#include "steps/store/stepdayfile.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -501,6 +503,69 @@ private Q_SLOTS:
         PedometerStore loaded;
         loaded.load();
         QCOMPARE(loaded.dayMapText(), store.dayMapText());
+    }
+
+    // Every merge of the store gives the same days when it runs twice: an answer that comes
+    // again, a kept file that could not be rewritten, a summary asked twice add nothing more.
+    void everyMergeAppliedTwiceGivesTheSameDays_data()
+    {
+        QTest::addColumn<QString>("merge");
+        QTest::newRow("the service's calendar day") << "calendar";
+        QTest::newRow("a kept day, half hour by half hour") << "kept";
+        QTest::newRow("walked steps under their mark") << "walked";
+        QTest::newRow("the summary") << "summary";
+        QTest::newRow("an accepted upload") << "accepted";
+        QTest::newRow("a band's running totals") << "band";
+        QTest::newRow("kept steps added to the kept steps") << "keptSteps";
+    }
+    void everyMergeAppliedTwiceGivesTheSameDays()
+    {
+        QFETCH(QString, merge);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        store.setJson(json(R"({"steps":[
+            {"date":"20261214","source":"ZRT-370D9C01BAD9","total":1131,"serviceSteps":1041,"serviceHours":{"1200":1041},
+             "period":[{"section":1200,"number":1041,"time":1765684800},{"section":1430,"number":90,"time":1765693800}]},
+            {"date":"20261212","source":"VX-A1","total":300,"period":[{"section":1030,"number":300,"time":1765506600}]}]})"));
+        StepDay walked{QStringLiteral("20261214"), 20261214, kPhone, true, 40, {{1500, 40, 1765695600}}, std::nullopt,
+                       std::nullopt, std::nullopt, {}};
+        KeptSteps::markWalked(walked);
+        StepDay kept = walked;
+        kept.carried.clear();
+        kept.periods = {{1430, 120, 1765693800}, {1500, 7, 1765695600}};
+        KeptSteps keptSteps{{kept}, {walked}};
+        const ReplyValue calendar = *ReplyValue::parse(R"({"ds":"ZRT-OTHER","pace":1700,"hours":{"1030":1200,"1100":500}})");
+        const ReplyValue summary = *ReplyValue::parse(
+            R"({"info":{"2026-12-14":{"ds":"ZRT-370D9C01BAD9","pace":1131,"upload_time":1765700000,"hours":{"1200":1041,"1430":90}}}})");
+        const auto apply = [&] {
+            if (merge == QLatin1String("calendar"))
+                QVERIFY(store.mergeServiceDay(20261212, calendar));
+            else if (merge == QLatin1String("kept"))
+                store.mergeKeptDays({kept});
+            else if (merge == QLatin1String("walked"))
+                store.addDays({walked});
+            else if (merge == QLatin1String("summary"))
+                store.rebuildFromService(summary, 1);
+            else if (merge == QLatin1String("accepted"))
+                store.keepThreeDays(store.dayMapText());
+            else if (merge == QLatin1String("band"))
+                store.mergeRunningTotals({{QStringLiteral("2026-12-12 11:00:00"), 900}}, QStringLiteral("VX-A1"));
+            else
+                keptSteps.add({{kept}, {walked}});
+        };
+        const auto state = [&] {
+            return merge == QLatin1String("keptSteps")
+                       ? QJsonDocument(QJsonObject{{QStringLiteral("days"), StepDayFile::toJson(keptSteps.days)},
+                                                   {QStringLiteral("walked"), StepDayFile::toJson(keptSteps.walked)}})
+                       : QJsonDocument(store.toJson());
+        };
+        apply();
+        const QJsonDocument once = state();
+        const QString uploadOnce = store.dayMapText();
+        apply();
+        QCOMPARE(state(), once);
+        QCOMPARE(store.dayMapText(), uploadOnce);
     }
 
     void totalsAndTrims_data()

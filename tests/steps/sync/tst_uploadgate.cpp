@@ -223,8 +223,10 @@ private Q_SLOTS:
         const QString walkedToday = QStringLiteral("signin; walk 14:10 90; upload; holds 2026-12-14 1131");
         QTest::newRow("the clock 3 days ahead, then right") << china << afternoon << today
             << walkedToday + "; days 3; walk 10:00 5; upload; days -3; walk 15:00 7; upload; relaunch; walk 16:00 3; upload; holds 2026-12-14 1141";
-        QTest::newRow("the clock 40 days ahead and right, with only a relaunch") << china << afternoon << today
-            << walkedToday + "; days 40; relaunch; days -40; relaunch; walk 16:00 3; upload; holds 2026-12-14 1134";
+        QTest::newRow("the clock 40 days ahead, a relaunch and a step there, then right") << china << afternoon << today
+            << QStringLiteral("signin; walk 14:10 90; days 40; relaunch; walk 10:00 5; days -40; relaunch; walk 16:00 3; upload; holds 2026-12-14 1134");
+        QTest::newRow("signed out, then in with the clock 40 days ahead, then right") << china << afternoon << today
+            << QStringLiteral("signin; walk 14:10 90; signout; days 40; signin; days -40; signin; upload; holds 2026-12-14 1131");
         QTest::newRow("the clock a year ahead, then right") << china << afternoon << today
             << walkedToday + "; days 365; walk 10:00 5; upload; days -365; walk 16:00 4; upload; holds 2026-12-14 1135";
         QTest::newRow("the clock a day back: the day of that clock is asked first") << china << afternoon
