@@ -19,12 +19,22 @@
 // kept for a member's next sign-in.
 
 namespace {
-/// @p value as a whole number of steps within a day's walk; nothing for a text, a fraction or
-/// a figure out of that range.
+/// @p value as a whole number of steps within a day's walk: a number, or a text of digits only
+/// (the service writes some figures as texts); nothing for any other text, a fraction or a figure
+/// out of that range.
 std::optional<qint64> stepsOf(const ReplyValue &value)
 {
     qint64 steps = 0;
-    if (value.type() == ReplyValue::Type::Integer) {
+    if (value.isString()) {
+        const QUtf8StringView text = value.utf8();
+        if (text.isEmpty() || text.size() > 9)
+            return std::nullopt;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            steps = steps * 10 + (c - '0');
+        }
+    } else if (value.type() == ReplyValue::Type::Integer) {
         steps = value.toInteger();
     } else if (value.type() == ReplyValue::Type::Double) {
         const double figure = value.toDouble();

@@ -285,8 +285,8 @@ private Q_SLOTS:
                 *row(name) << zone << QByteArray(unread).replace("FIGURES", day) << 1 << nothingYesterday + ';' + nothingBefore;
             };
             unreadRow("a day that is no object", "[1]");
-            unreadRow("a pace of text", R"({"ds":"ZRT-1","pace":"5","hours":{"2400":5}})");
-            unreadRow("a half hour's figure of text", R"({"ds":"ZRT-1","pace":5,"hours":{"2400":"5"}})");
+            unreadRow("a pace of a text that is no whole number", R"({"ds":"ZRT-1","pace":"1,781","hours":{"2400":1781}})");
+            unreadRow("a half hour's figure of a text that is no whole number", R"({"ds":"ZRT-1","pace":5,"hours":{"2400":"5.0"}})");
             unreadRow("a half hour's figure of a fraction", R"({"ds":"ZRT-1","pace":5,"hours":{"2400":4.5,"2330":0.5}})");
             unreadRow("a pace its half hours do not make", R"({"ds":"ZRT-1","pace":1781,"hours":{"2400":1093}})");
             unreadRow("a half hour named by three digits", R"({"ds":"ZRT-1","pace":1,"hours":{"930":1}})");
@@ -294,6 +294,10 @@ private Q_SLOTS:
             unreadRow("a half hour named by no digits", R"({"ds":"ZRT-1","pace":1,"hours":{"abc":1}})");
             unreadRow("a source tag that is no text", R"({"ds":7,"pace":1,"hours":{"0930":1}})");
             unreadRow("half hours that are no object", R"({"ds":"ZRT-1","pace":1,"hours":[1]})");
+            // The service writes some figures as texts of digits: they are read.
+            *row("figures written as texts of digits") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"ZRT-1\",\"pace\":\"5\",\"upload_time\":1765700000,\"hours\":{\"2400\":\"5\"}}}}")
+                << 1 << QStringLiteral("20261214|ZRT-1|5|2400:5@%1;").arg(at) + nothingYesterday + ';' + nothingBefore;
             // What is taken of a reply is bounded: each day once, a source tag no longer than
             // any of ours.
             *row("a day named twice is taken once") << zone

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTest>
 
 #include <memory>
@@ -42,7 +43,8 @@ public:
 
     QMap<QString, Hours> held; // "yyyy-MM-dd" -> its half hours
     QStringList lowered;       // what an upload lowered
-    /// How the next "calendar_day" answers cannot be read: "text", "keys", "pace"; empty: readable.
+    /// How the next "calendar_day" answers cannot be read: "text" (figures of texts that are no
+    /// whole number), "keys" (half hours not named "HHmm"), "pace" (not its half hours' sum).
     QStringList unreadable;
 
     qint64 total(const QString &day) const
@@ -56,15 +58,17 @@ public:
 private:
     QJsonObject dayOf(const QString &key, const QString &form) const
     {
+        // "text": figures as texts with a thousands separator, which say no whole number.
+        const QLocale english(QLocale::English);
         QJsonObject hours;
         const Hours &day = held.value(key);
         for (auto hour = day.begin(); hour != day.end(); ++hour) {
             const QString name = form == QLatin1String("keys") ? QString::number(hour.key().toInt()) : hour.key();
-            hours.insert(name, form == QLatin1String("text") ? QJsonValue(QString::number(hour.value())) : QJsonValue(hour.value()));
+            hours.insert(name, form == QLatin1String("text") ? QJsonValue(english.toString(hour.value())) : QJsonValue(hour.value()));
         }
         const qint64 pace = total(key) + (form == QLatin1String("pace") ? 688 : 0);
         return {{QStringLiteral("ds"), QStringLiteral("ZRT-OTHER-PHONE")},
-                {QStringLiteral("pace"), form == QLatin1String("text") ? QJsonValue(QString::number(pace)) : QJsonValue(pace)},
+                {QStringLiteral("pace"), form == QLatin1String("text") ? QJsonValue(english.toString(pace)) : QJsonValue(pace)},
                 {QStringLiteral("upload_time"), 1765600000},
                 {QStringLiteral("hours"), hours}};
     }
