@@ -360,8 +360,8 @@ bool UtilDevice::takeServiceDay(int day, const ReplyValue &info)
         saveStore();
         return true;
     }
-    // The day leaves the kept file only with the store file holding it: kept in both, or in
-    // neither, it would go up again at the next answer with its walked steps added again.
+    // The day leaves the kept file only once the store file holds it, and joins the store only
+    // once it has left the kept file: in both, the next answer would take it again.
     if (!saveStore() || !kept.write(member->userId())) {
         qCWarning(lcSteps) << "the kept steps of day" << day << "stay kept: a file could not be written";
         m_store = before;

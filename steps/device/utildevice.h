@@ -90,7 +90,7 @@ public:
     /// After the service accepted @p acceptedDayMap: keeps today, the two days before and any
     /// older day changed since that text was sent, then writes the file.
     void clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap);
-    /// Drops today, then writes the file.
+    /// Drops today's steps (the service's figures of today stay its floor), then writes the file.
     void clearTodayDataAfterUnbindingDevice();
     /// Replaces the store with a "summary_day" reply and writes the file. The first summary
     /// after a sign-in takes what was kept for this member (KeptSteps) of the summary's days and

@@ -131,8 +131,10 @@ public:
     /// The total of the day holding @p moment less 28800 s (the home screen's day pages).
     qint64 totalNumberByDate(const QDateTime &moment) const;
 
-    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}. A day with fewer
-    /// steps than the service holds for it (serviceSteps) is left out: an upload never lowers a day.
+    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}. Only days holding
+    /// the service's figures (serviceHours) are in it, each half hour the larger of the phone's
+    /// figure and the service's; a day with fewer steps than serviceSteps is left out: an upload
+    /// never lowers a day.
     QJsonObject dayMap() const;
     /// The day map's compact JSON text, keys sorted ("{}" when empty).
     QString dayMapText() const;
