@@ -14,8 +14,8 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/sync/stepsynccontroller.h"
-#include "support/servicefigures.h"
 #include "support/fingertap.h"
+#include "support/servicefigures.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 

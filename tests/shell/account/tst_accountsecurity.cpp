@@ -1,5 +1,4 @@
 #include "platform/clock.h"
-#include "support/servicefigures.h"
 #include "support/manualclock.h"
 #include "platform/documents.h"
 #include "platform/notificationcenter.h"
@@ -15,6 +14,7 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/sync/stepsynccontroller.h"
+#include "support/servicefigures.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/begunrequests.h"
