@@ -522,8 +522,6 @@ void MyEquipmentViewController::onAddDeviceSelector(int tag)
 {
     if (tag != 1)
         return;
-    // The member agreed that today's phone steps give way to the device's.
-    UtilDevice::sharedUtilDevice().releaseTodayFromService();
     switch (m_buttonType) {
     case 0:
         searchBand(true);

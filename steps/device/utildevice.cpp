@@ -322,11 +322,14 @@ bool UtilDevice::saveThreeDaysInfoFromServer(const ReplyValue &reply)
         kept.add(walked);
         added = !kept.isEmpty();
         // The summary's days are the service's own: what was kept of them meets them now. Any
-        // other kept day waits for its own figures (serviceDaysAwaited()).
+        // other kept day waits for its own figures (serviceDaysAwaited()). A kept file that
+        // cannot be written keeps them too: their walked steps carry marks, so meeting them
+        // again adds nothing twice.
         const KeptSteps summarised = kept.take(PedometerStore::summaryDays());
         m_store.mergeKeptDays(summarised.days);
         m_store.addDays(summarised.walked);
-        kept.write(member->userId());
+        if (!summarised.isEmpty() || !walked.isEmpty())
+            kept.write(member->userId());
         Settings &settings = Settings::standard();
         settings.remove(kSummaryAwaited);
         settings.sync();
@@ -341,7 +344,12 @@ QList<int> UtilDevice::serviceDaysAwaited() const
     const auto member = AppDelegate::instance().userInfo();
     if (!member || awaitsSummary())
         return {};
-    return KeptSteps::read(member->userId()).dates();
+    QList<int> days = KeptSteps::read(member->userId()).dates();
+    for (const int day : m_store.daysAwaitingService()) {
+        if (!days.contains(day))
+            days.append(day);
+    }
+    return days;
 }
 
 bool UtilDevice::takeServiceDay(int day, const ReplyValue &info)
@@ -351,19 +359,26 @@ bool UtilDevice::takeServiceDay(int day, const ReplyValue &info)
         return false;
     KeptSteps kept = KeptSteps::read(member->userId());
     const KeptSteps ofDay = kept.take({day});
-    if (ofDay.isEmpty() || !m_store.mergeServiceDay(day, info))
+    if (ofDay.isEmpty() && !m_store.daysAwaitingService().contains(day))
+        return false;
+    const PedometerStore before = m_store;
+    if (!m_store.mergeServiceDay(day, info))
         return false;
     m_store.mergeKeptDays(ofDay.days);
     m_store.addDays(ofDay.walked);
-    saveStore();
-    kept.write(member->userId());
-    return true;
-}
-
-void UtilDevice::releaseTodayFromService()
-{
-    if (m_store.releaseToday())
+    if (ofDay.isEmpty()) {
         saveStore();
+        return true;
+    }
+    // The day leaves the kept file only once the store file holds it, and joins the store only
+    // once it has left the kept file: in both, the next answer would take it again.
+    if (!saveStore() || !kept.write(member->userId())) {
+        qCWarning(lcSteps) << "the kept steps of day" << day << "stay kept: a file could not be written";
+        m_store = before;
+        saveStore();
+        return false;
+    }
+    return true;
 }
 
 void UtilDevice::memberSignedIn(int userId)
@@ -395,6 +410,8 @@ void UtilDevice::keepUnsentSteps(int userId)
         // The days whole, the accepted steps with the unsent ones: an upload the service booked
         // may have lost its answer, and the service's day is merged with them half hour by half hour.
         more.days = m_store.days();
+        // A day that holds only the service's figures has nothing of the phone's to keep.
+        more.days.removeIf([](const StepDay &day) { return day.periods.isEmpty(); });
     }
     if (more.isEmpty())
         return;
@@ -482,7 +499,8 @@ void UtilDevice::saveXiaomiUpdateDeviceTime()
 
 bool UtilDevice::isUploadNewData() const
 {
-    return getPedometerDataForServer() == AppDelegate::instance().upDataString();
+    // A day waiting for the service's figures has not gone up either.
+    return getPedometerDataForServer() == AppDelegate::instance().upDataString() && m_store.daysAwaitingService().isEmpty();
 }
 
 QVariantMap UtilDevice::pedometerData() const

@@ -93,23 +93,23 @@ public:
     /// After the service accepted @p acceptedDayMap: keeps today, the two days before and any
     /// older day changed since that text was sent, then writes the file.
     void clearThreeDayBeforeDataAfterUpload(const QString &acceptedDayMap);
-    /// Drops today, then writes the file.
+    /// Drops today's steps (the service's figures of today stay its floor), then writes the file.
     void clearTodayDataAfterUnbindingDevice();
     /// Replaces the store with a "summary_day" reply and writes the file. The first summary
     /// after a sign-in takes what was kept for this member (KeptSteps) of the summary's days and
     /// adds what they walked since the sign-in; kept days outside the summary's stay kept until
     /// their own figures come (takeServiceDay()). True when anything was kept or walked.
     bool saveThreeDaysInfoFromServer(const ReplyValue &reply);
-    /// The days (yyyyMMdd) kept for the signed-in member that wait for the service's own figures
-    /// ("calendar_day") before they can go up; none while their summary is awaited.
+    /// The days (yyyyMMdd) that wait for the service's own figures ("calendar_day") before they
+    /// can go up: those kept for the signed-in member and the store's days without them; none
+    /// while their summary is awaited.
     QList<int> serviceDaysAwaited() const;
     /// Merges the service's figures of @p day ("calendar_day"'s "info") and what was kept of the
     /// day for the signed-in member into the store, half hour by half hour, the larger figure of
-    /// each, and the walked steps added; then writes both files. False, the day still kept, when
-    /// nothing was kept of it or the reply holds what no step source gives.
+    /// each, and the walked steps added; then writes both files. False, the day still waiting,
+    /// when no day waited for it, the reply cannot be read or holds what no step source gives,
+    /// or a kept day's files could not both be written (the store then stays as it was).
     bool takeServiceDay(int day, const ReplyValue &info);
-    /// The member agreed to today being cleared: the service's figure no longer holds it up.
-    void releaseTodayFromService();
 
     // Members changing.
     /// At a sign-in of @p userId: the steps counted while nobody was signed in are dropped (they
@@ -123,7 +123,8 @@ public:
     /// next sign-in (KeptSteps), beside what was kept for them before. Before the member's summary
     /// came, what was walked since the sign-in is kept as steps to add.
     void keepUnsentSteps(int userId);
-    /// True when the day map equals the text the service accepted last (nothing waits for upload).
+    /// True when the day map equals the text the service accepted last and no day waits for the
+    /// service's figures (nothing waits for upload).
     bool isUploadNewData() const;
 
     /// The store in its dictionary form, and its replacement (tests, the shell's checks).

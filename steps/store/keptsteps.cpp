@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/documents.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -37,12 +38,13 @@ std::optional<std::pair<int, KeptSteps>> readKeptFile(const QString &name)
     const QJsonObject file = doc.object();
     Clock *clock = Clock::current();
     const QDateTime now = clock->now();
-    // A file of the earlier form has no time: it is taken as kept now.
+    // A file of the earlier form has no time: it is taken as kept now. One older than its time
+    // is not taken but left: the clock may be set ahead, and once it is right the file is taken;
+    // the member's next kept steps replace it.
     if (file.contains(kKeptAt)) {
         const QDateTime keptAt = QDateTime::fromSecsSinceEpoch(file.value(kKeptAt).toInteger());
         if (keptAt.secsTo(now) > KeptSteps::kLongestSeconds) {
-            qCInfo(lcStepStore) << "the steps kept at" << keptAt << "are older than 31 days and are dropped";
-            Documents::remove(name);
+            qCInfo(lcStepStore) << "the steps kept at" << keptAt << "are older than 31 days and are not taken";
             return std::nullopt;
         }
     }
@@ -55,7 +57,13 @@ std::optional<std::pair<int, KeptSteps>> readKeptFile(const QString &name)
         Documents::setAside(name, QStringLiteral("the kept steps' days are no list"));
         return std::nullopt;
     }
-    return std::pair{int(file.value(kUserId).toInteger()), KeptSteps{*days, *walked}};
+    KeptSteps kept{*days, {}};
+    kept.walked.reserve(walked->size());
+    for (StepDay batch : *walked) {
+        KeptSteps::markWalked(batch); // a file of the earlier form holds batches without their mark
+        kept.walked.append(batch);
+    }
+    return std::pair{int(file.value(kUserId).toInteger()), kept};
 }
 
 /// The steps of @p userId's own file.
@@ -123,10 +131,20 @@ void KeptSteps::add(const KeptSteps &more)
     merged.setJson(QJsonObject{{StepDayFile::kSteps, StepDayFile::toJson(days)}});
     merged.mergeKeptDays(more.days);
     days = merged.days();
-    PedometerStore added;
-    added.setJson(QJsonObject{{StepDayFile::kSteps, StepDayFile::toJson(walked)}});
-    added.addDays(more.walked);
-    walked = added.days();
+    // Each batch of walked steps stays whole under its mark: a day carries a batch or not.
+    for (StepDay batch : more.walked) {
+        markWalked(batch);
+        if (std::none_of(walked.begin(), walked.end(), [&](const StepDay &kept) { return kept.carried == batch.carried; }))
+            walked.append(batch);
+    }
+}
+
+void KeptSteps::markWalked(StepDay &batch)
+{
+    if (!batch.carried.isEmpty())
+        return;
+    const QByteArray figures = QJsonDocument(StepDayFile::toJson(batch)).toJson(QJsonDocument::Compact);
+    batch.carried = {QString::fromLatin1(QCryptographicHash::hash(figures, QCryptographicHash::Sha1).toHex().left(16))};
 }
 
 KeptSteps KeptSteps::read(int userId)

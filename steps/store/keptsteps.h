@@ -22,7 +22,8 @@ struct KeptSteps
     /// hour, the larger figure of each.
     QList<StepDay> days;
     /// Steps walked while the member's summary was still awaited: the service never saw them,
-    /// so they are added to the merged days.
+    /// so they are added to the merged days. Each batch carries its mark (carried), which the
+    /// day it is added to keeps: added twice, it counts once.
     QList<StepDay> walked;
 
     bool isEmpty() const { return days.isEmpty() && walked.isEmpty(); }
@@ -30,11 +31,14 @@ struct KeptSteps
     QList<int> dates() const;
     /// Takes the kept steps of the dates in @p dates out of these.
     KeptSteps take(const QList<int> &dates);
-    /// Adds @p more: days of the same date merged half hour by half hour, walked steps added.
+    /// Adds @p more: days of the same date merged half hour by half hour, walked batches beside
+    /// the kept ones (a batch of a mark kept already adds nothing).
     void add(const KeptSteps &more);
+    /// Gives @p batch of walked steps its mark, drawn from its figures, unless it has one.
+    static void markWalked(StepDay &batch);
 
     /// The steps kept for @p userId. Nothing for a file kept more than kLongestSeconds ago
-    /// (removed), and for one that does not parse (set aside whole); a day that fails a check is
+    /// (left in place: a clock set ahead makes any file look old), and for one that does not parse (set aside whole); a day that fails a check is
     /// dropped alone. A file of the earlier single form ("unsentSteps.json", with the user id
     /// inside) is moved to its member's file first, whoever signs in.
     static KeptSteps read(int userId);

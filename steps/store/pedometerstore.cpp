@@ -4,7 +4,9 @@
 #include "storedays.h"
 
 #include "platform/clock.h"
+#include "platform/documents.h"
 
+#include <QJsonDocument>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -45,79 +47,6 @@ qint64 localToUnix(const QDate &date, const QTime &time)
 }
 
 } // namespace
-
-namespace StoreDays {
-/// The device-calendar day of @p moment as yyyyMMdd.
-int dayOf(const QDateTime &moment)
-{
-    return StepDayFile::dayValue(moment.toTimeZone(Clock::current()->timeZone()).date());
-}
-
-int today()
-{
-    // Per thread, as the clock is read from any thread; the day follows from the moment and
-    // the zone alone, so whichever clock is current, a kept day stays right for its span.
-    struct Kept
-    {
-        QTimeZone zone;
-        qint64 from = 0;  // ms since the epoch, the day's first moment
-        qint64 until = 0; // ms since the epoch, the next day's first moment
-        int day = 0;
-    };
-    thread_local Kept kept;
-    const Clock *clock = Clock::current();
-    const qint64 now = clock->nowMSecsSinceEpoch();
-    const QTimeZone zone = clock->timeZone();
-    if (now >= kept.from && now < kept.until && kept.zone == zone)
-        return kept.day;
-    const QDate date = QDateTime::fromMSecsSinceEpoch(now, zone).date();
-    kept = {zone, date.startOfDay(zone).toMSecsSinceEpoch(), date.addDays(1).startOfDay(zone).toMSecsSinceEpoch(),
-            StepDayFile::dayValue(date)};
-    return kept.day;
-}
-
-/// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
-QString dayTextBack(qint64 secondsBack)
-{
-    const qint64 now = Clock::current()->now().toSecsSinceEpoch();
-    return QString::number(dayOf(QDateTime::fromSecsSinceEpoch(now - secondsBack)));
-}
-
-/// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
-QString dashedDay(const QString &day)
-{
-    return day.mid(0, 4) + QLatin1Char('-') + day.mid(4, 2) + QLatin1Char('-') + day.mid(6, 2);
-}
-
-/// The steps of @p day's periods, negative ones as none.
-qint64 periodSum(const StepDay &day)
-{
-    qint64 sum = 0;
-    for (const StepPeriod &period : day.periods)
-        sum += std::max<qint64>(period.number, 0);
-    return sum;
-}
-
-/// Where @p day, made of @p held and @p other (each within what a person walks), goes beyond
-/// what a person walks, the two counted the same steps in different sections: the day becomes
-/// the one that holds more, whole, with the service's figure still its floor. The file never
-/// holds what its next read would refuse.
-void keepWithinAWalk(StepDay &day, const StepDay &held, const StepDay &other)
-{
-    if (StepDayFile::withinWalkingBound(day.periods))
-        return;
-    const std::optional<qint64> floor = day.serviceSteps;
-    if (periodSum(other) > periodSum(held)) {
-        day = other;
-        day.uploadTime.reset();
-    } else {
-        day = held;
-    }
-    day.serviceSteps = floor;
-}
-
-} // namespace StoreDays
-
 /// A "yyyy-MM-dd HH:mm:ss" text read in the device's zone.
 struct PedometerStore::Moment
 {
@@ -224,6 +153,8 @@ void PedometerStore::addPeriod(const Moment &start, const Moment &end, qint64 st
             return;
         if (day) {
             fresh.serviceSteps = day->serviceSteps;
+            fresh.serviceHours = day->serviceHours;
+            fresh.carried = day->carried;
             const int index = int(day - m_days.data());
             m_days.removeAt(index);
         }
@@ -308,6 +239,140 @@ qint64 PedometerStore::totalNumberByDate(const QDateTime &moment) const
 
 void PedometerStore::dropToday()
 {
-    const QString today = StoreDays::dayTextBack(0);
-    m_days.removeIf([&](const StepDay &day) { return day.date == today; });
+    const int today = StoreDays::today();
+    const StepDay *held = findDay(today);
+    if (!held)
+        return;
+    // The service keeps what it accepted of today: the day's next upload is merged with it.
+    std::optional<StepDay> floor;
+    if (held->serviceSteps || held->serviceHours) {
+        floor.emplace();
+        floor->date = held->date;
+        floor->dayNumber = today;
+        floor->hasSource = false;
+        floor->serviceSteps = held->serviceSteps;
+        floor->serviceHours = held->serviceHours;
+        floor->carried = held->carried;
+    }
+    m_days.removeIf([&](const StepDay &day) { return day.dayNumber == today; });
+    if (floor)
+        m_days.append(*floor);
+}
+
+QString PedometerStore::fileName()
+{
+    return QStringLiteral("pedometerInfo.plist");
+}
+
+bool PedometerStore::isKnownSource(const QString &tag)
+{
+    static const QLatin1StringView prefixes[] = {QLatin1StringView("ZRT-"), QLatin1StringView("IH-"),
+                                                 QLatin1StringView("VX-"),  QLatin1StringView("XM-"),
+                                                 QLatin1StringView("MS-"),  QLatin1StringView("JBQ-")};
+    if (tag.isEmpty())
+        return true;
+    if (tag.size() > kMaxSourceBytes || tag.toUtf8().size() > kMaxSourceBytes)
+        return false;
+    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1StringView prefix) { return tag.startsWith(prefix); });
+}
+
+QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int latestDay)
+{
+    const bool digits = day.date.size() == 8
+                        && std::all_of(day.date.begin(), day.date.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits || !QDate::fromString(day.date, QStringLiteral("yyyyMMdd")).isValid() || day.dayNumber < earliestDay
+        || day.dayNumber > latestDay)
+        return QStringLiteral("a day %1 out of its range").arg(day.date.left(16));
+    if (!isKnownSource(day.source))
+        return QStringLiteral("the unknown source tag of day %1").arg(day.date);
+    constexpr qint64 mostInADay = 24 * kMostStepsAnHour;
+    const auto inDay = [](qint64 steps) { return steps >= 0 && steps <= mostInADay; };
+    if (!inDay(day.total) || !inDay(day.serviceSteps.value_or(0)) || day.uploadTime.value_or(0) < 0)
+        return QStringLiteral("a total of day %1 out of its range").arg(day.date);
+    for (const StepPeriod &period : day.periods) {
+        if (!StepDayFile::isSection(period.section) || !inDay(period.number) || period.time < 0)
+            return QStringLiteral("a period of day %1 out of its range").arg(day.date);
+    }
+    if (day.serviceHours) {
+        for (auto hour = day.serviceHours->begin(); hour != day.serviceHours->end(); ++hour) {
+            if (!StepDayFile::isSection(hour.key()) || !inDay(hour.value()))
+                return QStringLiteral("a service figure of day %1 out of its range").arg(day.date);
+        }
+    }
+    if (!StepDayFile::withinWalkingBound(day.periods))
+        return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);
+    return {};
+}
+
+void PedometerStore::load()
+{
+    clear();
+    const auto data = Documents::read(fileName(), kMaxFileBytes);
+    if (!data)
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+    // A file that cannot be read as a store is kept aside for a look, never overwritten unseen.
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Documents::setAside(fileName(), QStringLiteral("the step store does not parse"));
+        return;
+    }
+    const QJsonObject store = doc.object();
+    if (!store.contains(StepDayFile::kSteps))
+        return; // a store emptied at a sign-out
+    const QDate today = Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
+    const auto days = StepDayFile::checkedDays(store.value(StepDayFile::kSteps), today, fileName());
+    if (!days) {
+        Documents::setAside(fileName(), QStringLiteral("the step store's steps are no list"));
+        return;
+    }
+    m_days = *days;
+    m_hasSteps = true;
+}
+
+bool PedometerStore::save() const
+{
+    // Never a file that the next start would refuse (and so lose its steps).
+    const QJsonDocument doc(toJson());
+    QByteArray data = doc.toJson(QJsonDocument::Indented);
+    if (data.size() > kMaxFileBytes)
+        data = doc.toJson(QJsonDocument::Compact);
+    if (data.size() > kMaxFileBytes)
+        return false;
+    return Documents::write(fileName(), data);
+}
+
+void PedometerStore::removeFile()
+{
+    Documents::remove(fileName());
+}
+
+QJsonObject PedometerStore::toJson() const
+{
+    if (!m_hasSteps)
+        return {};
+    return QJsonObject{{StepDayFile::kSteps, StepDayFile::toJson(m_days)}};
+}
+
+void PedometerStore::setJson(const QJsonObject &store)
+{
+    clear();
+    const QJsonValue steps = store.value(StepDayFile::kSteps);
+    if (!steps.isArray())
+        return;
+    m_hasSteps = true;
+    for (const QJsonValue &day : steps.toArray()) {
+        if (day.isObject())
+            m_days.append(StepDayFile::fromJson(day.toObject()));
+    }
+}
+
+QVariantMap PedometerStore::toVariantMap() const
+{
+    return toJson().toVariantMap();
+}
+
+void PedometerStore::setVariantMap(const QVariantMap &store)
+{
+    setJson(QJsonObject::fromVariantMap(store));
 }

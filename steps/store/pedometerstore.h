@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <map>
@@ -40,6 +41,14 @@ struct StepDay
     /// The steps the service holds for the day, as far as the app knows: its summary's hours,
     /// or an upload it accepted. The day is never uploaded below it.
     std::optional<qint64> serviceSteps;
+    /// The service's own figures of the day by half hour, held while the member stays signed in:
+    /// from its summary, its calendar day or an upload of the day it accepted. The day goes up
+    /// only with them, each half hour the larger of the phone's figure and the service's; a day
+    /// without them is asked for them first.
+    std::optional<QMap<int, qint64>> serviceHours;
+    /// The marks of the walked steps (KeptSteps::walked) added to the day: each batch is added
+    /// once, however often its merge runs.
+    QStringList carried;
 };
 
 /// A band sync's or a coprocessor collection's record: the day's running step count at a moment.
@@ -122,8 +131,10 @@ public:
     /// The total of the day holding @p moment less 28800 s (the home screen's day pages).
     qint64 totalNumberByDate(const QDateTime &moment) const;
 
-    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}. A day with fewer
-    /// steps than the service holds for it (serviceSteps) is left out: an upload never lowers a day.
+    /// The upload form: "yyyy-MM-dd" -> {"hours": {"HHMM": steps}, "ds": tag}. Only days holding
+    /// the service's figures (serviceHours) are in it, each half hour the larger of the phone's
+    /// figure and the service's; a day with fewer steps than serviceSteps is left out: an upload
+    /// never lowers a day.
     QJsonObject dayMap() const;
     /// The day map's compact JSON text, keys sorted ("{}" when empty).
     QString dayMapText() const;
@@ -133,17 +144,19 @@ public:
     /// set back leaves its days as they were), and every older day the service does not hold as
     /// it stands now (booked or changed after that text was sent).
     void keepThreeDays(const QString &acceptedDayMap);
-    /// Drops today's day.
+    /// Drops today's steps; what the service holds of today stays the day's floor.
     void dropToday();
-    /// The member agreed to today being cleared (the binding question): the service's figure no
-    /// longer holds today up. False when nothing held it.
-    bool releaseToday();
+    /// The days (yyyyMMdd) with steps to upload whose service figures the store does not hold:
+    /// each goes up only once its calendar day is merged in (mergeServiceDay()).
+    QList<int> daysAwaitingService() const;
     /// The steps of each day beyond what the service holds for it (its serviceSteps): the latest
     /// periods of the day, the one on the edge cut. Days with none are left out.
     QList<StepDay> unsentDays() const;
     /// Adds @p days' periods to the store's days of the same date (a section's steps to its
     /// period, the day's source becoming theirs), or as days of their own where the store has none.
     /// A day the two together take beyond what a person walks is the one that holds more, whole.
+    /// An added day whose marks (carried) the store's day carries already adds nothing: applied
+    /// twice, it gives the same day.
     void addDays(const QList<StepDay> &days);
     /// Merges the days the phone held for the member when they signed out into the service's
     /// days: each section takes the larger of the two figures, so steps the service booked from
@@ -157,14 +170,18 @@ public:
     /// kMaxSourceBytes, and one period for each half hour of it. A day dayRefusal() refuses is
     /// not taken (written to the file, it would have the whole store set aside); its figure,
     /// within a day's walk, stays as the floor of a day of no source.
-    /// Days ahead of today are no day of the summary's and are kept as they are.
+    /// Days ahead of today are no day of the summary's and are kept as they are. A summary day
+    /// that cannot be read (see mergeServiceDay()) leaves that day without service figures; a
+    /// day the reply does not name is one the service holds nothing of.
     void rebuildFromService(const ReplyValue &reply, int deviceType);
     /// The days "summary_day" answers for: today, yesterday and the day before (yyyyMMdd).
     static QList<int> summaryDays();
     /// Merges the service's own figures of @p day (yyyyMMdd; "calendar_day"'s "info") into the
     /// store as mergeKeptDays() does: each half hour the larger figure, the service's sum the
-    /// day's floor. False, the store as it was, when @p info is no day or holds what no step
-    /// source gives.
+    /// day's floor, its half hours the day's service figures. False, the store as it was, when
+    /// @p info cannot be read as a day (a key that is no "HHmm" half hour, a figure that is no
+    /// whole number of steps, a "pace" its half hours do not make) or holds what no step source
+    /// gives: such an answer is never read as a day the service holds nothing of.
     bool mergeServiceDay(int day, const ReplyValue &info);
 
 private:

@@ -79,13 +79,22 @@ QMap<QString, PedometerStore::MapDay> PedometerStore::mapDays() const
     for (const StepDay &day : m_days) {
         if (day.source.isEmpty() || day.periods.isEmpty())
             continue;
-        qint64 sum = 0;
+        // The one gate of every upload: a day goes up only with the service's own figures of
+        // it, and never below them in any half hour. Without them it waits for its calendar day.
+        if (!day.serviceHours)
+            continue;
         MapDay mapped{day.source, {}};
         for (const StepPeriod &period : day.periods) {
-            sum += period.number;
             if (period.number >= 1)
                 mapped.hours[period.section] += period.number;
         }
+        for (auto figure = day.serviceHours->begin(); figure != day.serviceHours->end(); ++figure) {
+            if (figure.value() >= 1 && mapped.hours[figure.key()] < figure.value())
+                mapped.hours[figure.key()] = figure.value();
+        }
+        qint64 sum = 0;
+        for (const auto &[section, steps] : mapped.hours)
+            sum += steps;
         if (day.serviceSteps && sum < *day.serviceSteps) {
             qCInfo(lcStepStore) << "day" << day.date << "holds" << sum << "steps, the service" << *day.serviceSteps
                                 << "; it is not uploaded lower";

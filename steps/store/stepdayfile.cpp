@@ -1,11 +1,10 @@
 #include "stepdayfile.h"
 
-#include "platform/clock.h"
-#include "platform/documents.h"
+#include "storedays.h"
+
 #include "shell/client/nullreplace.h"
 
 #include <QDate>
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <algorithm>
@@ -52,6 +51,14 @@ QJsonObject toJson(const StepDay &day)
         object.insert(kUploadTime, *day.uploadTime);
     if (day.serviceSteps)
         object.insert(kServiceSteps, *day.serviceSteps);
+    if (day.serviceHours) {
+        QJsonObject hours;
+        for (auto hour = day.serviceHours->begin(); hour != day.serviceHours->end(); ++hour)
+            hours.insert(QStringLiteral("%1").arg(hour.key(), 4, 10, QLatin1Char('0')), hour.value());
+        object.insert(kServiceHours, hours);
+    }
+    if (!day.carried.isEmpty())
+        object.insert(kCarried, QJsonArray::fromStringList(day.carried));
     return object;
 }
 
@@ -83,6 +90,20 @@ StepDay fromJson(const QJsonObject &object)
         day.uploadTime = int64ValueOf(object.value(kUploadTime));
     if (object.contains(kServiceSteps))
         day.serviceSteps = int64ValueOf(object.value(kServiceSteps));
+    if (const QJsonValue hours = object.value(kServiceHours); hours.isObject()) {
+        QMap<int, qint64> &figures = day.serviceHours.emplace();
+        const QJsonObject fields = hours.toObject();
+        for (auto hour = fields.begin(); hour != fields.end(); ++hour) {
+            bool ok = false;
+            const int section = hour.key().toInt(&ok);
+            // A key that is no section stands as one no day has: dayRefusal() refuses it.
+            figures.insert(ok && hour.key().size() == 4 ? section : -1, int64ValueOf(hour.value()));
+        }
+    }
+    for (const QJsonValue &mark : object.value(kCarried).toArray()) {
+        if (mark.isString())
+            day.carried.append(mark.toString());
+    }
     return day;
 }
 
@@ -107,7 +128,16 @@ std::optional<QList<StepDay>> checkedDays(const QJsonValue &steps, const QDate &
 {
     if (!steps.isArray())
         return std::nullopt;
-    const int earliest = dayValue(today.addDays(-PedometerStore::kOldestDayBack));
+    // A day goes only when it is out of reach of today and of the newest day the file holds:
+    // a clock set ahead for a while drops nothing that was counted before it.
+    int newest = 0;
+    for (const QJsonValue &entry : steps.toArray()) {
+        const int day = entry.toObject().value(kDate).toString().toInt();
+        if (QDate(day / 10000, day / 100 % 100, day % 100).isValid())
+            newest = std::max(newest, day);
+    }
+    const int todayValue = dayValue(today);
+    const int earliest = StoreDays::dayBefore(newest ? std::min(todayValue, newest) : todayValue, PedometerStore::kOldestDayBack);
     QList<StepDay> days;
     for (const QJsonValue &entry : steps.toArray()) {
         // Figures the app never writes are not taken: uploaded, they would become the member's
@@ -127,117 +157,3 @@ std::optional<QList<StepDay>> checkedDays(const QJsonValue &steps, const QDate &
     return days;
 }
 } // namespace StepDayFile
-
-using namespace StepDayFile;
-
-QString PedometerStore::fileName()
-{
-    return QStringLiteral("pedometerInfo.plist");
-}
-
-bool PedometerStore::isKnownSource(const QString &tag)
-{
-    static const QLatin1StringView prefixes[] = {QLatin1StringView("ZRT-"), QLatin1StringView("IH-"),
-                                                 QLatin1StringView("VX-"),  QLatin1StringView("XM-"),
-                                                 QLatin1StringView("MS-"),  QLatin1StringView("JBQ-")};
-    if (tag.isEmpty())
-        return true;
-    if (tag.size() > kMaxSourceBytes || tag.toUtf8().size() > kMaxSourceBytes)
-        return false;
-    return std::any_of(std::begin(prefixes), std::end(prefixes), [&](QLatin1StringView prefix) { return tag.startsWith(prefix); });
-}
-
-QString PedometerStore::dayRefusal(const StepDay &day, int earliestDay, int latestDay)
-{
-    const bool digits = day.date.size() == 8
-                        && std::all_of(day.date.begin(), day.date.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digits || !QDate::fromString(day.date, QStringLiteral("yyyyMMdd")).isValid() || day.dayNumber < earliestDay
-        || day.dayNumber > latestDay)
-        return QStringLiteral("a day %1 out of its range").arg(day.date.left(16));
-    if (!isKnownSource(day.source))
-        return QStringLiteral("the unknown source tag of day %1").arg(day.date);
-    constexpr qint64 mostInADay = 24 * kMostStepsAnHour;
-    const auto inDay = [](qint64 steps) { return steps >= 0 && steps <= mostInADay; };
-    if (!inDay(day.total) || !inDay(day.serviceSteps.value_or(0)) || day.uploadTime.value_or(0) < 0)
-        return QStringLiteral("a total of day %1 out of its range").arg(day.date);
-    for (const StepPeriod &period : day.periods) {
-        if (!isSection(period.section) || !inDay(period.number) || period.time < 0)
-            return QStringLiteral("a period of day %1 out of its range").arg(day.date);
-    }
-    if (!withinWalkingBound(day.periods))
-        return QStringLiteral("day %1 holds more steps than a person walks").arg(day.date);
-    return {};
-}
-
-void PedometerStore::load()
-{
-    clear();
-    const auto data = Documents::read(fileName(), kMaxFileBytes);
-    if (!data)
-        return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
-    // A file that cannot be read as a store is kept aside for a look, never overwritten unseen.
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        Documents::setAside(fileName(), QStringLiteral("the step store does not parse"));
-        return;
-    }
-    const QJsonObject store = doc.object();
-    if (!store.contains(kSteps))
-        return; // a store emptied at a sign-out
-    const QDate today = Clock::current()->now().toTimeZone(Clock::current()->timeZone()).date();
-    const auto days = checkedDays(store.value(kSteps), today, fileName());
-    if (!days) {
-        Documents::setAside(fileName(), QStringLiteral("the step store's steps are no list"));
-        return;
-    }
-    m_days = *days;
-    m_hasSteps = true;
-}
-
-bool PedometerStore::save() const
-{
-    // Never a file that the next start would refuse (and so lose its steps).
-    const QJsonDocument doc(toJson());
-    QByteArray data = doc.toJson(QJsonDocument::Indented);
-    if (data.size() > kMaxFileBytes)
-        data = doc.toJson(QJsonDocument::Compact);
-    if (data.size() > kMaxFileBytes)
-        return false;
-    return Documents::write(fileName(), data);
-}
-
-void PedometerStore::removeFile()
-{
-    Documents::remove(fileName());
-}
-
-QJsonObject PedometerStore::toJson() const
-{
-    if (!m_hasSteps)
-        return {};
-    return QJsonObject{{kSteps, StepDayFile::toJson(m_days)}};
-}
-
-void PedometerStore::setJson(const QJsonObject &store)
-{
-    clear();
-    const QJsonValue steps = store.value(kSteps);
-    if (!steps.isArray())
-        return;
-    m_hasSteps = true;
-    for (const QJsonValue &day : steps.toArray()) {
-        if (day.isObject())
-            m_days.append(fromJson(day.toObject()));
-    }
-}
-
-QVariantMap PedometerStore::toVariantMap() const
-{
-    return toJson().toVariantMap();
-}
-
-void PedometerStore::setVariantMap(const QVariantMap &store)
-{
-    setJson(QJsonObject::fromVariantMap(store));
-}

@@ -27,6 +27,8 @@ inline const QString kTotal = QStringLiteral("total");
 inline const QString kPeriod = QStringLiteral("period");
 inline const QString kUploadTime = QStringLiteral("uploadTime");
 inline const QString kServiceSteps = QStringLiteral("serviceSteps");
+inline const QString kServiceHours = QStringLiteral("serviceHours");
+inline const QString kCarried = QStringLiteral("carried");
 inline const QString kSection = QStringLiteral("section");
 inline const QString kNumber = QStringLiteral("number");
 inline const QString kTime = QStringLiteral("time");
@@ -45,7 +47,8 @@ QJsonArray toJson(const QList<StepDay> &days);
 
 /// The days of a file's "steps" list that pass the checks. A day that fails one (an entry that
 /// is no day, a period that is no period, a day PedometerStore::dayRefusal() refuses) is dropped
-/// alone, and so is a day older than PedometerStore::kOldestDayBack days before @p today; each
+/// alone, and so is a day more than PedometerStore::kOldestDayBack days before both @p today and
+/// the newest day of @p steps; each
 /// with one log line naming @p file. A day ahead of @p today is kept: it was counted while the
 /// clock read that day, and a clock set back does not undo the steps. Nothing when @p steps is
 /// no list: the whole file is then no store of the app's.

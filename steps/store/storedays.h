@@ -8,16 +8,18 @@ class QDateTime;
 
 /// What the store's concerns share of days: the device's calendar and the walking bound.
 namespace StoreDays {
-constexpr qint64 kDaySeconds = 86400;
-
 /// The device-calendar day of @p moment as yyyyMMdd.
 int dayOf(const QDateTime &moment);
 /// The device-calendar day of now as yyyyMMdd. A walk asks at every step: the day is kept
 /// with the span of time it covers, and worked out again only once now leaves that span (its
 /// local midnight) or the device's zone changes.
 int today();
-/// The day @p secondsBack before now (whole seconds), as "yyyyMMdd".
-QString dayTextBack(qint64 secondsBack);
+/// The calendar day @p days before @p day (both yyyyMMdd): whole days of the calendar, never
+/// multiples of 24 hours, which across a daylight-saving change land a day off. Every count of
+/// days back goes through it. @p day itself when it is no real day.
+int dayBefore(int day, int days);
+/// The calendar day @p days before today (yyyyMMdd).
+int daysBack(int days);
 /// The service's day key "yyyy-MM-dd" of a "yyyyMMdd" text.
 QString dashedDay(const QString &day);
 /// The steps of @p day's periods, negative ones as none.

@@ -31,6 +31,7 @@ const QString kLoadDateOnce = QStringLiteral("loadDateOnce");
 const QString kGetXiaoMiOrMisfit = QStringLiteral("getXiaoMiOrMisfit");
 const QString kStepCounterType = QStringLiteral("stepCounterType");
 const QString kMyNumberKey = QStringLiteral("MyNumberKey");
+const QString kUploadKey = QStringLiteral("upload");
 constexpr int kPedometerApp = 3;
 constexpr int kXiaomi = 7;
 constexpr int kMisfit = 10;
@@ -117,6 +118,13 @@ bool StepSyncController::upload(Upload kind)
     const auto member = memberWithToken();
     if (!member)
         return false;
+    // After a failure, or at the minute's bound, the upload waits its pause. The last one
+    // before a sign-out goes all the same: what it holds would be lost.
+    if (const qint64 wait = m_pacer.waitMs(kUploadKey); wait > 0 && !beforeSignOut) {
+        retryAfter(wait);
+        return false;
+    }
+    m_pacer.sent(kUploadKey);
     QVariantMap fields = memberFields(QStringLiteral("upload_pace"), *member);
     fields.insert(QStringLiteral("paces"), encryptField(paces));
     fields.insert(QStringLiteral("device"), QStringLiteral("1"));
@@ -128,9 +136,13 @@ bool StepSyncController::upload(Upload kind)
             const int code = intForKey(reply, QStringLiteral("code"));
             const int rule = intForKey(reply, QStringLiteral("rule"));
             if (code == 1) {
+                m_pacer.succeeded(kUploadKey);
                 UtilDevice::sharedUtilDevice().clearThreeDayBeforeDataAfterUpload(paces);
                 AppDelegate::instance().setUpDataString(paces);
-            } else if (code == 0 && rule == 3) {
+            } else {
+                m_pacer.failed(kUploadKey);
+            }
+            if (code == 0 && rule == 3) {
                 unbindLocally(textForKey(reply, QStringLiteral("msg")));
             } else if (beforeSignOut && rule == 1) {
                 ResponseState::responseStateWithDic(reply); // the forced re-login keeps the steps
@@ -139,6 +151,7 @@ bool StepSyncController::upload(Upload kind)
                 uploadEnded();
         },
         [this, beforeSignOut](const APIError &error) {
+            m_pacer.failed(kUploadKey);
             if (error.kind != APIError::Kind::MemberChanged)
                 m_feedback->showNetworkNotAvailable();
             if (beforeSignOut)
@@ -151,13 +164,21 @@ bool StepSyncController::upload(Upload kind)
 void StepSyncController::askServiceDays(const UserInfo &member)
 {
     for (const int day : UtilDevice::sharedUtilDevice().serviceDaysAwaited()) {
+        const QString key = QStringLiteral("day %1").arg(day);
         if (m_serviceDaysAsked.contains(day))
             continue;
+        // A day asked after a failure, or often within a minute, waits its pause.
+        if (const qint64 wait = m_pacer.waitMs(key); wait > 0) {
+            retryAfter(wait);
+            continue;
+        }
+        m_pacer.sent(key);
         m_serviceDaysAsked.insert(day);
         const QString date = QString::number(day);
         QVariantMap fields = memberFields(QStringLiteral("calendar_day"), member);
         fields.insert(QStringLiteral("day"), date.left(4) + QLatin1Char('-') + date.mid(4, 2) + QLatin1Char('-') + date.mid(6));
-        // A day whose figures do not come stays kept, and is asked again at the next upload.
+        // A day whose figures do not come, or cannot be read or kept, waits and is asked again
+        // after its pause.
         const auto answered = [this, day, session = m_session, userId = member.userId()] {
             const auto now = memberWithToken();
             if (session != m_session || !now || now->userId() != userId)
@@ -165,16 +186,41 @@ void StepSyncController::askServiceDays(const UserInfo &member)
             m_serviceDaysAsked.remove(day);
             return true;
         };
+        const auto failed = [this, key] {
+            m_pacer.failed(key);
+            retryAfter(m_pacer.waitMs(key));
+        };
         APIClient::sharedClient()->requestPath(
             {}, fields,
-            [this, day, answered](const ReplyValue &reply) {
-                if (!answered() || !ResponseState::responseStateWithDic(reply).isSuccess())
+            [this, day, key, answered, failed](const ReplyValue &reply) {
+                if (!answered())
                     return;
-                if (UtilDevice::sharedUtilDevice().takeServiceDay(day, objectForKeyNotNull(reply, QStringLiteral("info"))))
-                    upload(Upload::Now);
+                if (!ResponseState::responseStateWithDic(reply).isSuccess()
+                    || !UtilDevice::sharedUtilDevice().takeServiceDay(day, objectForKeyNotNull(reply, QStringLiteral("info")))) {
+                    failed();
+                    return;
+                }
+                m_pacer.succeeded(key);
+                upload(Upload::Now);
             },
-            [answered](const APIError &) { answered(); }, this);
+            [answered, failed](const APIError &) {
+                if (answered())
+                    failed();
+            },
+            this);
     }
+}
+
+void StepSyncController::retryAfter(qint64 ms)
+{
+    if (m_retryArmed)
+        return;
+    m_retryArmed = true;
+    Timer::singleShot(std::chrono::milliseconds(std::max<qint64>(ms, 1)), this, [this, session = m_session] {
+        m_retryArmed = false;
+        if (session == m_session && memberWithToken())
+            upload(Upload::Now);
+    });
 }
 
 void StepSyncController::unbindLocally(const QString &message)

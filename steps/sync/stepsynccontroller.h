@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requestpacer.h"
+
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -151,14 +153,16 @@ private:
     enum class Upload
     {
         Debounced,     // dropped within 1 s of the previous upload
-        Now,           // a kept day's service figures came: sent whatever the debounce says
+        Now,           // a day's service figures came, or a paused retry: sent whatever the debounce says
         BeforeSignOut, // sent whatever the debounce says; its end is told
     };
     /// False when no request went out.
     bool upload(Upload kind);
-    /// Asks "calendar_day" for each day kept for @p member whose service figures the app does not
-    /// hold yet (one request a day at a time); an answer is merged into the day, which then goes up.
+    /// Asks "calendar_day" for each day whose service figures the app does not hold yet (one
+    /// request a day at a time, paced); an answer is merged into the day, which then goes up.
     void askServiceDays(const UserInfo &member);
+    /// Tries the uploads and questions again once @p ms have passed (one retry waits at a time).
+    void retryAfter(qint64 ms);
     void uploadEnded();
     void sendSummary();
     void summaryReplied(const ReplyValue &reply);
@@ -191,8 +195,11 @@ private:
     bool m_todayExtensionWaits = false;
     bool m_summaryRetryArmed = false;
     bool m_summaryOut = false;
-    /// The kept days whose "calendar_day" is out.
+    /// The days whose "calendar_day" is out.
     QSet<int> m_serviceDaysAsked;
+    /// Paces the uploads ("upload") and each day's questions ("day yyyyMMdd").
+    RequestPacer m_pacer;
+    bool m_retryArmed = false;
     /// Counts the sign-ins: a summary asked for before the last one answers nobody.
     int m_session = 0;
     int m_stepCounterType = 0;

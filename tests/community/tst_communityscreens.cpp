@@ -37,6 +37,7 @@
 #include "support/fingerdrag.h"
 #include "support/fingertap.h"
 #include "support/phonescreen.h"
+#include "support/servicefigures.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -1432,6 +1433,7 @@ private Q_SLOTS:
         ScopedManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone("Asia/Shanghai")));
         // A step waits in the store: an empty day map is never sent.
         const QString now = Clock::current()->now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, u"ZRT-1"_s);
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         f.service.setReply(u"feed_list"_s, TestService::Reply::json(feedPage(u"-1"_s, {11})));

@@ -22,6 +22,7 @@
 #include "support/fingertap.h"
 #include "support/begunrequests.h"
 #include "support/grab.h"
+#include "support/servicefigures.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
 #include "support/testconfig.h"
@@ -521,6 +522,7 @@ private Q_SLOTS:
         // A step waits in the store (an empty day map is never sent), and upDataString
         // matches the day map: nothing is sent.
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, QStringLiteral("ZRT-1"));
         AppDelegate::instance().setUpDataString(UtilDevice::sharedUtilDevice().getPedometerDataForServer());
         showTab();

@@ -19,6 +19,7 @@
 #include "shell/ui/loadingview.h"
 #include "steps/device/utildevice.h"
 #include "support/grab.h"
+#include "support/servicefigures.h"
 #include "support/shellfixture.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
@@ -835,6 +836,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         // A step waits in the store: an empty day map is never sent.
         const QString now = Clock::current()->now().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 1, u"ZRT-1"_s);
         AppDelegate::instance().setUpDataString(accepted ? UtilDevice::sharedUtilDevice().getPedometerDataForServer() : QString());
         SportHistoryViewController *history = openAndLoad();

@@ -15,6 +15,7 @@
 #include "steps/device/utildevice.h"
 #include "steps/sync/stepsynccontroller.h"
 #include "support/fingertap.h"
+#include "support/servicefigures.h"
 #include "support/testmain.h"
 #include "support/testservice.h"
 
@@ -181,6 +182,7 @@ private Q_SLOTS:
         sync.followUploadRequests();
         const QDateTime walked = Clock::current()->now();
         const QString at = walked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         link.addStepPeriodWithStartTime(at, at, 500, StepManager::sourceTag());
         f.service.setReply(QStringLiteral("upload_pace"), Reply::json(upload));
         f.service.setReply(QStringLiteral("logout"), late ? Reply::json(logout).held() : Reply::json(logout));

@@ -14,6 +14,7 @@
 #include "steps/counter/stepmanager.h"
 #include "steps/device/utildevice.h"
 #include "steps/sync/stepsynccontroller.h"
+#include "support/servicefigures.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/begunrequests.h"
@@ -75,6 +76,7 @@ private:
     static void walkNow(qint64 steps)
     {
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, steps, StepManager::sourceTag());
     }
     /// A finger on the button titled @p title of the alert on the window.
@@ -222,6 +224,7 @@ private Q_SLOTS:
         signIn(1);
         // Steps the service already has: nothing waits, but they are this member's.
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 10, QStringLiteral("ZRT-370D9C01BAD9"));
         nothingWaiting();
         leaveTraces();

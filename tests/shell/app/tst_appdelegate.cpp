@@ -28,6 +28,7 @@
 #include "steps/device/utildevice.h"
 #include "support/fakebackgroundaudio.h"
 #include "support/fingertap.h"
+#include "support/servicefigures.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -715,6 +716,7 @@ private Q_SLOTS:
         QVERIFY(Documents::write(QStringLiteral("pedometerInfo.plist"), "{}"));
         StepManager::sharedManager().setTodayStep(1234);
         const QString now = Clock::current()->now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        serviceHoldsNothing();
         UtilDevice::sharedUtilDevice().addStepPeriodWithStartTime(now, now, 10, QStringLiteral("ZRT-370D9C01BAD9"));
         QVERIFY(UtilDevice::sharedUtilDevice().getPedometerDataForServer() != QStringLiteral("{}"));
         h.app().setUpDataString(QStringLiteral("{\"2026-12-14\":{}}"));

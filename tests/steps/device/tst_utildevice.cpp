@@ -258,6 +258,7 @@ private Q_SLOTS:
         const QVariantMap day{{QStringLiteral("date"), QStringLiteral("20261214")},
                               {QStringLiteral("source"), QStringLiteral("ZRT-370D9C01BAD9")},
                               {QStringLiteral("total"), 120},
+                              {QStringLiteral("serviceHours"), QVariantMap()},
                               {QStringLiteral("period"), QVariantList{period}}};
         const QVariantMap noSource{{QStringLiteral("date"), QStringLiteral("20261213")},
                                    {QStringLiteral("source"), QString()},

@@ -1,7 +1,9 @@
 #include "platform/documents.h"
 #include "support/manualclock.h"
 #include "shell/client/replyvalue.h"
+#include "steps/store/keptsteps.h"
 #include "steps/store/pedometerstore.h"
+#include "steps/store/stepdayfile.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
 
@@ -222,13 +224,32 @@ private Q_SLOTS:
         QTest::newRow("a later day of the same date wins, keys sorted")
             << QByteArray("{\"steps\":[{\"date\":\"20261214\",\"source\":\"A\",\"total\":5,\"period\":[{\"section\":1030,\"number\":5,\"time\":1}]}, {\"date\":\"20261213\",\"source\":\"B\",\"total\":1,\"period\":[{\"section\":2400,\"number\":1,\"time\":1}]}, {\"date\":\"20261214\",\"source\":\"C\",\"total\":9,\"period\":[{\"section\":930,\"number\":9,\"time\":1}]}]}")
             << QStringLiteral("{\"2026-12-13\":{\"ds\":\"B\",\"hours\":{\"2400\":1}},\"2026-12-14\":{\"ds\":\"C\",\"hours\":{\"0930\":9}}}");
+        // The gate of every upload: a day goes up only with the service's figures, no half hour
+        // below them.
+        QTest::newRow("a day without the service's figures is left out")
+            << QByteArray(R"({"steps":[{"date":"20261214","source":"A","total":5,"serviceHours":null,"period":[{"section":930,"number":5,"time":1}]}]})")
+            << QStringLiteral("{}");
+        QTest::newRow("each half hour the larger of the phone's figure and the service's")
+            << QByteArray(R"({"steps":[{"date":"20261214","source":"A","total":5,"serviceSteps":10,"serviceHours":{"0930":7,"1000":3,"1030":0},"period":[{"section":930,"number":5,"time":1},{"section":1000,"number":4,"time":1}]}]})")
+            << QStringLiteral(R"({"2026-12-14":{"ds":"A","hours":{"0930":7,"1000":4}}})");
     }
     void dayMapText()
     {
         QFETCH(QByteArray, store);
         QFETCH(QString, expected);
         PedometerStore s;
-        s.setJson(QJsonDocument::fromJson(store).object());
+        // The rows hold the service's figures of none, unless they name them.
+        QJsonObject file = QJsonDocument::fromJson(store).object();
+        QJsonArray days = file.value(QStringLiteral("steps")).toArray();
+        for (auto day = days.begin(); day != days.end(); ++day) {
+            QJsonObject fields = day->toObject();
+            if (!fields.contains(QStringLiteral("serviceHours")))
+                fields.insert(QStringLiteral("serviceHours"), QJsonObject());
+            *day = fields;
+        }
+        if (file.contains(QStringLiteral("steps")))
+            file.insert(QStringLiteral("steps"), days);
+        s.setJson(file);
         QCOMPARE(s.dayMapText(), expected);
         // The text is written by hand for speed: it must stay what the JSON writer makes of the map.
         QCOMPARE(s.dayMapText(), QString::fromUtf8(QJsonDocument(s.dayMap()).toJson(QJsonDocument::Compact)));
@@ -242,36 +263,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         addForEachZone([&](const QByteArray &zone) {
             const auto row = [&](const char *name) { return &QTest::addRow("%s, %s", zone.constData(), name); };
-            const QByteArray threeDays = "{\"info\":{ \"TODAY\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":\"100\",\"upload_time\":1765700000,\"hours\":{\"0930\":60,\"1000\":40}}, \"THREE_AGO\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":7,\"upload_time\":1765700000,\"hours\":{\"0930\":7}}, \"BEFORE\":{\"ds\":\"XM-370D9C01BAD9\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"2400\":3}}}}";
+            const QByteArray threeDays = "{\"info\":{ \"TODAY\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":100,\"upload_time\":1765700000,\"hours\":{\"0930\":60,\"1000\":40}}, \"THREE_AGO\":{\"ds\":\"ZRT-370D9C01BAD9\",\"pace\":7,\"upload_time\":1765700000,\"hours\":{\"0930\":7}}, \"BEFORE\":{\"ds\":\"XM-370D9C01BAD9\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"2400\":3}}}}";
             const QString at = QDateTime::fromSecsSinceEpoch(1765700000, QTimeZone(zone)).toString(QStringLiteral("HH:mm:ss"));
             const QString today = QStringLiteral("20261214|ZRT-370D9C01BAD9|100|930:60@%1,1000:40@%1").arg(at);
             const QString before = QStringLiteral("20261212|XM-370D9C01BAD9|3|2400:3@%1").arg(at);
-            *row("a key of none of the three days is skipped") << zone << threeDays << 1 << today + ';' + before;
-            *row("without a member today stays") << zone << threeDays << 0 << today + ';' + before;
-            *row("a Xiaomi member drops today of another source") << zone << threeDays << 7 << before;
-            *row("a Xiaomi member keeps its own today") << zone << QByteArray(threeDays).replace("ZRT-370D9C01BAD9\",\"pace\":\"100", "XM-370D9C01BAD9\",\"pace\":\"100")
-                << 7 << QString(today).replace(kPhone, QStringLiteral("XM-370D9C01BAD9")) + ';' + before;
+            // A day the reply does not name is one the service holds nothing of: a day of no
+            // source whose figures are none.
+            const QString nothingYesterday = QStringLiteral("20261213||0|");
+            const QString nothingBefore = QStringLiteral("20261212||0|");
+            *row("a key of none of the three days is skipped") << zone << threeDays << 1 << today + ';' + before + ';' + nothingYesterday;
+            *row("without a member today stays") << zone << threeDays << 0 << today + ';' + before + ';' + nothingYesterday;
+            *row("a Xiaomi member keeps only the figures of today of another source") << zone << threeDays << 7
+                << QStringLiteral("20261214||0|;") + before + ';' + nothingYesterday;
+            *row("a Xiaomi member keeps its own today") << zone << QByteArray(threeDays).replace("ZRT-370D9C01BAD9\",\"pace\":100", "XM-370D9C01BAD9\",\"pace\":100")
+                << 7 << QString(today).replace(kPhone, QStringLiteral("XM-370D9C01BAD9")) + ';' + before + ';' + nothingYesterday;
             *row("info not an object") << zone << QByteArray("{\"info\":[1,2]}") << 1 << QString();
-            *row("days not objects, bad hour keys and a null source") << zone
-                << QByteArray("{\"info\":{\"TODAY\":[1],\"YESTERDAY\":{\"ds\":null,\"pace\":5,\"upload_time\":\"1765700000\", \"hours\":{\"abc\":1,\"0\":2,\"2430\":3,\"2400\":5,\"0030\":\"4\"}}}}")
-                << 1 << QStringLiteral("20261213||5|2400:5@%1,30:4@%1").arg(at);
-            // What is taken of a reply is bounded: each day once, one period per half hour,
-            // a source tag no longer than any of ours.
+            // A day that cannot be read says nothing of what the service holds: it is left
+            // without figures, never read as a day of none.
+            const QByteArray unread = "{\"info\":{\"TODAY\":FIGURES}}";
+            const auto unreadRow = [&](const char *name, const char *day) {
+                *row(name) << zone << QByteArray(unread).replace("FIGURES", day) << 1 << nothingYesterday + ';' + nothingBefore;
+            };
+            unreadRow("a day that is no object", "[1]");
+            unreadRow("a pace of a text that is no whole number", R"({"ds":"ZRT-1","pace":"1,781","hours":{"2400":1781}})");
+            unreadRow("a half hour's figure of a text that is no whole number", R"({"ds":"ZRT-1","pace":5,"hours":{"2400":"5.0"}})");
+            unreadRow("a half hour's figure of a fraction", R"({"ds":"ZRT-1","pace":5,"hours":{"2400":4.5,"2330":0.5}})");
+            unreadRow("a pace its half hours do not make", R"({"ds":"ZRT-1","pace":1781,"hours":{"2400":1093}})");
+            unreadRow("a half hour named by three digits", R"({"ds":"ZRT-1","pace":1,"hours":{"930":1}})");
+            unreadRow("a half hour named by no half hour", R"({"ds":"ZRT-1","pace":1,"hours":{"0945":1}})");
+            unreadRow("a half hour named by no digits", R"({"ds":"ZRT-1","pace":1,"hours":{"abc":1}})");
+            unreadRow("a source tag that is no text", R"({"ds":7,"pace":1,"hours":{"0930":1}})");
+            unreadRow("half hours that are no object", R"({"ds":"ZRT-1","pace":1,"hours":[1]})");
+            // The service writes some figures as texts of digits: they are read.
+            *row("figures written as texts of digits") << zone
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"ZRT-1\",\"pace\":\"5\",\"upload_time\":1765700000,\"hours\":{\"2400\":\"5\"}}}}")
+                << 1 << QStringLiteral("20261214|ZRT-1|5|2400:5@%1;").arg(at) + nothingYesterday + ';' + nothingBefore;
+            // What is taken of a reply is bounded: each day once, a source tag no longer than
+            // any of ours.
             *row("a day named twice is taken once") << zone
-                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":1},\"TODAY\":{\"ds\":\"XM-B\",\"pace\":2}}}")
-                << 1 << QStringLiteral("20261214|XM-A|1|");
-            *row("keys differing in leading zeros name one half hour") << zone
-                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":3,\"upload_time\":1765700000,\"hours\":{\"930\":1,\"0930\":2,\"000930\":3,\"0945\":4,\"2330\":5,\"2345\":6,\"30\":7}}}}")
-                << 1 << QStringLiteral("20261214|XM-A|3|930:1@%1,2330:5@%1,30:7@%1").arg(at);
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"XM-A\",\"pace\":1,\"upload_time\":1765700000,\"hours\":{\"0930\":1}},\"TODAY\":{\"ds\":\"XM-B\",\"pace\":2,\"upload_time\":1765700000,\"hours\":{\"0930\":2}}}}")
+                << 1 << QStringLiteral("20261214|XM-A|1|930:1@%1;").arg(at) + nothingYesterday + ';' + nothingBefore;
             // Nor is a day the store's next read would refuse: an unknown tag, more steps by a
-            // half hour's end than a person walks (only its figure, the day's floor, stays).
+            // half hour's end than a person walks (only its figures, the day's floor, stay).
             *row("a day of an unknown tag or of more than a person walks is not taken") << zone
                 << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"7\",\"pace\":1,\"hours\":{\"1200\":1}},\"YESTERDAY\":{\"ds\":\"ZRT-1\",\"pace\":10001,\"hours\":{\"0030\":10001}}}}")
-                << 1 << QStringLiteral("20261214||0|;20261213||0|");
+                << 1 << QStringLiteral("20261214||0|;20261213||0|;") + nothingBefore;
             const QByteArray longest = "VX-" + QByteArray(PedometerStore::kMaxSourceBytes - 3, 'V');
             *row("a source tag past the bound: the day is not taken") << zone
-                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest + "\",\"pace\":2}}}")
-                << 1 << QStringLiteral("20261214|%1|2|").arg(QString::fromLatin1(longest));
+                << QByteArray("{\"info\":{\"TODAY\":{\"ds\":\"" + longest + "W\",\"pace\":1},\"TODAY\":{\"ds\":\"" + longest
+                              + "\",\"pace\":2,\"upload_time\":1765700000,\"hours\":{\"0930\":2}}}}")
+                << 1 << QStringLiteral("20261214|%1|2|930:2@%2;").arg(QString::fromLatin1(longest), at) + nothingYesterday + ';' + nothingBefore;
         });
     }
     void rebuildFromService()
@@ -323,35 +364,36 @@ private Q_SLOTS:
     }
 
     // A service day whose figures are not taken (a tag of no source of ours, more by a half hour
-    // than a person walks) is still the service's: the phone's day goes up only once it holds
-    // more. A figure beyond any day's walk is no floor.
+    // than a person walks) is still the service's: the phone's day goes up over its half hours,
+    // each the larger figure. A figure beyond any day's walk cannot be read: the day waits for
+    // figures it can read.
     void aServiceDayNotTakenIsStillAFloor_data()
     {
         QTest::addColumn<QByteArray>("serviceDay");
-        QTest::addColumn<qint64>("floor");
-        QTest::newRow("an unknown tag") << QByteArray(R"({"ds":"AD-1","pace":5000,"hours":{"1200":5000}})") << qint64(5000);
+        QTest::addColumn<QByteArray>("uploaded"); // empty: the day waits
+        QTest::newRow("an unknown tag") << QByteArray(R"({"ds":"AD-1","pace":5000,"hours":{"1200":5000}})")
+                                        << QByteArray(R"({"1200":5000,"2030":300})");
         QTest::newRow("more by 00:30 than a person walks") << QByteArray(R"({"ds":"ZRT-1","pace":10001,"hours":{"0030":10001}})")
-                                                           << qint64(10001);
-        QTest::newRow("more than a day's walk") << QByteArray(R"({"ds":"ZRT-1","pace":1,"hours":{"1200":1000000000000}})") << qint64(0);
+                                                           << QByteArray(R"({"0030":10001,"2030":300})");
+        QTest::newRow("more than a day's walk") << QByteArray(R"({"ds":"ZRT-1","pace":1000000000000,"hours":{"1200":1000000000000}})")
+                                                << QByteArray();
     }
     void aServiceDayNotTakenIsStillAFloor()
     {
         QFETCH(QByteArray, serviceDay);
-        QFETCH(qint64, floor);
+        QFETCH(QByteArray, uploaded);
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
         PedometerStore store;
         store.rebuildFromService(*ReplyValue::parse("{\"info\":{\"2026-12-14\":" + serviceDay + "}}"), 1);
         store.addStepPeriod(QStringLiteral("2026-12-14 20:00:00"), QStringLiteral("2026-12-14 20:00:00"), 300, kPhone);
-        QCOMPARE(store.dayMap().contains(QStringLiteral("2026-12-14")), floor <= 300);
-        store.addStepPeriod(QStringLiteral("2026-12-14 21:00:00"), QStringLiteral("2026-12-14 21:00:00"), floor, kPhone);
         QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
-                 floor ? json(QByteArray(R"({"2030":300,"2130":FLOOR})").replace("FLOOR", QByteArray::number(floor)).constData())
-                       : json(R"({"2030":300})"));
+                 json(uploaded.constData()));
+        QCOMPARE(store.daysAwaitingService(), uploaded.isEmpty() ? QList<int>{20261214} : QList<int>());
         QVERIFY(store.save());
         PedometerStore again;
         again.load();
-        QCOMPARE(again.todayTotal(), 300 + floor);
+        QCOMPARE(again.dayMapText(), store.dayMapText());
     }
 
     // The service's day and the phone's, each within what a person walks, that together go
@@ -364,14 +406,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("section");
         QTest::addColumn<qint64>("phone");
         QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("uploaded"); // no half hour below the service's
         QTest::newRow("kept, the phone's larger") << true << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
-                                                 << QByteArray(R"({"0100":15000})");
+                                                 << QByteArray(R"({"0100":15000})") << QByteArray(R"({"0030":8000,"0100":15000})");
         QTest::newRow("kept, the service's larger") << true << QByteArray(R"({"0100":15000})") << 30 << qint64(8000)
-                                                   << QByteArray(R"({"0100":15000})");
+                                                   << QByteArray(R"({"0100":15000})") << QByteArray(R"({"0100":15000})");
         QTest::newRow("walked, the phone's larger") << false << QByteArray(R"({"0030":8000})") << 100 << qint64(15000)
-                                                   << QByteArray(R"({"0100":15000})");
+                                                   << QByteArray(R"({"0100":15000})") << QByteArray(R"({"0030":8000,"0100":15000})");
         QTest::newRow("kept, within a walk: each section's larger") << true << QByteArray(R"({"0030":8000,"1200":3})") << 100
-                                                                   << qint64(9000) << QByteArray(R"({"0030":8000,"0100":9000,"1200":3})");
+                                                                   << qint64(9000) << QByteArray(R"({"0030":8000,"0100":9000,"1200":3})")
+                                                                   << QByteArray(R"({"0030":8000,"0100":9000,"1200":3})");
     }
     void aDayBeyondAWalkTogetherKeepsTheLargerWhole()
     {
@@ -380,6 +424,7 @@ private Q_SLOTS:
         QFETCH(int, section);
         QFETCH(qint64, phone);
         QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, uploaded);
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
         PedometerStore store;
@@ -391,7 +436,7 @@ private Q_SLOTS:
                                                     + serviceHours + "}}}"),
                                  1);
         const StepDay day{QStringLiteral("20261214"), 20261214, kPhone, true, phone, {{section, phone, 1765600000}},
-                          std::nullopt, std::nullopt};
+                          std::nullopt, std::nullopt, std::nullopt, {}};
         if (merged)
             store.mergeKeptDays({day});
         else
@@ -401,7 +446,8 @@ private Q_SLOTS:
         for (const QJsonValue &steps : hours)
             total += steps.toInteger();
         QCOMPARE(store.todayTotal(), total);
-        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(), hours);
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 json(uploaded.constData()));
         QVERIFY(store.save());
         PedometerStore again;
         again.load();
@@ -439,28 +485,91 @@ private Q_SLOTS:
         QCOMPARE(unsent.first().periods.first().section, 2230);
         // Added to another store's days of the same date, or as days of their own.
         PedometerStore other;
-        other.setJson(json(R"({"steps":[{"date":"20261214","source":"VX-1","total":100,"period":[{"section":2230,"number":100,"time":1}]}]})"));
+        other.setJson(json(R"({"steps":[{"date":"20261214","source":"VX-1","total":100,"serviceHours":{},"period":[{"section":2230,"number":100,"time":1}]}]})"));
         other.addDays(unsent + unsent);
         QCOMPARE(other.todayTotal(), 126);
         QCOMPARE(other.dayMapText(), QStringLiteral(R"({"2026-12-14":{"ds":"ZRT-370D9C01BAD9","hours":{"2230":126}}})"));
 
-        // A coprocessor's whole count of 300 replaces today: held back from the upload.
+        // A coprocessor's whole count of 300 replaces today: it goes up only over the service's
+        // half hours, each the larger figure.
         store.mergeRunningTotals({{QStringLiteral("2026-12-14 22:30:00"), 300}}, kCoprocessor);
         QCOMPARE(store.todayTotal(), 300);
-        QVERIFY(!store.dayMap().contains(QStringLiteral("2026-12-14")));
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject(),
+                 json(R"({"ds":"IH-370D9C01BAD9-PHONE","hours":{"0930":4000,"1200":466,"2300":300}})"));
         QVERIFY(store.dayMap().contains(QStringLiteral("2026-12-13")));
-        store.releaseToday();
-        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("ds")).toString(), kCoprocessor);
 
-        // An accepted upload is what the service holds from then on; the file keeps the figure.
+        // An accepted upload is what the service holds from then on; the file keeps the figures.
         store.keepThreeDays(store.dayMapText());
         store.mergeRunningTotals({{QStringLiteral("2026-12-14 22:40:00"), 200}}, kBand);
-        QVERIFY(!store.dayMap().contains(QStringLiteral("2026-12-14")));
+        QCOMPARE(store.dayMap().value(QStringLiteral("2026-12-14")).toObject().value(QStringLiteral("hours")).toObject(),
+                 json(R"({"0930":4000,"1200":466,"2300":300})"));
         QVERIFY(store.save());
         PedometerStore loaded;
         loaded.load();
         QCOMPARE(loaded.dayMapText(), store.dayMapText());
-        QVERIFY(!loaded.dayMap().contains(QStringLiteral("2026-12-14")));
+    }
+
+    // Every merge of the store gives the same days when it runs twice: an answer that comes
+    // again, a kept file that could not be rewritten, a summary asked twice add nothing more.
+    void everyMergeAppliedTwiceGivesTheSameDays_data()
+    {
+        QTest::addColumn<QString>("merge");
+        QTest::newRow("the service's calendar day") << "calendar";
+        QTest::newRow("a kept day, half hour by half hour") << "kept";
+        QTest::newRow("walked steps under their mark") << "walked";
+        QTest::newRow("the summary") << "summary";
+        QTest::newRow("an accepted upload") << "accepted";
+        QTest::newRow("a band's running totals") << "band";
+        QTest::newRow("kept steps added to the kept steps") << "keptSteps";
+    }
+    void everyMergeAppliedTwiceGivesTheSameDays()
+    {
+        QFETCH(QString, merge);
+        TestEnv env;
+        ScopedManualClock clock(evening("Asia/Shanghai"));
+        PedometerStore store;
+        store.setJson(json(R"({"steps":[
+            {"date":"20261214","source":"ZRT-370D9C01BAD9","total":1131,"serviceSteps":1041,"serviceHours":{"1200":1041},
+             "period":[{"section":1200,"number":1041,"time":1765684800},{"section":1430,"number":90,"time":1765693800}]},
+            {"date":"20261212","source":"VX-A1","total":300,"period":[{"section":1030,"number":300,"time":1765506600}]}]})"));
+        StepDay walked{QStringLiteral("20261214"), 20261214, kPhone, true, 40, {{1500, 40, 1765695600}}, std::nullopt,
+                       std::nullopt, std::nullopt, {}};
+        KeptSteps::markWalked(walked);
+        StepDay kept = walked;
+        kept.carried.clear();
+        kept.periods = {{1430, 120, 1765693800}, {1500, 7, 1765695600}};
+        KeptSteps keptSteps{{kept}, {walked}};
+        const ReplyValue calendar = *ReplyValue::parse(R"({"ds":"ZRT-OTHER","pace":1700,"hours":{"1030":1200,"1100":500}})");
+        const ReplyValue summary = *ReplyValue::parse(
+            R"({"info":{"2026-12-14":{"ds":"ZRT-370D9C01BAD9","pace":1131,"upload_time":1765700000,"hours":{"1200":1041,"1430":90}}}})");
+        const auto apply = [&] {
+            if (merge == QLatin1String("calendar"))
+                QVERIFY(store.mergeServiceDay(20261212, calendar));
+            else if (merge == QLatin1String("kept"))
+                store.mergeKeptDays({kept});
+            else if (merge == QLatin1String("walked"))
+                store.addDays({walked});
+            else if (merge == QLatin1String("summary"))
+                store.rebuildFromService(summary, 1);
+            else if (merge == QLatin1String("accepted"))
+                store.keepThreeDays(store.dayMapText());
+            else if (merge == QLatin1String("band"))
+                store.mergeRunningTotals({{QStringLiteral("2026-12-12 11:00:00"), 900}}, QStringLiteral("VX-A1"));
+            else
+                keptSteps.add({{kept}, {walked}});
+        };
+        const auto state = [&] {
+            return merge == QLatin1String("keptSteps")
+                       ? QJsonDocument(QJsonObject{{QStringLiteral("days"), StepDayFile::toJson(keptSteps.days)},
+                                                   {QStringLiteral("walked"), StepDayFile::toJson(keptSteps.walked)}})
+                       : QJsonDocument(store.toJson());
+        };
+        apply();
+        const QJsonDocument once = state();
+        const QString uploadOnce = store.dayMapText();
+        apply();
+        QCOMPARE(state(), once);
+        QCOMPARE(store.dayMapText(), uploadOnce);
     }
 
     void totalsAndTrims_data()
@@ -670,7 +779,7 @@ private Q_SLOTS:
         QFETCH(bool, taken);
         TestEnv env;
         ScopedManualClock clock(evening("Asia/Shanghai"));
-        const QByteArray today = "{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":1172,\"serviceSteps\":1041,"
+        const QByteArray today = "{\"date\":\"20261214\",\"source\":\"ZRT-1\",\"total\":1172,\"serviceSteps\":1041,\"serviceHours\":{\"0900\":1041},"
                                  "\"period\":[{\"section\":900,\"number\":1172,\"time\":1765600000}]}";
         const QByteArray other = "{\"date\":\"" + date.toLatin1()
                                  + "\",\"source\":\"ZRT-1\",\"total\":5,\"period\":[{\"section\":900,\"number\":5,\"time\":1765600000}]}";
@@ -702,7 +811,7 @@ private Q_SLOTS:
         const QDateTime right = evening("Asia/Shanghai");
         ScopedManualClock clock(right, QTimeZone("Asia/Shanghai"));
         PedometerStore store;
-        store.setJson(json("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":1132,\"serviceSteps\":1080,"
+        store.setJson(json("{\"steps\":[{\"date\":\"20261214\",\"source\":\"ZRT-370D9C01BAD9\",\"total\":1132,\"serviceSteps\":1080,\"serviceHours\":{\"1200\":1080},"
                            "\"period\":[{\"section\":1200,\"number\":1080,\"time\":1765684800},"
                            "{\"section\":1900,\"number\":52,\"time\":1765710000}]}]}"));
         QVERIFY(store.save());

@@ -16,6 +16,7 @@
 #include "steps/sync/servicedays.h"
 #include "steps/sync/stepsynccontroller.h"
 #include "support/begunrequests.h"
+#include "support/servicefigures.h"
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testmain.h"
@@ -229,6 +230,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         ScopedManualClock clock;
         signIn(0);
+        serviceHoldsNothing();
         addSteps(QStringLiteral("2026-12-14"), 120);
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
@@ -325,6 +327,7 @@ private Q_SLOTS:
         signIn(0);
         QVERIFY(UtilDevice::savePairDevice(DeviceInfo(3, QStringLiteral("42"), QStringLiteral("jibuqi"))));
         UtilDevice &link = UtilDevice::sharedUtilDevice();
+        serviceHoldsNothing();
         addSteps(QStringLiteral("2026-12-14"), 120);
         const QString sent = link.getPedometerDataForServer();
         QVERIFY(!link.isUploadNewData());
@@ -355,14 +358,20 @@ private Q_SLOTS:
         ScopedManualClock clock;
         signIn(0);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
+        serviceHoldsNothing();
         for (const char *day : {"2026-12-10", "2026-12-12"})
             addSteps(QLatin1String(day), 70);
         m_service.setReply(QStringLiteral("upload_pace"), TestService::Reply::json({{QStringLiteral("code"), 1}}));
         RecordingFeedback feedback;
         StepSyncController sync(&feedback);
         sync.uploadAction();
-        QTRY_VERIFY(!link.getPedometerDataForServer().contains(QLatin1String("2026-12-10")));
+        // The older day goes up once its calendar day came, and leaves the store once accepted.
+        QTRY_VERIFY(m_service.requestsFor(QStringLiteral("upload_pace")).size() == 2
+                    && decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).last().field(QStringLiteral("paces")))
+                           .contains(QLatin1String("2026-12-10")));
+        QTRY_COMPARE(link.getDateCurrentNumber(QDateTime(QDate(2026, 12, 10), QTime(12, 0))), 0);
         QVERIFY(link.getPedometerDataForServer().contains(QLatin1String("2026-12-12")));
+        QVERIFY(m_service.waitForAnswers());
     }
 
     // A band sync reaches a week back and may land while an upload is out; its follow-up upload
@@ -381,6 +390,7 @@ private Q_SLOTS:
         ScopedManualClock clock;
         signIn(0);
         UtilDevice &link = UtilDevice::sharedUtilDevice();
+        serviceHoldsNothing();
         addSteps(QStringLiteral("2026-12-14"), 120);
         m_service.enqueueReply(QStringLiteral("upload_pace"), TestService::Reply::json({{QStringLiteral("code"), 1}}).held());
         m_service.setReply(QStringLiteral("upload_pace"), reply(QStringLiteral("refused")));
@@ -394,17 +404,22 @@ private Q_SLOTS:
                                                  QStringLiteral("VX-A1"));
         clock->advance(std::chrono::milliseconds(followUpAfterMs));
         sync.uploadAction();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 1 + followUps));
+        // The band's day asks its calendar day first: its answer may send one more.
+        QTRY_VERIFY(m_service.requestsFor(QStringLiteral("upload_pace")).size() >= 1 + followUps);
         m_service.sendDelayedNow();
         QTRY_VERIFY(!AppDelegate::instance().upDataString().isEmpty());
 
         QCOMPARE(link.getDateCurrentNumber(clock->now().addDays(-5)), 300);
         QVERIFY(!link.isUploadNewData());
+        // The band's day goes up once its calendar day is merged in, a refused upload's pause on.
+        const auto lastPaces = [this] {
+            const auto uploads = m_service.requestsFor(QStringLiteral("upload_pace"));
+            return decipherField(uploads.last().field(QStringLiteral("paces")));
+        };
         clock->advance(2s);
         sync.uploadAction();
-        QVERIFY(m_service.waitForRequests(QStringLiteral("upload_pace"), 2 + followUps));
-        const QString paces = decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).last().field(QStringLiteral("paces")));
-        QVERIFY2(paces.contains(QLatin1String("\"2026-12-09\":{\"ds\":\"VX-A1\",\"hours\":{\"1030\":300}}")), qPrintable(paces));
+        QTRY_VERIFY2(lastPaces().contains(QLatin1String("\"2026-12-09\":{\"ds\":\"VX-A1\",\"hours\":{\"1030\":300}}")),
+                     qPrintable(lastPaces()));
     }
 
     void uploadTransportFailureShowsTheNetworkNotice()
@@ -786,7 +801,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("day");
         const QString phone = StepManager::sourceTag();
-        QTest::newRow("32 days back") << fileDay("20261112", phone, 1200, 40);
+        QTest::newRow("32 days before the newest kept day") << fileDay("20261111", phone, 1200, 40);
         QTest::newRow("10^12 steps") << fileDay("20261212", phone, 1200, 1000000000000);
         QTest::newRow("a negative figure") << fileDay("20261212", phone, 1200, -3887);
         QTest::newRow("section 9999") << fileDay("20261212", phone, 9999, 40);
@@ -814,7 +829,7 @@ private Q_SLOTS:
         const QString paces = decipherField(m_service.requestsFor(QStringLiteral("upload_pace")).first().field(QStringLiteral("paces")));
         QVERIFY2(paces.contains(QLatin1String("\"2026-12-13\":{\"ds\":\"") + phone + QLatin1String("\",\"hours\":{\"1200\":7}}")),
                  qPrintable(paces));
-        QVERIFY2(!paces.contains(QLatin1String("2026-11-12")) && !paces.contains(QLatin1String("2026-12-12")), qPrintable(paces));
+        QVERIFY2(!paces.contains(QLatin1String("2026-11-11")) && !paces.contains(QLatin1String("2026-12-12")), qPrintable(paces));
         QVERIFY(m_service.requestsFor(QStringLiteral("calendar_day")).isEmpty());
         QVERIFY(!QFile::exists(Documents::path(keptFile(42) + QStringLiteral(".refused"))));
     }
@@ -863,7 +878,7 @@ private Q_SLOTS:
         const QJsonObject held{{QStringLiteral("1200"), 1041}, {QStringLiteral("1430"), 100}, {QStringLiteral("1500"), 500}};
         const TestService::Reply calendar = TestService::Reply::json(
             {{QStringLiteral("rule"), 0},
-             {QStringLiteral("info"), QJsonObject{{QStringLiteral("pace"), QStringLiteral("1641")}, {QStringLiteral("ds"), phone},
+             {QStringLiteral("info"), QJsonObject{{QStringLiteral("pace"), 1641}, {QStringLiteral("ds"), phone},
                                                   {QStringLiteral("hours"), held}}}});
         if (calendarFailsOnce)
             m_service.enqueueReply(QStringLiteral("calendar_day"), firstCalendar == QLatin1String("drop")
