@@ -66,12 +66,16 @@ if(KORVANE_TSAN)
     target_compile_options(korvane_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
     target_link_options(korvane_common INTERFACE -fsanitize=thread)
     # Each program takes the clone that lets a started process share memory until it runs
-    # (cmake/tsanclone.cpp); libraries do not, as a program's own definition is the one used.
-    add_library(korvane_tsanclone OBJECT ${CMAKE_CURRENT_LIST_DIR}/tsanclone.cpp)
-    set_target_properties(korvane_tsanclone PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    target_compile_options(korvane_tsanclone PRIVATE -fsanitize=thread -Wall -Wextra)
+    # (cmake/tsanclone.cpp), and the hook that drops the races of Qt's own hand-offs between
+    # its threads (cmake/tsanqtreports.cpp); libraries do not, as a program's own definition
+    # is the one used.
+    add_library(korvane_tsanhooks OBJECT ${CMAKE_CURRENT_LIST_DIR}/tsanclone.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tsanqtreports.cpp)
+    set_target_properties(korvane_tsanhooks PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(korvane_tsanhooks PRIVATE -fsanitize=thread -Wall -Wextra)
+    set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tsanqtreports.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=thread)
     target_sources(korvane_common INTERFACE
-        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:korvane_tsanclone>>)
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:korvane_tsanhooks>>)
 endif()
 
 # libFuzzer build (clang only): -DKORVANE_FUZZ=ON. Our code gets coverage
