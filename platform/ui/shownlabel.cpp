@@ -32,11 +32,27 @@ void ShownLabel::setText(const QString &text)
     QLabel::setText(OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength));
 }
 
+namespace {
+
+// @p text with each line or paragraph break a space.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x2028 || u == 0x2029 || u == 0x85)
+            c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
 void ShownLabel::setElideMode(Qt::TextElideMode mode)
 {
     if (mode == m_elideMode)
         return;
     m_elideMode = mode;
+    m_source = QString(); // shown again: an elided line folds its line breaks
     m_kept = {};
     m_keptText.clear();
     update();
@@ -49,6 +65,10 @@ QString ShownLabel::shownText() const
         // Set through QLabel::setText(): cut here, once per text.
         m_source = text;
         m_shown = OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength);
+        // An elided line is one line: a break in it would draw a second line over what
+        // lies below the label.
+        if (m_elideMode != Qt::ElideNone && !wordWrap())
+            m_shown = oneLine(m_shown);
     }
     return m_shown;
 }
