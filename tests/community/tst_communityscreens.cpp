@@ -37,6 +37,8 @@
 #include "support/fingerdrag.h"
 #include "support/fingertap.h"
 #include "support/longnames.h"
+#include "support/hostilefigures.h"
+#include "support/devfixture.h"
 #include "support/phonescreen.h"
 #include "support/shellfixture.h"
 #include "support/stackedmarks.h"
@@ -892,6 +894,44 @@ private Q_SLOTS:
             QCOMPARE(shownCutTexts(postCell(page, row)), 3); // the name, the group and the post
         }
         grabForEyes(&f.window, u"stacked-marks-personal"_s);
+    }
+
+    // The feed's sample reply with a post's likes or comments replaced by what no count
+    // is: the post shows every count as digits in range, and the bad one not at all.
+    void feedCountsOfTheSampleReply_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        for (const char *field : {"comment_count", "praise_count"})
+            for (const auto &[name, value] : hostileFigures())
+                QTest::addRow("%s, %s", field, name) << QString::fromLatin1(field) << value;
+    }
+    void feedCountsOfTheSampleReply()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        QJsonObject reply = QJsonDocument::fromJson(DevFixture::withCopiesOfFirstRow(u"feed_list-0.json"_s, 2)).object();
+        QJsonObject info = reply["info"].toObject();
+        QJsonArray list = info["list"].toArray();
+        QVERIFY(list.size() == 2);
+        QJsonObject first = list[0].toObject();
+        first[field] = value;
+        list[0] = first;
+        info["list"] = list;
+        reply["info"] = info;
+        auto *tab = openTab(f, reply);
+        QVERIFY(tab && postCell(tab, 0) && postCell(tab, 1));
+        for (int row = 0; row < 2; ++row) {
+            const PostCardView *card = postCell(tab, row)->card();
+            for (const QLabel *label : {card->goodLabel(), card->commentLabel()})
+                QVERIFY2(label->isHidden() || readsAsCount(label->text()), qPrintable(label->text().left(20)));
+        }
+        const PostCardView *card = postCell(tab, 0)->card();
+        QVERIFY((field == "praise_count"_L1 ? card->goodLabel() : card->commentLabel())->isHidden());
+        // The honest copy beside it keeps its count.
+        QVERIFY(!postCell(tab, 1)->card()->goodLabel()->isHidden());
     }
 
     // A long name, and a name broken over two lines, are drawn on one line and end in an
