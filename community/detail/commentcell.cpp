@@ -46,6 +46,9 @@ CommentCell::CommentCell(QWidget *parent)
     m_photoBtn->setObjectName(QStringLiteral("photoBtn"));
     m_photoBtn->setFlat(true);
     m_photoBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    // A name and a group keep to their line, short of the time.
+    m_nameLabel->setElideMode(Qt::ElideRight);
+    m_fromLabel->setElideMode(Qt::ElideRight);
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

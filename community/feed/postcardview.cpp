@@ -58,6 +58,9 @@ PostCardView::PostCardView(LabelTops tops, QWidget *parent)
     m_photoBtn->setObjectName(QStringLiteral("photoBtn"));
     m_photoBtn->setFlat(true);
     m_photoBtn->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    // A name and a group keep to their line inside the card.
+    m_nameLabel->setElideMode(Qt::ElideRight);
+    m_departmentLabel->setElideMode(Qt::ElideRight);
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentImageView->setObjectName(QStringLiteral("contentImageView"));

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,18 +75,23 @@ void clearUnread(const QList<Ref> &records)
         record->unRead = false;
 }
 
-// Appends a reply's records (replacing the list on a first page) and marks the first
-// @p marks of this reply unread.
+// Appends a reply's records (a first page takes the list's place whole) and marks the
+// first @p marks of this reply unread. The records a first page replaces are freed on a
+// worker: a refresh of a long list freed them row by row on this thread.
 template<typename Ref>
-void appendRecords(QList<Ref> &list, QList<Ref> records, bool firstPage, int marks)
+void appendRecords(QObject *owner, QList<Ref> &list, QList<Ref> records, bool firstPage, int marks)
 {
-    if (firstPage)
-        list.clear();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i < marks)
-            records[i]->unRead = true;
-        list.append(records[i]);
+    for (qsizetype i = 0; i < std::min<qsizetype>(marks, records.size()); ++i)
+        records[i]->unRead = true;
+    if (!firstPage) {
+        list.append(std::move(records));
+        return;
     }
+    QList<Ref> replaced = std::exchange(list, std::move(records));
+    if (!replaced.isEmpty())
+        BackgroundWork::run(
+            owner, MessageViewController::kRowsLetGoLabel,
+            [rows = std::move(replaced)]() mutable { return std::exchange(rows, {}).isEmpty(); }, [](bool) {});
 }
 
 } // namespace
@@ -470,19 +476,19 @@ void MessageViewController::applyPage(Kind kind, MessagePage page, const QString
     switch (kind) {
     case System:
         if (!page.system.isEmpty()) {
-            appendRecords(m_systemArray, std::move(page.system), firstPage, marks);
+            appendRecords(this, m_systemArray, std::move(page.system), firstPage, marks);
             any = true;
         }
         break;
     case Comments:
         if (!page.comments.isEmpty()) {
-            appendRecords(m_commentArray, std::move(page.comments), firstPage, marks);
+            appendRecords(this, m_commentArray, std::move(page.comments), firstPage, marks);
             any = true;
         }
         break;
     case Praise:
         if (!page.praise.isEmpty()) {
-            appendRecords(m_goodAtArray, std::move(page.praise), firstPage, marks);
+            appendRecords(this, m_goodAtArray, std::move(page.praise), firstPage, marks);
             any = true;
         }
         break;

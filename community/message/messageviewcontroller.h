@@ -68,6 +68,8 @@ public:
     /// (wherever it is called from, so a test sees rows built on the UI thread too).
     static constexpr QLatin1StringView kRowsLabel{"message rows"};
     static constexpr QLatin1StringView kRowsBuiltLabel{"message rows built"};
+    /// BackgroundWork's label of freeing the records a first page replaces.
+    static constexpr QLatin1StringView kRowsLetGoLabel{"message rows let go"};
 
     enum Kind { System = 0, Comments = 1, Praise = 2 };
     static constexpr int kKinds = 3;

@@ -68,8 +68,9 @@ void PersonalNoveltyViewController::buildHeader()
     m_company = CommunityUi::plainLabel(m_headerContentView, "company", 12, "7a7e83");
     m_department = CommunityUi::plainLabel(m_headerContentView, "department", 12, "7a7e83");
     int top = 104;
-    for (QLabel *label : std::initializer_list<QLabel *>{m_name, m_company, m_department}) {
+    for (ShownLabel *label : {m_name, m_company, m_department}) {
         label->setAlignment(Qt::AlignCenter);
+        label->setElideMode(Qt::ElideRight);
         label->setGeometry(10, top, w - 20, 20);
         top += label == m_name ? 26 : 22;
     }
@@ -85,6 +86,7 @@ void PersonalNoveltyViewController::buildHeader()
     m_navContentView->setStyleSheet(u"#navContentView { background: #20c1d7; }"_s);
     m_nameTitleLabel = CommunityUi::plainLabel(m_navContentView, "nameTitleLabel", 17, "ffffff");
     m_nameTitleLabel->setAlignment(Qt::AlignCenter);
+    m_nameTitleLabel->setElideMode(Qt::ElideRight); // short of 返回
     m_navContentView->hide();
     QPushButton *back = CommunityUi::barButton(this, "backBtn", u"‹ 返回"_s, "20c1d7");
     connect(back, &QPushButton::clicked, this, &FQBaseViewController::backAction);

@@ -59,6 +59,6 @@ private:
     ShownLabel *m_company = nullptr;
     ShownLabel *m_department = nullptr;
     QWidget *m_navContentView = nullptr;
-    QLabel *m_nameTitleLabel = nullptr;
+    ShownLabel *m_nameTitleLabel = nullptr;
     SevenDayChartView *m_chartView = nullptr;
 };

@@ -119,11 +119,22 @@ CursorListViewController::PageBuilder PrizeListViewController::pageBuilder() con
 
 void PrizeListViewController::applyPage(std::any &built, const QString &sentCursor)
 {
-    // A first page replaces the rows, whatever it holds.
+    // A first page replaces the rows, whatever it holds: the rows it replaces are let go on a
+    // worker, and its own are taken whole. Freed or moved row by row on this thread, a list
+    // of 190,000 winners held it for half a second.
+    QList<PrizeListModel> replaced;
     if (integerValueOf(sentCursor) == 0)
-        m_dataArr.clear();
-    if (auto *records = std::any_cast<QList<PrizeListModel>>(&built))
-        m_dataArr.append(std::move(*records));
+        replaced.swap(m_dataArr);
+    if (auto *records = std::any_cast<QList<PrizeListModel>>(&built)) {
+        if (m_dataArr.isEmpty())
+            m_dataArr.swap(*records);
+        else
+            m_dataArr.append(std::move(*records));
+    }
+    if (!replaced.isEmpty())
+        BackgroundWork::run(
+            this, kRowsLetGoLabel, [rows = std::move(replaced)]() mutable { return std::exchange(rows, {}).isEmpty(); },
+            [](bool) {});
     if (!m_dataArr.isEmpty())
         setNextID(m_dataArr.last().listID);
 }

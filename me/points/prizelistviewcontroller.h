@@ -37,6 +37,8 @@ class PrizeListViewController final : public CursorListViewController
 public:
     /// BackgroundWork's label of the building of a page's rows, wherever it is called from.
     static constexpr QLatin1StringView kRowsBuiltLabel{"prize record rows built"};
+    /// BackgroundWork's label of letting go of the rows a first page replaces.
+    static constexpr QLatin1StringView kRowsLetGoLabel{"prize record rows let go"};
 
     explicit PrizeListViewController(QWidget *parent = nullptr);
     ~PrizeListViewController() override;

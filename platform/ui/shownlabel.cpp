@@ -32,12 +32,27 @@ void ShownLabel::setText(const QString &text)
     QLabel::setText(OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength));
 }
 
+namespace {
+
+// @p text with each line or paragraph break a space.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x2028 || u == 0x2029 || u == 0x85)
+            c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
 void ShownLabel::setElideMode(Qt::TextElideMode mode)
 {
     if (mode == m_elideMode)
         return;
     m_elideMode = mode;
-    m_source.clear(); // the shown text is made again: an elided one is one line
+    m_source = QString(); // shown again: an elided line folds its line breaks
     m_kept = {};
     m_keptText.clear();
     update();
@@ -50,14 +65,10 @@ QString ShownLabel::shownText() const
         // Set through QLabel::setText(): cut here, once per text.
         m_source = text;
         m_shown = OutsideText::shortened(text, wordWrap() ? OutsideText::kMaxBodyLength : OutsideText::kMaxLength);
-        if (!wordWrap() && m_elideMode != Qt::ElideNone) {
-            // An elided line is one line: a line break in a name would draw its second line
-            // over whatever stands below the label.
-            for (QChar &c : m_shown) {
-                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                    c = u' ';
-            }
-        }
+        // An elided line is one line: a break in it would draw a second line over what
+        // lies below the label.
+        if (m_elideMode != Qt::ElideNone && !wordWrap())
+            m_shown = oneLine(m_shown);
     }
     return m_shown;
 }

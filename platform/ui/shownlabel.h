@@ -34,8 +34,8 @@ public:
     /// Shows @p text cut; text() then gives the cut text.
     void setText(const QString &text);
     /// How a line that does not wrap and is wider than the label is drawn: cut at the edge
-    /// (Qt::ElideNone, the default), or shortened by whole glyphs with an ellipsis. An
-    /// elided label draws one line: its text's line breaks show as spaces.
+    /// (Qt::ElideNone, the default), or shortened by whole glyphs with an ellipsis, on one
+    /// line: a line break in the text shows as a space.
     void setElideMode(Qt::TextElideMode mode);
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     /// The text as drawn: text() cut.

@@ -99,7 +99,6 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"name"_L1, &UserInfo::m_name},
                                             {"nickname"_L1, &UserInfo::m_nickName},
                                             {"isrname"_L1, &UserInfo::m_isRName},
-                                            {"score"_L1, &UserInfo::m_score},
                                             {"sex"_L1, &UserInfo::m_sex},
                                             {"location"_L1, &UserInfo::m_locationId},
                                             {"icon"_L1, &UserInfo::m_icon, &iconBase},
@@ -117,10 +116,14 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"step_size"_L1, &UserInfo::m_storedStepSize},
                                             {"device_type"_L1, &UserInfo::m_deviceType}};
     table.read(dic, *this);
-    // The body figures and the birthday are kept only in range, a real day.
-    ReplyValue birthday, height, weight;
-    readFields(dic, {{"birthday"_L1, birthday}, {"height"_L1, height}, {"weight"_L1, weight}});
+    // The points, the body figures and the birthday are kept only in range, a real day.
+    ReplyValue points, birthday, height, weight;
+    readFields(dic, {{"score"_L1, points}, {"birthday"_L1, birthday}, {"height"_L1, height}, {"weight"_L1, weight}});
     RefusedFigures refused("member record"_L1);
+    // A balance: none below 0. A member without one has none.
+    m_score = points.isUndefined() || points.isNull()
+                  ? 0
+                  : int(refused.integer("score"_L1, points, 0, std::numeric_limits<int>::max()).value_or(0));
     m_birthDay = birthdayText(refused, birthday);
     m_height = bodyFigure(refused, "height"_L1, height, kLeastHeight, kMostHeight);
     m_weight = bodyFigure(refused, "weight"_L1, weight, kLeastWeight, kMostWeight);

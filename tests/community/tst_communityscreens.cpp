@@ -36,6 +36,9 @@
 #include "support/fieldlook.h"
 #include "support/fingerdrag.h"
 #include "support/fingertap.h"
+#include "support/longnames.h"
+#include "support/hostilefigures.h"
+#include "support/devfixture.h"
 #include "support/phonescreen.h"
 #include "support/servicefigures.h"
 #include "support/shellfixture.h"
@@ -892,6 +895,122 @@ private Q_SLOTS:
             QCOMPARE(shownCutTexts(postCell(page, row)), 3); // the name, the group and the post
         }
         grabForEyes(&f.window, u"stacked-marks-personal"_s);
+    }
+
+    // The feed's sample reply with a post's likes or comments replaced by what no count
+    // is: the post shows every count as digits in range, and the bad one not at all.
+    void feedCountsOfTheSampleReply_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        for (const char *field : {"comment_count", "praise_count"})
+            for (const auto &[name, value] : hostileFigures())
+                QTest::addRow("%s, %s", field, name) << QString::fromLatin1(field) << value;
+    }
+    void feedCountsOfTheSampleReply()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(320, 568)));
+        QJsonObject reply = QJsonDocument::fromJson(DevFixture::withCopiesOfFirstRow(u"feed_list-0.json"_s, 2)).object();
+        QJsonObject info = reply["info"].toObject();
+        QJsonArray list = info["list"].toArray();
+        QVERIFY(list.size() == 2);
+        QJsonObject first = list[0].toObject();
+        first[field] = value;
+        list[0] = first;
+        info["list"] = list;
+        reply["info"] = info;
+        auto *tab = openTab(f, reply);
+        QVERIFY(tab && postCell(tab, 0) && postCell(tab, 1));
+        for (int row = 0; row < 2; ++row) {
+            const PostCardView *card = postCell(tab, row)->card();
+            for (const QLabel *label : {card->goodLabel(), card->commentLabel()})
+                QVERIFY2(label->isHidden() || readsAsCount(label->text()), qPrintable(label->text().left(20)));
+        }
+        const PostCardView *card = postCell(tab, 0)->card();
+        QVERIFY((field == "praise_count"_L1 ? card->goodLabel() : card->commentLabel())->isHidden());
+        // The honest copy beside it keeps its count.
+        QVERIFY(!postCell(tab, 1)->card()->goodLabel()->isHidden());
+    }
+
+    // A long name, and a name broken over two lines, are drawn on one line and end in an
+    // ellipsis after whole glyphs inside their label: a post's author and group in the feed
+    // and on the poster's own page, a comment's author short of its time, and the personal
+    // page's header and title short of 返回.
+    void longNamesKeepToOneLine_data()
+    {
+        addLongNameRows();
+        for (const int width : {320, 414})
+            QTest::addRow("a line break, %d", width) << width << QStringLiteral("张三丰\n研发一组第二小队的成员们");
+    }
+    void longNamesKeepToOneLine()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, name);
+        const AppFontForTheTest appFont;
+        CommunityFixture f;
+        QVERIFY(f.start(QSize(width, 568)));
+        QString oneLine = name;
+        oneLine.replace(u'\n', u' ');
+        const auto drawnWithin = [&oneLine, width](QWidget *parent, const char *label) {
+            auto *shown = parent->findChild<ShownLabel *>(QLatin1StringView(label));
+            if (!shown)
+                return false;
+            shown->grab(); // drawn, as on screen
+            const QString drawn = shown->drawnText();
+            const bool whole = drawn == oneLine || (drawn.endsWith(QChar(0x2026)) && oneLine.startsWith(drawn.chopped(1)));
+            return whole && shown->fontMetrics().horizontalAdvance(drawn) <= shown->width()
+                   && shown->fontMetrics().height() <= shown->height() + 4
+                   && shown->mapTo(shown->window(), QPoint(shown->width(), 0)).x() <= width;
+        };
+        QJsonObject named = post(11, 7);
+        named["name"] = name;
+        named["group_name"] = name;
+        auto *tab = openTab(f, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{named}}}}});
+        QVERIFY(tab && postCell(tab, 0));
+        QVERIFY2(drawnWithin(postCell(tab, 0), "nameLabel"), "the post's author");
+        QVERIFY2(drawnWithin(postCell(tab, 0), "departmentLabel"), "the post's group");
+
+        QJsonObject comments = commentPage(u"-1"_s, {35});
+        QJsonObject info = comments["info"].toObject();
+        QJsonArray list = info["list"].toArray();
+        QJsonObject comment = list[0].toObject();
+        comment["name"] = name;
+        comment["group_name"] = name;
+        list[0] = comment;
+        info["list"] = list;
+        comments["info"] = info;
+        TopicDetailViewController *detail = openDetail(f, comments);
+        QVERIFY(detail);
+        auto *cell = qobject_cast<CommentCell *>(detail->tableView()->cellForRow({0, 0}));
+        QVERIFY(cell);
+        QVERIFY2(drawnWithin(cell, "nameLabel"), "the comment's author");
+        QVERIFY2(drawnWithin(cell, "fromLabel"), "the comment's group");
+        QVERIFY(cell->findChild<QLabel *>(u"nameLabel"_s)->geometry().right()
+                < cell->findChild<QLabel *>(u"timeLabel"_s)->geometry().left());
+
+        f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{}}});
+        QJsonObject own = post(12, 10002);
+        own["name"] = name;
+        own["group_name"] = name;
+        f.reply(u"feed_list"_s, QJsonObject{{"rule", 0},
+                                            {"info", QJsonObject{{"next", "-1"},
+                                                                 {"list", QJsonArray{own}},
+                                                                 {"uinfo", QJsonObject{{"name", name}, {"cname", name}, {"gname", name}}}}}});
+        auto *page = new PersonalNoveltyViewController;
+        page->setUserID(10002);
+        f.open(page);
+        QVERIFY(f.waitFor(u"feed_list"_s, 2) && f.waitFor(u"every_day_pace"_s) && settled(page));
+        QCoreApplication::processEvents();
+        QVERIFY(postCell(page, 0));
+        QVERIFY2(drawnWithin(postCell(page, 0), "nameLabel"), "the own post's author");
+        for (const char *label : {"name", "company", "department", "nameTitleLabel"})
+            QVERIFY2(drawnWithin(page, label), label);
+        auto *title = page->findChild<QLabel *>(u"nameTitleLabel"_s);
+        QVERIFY(title->x() >= page->findChild<QPushButton *>(u"backBtn"_s)->geometry().right());
+        grabForEyes(&f.window, u"long-names-personal-%1"_s.arg(width));
     }
 
     void emojiInRowsCommentsAndTheFieldAreInColour()

@@ -8,7 +8,9 @@
 #include "platform/notificationcenter.h"
 #include "platform/ui/images.h"
 #include "shell/ui/shellimages.h"
+#include "support/devfixture.h"
 #include "support/fingertap.h"
+#include "support/hostilefigures.h"
 #include "support/grab.h"
 #include "support/stackedmarks.h"
 #include "support/testenv.h"
@@ -21,6 +23,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -153,6 +159,55 @@ private Q_SLOTS:
         auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
         QVERIFY(detail);
         QCOMPARE(detail->scoreModel(), grid->sections().first().prizes.first());
+    }
+
+    // The prize grid's sample reply with a prize's stock or cost replaced by what no figure
+    // is: every cost reads as digits in range or "--", and a prize of unknown cost or stock
+    // is not drawable however many points the member has.
+    void figuresOfTheSampleReply_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        for (const char *field : {"num", "score"})
+            for (const auto &[name, value] : hostileFigures())
+                QTest::addRow("%s, %s", field, name) << QString::fromLatin1(field) << value;
+    }
+    void figuresOfTheSampleReply()
+    {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        PointsFixture f;
+        QVERIFY(f.start(std::numeric_limits<int>::max()));
+        // Two copies of the first competition: a sold-out prize and one of stock 5 for 100
+        // points; the second copy's is changed.
+        QJsonObject reply = QJsonDocument::fromJson(DevFixture::withCopiesOfFirstRow(u"lottery_list.json"_s, 2)).object();
+        QJsonArray info = reply["info"].toArray();
+        QJsonObject competition = info[1].toObject();
+        QJsonArray prizes = competition["prizes"].toArray();
+        QJsonObject changed = prizes[1].toObject();
+        changed[field] = value;
+        prizes[1] = changed;
+        competition["prizes"] = prizes;
+        info[1] = competition;
+        reply["info"] = info;
+        ScorePrizingViewController *grid = openGrid(f, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        QVERIFY(grid);
+        QCOMPARE(grid->sections().size(), 2);
+        for (int section = 0; section < 2; ++section) {
+            ScorePrizingRowCell *cell = row(grid, section, 0);
+            QVERIFY(cell);
+            for (int i = 0; i < 2; ++i) {
+                const QString cost = cell->item(i)->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text();
+                QVERIFY2(cost == "--"_L1 || readsAsCount(cost), qPrintable(cost.left(20)));
+            }
+        }
+        const auto drawable = [&](int section) {
+            return isLive(row(grid, section, 0)->item(1)->findChild<QPushButton *>(QStringLiteral("prizeBtn")));
+        };
+        QVERIFY(drawable(0)); // the honest copy
+        QVERIFY(!drawable(1));
+        if (field == "score"_L1)
+            QCOMPARE(row(grid, 1, 0)->item(1)->findChild<QLabel *>(QStringLiteral("scoreLabel"))->text(), QStringLiteral("--"));
     }
 
     void geometry_data()

@@ -96,39 +96,43 @@ private Q_SLOTS:
     // height of 50 to 250 cm, a weight of 10 to 300 kg (0 for either: not given), a
     // birthday that is a real day or the service's "0000-00-00" of none. Anything else is
     // not given: the profile shows its prompt, never "infcm", "-5.0 kg" or "abc".
-    void bodyFiguresAndBirthday_data()
+    void memberFigures_data()
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<float>("height");
         QTest::addColumn<float>("weight");
         QTest::addColumn<QString>("birthday");
+        QTest::addColumn<int>("points"); // a balance from 0 to int's largest, else 0
         const QString none = QStringLiteral("0000-00-00");
-        QTest::newRow("in range") << QByteArray("170.5") << 170.5f << 170.5f << none;
-        QTest::newRow("as a text") << QByteArray(R"("60")") << 60.0f << 60.0f << none;
-        QTest::newRow("a height too short, a weight") << QByteArray("20") << 0.0f << 20.0f << none;
-        QTest::newRow("zero: not given") << QByteArray("0") << 0.0f << 0.0f << none;
-        QTest::newRow("a day") << QByteArray(R"("1990-02-28")") << 0.0f << 0.0f << "1990-02-28";
-        QTest::newRow("no such day") << QByteArray(R"("1990-02-30")") << 0.0f << 0.0f << none;
-        QTest::newRow("none") << QByteArray(R"("0000-00-00")") << 0.0f << 0.0f << none;
-        QTest::newRow("negative") << QByteArray("-5") << 0.0f << 0.0f << none;
-        QTest::newRow("10^15") << QByteArray("1000000000000000") << 0.0f << 0.0f << none;
-        QTest::newRow("1e300") << QByteArray("1e300") << 0.0f << 0.0f << none;
-        QTest::newRow("abc") << QByteArray(R"("abc")") << 0.0f << 0.0f << none;
-        QTest::newRow("12abc") << QByteArray(R"("12abc")") << 0.0f << 0.0f << none;
-        QTest::newRow("a 10 MB text") << "\"" + QByteArray(10 << 20, '1') + "\"" << 0.0f << 0.0f << none;
-        QTest::newRow("an object") << QByteArray(R"({"a":1})") << 0.0f << 0.0f << none;
+        QTest::newRow("in range") << QByteArray("170.5") << 170.5f << 170.5f << none << 0; // no whole balance
+        QTest::newRow("as a text") << QByteArray(R"("60")") << 60.0f << 60.0f << none << 60;
+        QTest::newRow("a height too short, a weight") << QByteArray("20") << 0.0f << 20.0f << none << 20;
+        QTest::newRow("zero: not given") << QByteArray("0") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a day") << QByteArray(R"("1990-02-28")") << 0.0f << 0.0f << "1990-02-28" << 0;
+        QTest::newRow("no such day") << QByteArray(R"("1990-02-30")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("none") << QByteArray(R"("0000-00-00")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("negative") << QByteArray("-5") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("10^15") << QByteArray("1000000000000000") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("1e300") << QByteArray("1e300") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("abc") << QByteArray(R"("abc")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("12abc") << QByteArray(R"("12abc")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a 10 MB text") << "\"" + QByteArray(10 << 20, '1') + "\"" << 0.0f << 0.0f << none << 0;
+        QTest::newRow("an object") << QByteArray(R"({"a":1})") << 0.0f << 0.0f << none << 0;
     }
-    void bodyFiguresAndBirthday()
+    void memberFigures()
     {
         QFETCH(QByteArray, value);
         QFETCH(float, height);
         QFETCH(float, weight);
         QFETCH(QString, birthday);
-        const QByteArray reply = "{\"user_id\":1,\"height\":" + value + ",\"weight\":" + value + ",\"birthday\":" + value + "}";
+        QFETCH(int, points);
+        const QByteArray reply = "{\"user_id\":1,\"score\":" + value + ",\"height\":" + value + ",\"weight\":" + value
+                                 + ",\"birthday\":" + value + "}";
         const UserInfo member(json(reply.constData()));
         QCOMPARE(member.height(), height);
         QCOMPARE(member.weight(), weight);
         QCOMPARE(member.birthDay(), birthday);
+        QCOMPARE(member.score(), points);
     }
 
     void icon_data()
