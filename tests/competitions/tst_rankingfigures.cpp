@@ -139,7 +139,7 @@ class TestRankingFigures : public QObject
         m_window->setScreenSize(QSize(width, 667));
         m_window->setRootViewController(new NavigationController(screen));
         m_window->makeKeyAndVisible();
-        if (!QTest::qWaitFor([screen] { return !screen->rankArray().isEmpty(); }))
+        if (!TestWait::until([screen] { return !screen->rankArray().isEmpty(); }))
             return nullptr;
         return screen;
     }
