@@ -66,6 +66,10 @@ public:
     static constexpr std::chrono::milliseconds kGroupWriteGap{5000};
     /// The largest settings file read; a larger one is no file of ours (it is moved aside).
     static constexpr qint64 kMaxFileSize = 256 * 1024;
+    /// Their gap while the app is in front: the widget is not on screen then (the app
+    /// writes what waits at once when it leaves the front), so a walk need not wake the
+    /// writer every few seconds for it.
+    static constexpr std::chrono::milliseconds kGroupWriteGapInFront{60000};
     /// syncSoon() hands its write to the writing thread (BackgroundWork::queueWrite), so a
     /// caller on the UI thread never waits for the disk; sync() still writes at once, after
     /// the writes queued before it are dropped or done.

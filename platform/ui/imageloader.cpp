@@ -216,8 +216,10 @@ const QString &ImageLoader::imageBase(const QString &host)
 {
     // Every avatar address of a member list starts with it: made again only when the
     // host changes, never for each address.
-    thread_local QString lastHost;
-    thread_local QString lastBase;
+    // Initial-exec: the platform library is linked, never opened later, so a shared build
+    // of it reaches these without the resolver's call at each address.
+    thread_local QString lastHost __attribute__((tls_model("initial-exec")));
+    thread_local QString lastBase __attribute__((tls_model("initial-exec")));
     const QString &from = host.isEmpty() ? Config::instance().webHost() : host;
     // The host is usually the very text seen last time: no need to compare its characters.
     const bool same = from.constData() == lastHost.constData() && from.size() == lastHost.size();

@@ -64,6 +64,7 @@ public:
     /// The launch sequence; the window shows the four-tab shell when it returns.
     bool didFinishLaunching(const QVariantMap &launchOptions) override;
     void applicationDidBecomeActive() override;
+    void applicationWillResignActive() override;
     void applicationDidEnterBackground() override;
     void applicationWillTerminate() override;
     /// Completes at once with new data and does no work.

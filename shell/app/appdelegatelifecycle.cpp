@@ -267,6 +267,7 @@ QString AppDelegate::platform() const
 
 void AppDelegate::applicationDidBecomeActive()
 {
+    Settings::group().setWriteGap(Settings::kGroupWriteGapInFront);
     fireTimerNow(m_refreshTimer);
     if (const auto member = userInfo()) {
         refreshUserData();
@@ -284,6 +285,13 @@ void AppDelegate::applicationDidBecomeActive()
         m_isFirstBeActive = true;
     }
     MisfitManager::sharedMisfitManager().handleDidBecomeActive();
+}
+
+void AppDelegate::applicationWillResignActive()
+{
+    // Out of front the widget may be on screen: it gets the count now and every gap after.
+    Settings::group().setWriteGap(Settings::kGroupWriteGap);
+    Settings::writeWaiting();
 }
 
 void AppDelegate::refreshUserData()

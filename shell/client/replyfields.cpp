@@ -65,10 +65,11 @@ struct LearnedOrder
     }
 };
 
-thread_local LearnedOrder t_order;
+// Initial-exec: the library is linked, never opened later, so the shared twin the tests and
+// benchmarks load reaches it as the app's own binary does, without the resolver's call.
+thread_local LearnedOrder t_order __attribute__((tls_model("initial-exec")));
 
-// This thread's order, reached through the shared library's lookup once a record: taken
-// inline, the compiler works the address out again at every use rather than keep it.
+// This thread's order, its address worked out once a record rather than at every use.
 Q_NEVER_INLINE LearnedOrder &learnedOrder()
 {
     return t_order;

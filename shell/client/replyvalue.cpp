@@ -313,11 +313,11 @@ private:
     int m_unclaimed = 0; // references the block holds for texts not yet made
 };
 
-// This thread's blocks, reached through the shared library's lookup once a record (taken
-// inline, the compiler works the address out again at every use).
+// This thread's blocks, their address worked out once a record rather than at every use.
 Q_NEVER_INLINE TextBlocks &textBlocks()
 {
-    thread_local TextBlocks blocks;
+    // Initial-exec, as the learned order of replyfields.cpp is, for the same reason.
+    thread_local TextBlocks blocks __attribute__((tls_model("initial-exec")));
     return blocks;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/applifecycle.h"
 #include "platform/audiosession.h"
+#include "platform/backgroundwork.h"
 #include "platform/clock.h"
 #include "platform/documents.h"
 #include "support/manualclock.h"
@@ -576,6 +577,50 @@ private Q_SLOTS:
         h.settle();
         QVERIFY(callLog().contains(QStringLiteral("timer:refresh")));
         QVERIFY(!h.walking()->refreshTimer.isPaused());
+    }
+
+    void theWidgetsCountWaitsWhileTheAppIsInFront()
+    {
+        Harness h;
+        h.signIn();
+        h.lifecycle.launch();
+        Settings::releaseWrites(); // as the first frame does
+        h.lifecycle.becomeActive();
+        h.settle();
+        Settings &group = Settings::group();
+        // A key of the test's own: the app's refreshes write the real count meanwhile.
+        const QString key = QStringLiteral("testCount");
+        // The file's own text once the writer is done: a settings reader's cache may not
+        // see a rewrite of the same size at once.
+        const auto shared = [&group, &key] {
+            BackgroundWork::waitForDone();
+            QFile file(group.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                return -1;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith(key.toLatin1() + '='))
+                    return line.mid(key.size() + 1).toInt();
+            }
+            return -1;
+        };
+        const auto count = [&group, &key](int steps) {
+            group.setInt(key, steps);
+            group.syncSoon();
+        };
+        group.setInt(key, 1);
+        group.sync(); // a write now: the next change waits for a gap from here
+        QCOMPARE(shared(), 1);
+        count(2);
+        h.clock->advance(Settings::kGroupWriteGap);
+        QCOMPARE(shared(), 1); // in front, the widget is not on screen
+        h.clock->advance(Settings::kGroupWriteGapInFront - Settings::kGroupWriteGap);
+        QCOMPARE(shared(), 2); // once a long gap
+        count(3);
+        h.lifecycle.resignActive();
+        QCOMPARE(shared(), 3); // leaving the front writes what waits
+        count(4);
+        h.clock->advance(Settings::kGroupWriteGap);
+        QCOMPARE(shared(), 4); // out of front, a write each gap
     }
 
     void terminationWritesTheStepStoreAndFetchCompletesAtOnce()
