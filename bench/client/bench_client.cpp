@@ -93,16 +93,16 @@ QByteArray largeReply()
     return gathered;
 }
 
-/// A reply's bytes to its models as the app reads a member list: decoded, judged, a
-/// model per record. The number of models.
+/// A reply's bytes to its models as a worker reads a member list for the app: decoded, its
+/// rows taken only from a data reply (the UI thread reads the reply's status itself), a model
+/// per record. The number of models.
 std::size_t decodeToModels(const QByteArray &body)
 {
     ReplyValue reply;
     APIError error;
     JSONRequestOperation::decodeReply(200, "application/json; charset=utf-8", body, &reply, &error);
-    const ResponseState status = ResponseState::responseStateWithDic(reply);
     std::vector<UserInfo> members;
-    if (status.isSuccess() && status.status() != 1) {
+    if (!reply.contains("code"_L1) && intForKey(reply, "rule"_L1) != 1) {
         const ReplyValue info = objectForKeyNotNull(reply, "info"_L1);
         members.reserve(std::size_t(info.size()));
         for (const ReplyValue &entry : info)
