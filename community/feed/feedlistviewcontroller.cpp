@@ -261,13 +261,14 @@ void FeedListViewController::finishDeleteBtnClicked()
     fields.insert(u"fid"_s, QString::number(feed->feedId));
     APIClient::sharedClient()->requestPath(
         QString(), fields,
-        [this, feed](const ReplyValue &reply) {
+        [this, feedId = feed->feedId](const ReplyValue &reply) {
             hideLoadingView();
             if (intForKey(reply, "code"_L1) != 1) {
                 showToast(deleteFailedText());
                 return;
             }
-            m_posts.removeAll(feed);
+            // By id: a pull-down since the tap replaced the records.
+            m_posts.removeIf([feedId](const FeedRef &post) { return post->feedId == feedId; });
             postDeleted();
             reloadData();
             showToast(u"删除成功!"_s);

@@ -650,6 +650,30 @@ private Q_SLOTS:
         QCOMPARE(f.toast(), u"删除成功!"_s);
     }
 
+    // A pull-down while the delete is on its way brings the posts again as new records: the
+    // confirmed delete still takes the post off the list.
+    void aDeleteAnsweredAfterAReloadRemovesItsPost()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11, 12}, 42));
+        QVERIFY(tab);
+        FINGER_TAP(postCell(tab, 1)->card()->deleteBtn());
+        f.service.enqueueReply(u"feed_del"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
+        tab->finishDeleteBtnClicked();
+        ZRTWaitingView::dissmiss();
+        QTRY_COMPARE(f.sent("feed_del").size(), 1);
+        QCOMPARE(f.sent("feed_del").first().field(u"fid"_s), u"12"_s);
+
+        f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {12, 11}, 42));
+        tab->headerRereshing();
+        QTRY_COMPARE(feedIds(tab), (QList<int>{12, 11}));
+        f.service.sendDelayedNow();
+        QTRY_COMPARE(feedIds(tab), QList<int>{11});
+        QCOMPARE(postCell(tab, 0)->feed()->feedId, 11);
+    }
+
     void personalChart_data()
     {
         QTest::addColumn<QJsonObject>("days");
