@@ -205,11 +205,11 @@ void FeedListViewController::finishGoodBtnClicked(const FeedRef &feed, const QSt
     fields.insert(u"type"_s, type);
     APIClient::sharedClient()->requestPath(
         QString(), fields,
-        [this, feed, type, loading](const ReplyValue &reply) {
+        [this, feedId = feed->feedId, type, loading](const ReplyValue &reply) {
             if (loading)
                 hideLoadingView();
             if (intForKey(reply, "code"_L1) == 1)
-                likeReplied(feed, type);
+                likeReplied(feedId, type);
             else
                 showToast(u"点赞失败！"_s);
         },
@@ -221,17 +221,25 @@ void FeedListViewController::finishGoodBtnClicked(const FeedRef &feed, const QSt
         this);
 }
 
-void FeedListViewController::likeReplied(const FeedRef &feed, const QString &type)
+void FeedListViewController::likeReplied(int feedId, const QString &type)
 {
     const bool like = type == "0"_L1;
-    feed->me = like ? u"1"_s : u"0"_s;
-    feed->goodAtCount = ZRTFeed::countMovedBy(feed->goodAtCount, like ? 1 : -1);
-    // The row now showing this post, which is not always the one tapped.
+    const QString state = like ? u"1"_s : u"0"_s;
+    // A pull-down since the tap replaced the records: the reply goes to the post's record in the
+    // list now, by id; one the service already gave in the new state has counted it.
+    for (const FeedRef &post : std::as_const(m_posts)) {
+        if (post->feedId != feedId || post->me == state)
+            continue;
+        post->me = state;
+        post->goodAtCount = ZRTFeed::countMovedBy(post->goodAtCount, like ? 1 : -1);
+    }
+    // The cell showing that post now, which is not always the one tapped.
     for (TableViewCell *visible : visibleCells()) {
         auto *cell = qobject_cast<CommunityTableViewCell *>(visible);
-        if (!cell || cell->feed() != feed)
+        const FeedRef shown = cell ? postAt(cell->indexPath().row) : nullptr;
+        if (!shown || shown->feedId != feedId)
             continue;
-        cell->updateUIWithModel(feed, cell->indexPath());
+        cell->updateUIWithModel(shown, cell->indexPath());
         if (like)
             CommunityUi::showPlusOne(cell->card()->plusOneImageView());
     }
@@ -253,13 +261,14 @@ void FeedListViewController::finishDeleteBtnClicked()
     fields.insert(u"fid"_s, QString::number(feed->feedId));
     APIClient::sharedClient()->requestPath(
         QString(), fields,
-        [this, feed](const ReplyValue &reply) {
+        [this, feedId = feed->feedId](const ReplyValue &reply) {
             hideLoadingView();
             if (intForKey(reply, "code"_L1) != 1) {
                 showToast(deleteFailedText());
                 return;
             }
-            m_posts.removeAll(feed);
+            // By id: a pull-down since the tap replaced the records.
+            m_posts.removeIf([feedId](const FeedRef &post) { return post->feedId == feedId; });
             postDeleted();
             reloadData();
             showToast(u"删除成功!"_s);

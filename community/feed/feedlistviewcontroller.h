@@ -116,7 +116,7 @@ protected:
 
 private:
     void rowSelected(const IndexPath &path);
-    void likeReplied(const FeedRef &feed, const QString &type);
+    void likeReplied(int feedId, const QString &type);
 
     FeedList m_posts;
     FeedRef m_deleteFeed;

@@ -549,6 +549,52 @@ private Q_SLOTS:
         QCOMPARE(postCell(tab, 0)->card()->goodLabel()->text(), u"1"_s);
     }
 
+    // A pull-down while a like is on its way brings the posts again, as new records in another
+    // order: the reply lands on the liked post's record now and whichever cell shows it, on
+    // either list of posts.
+    void aLikeAnsweredAfterAReloadLandsOnItsRow_data()
+    {
+        QTest::addColumn<bool>("personal");
+        QTest::newRow("community tab") << false;
+        QTest::newRow("personal page") << true;
+    }
+    void aLikeAnsweredAfterAReloadLandsOnItsRow()
+    {
+        QFETCH(bool, personal);
+        CommunityFixture f;
+        QVERIFY(f.start());
+        FeedListViewController *screen = nullptr;
+        if (personal) {
+            f.reply(u"every_day_pace"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{}}});
+            f.reply(u"feed_list"_s, feedPage(u"-1"_s, {11, 12}));
+            auto *page = new PersonalNoveltyViewController;
+            page->setUserID(7);
+            f.open(page);
+            QVERIFY(f.waitFor(u"feed_list"_s) && f.waitFor(u"every_day_pace"_s) && settled(page));
+            screen = page;
+        } else {
+            screen = openTab(f, feedPage(u"-1"_s, {11, 12}));
+            f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        }
+        QVERIFY(screen);
+        f.service.enqueueReply(u"feed_praise"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
+        postCell(screen, 0)->card()->goodBtn()->click();
+        // The personal page shows its loading view until the like is answered.
+        QTRY_COMPARE(f.sent("feed_praise").size(), 1);
+        QCOMPARE(f.sent("feed_praise").first().field(u"fid"_s), u"11"_s);
+
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {12, 11}));
+        screen->headerRereshing();
+        QTRY_COMPARE(feedIds(screen), (QList<int>{12, 11}));
+        f.service.sendDelayedNow();
+        QTRY_COMPARE(screen->posts().last()->me, u"1"_s);
+        QCOMPARE(screen->posts().last()->goodAtCount, 1);
+        QCOMPARE(screen->posts().first()->me, u"0"_s);
+        QVERIFY(postCell(screen, 1)->card()->goodBtn()->isChecked());
+        QCOMPARE(postCell(screen, 1)->card()->goodLabel()->text(), u"1"_s);
+        QVERIFY(!postCell(screen, 0)->card()->goodBtn()->isChecked());
+    }
+
     void noQuizCheckWhenAnsweredToday()
     {
         CommunityFixture f;
@@ -602,6 +648,30 @@ private Q_SLOTS:
         QCOMPARE(f.sent("feed_del").first().field(u"fid"_s), u"12"_s);
         QTRY_COMPARE(tab->posts().size(), 1);
         QCOMPARE(f.toast(), u"删除成功!"_s);
+    }
+
+    // A pull-down while the delete is on its way brings the posts again as new records: the
+    // confirmed delete still takes the post off the list.
+    void aDeleteAnsweredAfterAReloadRemovesItsPost()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        auto *tab = openTab(f, feedPage(u"-1"_s, {11, 12}, 42));
+        QVERIFY(tab);
+        FINGER_TAP(postCell(tab, 1)->card()->deleteBtn());
+        f.service.enqueueReply(u"feed_del"_s, TestService::Reply::json(QJsonObject{{"code", 1}}).held());
+        tab->finishDeleteBtnClicked();
+        ZRTWaitingView::dissmiss();
+        QTRY_COMPARE(f.sent("feed_del").size(), 1);
+        QCOMPARE(f.sent("feed_del").first().field(u"fid"_s), u"12"_s);
+
+        f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {12, 11}, 42));
+        tab->headerRereshing();
+        QTRY_COMPARE(feedIds(tab), (QList<int>{12, 11}));
+        f.service.sendDelayedNow();
+        QTRY_COMPARE(feedIds(tab), QList<int>{11});
+        QCOMPARE(postCell(tab, 0)->feed()->feedId, 11);
     }
 
     void personalChart_data()
