@@ -424,14 +424,12 @@ void TopicDetailViewController::goodAtBtnClicked()
             m_headerFeed->me = me;
             m_headerFeed->goodAtCount = ZRTFeed::countMovedBy(m_headerFeed->goodAtCount, delta);
             m_card->setCounts(m_headerFeed->goodAtCount, m_headerFeed->commentCount);
-            if (m_feed && m_feed != m_headerFeed) {
-                m_feed->me = me;
-                m_feed->goodAtCount = ZRTFeed::countMovedBy(m_feed->goodAtCount, delta);
-            }
             if (like)
                 CommunityUi::showPlusOne(m_bottomPlusOneImageView);
+            // The opener's list may have been loaded again meanwhile: it is told the post's id,
+            // never handed the record it opened this screen with.
             if (m_delegate)
-                m_delegate->finishGoodAt();
+                m_delegate->finishGoodAt(m_fid, like);
         },
         [this](const APIError &) { showNetworkNotAvailable(); }, this);
 }
@@ -475,10 +473,8 @@ void TopicDetailViewController::commentReplied(const ReplyValue &reply, const QS
         showToast(u"评论成功！"_s);
         m_headerFeed->commentCount = ZRTFeed::countMovedBy(m_headerFeed->commentCount, 1);
         m_card->setCounts(m_headerFeed->goodAtCount, m_headerFeed->commentCount);
-        if (m_feed && m_feed != m_headerFeed)
-            m_feed->commentCount = ZRTFeed::countMovedBy(m_feed->commentCount, 1);
         if (m_delegate)
-            m_delegate->finishComment();
+            m_delegate->finishComment(m_headerFeed->feedId);
         auto comment = std::make_shared<ZRTComment>();
         if (!m_atUserID.isEmpty() && integerValueOfText(m_atUserID) != 0) {
             comment->atUserID = m_atUserID;

@@ -224,15 +224,9 @@ void FeedListViewController::finishGoodBtnClicked(const FeedRef &feed, const QSt
 void FeedListViewController::likeReplied(int feedId, const QString &type)
 {
     const bool like = type == "0"_L1;
-    const QString state = like ? u"1"_s : u"0"_s;
     // A pull-down since the tap replaced the records: the reply goes to the post's record in the
-    // list now, by id; one the service already gave in the new state has counted it.
-    for (const FeedRef &post : std::as_const(m_posts)) {
-        if (post->feedId != feedId || post->me == state)
-            continue;
-        post->me = state;
-        post->goodAtCount = ZRTFeed::countMovedBy(post->goodAtCount, like ? 1 : -1);
-    }
+    // list now, by id.
+    applyLike(feedId, like);
     // The cell showing that post now, which is not always the one tapped.
     for (TableViewCell *visible : visibleCells()) {
         auto *cell = qobject_cast<CommunityTableViewCell *>(visible);
@@ -280,13 +274,30 @@ void FeedListViewController::finishDeleteBtnClicked()
         this);
 }
 
-void FeedListViewController::finishGoodAt()
+void FeedListViewController::applyLike(int feedId, bool liked)
 {
+    const QString state = liked ? u"1"_s : u"0"_s;
+    // One the service already gave in the new state has counted it.
+    for (const FeedRef &post : std::as_const(m_posts)) {
+        if (post->feedId != feedId || post->me == state)
+            continue;
+        post->me = state;
+        post->goodAtCount = ZRTFeed::countMovedBy(post->goodAtCount, liked ? 1 : -1);
+    }
+}
+
+void FeedListViewController::finishGoodAt(int feedId, bool liked)
+{
+    applyLike(feedId, liked);
     reloadData();
 }
 
-void FeedListViewController::finishComment()
+void FeedListViewController::finishComment(int feedId)
 {
+    for (const FeedRef &post : std::as_const(m_posts)) {
+        if (post->feedId == feedId)
+            post->commentCount = ZRTFeed::countMovedBy(post->commentCount, 1);
+    }
     reloadData();
 }
 

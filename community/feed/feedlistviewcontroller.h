@@ -54,8 +54,8 @@ public:
     void finishDeleteBtnWithModel(const FeedRef &feed) override;
     void finishShowPhotoDetail(const QString &photoPath) override;
     // TopicDetailViewControllerDelegate
-    void finishGoodAt() override;
-    void finishComment() override;
+    void finishGoodAt(int feedId, bool liked) override;
+    void finishComment(int feedId) override;
     // ZRTWaitingViewDelegate
     void finishDeleteBtnClicked() override;
 
@@ -117,6 +117,8 @@ protected:
 private:
     void rowSelected(const IndexPath &path);
     void likeReplied(int feedId, const QString &type);
+    /// Gives the post @p feedId of the list as it is now the like state @p liked.
+    void applyLike(int feedId, bool liked);
 
     FeedList m_posts;
     FeedRef m_deleteFeed;

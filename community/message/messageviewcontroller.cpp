@@ -697,13 +697,16 @@ void MessageViewController::openPersonalPage(const QString &replyUID)
     push(page);
 }
 
-void MessageViewController::finishComment()
+void MessageViewController::finishComment(int feedId)
 {
+    Q_UNUSED(feedId)
     headerRefresh(Comments);
 }
 
-void MessageViewController::finishGoodAt()
+void MessageViewController::finishGoodAt(int feedId, bool liked)
 {
+    Q_UNUSED(feedId)
+    Q_UNUSED(liked)
     headerRefresh(Praise);
 }
 

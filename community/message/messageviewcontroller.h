@@ -123,8 +123,8 @@ public:
     void finishCommentPhotoClickedWithModel(const MsgCommentRef &model) override;
     void finishGoodAtPhotoClickedWithModel(const MsgGoodAtRef &model) override;
     /// The post detail opened from here: the member commented, or liked.
-    void finishComment() override;
-    void finishGoodAt() override;
+    void finishComment(int feedId) override;
+    void finishGoodAt(int feedId, bool liked) override;
 
 protected:
     void viewDidLoad() override;

@@ -146,6 +146,14 @@ struct AppFontForTheTest {
 /// The community screens as a member meets them: the tab with its offline page, paging
 /// and quiz row, likes; the personal page; the post detail; the new post; the quiz
 /// overlay; the photo viewer.
+/// An opener of the post detail that records what it is told.
+struct RecordingDetailOpener : TopicDetailViewControllerDelegate
+{
+    void finishGoodAt(int feedId, bool liked) override { calls << u"like %1 %2"_s.arg(feedId).arg(int(liked)); }
+    void finishComment(int feedId) override { calls << u"comment %1"_s.arg(feedId); }
+    QStringList calls;
+};
+
 class TestCommunityScreens : public QObject
 {
     Q_OBJECT
@@ -595,6 +603,41 @@ private Q_SLOTS:
         QVERIFY(!postCell(screen, 0)->card()->goodBtn()->isChecked());
     }
 
+    // The post detail opened from the list tells its like and comment by the post's id: a
+    // pull-down while it was open replaced the record it was opened with.
+    void theDetailsAnswersLandOnTheListsRecordAfterAReload()
+    {
+        CommunityFixture f;
+        QVERIFY(f.start());
+        FeedListViewController *screen = openTab(f, feedPage(u"-1"_s, {11, 12}));
+        QVERIFY(screen);
+        f.reply(u"day_answer"_s, QJsonObject{{"rule", 0}});
+        f.reply(u"feed_detail "_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"list", post(11)}}}});
+        f.reply(u"feed_comment_list"_s, QJsonObject{{"rule", 0}, {"info", QJsonObject{{"next", "-1"}, {"list", QJsonArray{}}}}});
+        Q_EMIT screen->tableView()->didSelectRow({0, 0});
+        QVERIFY(f.waitFor(u"feed_detail "_s) && f.waitFor(u"feed_comment_list"_s));
+        auto *detail = f.window.findChild<TopicDetailViewController *>();
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->headerFeed());
+
+        f.reply(u"feed_list"_s, feedPage(u"-1"_s, {12, 11}));
+        screen->headerRereshing();
+        QTRY_COMPARE(feedIds(screen), (QList<int>{12, 11}));
+
+        f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
+        FINGER_TAP(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s));
+        QTRY_COMPARE(screen->posts().last()->me, u"1"_s);
+        QCOMPARE(screen->posts().last()->goodAtCount, 1);
+        f.reply(u"feed_comment"_s, QJsonObject{{"code", 1}});
+        FINGER_TAP(detail->findChild<QPushButton *>(u"showCommentBtn"_s));
+        detail->findChild<QLineEdit *>(u"commentTextField"_s)->setText(u"好"_s);
+        FINGER_TAP(detail->findChild<QPushButton *>(u"sendBtn"_s));
+        QTRY_COMPARE(screen->posts().last()->commentCount, 1);
+        QCOMPARE(screen->posts().first()->me, u"0"_s);
+        QCOMPARE(screen->posts().first()->goodAtCount, 0);
+        QCOMPARE(screen->posts().first()->commentCount, 0);
+    }
+
     void noQuizCheckWhenAnsweredToday()
     {
         CommunityFixture f;
@@ -773,6 +816,8 @@ private Q_SLOTS:
         auto *detail = new TopicDetailViewController;
         detail->setFid(11);
         detail->setFeed(feed);
+        RecordingDetailOpener opener;
+        detail->setDelegate(&opener);
         f.open(detail);
         QVERIFY(f.waitFor(u"feed_comment_list"_s) && f.waitFor(u"feed_detail "_s));
         QTRY_VERIFY(detail->headerFeed());
@@ -803,16 +848,16 @@ private Q_SLOTS:
         QCOMPARE(comment.field(u"at_user"_s), u"35"_s);
         QTRY_COMPARE(detail->comments().size(), 2);
         QCOMPARE(CommentCell::displayText(*detail->comments().first()), u"回复跑者:谢谢"_s);
-        QCOMPARE(feed->commentCount, 1);
+        QCOMPARE(opener.calls, QStringList{u"comment 11"_s});
         QCOMPARE(detail->atUserID(), QString());
 
-        // A like changes the opener's record.
+        // A like is told to the opener with the post's id; the opener's record is the opener's.
         f.reply(u"feed_praise"_s, QJsonObject{{"code", 1}});
         FINGER_TAP(detail->findChild<QPushButton *>(u"bottomGoodAtBtn"_s));
         QVERIFY(f.waitFor(u"feed_praise"_s));
         QCOMPARE(f.sent("feed_praise").first().field(u"type"_s), u"0"_s);
-        QTRY_COMPARE(feed->me, u"1"_s);
-        QCOMPARE(feed->goodAtCount, 1);
+        QTRY_COMPARE(opener.calls, (QStringList{u"comment 11"_s, u"like 11 1"_s}));
+        QCOMPARE(feed->me, u"0"_s);
 
         // The keyboard lifts the bottom bar.
         auto *bar = detail->findChild<QWidget *>(u"bottomContentView"_s);
