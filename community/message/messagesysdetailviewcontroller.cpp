@@ -28,7 +28,7 @@ void MessageSysDetailViewController::viewDidLoad()
     m_webView->setObjectName(QStringLiteral("webView"));
     placeWebView();
     // Only an http or https address is loaded; any other leaves the page empty, without a notice.
-    m_webView->load(QUrl(m_linkUrl, QUrl::StrictMode));
+    loadPageBehindLoadingView(m_webView, QUrl(m_linkUrl, QUrl::StrictMode));
 }
 
 void MessageSysDetailViewController::viewWillAppear(bool animated)

@@ -164,7 +164,9 @@ void CompetitionsViewController::restoreCache()
     m_restoring = true;
     showLoadingView();
     BackgroundWork::run(
-        this, kCacheLabel, [path = Documents::path(cacheFileName())] { return restoredMatches(path); },
+        this, kCacheLabel, [path = Documents::path(cacheFileName()), now = Clock::current()->nowSeconds()] {
+            return restoredMatches(path, now);
+        },
         [this, epoch](std::vector<MatchInfoPtr> matches) {
             m_restoring = false;
             // Rows of the cache are the list to use while the reply comes: they take touches.
@@ -178,7 +180,7 @@ void CompetitionsViewController::restoreCache()
         });
 }
 
-std::vector<MatchInfoPtr> CompetitionsViewController::restoredMatches(const QString &filePath)
+std::vector<MatchInfoPtr> CompetitionsViewController::restoredMatches(const QString &filePath, double nowSeconds)
 {
     BackgroundWork::probeHere(kCacheBuiltLabel);
     std::vector<MatchInfoPtr> matches;
@@ -191,7 +193,7 @@ std::vector<MatchInfoPtr> CompetitionsViewController::restoredMatches(const QStr
         return matches;
     matches.reserve(std::size_t(stored->size()));
     for (const ReplyValue &entry : *stored)
-        matches.push_back(std::make_shared<const MatchInfo>(entry));
+        matches.push_back(std::make_shared<const MatchInfo>(entry, nullptr, nowSeconds));
     return matches;
 }
 
@@ -299,7 +301,7 @@ std::optional<std::vector<MatchInfoPtr>> CompetitionsViewController::shownMatche
     std::vector<MatchInfoPtr> shown;
     shown.reserve(std::size_t(info.size()));
     for (const ReplyValue &entry : info) {
-        auto match = std::make_shared<const MatchInfo>(entry);
+        auto match = std::make_shared<const MatchInfo>(entry, nullptr, nowSeconds);
         if (match->isShown(nowSeconds))
             shown.push_back(std::move(match));
     }

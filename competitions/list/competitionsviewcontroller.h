@@ -99,8 +99,8 @@ private:
 
     void refreshSetting();
     void restoreCache();
-    /// The competitions of the cache file at @p filePath; it runs on a worker.
-    static std::vector<MatchInfoPtr> restoredMatches(const QString &filePath);
+    /// The competitions of the cache file at @p filePath, read at @p nowSeconds; it runs on a worker.
+    static std::vector<MatchInfoPtr> restoredMatches(const QString &filePath, double nowSeconds);
     void loginSuccess();
     void didSelectRow(const IndexPath &path);
     void endRefreshing();

@@ -2,7 +2,6 @@
 
 #include "platform/config.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/ui/firstframe.h"
 #include "platform/ui/webview.h"
 #include "shell/app/appdelegate.h"
 #include "shell/models/userinfo.h"
@@ -10,7 +9,6 @@
 #include "platform/ui/shownlabel.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -68,27 +66,8 @@ void MapViewController::viewDidLoad()
     connect(back, &QPushButton::clicked, this, &MapViewController::backClicked);
 
     m_titleLabel->setText(title());
-    connect(m_webView, &WebView::loadFinished, this, [this](bool) { hideLoadingView(); });
-    showLoadingView();
-}
-
-void MapViewController::viewDidAppear(bool animated)
-{
-    FQBaseViewController::viewDidAppear(animated);
-    if (m_loadAsked)
-        return;
-    m_loadAsked = true;
-    // Asked once the page and its loading view are on screen: the engine's first load
-    // holds the UI thread.
-    afterFirstFrame(window(), [self = QPointer<MapViewController>(this)] {
-        if (!self)
-            return;
-        const auto member = AppDelegate::instance().userInfo();
-        // Nothing loads without an engine or a web host: no load to wait for.
-        if (!self->m_webView->load(mapAddress(member ? member->userId() : 0)))
-            self->hideLoadingView();
-    });
-    update();
+    const auto member = AppDelegate::instance().userInfo();
+    loadPageBehindLoadingView(m_webView, mapAddress(member ? member->userId() : 0));
 }
 
 void MapViewController::backClicked()

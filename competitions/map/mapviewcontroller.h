@@ -33,10 +33,8 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
 
 private:
     WebView *m_webView = nullptr;
-    bool m_loadAsked = false;
     ShownLabel *m_titleLabel = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "shell/client/replyfields.h"
 #include "shell/client/replyfigure.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,7 +28,7 @@ std::optional<qint64> cardFigure(RefusedFigures *refused, QLatin1StringView fiel
 
 } // namespace
 
-MatchInfo::MatchInfo(const ReplyValue &dic, RefusedFigures *refused)
+MatchInfo::MatchInfo(const ReplyValue &dic, RefusedFigures *refused, std::optional<double> nowSeconds)
 {
     // One pass over the members; a null reads as absent, as through objectForKeyNotNull().
     static const ReplyTable<MatchInfo> table{{{"mid"_L1, &MatchInfo::m_matchID},
@@ -50,8 +52,13 @@ MatchInfo::MatchInfo(const ReplyValue &dic, RefusedFigures *refused)
                ReplyNulls::Skip);
     m_matchCount = cardFigure(refused, "persons"_L1, persons, 0, RankFigures::kMaxPlace);
     m_matchRank = cardFigure(refused, "rank"_L1, rank, 1, RankFigures::kMaxPlace);
-    const auto time = [refused](QLatin1StringView field, const ReplyValue &v) {
-        return int(cardFigure(refused, field, v, 0, std::numeric_limits<int>::max()).value_or(0));
+    // A time is a second of the int range, and no later than the reach ahead of now when
+    // now is known; anything else is none (0).
+    qint64 latest = std::numeric_limits<int>::max();
+    if (nowSeconds && std::isfinite(*nowSeconds))
+        latest = std::clamp(qint64(*nowSeconds) + kTimeReachSeconds, qint64(0), latest);
+    const auto time = [refused, latest](QLatin1StringView field, const ReplyValue &v) {
+        return int(cardFigure(refused, field, v, 0, latest).value_or(0));
     };
     m_endTime = time("end_time"_L1, endTime);
     m_startTime = time("start_time"_L1, startTime);

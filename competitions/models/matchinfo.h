@@ -31,8 +31,12 @@ public:
 
     MatchInfo() = default;
     /// Reads one reply element; anything but an object leaves every field 0 or null.
-    /// Refused figures are noted in @p refused when given.
-    explicit MatchInfo(const ReplyValue &dic, RefusedFigures *refused = nullptr);
+    /// Refused figures are noted in @p refused when given. Given @p nowSeconds, a time past
+    /// kTimeReachSeconds from then is refused too: no competition is planned that far ahead.
+    explicit MatchInfo(const ReplyValue &dic, RefusedFigures *refused = nullptr,
+                       std::optional<double> nowSeconds = std::nullopt);
+    /// How far ahead of now a competition's times may lie: five years.
+    static constexpr qint64 kTimeReachSeconds = qint64(5) * 366 * 24 * 3600;
     /// One competition per element of the reply's "info" list, in order; nullopt when
     /// @p reply is not an object or its "info" is not a list.
     static std::optional<std::vector<MatchInfoPtr>> matchArrayWithDic(const ReplyValue &reply);

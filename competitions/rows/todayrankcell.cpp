@@ -121,9 +121,15 @@ void TodayRankCell::layoutRow()
     RankRowCell::layoutRow();
     const int w = width();
     m_goodButton->setGeometry(w - 12 - 36, m_goodTop, 36, 30);
-    m_goodLabel->setGeometry(w - 12 - 36, 36, 36, 14);
+    // The like count is as wide as its figure, centred under the button while the row's edge
+    // lets it; the steps end short of it.
+    m_goodLabel->ensurePolished();
+    const int goodWidth = m_goodLabel->isHidden() ? 36 : std::max(36, m_goodLabel->sizeHint().width());
+    const int goodLeft = std::min(w - 12 - 18 - goodWidth / 2, w - 2 - goodWidth);
+    m_goodLabel->setGeometry(goodLeft, 36, goodWidth, 14);
     m_plusImageView->setGeometry(w - 12 - 36, 0, 20, 14);
-    m_allSportLabel->setGeometry(w - 12 - 36 - 90, 21, 84, 21);
+    const int stepsRight = std::min(w - 12 - 36 - 6, goodLeft - 6);
+    m_allSportLabel->setGeometry(stepsRight - 84, 21, 84, 21);
     // The name and the group end short of the figure, however long they are: the steps as
     // drawn (right-aligned), with a gap before them.
     constexpr int textLeft = 94;

@@ -20,6 +20,7 @@
 #include "steps/sync/servicedays.h"
 #include "platform/ui/shownlabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -34,6 +35,9 @@ namespace {
 constexpr int kShortScreenExtra = 88;
 constexpr int kPageControlHeight = 20;
 constexpr int kBadgeSize = 16;
+constexpr int kBadgeFontPoints = 9;
+// The room either side of the count in a badge wider than round.
+constexpr int kBadgePadding = 6;
 
 struct Member
 {
@@ -106,7 +110,7 @@ WalkingPagesView::WalkingPagesView(QWidget *parent)
     m_badgeLabel->setAlignment(Qt::AlignCenter);
     setTextColour(m_badgeLabel, Qt::white);
     QFont badgeFont = m_badgeLabel->font();
-    badgeFont.setPointSize(9);
+    badgeFont.setPointSize(kBadgeFontPoints);
     m_badgeLabel->setFont(badgeFont);
     m_badge->hide();
     connect(m_messagesButton, &QPushButton::clicked, this, &WalkingPagesView::messagesClicked);
@@ -273,6 +277,7 @@ void WalkingPagesView::setUnreadCount(int count)
     if (count == 0)
         return;
     m_badgeLabel->setText(QString::asprintf("%d", count));
+    layoutBar();
     m_badge->show();
 }
 
@@ -308,7 +313,19 @@ void WalkingPagesView::layoutBar()
 {
     const int w = m_bar->width();
     m_messagesButton->setGeometry(4, 0, kBarHeight, kBarHeight);
-    m_badge->setGeometry(m_messagesButton->geometry().right() - kBadgeSize - 2, 4, kBadgeSize, kBadgeSize);
+    // The badge grows to the left with its count, over its own button and never off the bar;
+    // a count wider than that room is drawn in a smaller face.
+    const int badgeRight = m_messagesButton->geometry().right() - 2;
+    QFont badgeFont = m_badgeLabel->font();
+    badgeFont.setPointSize(kBadgeFontPoints);
+    const auto needed = [this](const QFont &font) {
+        return QFontMetrics(font).horizontalAdvance(m_badgeLabel->text()) + kBadgePadding;
+    };
+    while (needed(badgeFont) > badgeRight + 1 && badgeFont.pointSize() > 1)
+        badgeFont.setPointSize(badgeFont.pointSize() - 1);
+    m_badgeLabel->setFont(badgeFont);
+    const int badgeWidth = std::clamp(needed(badgeFont), kBadgeSize, badgeRight + 1);
+    m_badge->setGeometry(badgeRight + 1 - badgeWidth, 4, badgeWidth, kBadgeSize);
     m_badgeLabel->setGeometry(m_badge->rect());
     m_titleButton->setGeometry(kBarHeight + 8, 0, std::max(0, w - 2 * (kBarHeight + 8)), kBarHeight);
     m_historyButton->setGeometry(w - kBarHeight - 4, 0, kBarHeight, kBarHeight);

@@ -25,7 +25,7 @@ void ArticleViewController::viewDidLoad()
     m_webView->setObjectName(QStringLiteral("webView"));
     m_webView->setGeometry(0, kTitleBarBottom, width(), std::max(0, height() - kTitleBarBottom));
     // A page that fails leaves the view empty, without a notice.
-    m_webView->load(QUrl(articleAddress(), QUrl::StrictMode));
+    loadPageBehindLoadingView(m_webView, QUrl(articleAddress(), QUrl::StrictMode));
 }
 
 void ArticleViewController::viewWillAppear(bool animated)

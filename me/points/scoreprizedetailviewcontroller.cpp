@@ -135,10 +135,9 @@ void ScorePrizeDetailViewController::viewDidLoad()
         if (WebView::isAllowed(url))
             FQSystemService::sharedService().openURL(url.toString());
     });
+    // A page that cannot be loaded (not http or https) keeps the place of a failed one.
     updateFrameWithModel();
-    // A page that cannot be loaded (not http or https) is placed as a failed one.
-    if (!m_webView->load(QUrl(m_scoreModel->desc_link, QUrl::StrictMode)))
-        updateFrameWithModel();
+    loadPageBehindLoadingView(m_webView, QUrl(m_scoreModel->desc_link, QUrl::StrictMode));
 }
 
 void ScorePrizeDetailViewController::viewWillAppear(bool animated)

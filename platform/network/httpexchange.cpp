@@ -7,6 +7,7 @@
 #include "requestdefaults.h"
 
 #include "platform/clock.h"
+#include "platform/mainqueue.h"
 #include "platform/timer.h"
 
 #include <QAbstractNetworkCache>
@@ -20,6 +21,7 @@
 #include <sys/ioctl.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -32,6 +34,9 @@ constexpr qint64 kMaxInflation = 100;
 // What one read from a connection takes at most: with the socket's own buffer of the same
 // size, a head past the bound is seen before much more than the bound is in memory.
 constexpr qint64 kReadChunk = 64 * 1024;
+// What one turn of the event loop reads of a reply: its readers' work on each piece stays
+// well under a frame's worth of the UI thread.
+constexpr qint64 kReadPerTurn = 16 * kReadChunk;
 // The most a body's stated length reserves ahead: untouched pages of a reservation take no
 // memory, and a larger body grows its buffer past it as it comes.
 constexpr qint64 kMaxReservedBody = 32 * 1024 * 1024;
@@ -450,15 +455,34 @@ void HttpExchange::reportUpload()
 
 void HttpExchange::readReply()
 {
+    readReplyFor(kReadPerTurn);
+}
+
+void HttpExchange::readReplyFor(qint64 budget)
+{
     QPointer<HttpExchange> self(this);
+    qint64 read = 0;
     while (self && !m_done && m_socket && (m_phase == Phase::Head || m_phase == Phase::Body)
            && m_socket->bytesAvailable() > 0) {
+        if (read >= budget) {
+            // The rest waits for the next turn of the event loop, so that a large reply does
+            // not hold the UI thread from its first byte to its last.
+            if (!m_readPosted) {
+                m_readPosted = true;
+                MainQueue::async(this, [this] {
+                    m_readPosted = false;
+                    readReply();
+                });
+            }
+            return;
+        }
         // A reply says the request has been taken as far as the service wanted it.
         if (!m_replyStarted && m_phase == Phase::Head)
             reportUpload();
         if (!self || m_done || !m_socket)
             return;
         const QByteArray data = readChunk();
+        read += data.size();
         if (!m_replyStarted && m_sentAt >= 0)
             m_roundTrip = std::chrono::milliseconds(Clock::current()->monotonicMSecs() - m_sentAt);
         m_replyStarted = true;
@@ -675,8 +699,8 @@ void HttpExchange::connectionEnded()
 {
     if (m_done || !m_socket)
         return;
-    // Whatever came before the end is read first.
-    readReply();
+    // Whatever came before the end is read first, all of it.
+    readReplyFor(std::numeric_limits<qint64>::max());
     if (m_done)
         return;
     if (m_phase == Phase::Body && m_parser.head().framing == Framing::Close) {

@@ -100,6 +100,9 @@ private:
     bool uploadDone() const { return m_handed == m_body.size() && m_socket && m_socket->bytesToWrite() == 0; }
 
     void readReply();
+    // Reads what the connection has, up to @p budget bytes this turn; the rest is read on a
+    // later turn.
+    void readReplyFor(qint64 budget);
 
     // What the connection has, read into the manager's one buffer rather than a new one per read.
     QByteArray readChunk();
@@ -158,6 +161,7 @@ private:
     std::chrono::milliseconds m_transferTimeout{0};
     Phase m_phase = Phase::Waiting;
     bool m_done = false;
+    bool m_readPosted = false; // a read of what is left waits for the next turn
     bool m_reused = false;
     bool m_retried = false;
     bool m_replyStarted = false;

@@ -3,9 +3,11 @@
 #include "loadingview.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/alertview.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/progresshud.h"
 #include "platform/ui/toast.h"
+#include "platform/ui/webview.h"
 #include "platform/ui/window.h"
 #include "shell/client/apiclient.h"
 #include "shell/util/util.h"
@@ -45,6 +47,31 @@ void FQBaseViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     AnalyticsKit::instance().beginLogPageView(pageName());
+}
+
+void FQBaseViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (!m_pendingPage)
+        return;
+    // Asked after the next frame, which carries the loading view to the screen.
+    afterFirstFrame(window(), [self = QPointer<FQBaseViewController>(this), page = m_pendingPage,
+                               address = m_pendingAddress] {
+        if (!self || !page)
+            return;
+        if (!page->load(address))
+            LoadingView::hideOwnedBy(self);
+    });
+    m_pendingPage = nullptr;
+    update();
+}
+
+void FQBaseViewController::loadPageBehindLoadingView(WebView *page, const QUrl &address)
+{
+    m_pendingPage = page;
+    m_pendingAddress = address;
+    connect(page, &WebView::loadFinished, this, [this](bool) { LoadingView::hideOwnedBy(this); });
+    showLoadingView();
 }
 
 void FQBaseViewController::viewWillDisappear(bool animated)

@@ -4,6 +4,9 @@
 #include "platform/ui/viewcontroller.h"
 
 #include <QPointer>
+#include <QUrl>
+
+class WebView;
 
 /// The base of the app's screens: the coloured status strip, page-view
 /// analytics under the screen's class name, and the shared ways of telling
@@ -59,10 +62,20 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+
+    /// Shows the loading view and has @p page load @p address once this screen is on screen
+    /// and that view has been drawn: a run's first page loads the web engine, seconds of
+    /// work on the UI thread. The view goes when the page has loaded, or at once when
+    /// nothing can load. Called once, from viewDidLoad().
+    void loadPageBehindLoadingView(WebView *page, const QUrl &address);
 
 private:
     void hudWasHidden(ProgressHUD *hud);
+
+    QPointer<WebView> m_pendingPage;
+    QUrl m_pendingAddress;
 
     QPointer<ProgressHUD> m_HUD;
     bool m_statusLucency = false;

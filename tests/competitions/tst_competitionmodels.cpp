@@ -10,6 +10,9 @@
 
 namespace {
 
+// The now a card's times are read at in the time tests.
+constexpr qint64 kReadAt = 1'800'000'000;
+
 ReplyValue json(const char *text)
 {
     return ReplyValue::parse(QByteArrayView(text)).value_or(ReplyValue());
@@ -89,6 +92,38 @@ private Q_SLOTS:
         QCOMPARE(m.dayHightestStep(), u"20000"_qs);
         QCOMPARE(m.scope(), 2);
         QCOMPARE(m.status(), 3);
+    }
+
+    // A card's times are seconds no later than five years ahead of now; past that the reply's
+    // time is none, as an absent one (a year-2038 end read as "4050天0小时" left).
+    void matchTimesWithinReach_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("offset"); // seconds after now, when kept
+        const qint64 reach = MatchInfo::kTimeReachSeconds;
+        const auto at = [](qint64 offset) { return QByteArray::number(kReadAt + offset); };
+        QTest::newRow("a day ahead") << at(86400) << true << qint64(86400);
+        QTest::newRow("at the reach") << at(reach) << true << reach;
+        QTest::newRow("a year ago") << at(-366 * 86400) << true << qint64(-366 * 86400);
+        QTest::newRow("text of a day ahead") << QByteArray("\"" + at(86400) + "\"") << true << qint64(86400);
+        QTest::newRow("a second past the reach") << at(reach + 1) << false << qint64(0);
+        QTest::newRow("int's largest") << QByteArray("2147483647") << false << qint64(0);
+        QTest::newRow("negative") << QByteArray("-5") << false << qint64(0);
+        QTest::newRow("10^15") << QByteArray("1000000000000000") << false << qint64(0);
+        QTest::newRow("text") << QByteArray(R"("abc")") << false << qint64(0);
+    }
+    void matchTimesWithinReach()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, kept);
+        QFETCH(qint64, offset);
+        const qint64 expected = kept ? kReadAt + offset : 0;
+        const QByteArray element = R"({"end_time": )" + value + R"(, "start_time": )" + value + R"(, "show_at": )" + value + "}";
+        const MatchInfo m(json(element.constData()), nullptr, double(kReadAt) + 0.5);
+        QCOMPARE(qint64(m.endTime()), expected);
+        QCOMPARE(qint64(m.startTime()), expected);
+        QCOMPARE(qint64(m.showAt()), expected);
     }
 
     void openAndListedAtAFractionalNow_data()

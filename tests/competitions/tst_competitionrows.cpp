@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -376,6 +377,41 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&cell, "seprateImageView")->y(), 61);
         QVERIFY(child<QLabel>(&cell, "departmentLabel")->width() <= TodayRankCell::kMaxGroupWidth);
         QCOMPARE(child<QWidget>(&cell, "moreView")->isVisibleTo(&cell), section == 0);
+    }
+
+    // The like count is drawn whole up to the largest count, on the row and clear of the steps
+    // beside it, at the narrowest and widest screens.
+    void todayRankLikeCountWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("likes");
+        for (const int width : {320, 414}) {
+            QTest::addRow("%d, 7", width) << width << qint64(7);
+            QTest::addRow("%d, 1234567", width) << width << qint64(1234567);
+            QTest::addRow("%d, largest", width) << width << std::numeric_limits<qint64>::max();
+        }
+    }
+
+    void todayRankLikeCountWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, likes);
+        TodayRankCell cell;
+        cell.resize(width, RankRowCell::kRowHeight);
+        auto model = std::make_shared<TodayRankModel>();
+        model->rank = u"1"_qs;
+        model->match_avg = u"480000"_qs;
+        model->praiseCount = likes;
+        model->userID = u"1"_qs;
+        cell.updateUIWithModel(model, {1, 0}, 6);
+        auto *count = child<QLabel>(&cell, "goodLabel");
+        QCOMPARE(count->text(), QString::number(likes));
+        QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance(count->text()));
+        QVERIFY(count->x() >= 0 && count->geometry().right() < width);
+        auto *steps = child<QLabel>(&cell, "allSportLabel");
+        QVERIFY(steps->width() >= steps->sizeHint().width());
+        QVERIFY(!steps->geometry().intersects(count->geometry()));
+        QVERIFY(!child<QPushButton>(&cell, "goodButton")->geometry().intersects(count->geometry()));
     }
 
     // The 赞 stands on the row's own background, never in a desktop toggle's grey pressed

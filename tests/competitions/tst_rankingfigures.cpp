@@ -326,20 +326,21 @@ private Q_SLOTS:
         info.replace(0, first);
         reply.insert(u"info"_s, info);
         const QByteArray bytes = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-        const std::optional<std::vector<MatchInfoPtr>> matches =
-            MatchInfo::matchArrayWithDic(ReplyValue::parse(QByteArrayView(bytes)).value_or(ReplyValue()));
-        QVERIFY(matches && !matches->empty());
+        const std::optional<ReplyValue> parsed = ReplyValue::parse(QByteArrayView(bytes));
+        QVERIFY(parsed);
+        // Read as the list reads its rows: at now.
+        const MatchInfo match(objectForKeyNotNull(*parsed, "info"_L1).at(0), nullptr, Clock::current()->nowSeconds());
         for (const int width : {320, 414}) {
             CompetitionsCell card;
             card.resize(width, int(width / 2.6));
-            card.updateUIWithModel(*matches->front(), {0, 0}, 1);
+            card.updateUIWithModel(match, {0, 0}, 1);
             const QString rankFault = figureFault(child<QLabel>(&card, "rankLabel"), double(RankFigures::kMaxPlace));
             QVERIFY2(rankFault.isEmpty(), qPrintable(rankFault));
             const QString countFault =
                 figureFault(child<QLabel>(&card, "memberCountLabel"), double(RankFigures::kMaxPlace), u"人"_s);
             QVERIFY2(countFault.isEmpty(), qPrintable(countFault));
-            // The time left is the competition's own: at most the 32-bit seconds from now.
-            static const QRegularExpression timeLeft(u"^(已结束|\\d{1,3}小时|\\d{1,5}天\\d{1,2}小时)$"_s);
+            // The time left is the competition's own: at most five years from now.
+            static const QRegularExpression timeLeft(u"^(已结束|\\d{1,3}小时|(\\d{1,3}|1[0-8]\\d\\d)天\\d{1,2}小时)$"_s);
             const QString left = text(&card, "startEndLabel");
             QVERIFY2(timeLeft.match(left).hasMatch(), qPrintable(left));
         }

@@ -451,7 +451,7 @@ private Q_SLOTS:
         auto *page = qobject_cast<MessageSysDetailViewController *>(m_f->top());
         QVERIFY(page);
         QCOMPARE(page->linkUrl(), QStringLiteral("http://127.0.0.1:1/m11.html"));
-        QCOMPARE(m_f->engine.loaded.constLast(), QUrl(QStringLiteral("http://127.0.0.1:1/m11.html")));
+        QTRY_COMPARE(m_f->engine.loaded.value(m_f->engine.loaded.size() - 1), QUrl(QStringLiteral("http://127.0.0.1:1/m11.html")));
         back();
 
         c->didSelectRow(MessageViewController::Comments, 0);
@@ -516,6 +516,7 @@ private Q_SLOTS:
         auto *page = new MessageSysDetailViewController;
         page->setLinkUrl(href);
         m_f->openStack({page});
+        QTRY_VERIFY(loaded ? !m_f->engine.loaded.isEmpty() : LoadingView::onWindow().isEmpty());
         QCOMPARE(m_f->engine.loaded.size(), loaded ? 1 : 0);
         QCOMPARE(m_f->toast(), QString());
     }

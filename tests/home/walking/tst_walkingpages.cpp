@@ -646,18 +646,37 @@ private Q_SLOTS:
         }
     }
 
+    // The badge holds its count whole, up to the largest sum of the three kinds, on the bar and
+    // clear of the title beside it.
+    void badgeShowsTheUnreadSum_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("count");
+        for (const int width : {320, 414}) {
+            QTest::addRow("%d, 5", width) << width << 5;
+            QTest::addRow("%d, largest sum", width) << width << 3 * 99999;
+        }
+    }
     void badgeShowsTheUnreadSum()
     {
+        QFETCH(int, width);
+        QFETCH(int, count);
         WalkingPagesView view;
-        view.resize(375, 597);
+        view.resize(width, 597);
         view.show();
-        view.setUnreadCount(5);
+        view.setUnreadCount(count);
         QVERIFY(view.badge()->isVisible());
-        QCOMPARE(view.badgeLabel()->text(), QStringLiteral("5"));
-        grabForEyes(&view, QStringLiteral("walking-badge"));
+        QLabel *label = view.badgeLabel();
+        QCOMPARE(label->text(), QString::number(count));
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(view.badge()->x() >= 0);
+        const auto *title = view.findChild<QWidget *>(QStringLiteral("titleBtn"));
+        QVERIFY(title);
+        QVERIFY(!view.badge()->geometry().intersects(title->geometry()));
+        grabForEyes(&view, QStringLiteral("walking-badge-%1-%2").arg(width).arg(count));
         view.setUnreadCount(0);
         QVERIFY(!view.badge()->isVisible());
-        QVERIFY(view.badgeLabel()->text().isEmpty());
+        QVERIFY(label->text().isEmpty());
     }
 
     void controlsReportTheirTaps()

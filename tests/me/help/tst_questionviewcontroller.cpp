@@ -245,7 +245,11 @@ private Q_SLOTS:
         const QString address = f.service.baseUrl() + u"/usual-problems.html"_s;
         Config::instance().setValue(u"help/usualProblemUrl"_s, address);
         f.open(new UsualProblemViewController);
-        QCOMPARE(f.engine.loaded, QList<QUrl>{QUrl(address)});
+        // Asked for behind the loading view, which goes once the page has loaded.
+        QTRY_COMPARE(f.engine.loaded, QList<QUrl>{QUrl(address)});
+        QCOMPARE(f.engine.loadingViewsAtLoad, QList<qsizetype>{1});
+        Q_EMIT f.engine.last->loadFinished(true);
+        QVERIFY(LoadingView::onWindow().isEmpty());
         QCOMPARE(f.child<QLabel>("titleLabel")->text(), u"常见问题"_s);
     }
 

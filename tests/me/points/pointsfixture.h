@@ -2,6 +2,7 @@
 
 #include "platform/ui/webview.h"
 #include "shell/account/screenfixture.h"
+#include "shell/ui/loadingview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,10 +27,16 @@ class RecordingEngine final : public WebViewEngine
 {
 public:
     QWidget *createView(QWidget *parent) override { return last = new RecordingPage(parent); }
-    void load(QWidget *, const QUrl &url) override { loaded << url; }
+    void load(QWidget *, const QUrl &url) override
+    {
+        // The first load of a run holds the UI thread: what the window shows meanwhile.
+        loadingViewsAtLoad << LoadingView::onWindow().size();
+        loaded << url;
+    }
     void setScrollEnabled(QWidget *, bool enabled) override { scrollEnabled = enabled; }
     void setLinksHandedOut(QWidget *, bool handedOut) override { linksHandedOut = handedOut; }
     QList<QUrl> loaded;
+    QList<qsizetype> loadingViewsAtLoad;
     QPointer<RecordingPage> last;
     bool scrollEnabled = true;
     bool linksHandedOut = false;
@@ -58,6 +65,15 @@ struct PointsFixture : ScreenFixture {
         service.enqueueReply(func, TestService::Reply::text(json, "application/json"));
     }
     static int points() { return AppDelegate::instance().userInfo()->score(); }
+    /// Waits for the page a screen asks for behind its loading view and has it load; a
+    /// screen with nothing to load has let its loading view go already.
+    void pageLoads()
+    {
+        const qsizetype before = engine.loaded.size();
+        TestWait::until([&] { return engine.loaded.size() > before || LoadingView::onWindow().isEmpty(); });
+        if (engine.loaded.size() > before && engine.last)
+            Q_EMIT engine.last->loadFinished(true);
+    }
 };
 
 /// A "lottery_list" reply: competitions of (name, prizes as (id, stock, cost)).

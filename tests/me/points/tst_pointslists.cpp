@@ -527,9 +527,16 @@ private Q_SLOTS:
         QVERIFY(f.start(10, QSize(320, 480)));
         Config::instance().setValue(QStringLiteral("service/prizeRuleUrl"), address);
         f.open(new PrizeRuleViewController);
-        QCOMPARE(f.engine.loaded.size(), loads);
-        if (loads)
+        // The page is asked for behind the loading view, which stays until the page has loaded.
+        if (loads) {
+            QTRY_COMPARE(f.engine.loaded.size(), loads);
             QCOMPARE(f.engine.loaded.first(), QUrl(address));
+            QCOMPARE(f.engine.loadingViewsAtLoad, QList<qsizetype>{1});
+            QCOMPARE(LoadingView::onWindow().size(), 1);
+            Q_EMIT f.engine.last->loadFinished(true);
+        }
+        QTRY_VERIFY(LoadingView::onWindow().isEmpty());
+        QCOMPARE(f.engine.loaded.size(), loads);
         QCOMPARE(f.toast(), QString());
         QVERIFY(f.top()->findChild<WebView *>()->isVisible());
     }

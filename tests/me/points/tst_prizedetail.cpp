@@ -81,6 +81,7 @@ private:
         detail->setDelegate(&grid);
         detail->setScoreModel(model);
         f.open(detail);
+        f.pageLoads();
         return detail;
     }
 
@@ -271,6 +272,25 @@ private Q_SLOTS:
         PrizeSuccessView *overlay = PrizeSuccessView::showPrizeSuccessRemindViewWithScoreModel(model, detail);
         QCOMPARE(overlay->findChild<QLabel *>(QStringLiteral("prizeNameLabel"))->text(), shown);
         PrizeSuccessView::dismissPrizeSuccessRemindView();
+    }
+
+    // A run's first page loads the web engine, seconds on the UI thread: the loading view is
+    // drawn before the page is asked for and stays until the page has loaded.
+    void descriptionPageLoadsBehindTheLoadingView()
+    {
+        PointsFixture f;
+        QVERIFY(f.start(500));
+        GridProbe grid;
+        auto *detail = new ScorePrizeDetailViewController;
+        detail->setDelegate(&grid);
+        detail->setScoreModel(prize(QStringLiteral("3"), QStringLiteral("100")));
+        f.open(detail);
+        QTRY_COMPARE(f.engine.loaded.size(), 1);
+        QCOMPARE(f.engine.loadingViewsAtLoad, QList<qsizetype>{1});
+        QCOMPARE(LoadingView::onWindow().size(), 1);
+        Q_EMIT f.engine.last->loadFinished(true);
+        QVERIFY(LoadingView::onWindow().isEmpty());
+        QVERIFY(detail->isPrizeBtnLive());
     }
 
     void descriptionPage()

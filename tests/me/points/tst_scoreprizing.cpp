@@ -333,6 +333,7 @@ private Q_SLOTS:
         FINGER_TAP(row(grid, 0, 0)->item(0)->findChild<QPushButton *>(QStringLiteral("prizeBtn")));
         auto *detail = qobject_cast<ScorePrizeDetailViewController *>(f.top());
         QVERIFY(detail);
+        f.pageLoads();
         f.reply(QStringLiteral("lottery"), R"({"code":1,"score":200})");
         FINGER_TAP(detail->prizeBtn());
         QVERIFY(f.waitFor(QStringLiteral("lottery")));

@@ -142,6 +142,7 @@ private:
 class TestHttpAccess : public QObject
 {
     Q_OBJECT
+    static constexpr qint64 kLargeReply = 16 * 1024 * 1024;
 private Q_SLOTS:
     void framing_data()
     {
@@ -199,6 +200,42 @@ private Q_SLOTS:
             if (error == QNetworkReply::NoError || !body.isEmpty())
                 QCOMPARE(r->readAll(), body);
         }
+    }
+
+    // A reply of many megabytes is read a bounded piece per turn of the event loop: it still
+    // arrives whole and in order however it is framed, the end of a connection included.
+    void largeReplyArrivesWhole_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("close");
+        const QByteArray size = QByteArray::number(kLargeReply);
+        QTest::newRow("length") << "HTTP/1.1 200 OK\r\nContent-Length: " + size + "\r\n\r\n" << QByteArray() << false;
+        QTest::newRow("one chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                + QByteArray::number(kLargeReply, 16) + "\r\n"
+                                   << QByteArray("\r\n0\r\n\r\n") << false;
+        QTest::newRow("ended by closing") << QByteArray("HTTP/1.0 200 OK\r\n\r\n") << QByteArray() << true;
+    }
+
+    void largeReplyArrivesWhole()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, close);
+        LoopbackServer server([&](QTcpSocket *socket, const QByteArray &, int) {
+            socket->write(head + pattern(0, kLargeReply) + tail);
+            if (close)
+                socket->disconnectFromHost();
+        });
+        HttpAccessManager manager;
+        std::unique_ptr<QNetworkReply> r(manager.get(QNetworkRequest(server.url(QStringLiteral("/large")))));
+        QByteArray body;
+        connect(r.get(), &QNetworkReply::readyRead, r.get(), [&] { body += r->readAll(); });
+        QTRY_VERIFY_WITH_TIMEOUT(r->isFinished(), 20000);
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        body += r->readAll();
+        QCOMPARE(body.size(), kLargeReply);
+        QVERIFY(body == pattern(0, kLargeReply));
     }
 
     void headBound_data()
