@@ -1,6 +1,8 @@
 #include "html5showviewcontroller.h"
 
 #include "fqbaseviewcontroller.h"
+#include "loadingview.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/webview.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
@@ -8,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,8 +58,14 @@ void Html5ShowViewController::viewDidLoad()
     layout->addWidget(m_webView, 1);
     connect(back, &QPushButton::clicked, this, &Html5ShowViewController::backBtnClicked);
 
-    if (!m_htmlUrl.isEmpty())
-        m_webView->load(QUrl(m_htmlUrl, QUrl::StrictMode));
+    // The engine's first page takes seconds: the page is asked for once the loading view is
+    // on the screen, and the way back stays in reach meanwhile.
+    if (!m_htmlUrl.isEmpty()) {
+        m_pendingUrl = QUrl(m_htmlUrl, QUrl::StrictMode);
+        connect(m_webView, &WebView::loadFinished, this, [this](bool) { LoadingView::hideOwnedBy(this); });
+        if (LoadingView *view = LoadingView::showOn())
+            view->belongTo(this, {back});
+    }
     if (!m_htmlTitle.isEmpty())
         m_navTitle->setText(m_htmlTitle);
 }
@@ -67,9 +76,22 @@ void Html5ShowViewController::viewWillAppear(bool animated)
     setMainTabBarHidden(true);
 }
 
+void Html5ShowViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (m_pendingUrl.isEmpty())
+        return;
+    afterFirstFrame(window(), [self = QPointer<Html5ShowViewController>(this), url = m_pendingUrl] {
+        if (self && !self->m_webView->load(url))
+            LoadingView::hideOwnedBy(self);
+    });
+    m_pendingUrl.clear();
+}
+
 void Html5ShowViewController::viewWillDisappear(bool animated)
 {
     ViewController::viewWillDisappear(animated);
+    LoadingView::hideOwnedBy(this);
     setMainTabBarHidden(false);
 }
 

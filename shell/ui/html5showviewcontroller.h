@@ -2,6 +2,8 @@
 
 #include "platform/ui/viewcontroller.h"
 
+#include <QUrl>
+
 class ShownLabel;
 class WebView;
 
@@ -27,6 +29,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
 private:
@@ -34,6 +37,7 @@ private:
 
     QString m_htmlTitle;
     QString m_htmlUrl;
+    QUrl m_pendingUrl; // asked for once the loading view is on the screen
     ShownLabel *m_navTitle = nullptr;
     WebView *m_webView = nullptr;
 };

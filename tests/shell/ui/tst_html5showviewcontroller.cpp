@@ -2,6 +2,7 @@
 #include "platform/ui/webview.h"
 #include "platform/ui/window.h"
 #include "shell/tabbar/gwtabbarcontroller.h"
+#include "shell/ui/loadingview.h"
 #include "shell/ui/html5showviewcontroller.h"
 #include "support/fingertap.h"
 #include "support/shellfixture.h"
@@ -86,9 +87,18 @@ private Q_SLOTS:
         page->setHtmlUrl(address);
         window.setRootViewController(page);
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("navTitle"))->text(), QStringLiteral("用户隐私协议"));
-        QCOMPARE(web.engine.loaded.size(), loaded ? 1 : 0);
-        if (loaded)
-            QCOMPARE(web.engine.loaded.first(), QUrl(address));
+        if (!loaded) {
+            // Refused when asked for: the loading view goes with nothing loaded.
+            QTRY_VERIFY(LoadingView::onWindow(&window).isEmpty());
+            QVERIFY(web.engine.loaded.isEmpty());
+            return;
+        }
+        // The page is asked for behind the loading view, which stays until it has loaded.
+        QTRY_COMPARE(web.engine.loaded.size(), 1);
+        QCOMPARE(web.engine.loaded.first(), QUrl(address));
+        QCOMPARE(LoadingView::onWindow(&window).size(), 1);
+        Q_EMIT page->webView()->loadFinished(true);
+        QVERIFY(LoadingView::onWindow(&window).isEmpty());
     }
 
     void closingThePresentedPageReturnsAndShowsTheTabBar()
