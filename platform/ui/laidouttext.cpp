@@ -280,6 +280,9 @@ LaidOutText::LaidOutText(const QString &text, const QFont &font, qreal width, co
             }
             y += height;
             m_size.setWidth(std::max(m_size.width(), line.naturalTextWidth()));
+            const QRectF extent = line.naturalTextRect();
+            m_left = m_lines == 0 ? extent.left() : std::min(m_left, extent.left());
+            m_right = m_lines == 0 ? extent.right() : std::max(m_right, extent.right());
             ++m_lines;
             if (y >= spacing.stopAt) {
                 m_stopped = line.textStart() + line.textLength() < layout.text().size() || from <= text.size();

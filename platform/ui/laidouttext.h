@@ -60,6 +60,10 @@ public:
     /// The widest line's natural width and the lines' height (the leading between lines
     /// included when asked for).
     QSizeF size() const { return m_size; }
+    /// Where the lines' glyphs stand across: from the leftmost line's start to the rightmost
+    /// line's end, their alignment in the width included; empty without lines.
+    qreal left() const { return m_left; }
+    qreal right() const { return m_right; }
     int lineCount() const { return m_lines; }
     /// The first line's ascent (its baseline below the text's top) and height, emoji
     /// included; 0 without lines.
@@ -85,6 +89,8 @@ private:
     QString m_text;
     std::vector<std::unique_ptr<Paragraph>> m_paragraphs;
     QSizeF m_size;
+    qreal m_left = 0;
+    qreal m_right = 0;
     int m_lines = 0;
     qreal m_firstAscent = 0;
     qreal m_firstHeight = 0;

@@ -218,8 +218,11 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QPaintDevice *target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+    // The picture spans the glyphs, not the label: a short text in a wide label keeps a small
+    // one. It starts a whole number of pixels in, so the glyphs keep their sub-pixel places.
+    const int skipped = std::max(0, int(std::floor(lines->left())));
     if (m_picture.lines != lines || m_picture.pen != pen || m_picture.ratio != ratio || m_picture.offset != offset) {
-        const QSizeF size(std::max<qreal>(room.width(), lines->size().width()) + 2 * margin,
+        const QSizeF size(std::max<qreal>(std::ceil(lines->right()) - skipped, 0) + 2 * margin + 1,
                           lines->size().height() + 2 * margin + 1);
         QImage image(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))),
                      QImage::Format_ARGB32_Premultiplied);
@@ -228,11 +231,11 @@ void ShownLabel::paintEvent(QPaintEvent *event)
         QPainter drawing(&image);
         drawing.setPen(QPen(pen, 1));
         drawing.setFont(font());
-        lines->draw(&drawing, offset);
+        lines->draw(&drawing, offset - QPointF(skipped, 0));
         drawing.end();
         m_picture = {lines, pen, ratio, offset, std::move(image)};
     }
-    painter.drawImage(at, m_picture.image);
+    painter.drawImage(at + QPoint(skipped, 0), m_picture.image);
 }
 
 void ShownLabel::hideEvent(QHideEvent *event)

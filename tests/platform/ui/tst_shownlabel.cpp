@@ -368,6 +368,61 @@ private Q_SLOTS:
         QCOMPARE(pixelsApart(emoji, renderedAt(second, 2)), 0);
     }
 
+    // A label keeps a picture of its glyphs only, not of its whole width: wherever its lines
+    // stand in a wide label, and at either ratio, it draws what Qt's own layout draws there.
+    void aWideLabelDrawsItsLinesWhereTheyStand_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QByteArray at = ratio == 1 ? "at 1" : "at 2";
+            QTest::newRow("left, " + at) << int(Qt::AlignLeft) << false << ratio;
+            QTest::newRow("centred, " + at) << int(Qt::AlignHCenter) << false << ratio;
+            QTest::newRow("right, " + at) << int(Qt::AlignRight) << false << ratio;
+            QTest::newRow("centred, two lines, " + at) << int(Qt::AlignHCenter) << true << ratio;
+        }
+    }
+
+    void aWideLabelDrawsItsLinesWhereTheyStand()
+    {
+        QFETCH(int, alignment);
+        QFETCH(bool, wrap);
+        QFETCH(qreal, ratio);
+        const QString text = wrap ? u"今日步数已由其他计步方式上传 8848 步"_s : u"今日步数 8848"_s;
+        ShownLabel label;
+        label.setStyleSheet(u"color: black; font-size: 23px;"_s);
+        label.setAlignment(Qt::Alignment(alignment) | Qt::AlignTop);
+        label.setWordWrap(wrap);
+        label.resize(wrap ? 230 : 330, 80);
+        label.setText(text);
+        const QImage drawn = renderedAt(label, ratio);
+
+        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(ratio);
+        expected.fill(Qt::transparent);
+        QTextLayout layout(text, label.font());
+        QTextOption option{Qt::Alignment(alignment)};
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        const qreal leading = QFontMetricsF(label.font()).leading();
+        qreal y = 0;
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+            line.setLineWidth(label.width());
+            line.setPosition(QPointF(0, y));
+            y += std::ceil(line.ascent() + line.descent()) + leading;
+        }
+        layout.endLayout();
+        QCOMPARE(lines, wrap ? 2 : 1);
+        QPainter painter(&expected);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, QPointF(0, 0));
+        painter.end();
+        QCOMPARE(pixelsApart(drawn, expected), 0);
+    }
+
     void aLineOfEmojiIsMeasuredInTheEmojiFace()
     {
         ShownLabel label;
