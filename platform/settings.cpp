@@ -356,7 +356,10 @@ void Settings::changed(const QString &storedKey, std::optional<QByteArray> text)
         m_edits.insert(storedKey, *text);
     else
         m_onlyEdits = false;
-    if (m_settingsBehind && !m_writeAsked) {
+    // Within a write gap the gap's end writes what changed: a walk's steps then wake the
+    // event loop for no write of their own.
+    const bool gapWriteWaits = m_gapBehind && m_gapTimer && m_gapTimer->isValid();
+    if (m_settingsBehind && !m_writeAsked && !gapWriteWaits) {
         m_writeAsked = true;
         QCoreApplication::postEvent(m_settings.get(), new QEvent(QEvent::UpdateRequest));
     }

@@ -543,6 +543,43 @@ private Q_SLOTS:
         QCOMPARE(onDisk(), 6);
     }
 
+    // The changes of a walk within a gap wake the event loop for nothing: the gap's end
+    // writes them, in the text last written.
+    void changesWithinAGapPostNoWrite()
+    {
+        ScopedManualClock clock;
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        Settings settings(path);
+        settings.setWriteGap(1000ms);
+        settings.setInt(QStringLiteral("MyNumberKey"), 1);
+        QVERIFY(settings.sync());
+        // Written as a change of the text last written, as a walk's count is; the next
+        // change opens a gap.
+        settings.setInt(QStringLiteral("MyNumberKey"), 2);
+        QVERIFY(settings.sync());
+        settings.setInt(QStringLiteral("MyNumberKey"), 3);
+        QCoreApplication::processEvents();
+
+        struct Counter final : QObject {
+            int updates = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                updates += event->type() == QEvent::UpdateRequest ? 1 : 0;
+                return false;
+            }
+        } counter;
+        QCoreApplication::instance()->installEventFilter(&counter);
+        for (int steps = 4; steps <= 40; ++steps) {
+            settings.setInt(QStringLiteral("MyNumberKey"), steps);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::instance()->removeEventFilter(&counter);
+        QCOMPARE(counter.updates, 0);
+        QCOMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 2);
+        clock->advance(1000ms);
+        QCOMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 40);
+    }
+
     // The gap is a duration: a wall clock set back or forward neither ends it nor stretches it.
     void aWriteGapIsKeptWhateverTheWallClock_data() { addWallClockStepRows(); }
     void aWriteGapIsKeptWhateverTheWallClock()
