@@ -46,7 +46,8 @@ State &state()
 
 QString absolute(const QString &path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Every path the app keeps is absolute already: no need to ask for the working folder.
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 QString currentRoot()
