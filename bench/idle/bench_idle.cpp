@@ -20,21 +20,22 @@
 //                       data consent accepted, the profile and the day downloaded; its steps
 //                       come from the phone's own sensor path (below); toured: each tab
 //                       tapped in turn, then home shown again for 30 s;
-//   korvane/phone-sensor/home
+//   korvane/phone-sensor/home, .../hidden
 //                       the member written into the settings (no sign-in typed), steps from
 //                       the phone's own sensor path: the app's sensors plugin and QtSensors,
 //                       whose backend here plays the walk as a sensor hub that batches does;
+//                       hidden: as replay's hidden below;
 //   korvane/replay/home, .../hidden, .../toured
 //                       the member written into the settings (no sign-in typed), steps from
 //                       the app's replay source playing the walk, as `scripts/run` does;
 //                       hidden: iconified as a window manager does it, and checked to stay
 //                       unmapped from then to the end of its sample.
-// The figures are the CPU time over the measured time, as a share of one core, from /proc,
-// and the resident memory at its end.
+// The figures are the CPU time of all of a program's threads over the measured time (those
+// that ended within it too), as a share of one core, and the resident memory at its end.
 //
 // A program that exits or dies before its sample is taken, shows no window, a hidden one
-// whose window is not unmapped or is shown again before its sample ends, or whose /proc
-// figures cannot be read fails the run, as does a floor that never paints or takes no CPU
+// whose window is not unmapped or is shown again before its sample ends, or whose CPU
+// time or memory cannot be read fails the run, as does a floor that never paints or takes no CPU
 // time at all, a sign-in that does not reach home with the consent taken, and a dev service
 // that does not start: the program then exits 1.
 #include "bench/benchprocess.h"
@@ -59,7 +60,7 @@
 #include <vector>
 
 #include <csignal>
-#include <dirent.h>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,10 +77,22 @@ constexpr auto kOnEachTab = 4s;
 constexpr auto kHomeAgain = 30s;
 constexpr int kRounds = 15;
 
-enum class Variant { Floor60, FloorAsApp, FloorCounting, TypedSignIn, TypedSignInToured, PhoneSensor, Replay, ReplayHidden, ReplayToured };
+enum class Variant {
+    Floor60,
+    FloorAsApp,
+    FloorCounting,
+    TypedSignIn,
+    TypedSignInToured,
+    PhoneSensor,
+    PhoneSensorHidden,
+    Replay,
+    ReplayHidden,
+    ReplayToured
+};
 constexpr Variant kVariants[] = {Variant::Floor60,           Variant::FloorAsApp,  Variant::FloorCounting,
                                  Variant::TypedSignIn,       Variant::TypedSignInToured, Variant::PhoneSensor,
-                                 Variant::Replay,            Variant::ReplayHidden, Variant::ReplayToured};
+                                 Variant::PhoneSensorHidden, Variant::Replay,            Variant::ReplayHidden,
+                                 Variant::ReplayToured};
 
 const char *variantName(Variant variant)
 {
@@ -96,6 +109,8 @@ const char *variantName(Variant variant)
         return "korvane/typed-sign-in/toured";
     case Variant::PhoneSensor:
         return "korvane/phone-sensor/home";
+    case Variant::PhoneSensorHidden:
+        return "korvane/phone-sensor/hidden";
     case Variant::Replay:
         return "korvane/replay/home";
     case Variant::ReplayHidden:
@@ -120,7 +135,11 @@ bool tours(Variant v)
 }
 bool usesPhoneSensor(Variant v)
 {
-    return typesSignIn(v) || v == Variant::PhoneSensor;
+    return typesSignIn(v) || v == Variant::PhoneSensor || v == Variant::PhoneSensorHidden;
+}
+bool hidden(Variant v)
+{
+    return v == Variant::ReplayHidden || v == Variant::PhoneSensorHidden;
 }
 
 struct Sample {
@@ -138,37 +157,17 @@ std::chrono::milliseconds measuredTime()
     return benchsmoke::enabled() ? 1000ms : 30000ms;
 }
 
-/// The CPU time of each of @p pid's threads in nanoseconds, by thread id; empty when it
-/// cannot be read. Clock ticks (10 ms) are too coarse for a floor woken 4 times a second.
-std::map<std::string, long long> threadNanoseconds(pid_t pid)
+/// The CPU time @p pid's threads took so far, those that ended included (a thread pool's
+/// worker that ends within the measured time took its share of it), in nanoseconds; -1
+/// when it cannot be read. Clock ticks (10 ms) are too coarse for a floor woken 4 times a
+/// second.
+long long cpuNanoseconds(pid_t pid)
 {
-    std::map<std::string, long long> threads;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR *folder = opendir(tasks.c_str());
-    if (!folder)
-        return threads;
-    while (const dirent *entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-        long long ns = 0;
-        if (schedstat >> ns)
-            threads[entry->d_name] = ns;
-    }
-    closedir(folder);
-    return threads;
-}
-
-/// The CPU time the threads of @p after took since @p before, in nanoseconds (a thread that
-/// ended in between is not counted: these are thread pools' idle ends, at rest).
-long long cpuSince(const std::map<std::string, long long> &before, const std::map<std::string, long long> &after)
-{
-    long long total = 0;
-    for (const auto &[thread, ns] : after) {
-        const auto earlier = before.find(thread);
-        total += ns - (earlier == before.end() ? 0 : earlier->second);
-    }
-    return total;
+    clockid_t clock = 0;
+    timespec cpu{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &cpu) != 0)
+        return -1;
+    return static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec;
 }
 
 /// The resident memory of @p pid in MiB, -1 when it cannot be read.
@@ -325,7 +324,7 @@ std::string runRound()
         // Home's downloads after the sign-in, and the move to the background, settle.
         std::this_thread::sleep_for(settleTime());
         for (Running &run : runs) {
-            if (run.variant == Variant::ReplayHidden && error.empty())
+            if (hidden(run.variant) && error.empty())
                 error = hide(x, run);
         }
         // Each tab in turn, as a member looks round, then home again for a while: what the
@@ -343,23 +342,23 @@ std::string runRound()
         return error;
     }
 
-    std::vector<std::map<std::string, long long>> before;
+    std::vector<long long> before;
     for (Running &run : runs)
-        before.push_back(threadNanoseconds(run.child.pid));
+        before.push_back(cpuNanoseconds(run.child.pid));
     const auto begun = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(measuredTime());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::map<Variant, Sample> round;
     for (std::size_t i = 0; i < runs.size() && error.empty(); ++i) {
         Running &run = runs[i];
-        const std::map<std::string, long long> after = threadNanoseconds(run.child.pid);
-        const long long ns = cpuSince(before[i], after);
+        const long long after = cpuNanoseconds(run.child.pid);
+        const long long ns = after - before[i];
         const double mib = residentMiB(run.child.pid);
         if (run.exited())
             error = std::string(variantName(run.variant)) + " " + describeExit(run.status) + " while it was measured";
-        else if (before[i].empty() || after.empty() || mib < 0)
-            error = std::string("no sample of ") + variantName(run.variant) + " in /proc";
-        else if (run.variant == Variant::ReplayHidden && !x.windows(run.child.pid).empty())
+        else if (before[i] < 0 || after < 0 || mib < 0)
+            error = std::string("no CPU time or memory of ") + variantName(run.variant);
+        else if (hidden(run.variant) && !x.windows(run.child.pid).empty())
             error = std::string(variantName(run.variant)) + " was shown again while it was measured";
         else if (isFloor(run.variant) && ns <= 0)
             error = std::string(variantName(run.variant)) + " took no CPU time: it did not run";
