@@ -61,6 +61,27 @@ float bodyFigure(RefusedFigures &refused, QLatin1StringView field, const ReplyVa
     return 0;
 }
 
+// Whether @p text is a real day written yyyy-MM-dd in ASCII digits. Read here rather than
+// by Qt's format parser, which costs a list of thousands of members some 2 µs each.
+bool isDayText(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    const struct {
+        int at, length;
+    } parts[] = {{0, 4}, {5, 2}, {8, 2}};
+    int figures[3] = {};
+    for (int part = 0; part < 3; ++part) {
+        for (int i = parts[part].at; i < parts[part].at + parts[part].length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            figures[part] = figures[part] * 10 + (c - u'0');
+        }
+    }
+    return QDate(figures[0], figures[1], figures[2]).isValid();
+}
+
 // A birthday is a real day written yyyy-MM-dd, or the service's "0000-00-00" of none;
 // anything else is that none, noted. A missing one stays missing.
 QString birthdayText(RefusedFigures &refused, const ReplyValue &value)
@@ -71,7 +92,7 @@ QString birthdayText(RefusedFigures &refused, const ReplyValue &value)
     // A day's text is ten characters: a longer one is not read whole.
     if (value.isString() && value.utf8().size() == 10) {
         const QString text = value.toString();
-        if (text == kNone || QDate::fromString(text, u"yyyy-MM-dd").isValid())
+        if (text == kNone || isDayText(text))
             return text;
     }
     refused.note("birthday"_L1, value);

@@ -110,6 +110,12 @@ private Q_SLOTS:
         QTest::newRow("zero: not given") << QByteArray("0") << 0.0f << 0.0f << none << 0;
         QTest::newRow("a day") << QByteArray(R"("1990-02-28")") << 0.0f << 0.0f << "1990-02-28" << 0;
         QTest::newRow("no such day") << QByteArray(R"("1990-02-30")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a leap day") << QByteArray(R"("2000-02-29")") << 0.0f << 0.0f << "2000-02-29" << 0;
+        QTest::newRow("no leap day") << QByteArray(R"("1900-02-29")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("other marks") << QByteArray(R"("1990/02/28")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a sign") << QByteArray(R"("+990-02-28")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a wide digit") << QByteArray(R"("1990-02-２8")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("year 0") << QByteArray(R"("0000-01-01")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("none") << QByteArray(R"("0000-00-00")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("negative") << QByteArray("-5") << 0.0f << 0.0f << none << 0;
         QTest::newRow("10^15") << QByteArray("1000000000000000") << 0.0f << 0.0f << none << 0;
