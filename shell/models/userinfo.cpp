@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,6 +109,33 @@ QStringView iconBase(const ReplyValue &icon)
     return ImageLoader::imageBase();
 }
 
+// The refusals of the record this thread reads, for its table's checked figures: they are
+// read in the table's one pass over the record, not in a second one.
+thread_local RefusedFigures *t_refused = nullptr;
+
+// A balance: none below 0. A member without one has none.
+int scoreOf(const ReplyValue &points)
+{
+    if (points.isUndefined() || points.isNull())
+        return 0;
+    return int(t_refused->integer("score"_L1, points, 0, std::numeric_limits<int>::max()).value_or(0));
+}
+
+QString birthdayOf(const ReplyValue &value)
+{
+    return birthdayText(*t_refused, value);
+}
+
+float heightOf(const ReplyValue &value)
+{
+    return bodyFigure(*t_refused, "height"_L1, value, UserInfo::kLeastHeight, UserInfo::kMostHeight);
+}
+
+float weightOf(const ReplyValue &value)
+{
+    return bodyFigure(*t_refused, "weight"_L1, value, UserInfo::kLeastWeight, UserInfo::kMostWeight);
+}
+
 } // namespace
 
 UserInfo::UserInfo(const ReplyValue &dic)
@@ -115,13 +143,18 @@ UserInfo::UserInfo(const ReplyValue &dic)
     // Member lists of thousands of records come through here: the table is in the order
     // the service writes a member's fields. A null or missing member reads as the zero
     // value, as through objectForKeyNotNull().
+    // The points, the body figures and the birthday are kept only in range, a real day.
     static const ReplyTable<UserInfo> table{{"user_id"_L1, &UserInfo::m_userId},
                                             {"username"_L1, &UserInfo::m_userName},
                                             {"name"_L1, &UserInfo::m_name},
                                             {"nickname"_L1, &UserInfo::m_nickName},
                                             {"isrname"_L1, &UserInfo::m_isRName},
+                                            {"score"_L1, &UserInfo::m_score, &scoreOf},
                                             {"sex"_L1, &UserInfo::m_sex},
+                                            {"birthday"_L1, &UserInfo::m_birthDay, &birthdayOf},
                                             {"location"_L1, &UserInfo::m_locationId},
+                                            {"height"_L1, &UserInfo::m_height, &heightOf},
+                                            {"weight"_L1, &UserInfo::m_weight, &weightOf},
                                             {"icon"_L1, &UserInfo::m_icon, &iconBase},
                                             {"company_id"_L1, &UserInfo::m_companyId},
                                             {"group_id"_L1, &UserInfo::m_groupId},
@@ -136,18 +169,10 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"ds_has_upload"_L1, &UserInfo::m_dsHasUpload},
                                             {"step_size"_L1, &UserInfo::m_storedStepSize},
                                             {"device_type"_L1, &UserInfo::m_deviceType}};
-    table.read(dic, *this);
-    // The points, the body figures and the birthday are kept only in range, a real day.
-    ReplyValue points, birthday, height, weight;
-    readFields(dic, {{"score"_L1, points}, {"birthday"_L1, birthday}, {"height"_L1, height}, {"weight"_L1, weight}});
     RefusedFigures refused("member record"_L1);
-    // A balance: none below 0. A member without one has none.
-    m_score = points.isUndefined() || points.isNull()
-                  ? 0
-                  : int(refused.integer("score"_L1, points, 0, std::numeric_limits<int>::max()).value_or(0));
-    m_birthDay = birthdayText(refused, birthday);
-    m_height = bodyFigure(refused, "height"_L1, height, kLeastHeight, kMostHeight);
-    m_weight = bodyFigure(refused, "weight"_L1, weight, kLeastWeight, kMostWeight);
+    RefusedFigures *const outer = std::exchange(t_refused, &refused);
+    table.read(dic, *this);
+    t_refused = outer;
     // An address is never null: a missing icon has the address of none.
     if (m_icon.isNull())
         m_icon = QStringLiteral("");
