@@ -64,9 +64,9 @@ float bodyFigure(RefusedFigures &refused, QLatin1StringView field, const ReplyVa
 
 // Whether @p text is a real day written yyyy-MM-dd in ASCII digits. Read here rather than
 // by Qt's format parser, which costs a list of thousands of members some 2 µs each.
-bool isDayText(QStringView text)
+bool isDayText(QUtf8StringView text)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
     const struct {
         int at, length;
@@ -74,10 +74,10 @@ bool isDayText(QStringView text)
     int figures[3] = {};
     for (int part = 0; part < 3; ++part) {
         for (int i = parts[part].at; i < parts[part].at + parts[part].length; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
+            const char c = text[i];
+            if (c < '0' || c > '9')
                 return false;
-            figures[part] = figures[part] * 10 + (c - u'0');
+            figures[part] = figures[part] * 10 + (c - '0');
         }
     }
     return QDate(figures[0], figures[1], figures[2]).isValid();
@@ -90,12 +90,11 @@ QString birthdayText(RefusedFigures &refused, const ReplyValue &value)
     static const QString kNone = QStringLiteral("0000-00-00");
     if (value.isUndefined() || value.isNull())
         return {};
-    // A day's text is ten characters: a longer one is not read whole.
-    if (value.isString() && value.utf8().size() == 10) {
-        const QString text = value.toString();
-        if (text == kNone || isDayText(text))
-            return text;
-    }
+    const QUtf8StringView text = value.utf8();
+    if (text == QUtf8StringView("0000-00-00"))
+        return kNone;
+    if (isDayText(text))
+        return QString::fromLatin1(text.data(), text.size()); // ASCII: checked above
     refused.note("birthday"_L1, value);
     return kNone;
 }
