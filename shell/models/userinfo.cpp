@@ -80,23 +80,15 @@ bool isDayText(QUtf8StringView text)
             figures[part] = figures[part] * 10 + (c - '0');
         }
     }
-    return QDate(figures[0], figures[1], figures[2]).isValid();
-}
-
-// A birthday is a real day written yyyy-MM-dd, or the service's "0000-00-00" of none;
-// anything else is that none, noted. A missing one stays missing.
-QString birthdayText(RefusedFigures &refused, const ReplyValue &value)
-{
-    static const QString kNone = QStringLiteral("0000-00-00");
-    if (value.isUndefined() || value.isNull())
-        return {};
-    const QUtf8StringView text = value.utf8();
-    if (text == QUtf8StringView("0000-00-00"))
-        return kNone;
-    if (isDayText(text))
-        return QString::fromLatin1(text.data(), text.size()); // ASCII: checked above
-    refused.note("birthday"_L1, value);
-    return kNone;
+    // A real day of the Gregorian calendar, as QDate takes it: there is no year 0.
+    const int year = figures[0];
+    const int month = figures[1];
+    const int day = figures[2];
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 // The avatar's full address: a path beginning with a non-zero number is relative to the
@@ -111,6 +103,24 @@ QStringView iconBase(const ReplyValue &icon)
 // The refusals of the record this thread reads, for its table's checked figures: they are
 // read in the table's one pass over the record, not in a second one.
 thread_local RefusedFigures *t_refused = nullptr;
+// Whether the record's birthday was refused: it then reads as the service's none.
+thread_local bool t_birthdayRefused = false;
+
+// A birthday is a real day written yyyy-MM-dd, or the service's "0000-00-00" of none; it
+// joins the record's block of texts as it stands. Anything else is that none, noted. A
+// missing one stays missing.
+QStringView birthdayPrefix(const ReplyValue &value)
+{
+    const QUtf8StringView text = value.utf8();
+    if (text == QUtf8StringView("0000-00-00") || isDayText(text))
+        return QStringView(u""); // no prefix: the text as it stands
+    // A value the table does not take as a text is asked about again: noted once.
+    if (!value.isUndefined() && !value.isNull() && !t_birthdayRefused) {
+        t_refused->note("birthday"_L1, value);
+        t_birthdayRefused = true;
+    }
+    return {};
+}
 
 // A balance: none below 0. A member without one has none.
 int scoreOf(const ReplyValue &points)
@@ -118,11 +128,6 @@ int scoreOf(const ReplyValue &points)
     if (points.isUndefined() || points.isNull())
         return 0;
     return int(t_refused->integer("score"_L1, points, 0, std::numeric_limits<int>::max()).value_or(0));
-}
-
-QString birthdayOf(const ReplyValue &value)
-{
-    return birthdayText(*t_refused, value);
 }
 
 float heightOf(const ReplyValue &value)
@@ -150,7 +155,7 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"isrname"_L1, &UserInfo::m_isRName},
                                             {"score"_L1, &UserInfo::m_score, &scoreOf},
                                             {"sex"_L1, &UserInfo::m_sex},
-                                            {"birthday"_L1, &UserInfo::m_birthDay, &birthdayOf},
+                                            {"birthday"_L1, &UserInfo::m_birthDay, &birthdayPrefix},
                                             {"location"_L1, &UserInfo::m_locationId},
                                             {"height"_L1, &UserInfo::m_height, &heightOf},
                                             {"weight"_L1, &UserInfo::m_weight, &weightOf},
@@ -170,8 +175,12 @@ UserInfo::UserInfo(const ReplyValue &dic)
                                             {"device_type"_L1, &UserInfo::m_deviceType}};
     RefusedFigures refused("member record"_L1);
     RefusedFigures *const outer = std::exchange(t_refused, &refused);
+    const bool outerBirthday = std::exchange(t_birthdayRefused, false);
     table.read(dic, *this);
+    if (t_birthdayRefused)
+        m_birthDay = QStringLiteral("0000-00-00");
     t_refused = outer;
+    t_birthdayRefused = outerBirthday;
     // An address is never null: a missing icon has the address of none.
     if (m_icon.isNull())
         m_icon = QStringLiteral("");

@@ -9,6 +9,7 @@
 #include "platform/documents.h"
 #include "platform/settings.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -139,6 +140,22 @@ private Q_SLOTS:
         QCOMPARE(member.weight(), weight);
         QCOMPARE(member.birthDay(), birthday);
         QCOMPARE(member.score(), points);
+    }
+
+    // A birthday is kept exactly when it is a day QDate takes: every month's last days, the
+    // leap years' rules and the years without a 0.
+    void birthdaysAreTheDaysQDateTakes()
+    {
+        for (const int year : {0, 1, 4, 100, 400, 1900, 1990, 2000, 2023, 2024, 9999}) {
+            for (int month = 0; month <= 13; ++month) {
+                for (int day = 0; day <= 32; ++day) {
+                    const QString text = QString::asprintf("%04d-%02d-%02d", year, month, day);
+                    const UserInfo member(json(("{\"user_id\":1,\"birthday\":\"" + text.toLatin1() + "\"}").constData()));
+                    const bool real = QDate::fromString(text, u"yyyy-MM-dd").isValid();
+                    QCOMPARE(member.birthDay(), real ? text : QStringLiteral("0000-00-00"));
+                }
+            }
+        }
     }
 
     void icon_data()
