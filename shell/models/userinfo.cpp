@@ -101,10 +101,11 @@ QStringView iconBase(const ReplyValue &icon)
 }
 
 // The refusals of the record this thread reads, for its table's checked figures: they are
-// read in the table's one pass over the record, not in a second one.
-thread_local RefusedFigures *t_refused = nullptr;
+// read in the table's one pass over the record, not in a second one. Initial-exec, as the
+// reply readers' own state: the shared twin reaches it without the resolver's call.
+thread_local RefusedFigures *t_refused __attribute__((tls_model("initial-exec"))) = nullptr;
 // Whether the record's birthday was refused: it then reads as the service's none.
-thread_local bool t_birthdayRefused = false;
+thread_local bool t_birthdayRefused __attribute__((tls_model("initial-exec"))) = false;
 
 // A birthday is a real day written yyyy-MM-dd, or the service's "0000-00-00" of none; it
 // joins the record's block of texts as it stands. Anything else is that none, noted. A
