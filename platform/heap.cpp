@@ -6,9 +6,10 @@ namespace Heap {
 
 void setUp()
 {
-    // A fixed threshold also keeps the trim threshold where it is: left to itself, the heap
-    // raises both after each large block freed, and keeps a decode thread's last buffers.
+    // Fixed, both: left to itself the heap raises them after each large block freed, a
+    // picture's of tens of megabytes among them, and keeps such blocks ever after.
     mallopt(M_MMAP_THRESHOLD, kOwnPagesBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
 }
 
 void trim()

@@ -2,6 +2,7 @@
 // loopback round trip through APIClient to the test service.
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
+#include "platform/heap.h"
 #include "platform/network/httpaccess.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
@@ -271,6 +272,8 @@ BENCHMARK(BM_LoopbackRoundTrip)
 
 int main(int argc, char **argv)
 {
+    // The app's heap, as its main sets it up: the models' large blocks come from it.
+    Heap::setUp();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     TestEnv env;
