@@ -126,6 +126,8 @@ void LoopbackServer::serve(QTcpSocket *socket)
                 socket->disconnectFromHost();
         });
         // The idle time as set now: a service whose idle time changes ends its open ones sooner too.
+        // It runs from the last request or reply, not from the accept: a connection whose TLS
+        // handshake is still under way on a loaded machine has not been idle.
         const auto busy = [this, socket, idle] {
             if (socket->bytesToWrite() == 0)
                 idle->start(m_idleClose);
@@ -134,7 +136,6 @@ void LoopbackServer::serve(QTcpSocket *socket)
         };
         connect(socket, &QTcpSocket::readyRead, idle, busy);
         connect(socket, &QTcpSocket::bytesWritten, idle, busy);
-        busy();
     }
     if (m_slowBytes > 0) {
         socket->setReadBufferSize(m_slowBytes);

@@ -45,7 +45,8 @@ public:
     /// How a TLS connection is ended when idle: a bare FIN, as many services and load
     /// balancers do, or a close_notify first.
     enum class TlsClose { Bare, Notify };
-    /// Ends a connection once it has been idle, nothing read nor left to write, for @p idle:
+    /// Ends a connection once it has been idle, nothing read nor left to write, for @p idle
+    /// after its last request or reply (a connection that never sent one stays open):
     /// with a bare FIN, over TLS too unless @p tlsClose says a close_notify goes first. Set
     /// again while connections are open (from the server's thread), it holds for them too
     /// from their next exchange on.
