@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <link.h>
+
 namespace {
 
 const char *const kBenchmarkFlag = "--benchmark-startup";
@@ -46,6 +48,27 @@ qint64 peakResidentKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+/// The Qt modules the app loads only with the feature that first needs them (its plugins'),
+/// among those mapped now, as "Network,Sensors" (or "-" for none): none belongs to a first frame.
+QByteArray onDemandModulesLoaded()
+{
+    QByteArray loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            static const char *const kModules[] = {"Network", "Bluetooth", "Sensors", "Positioning", "WebEngineCore"};
+            const QByteArrayView path(info->dlpi_name);
+            for (const char *module : kModules) {
+                if (path.contains(QByteArray("/libQt6") + module + ".so")) {
+                    auto *out = static_cast<QByteArray *>(data);
+                    *out += (out->isEmpty() ? "" : ",") + QByteArray(module);
+                }
+            }
+            return 0;
+        },
+        &loaded);
+    return loaded.isEmpty() ? QByteArrayLiteral("-") : loaded;
 }
 
 /// For the start-up benchmark: reports the first painted frame of the tab shell (or of
@@ -82,7 +105,8 @@ protected:
         out << "first-frame-ms " << m_ms << Qt::flush;
         // Every thread's CPU time to this frame: on a phone's fewer cores it is the member's wait.
         out << " cpu-ms " << (cpu.tv_sec * 1000 + cpu.tv_nsec / 1000000);
-        out << " peak-rss-kib " << peakResidentKiB() << Qt::endl;
+        out << " peak-rss-kib " << peakResidentKiB();
+        out << " on-demand-loaded " << onDemandModulesLoaded() << Qt::endl;
         // The start ends with its first frame, as the floor's does: what the app queued for
         // after it (the consent prompt, the held writes and requests) is not part of it. The
         // app then closes as it always does, writing what it keeps.

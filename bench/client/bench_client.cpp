@@ -3,7 +3,7 @@
 #include "bench/qtbenchmain.h"
 #include "bench/smoke.h"
 #include "platform/heap.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/fieldcipher.h"
@@ -89,7 +89,7 @@ QByteArray largeReply()
     }
     // As the client gathers a reply: with the room past its end that the parser reads.
     QByteArray gathered;
-    gathered.reserve(body.size() + HttpAccessManager::kBodyReadAhead);
+    gathered.reserve(body.size() + WebReply::kBodyReadAhead);
     gathered.append(body);
     return gathered;
 }

@@ -11,8 +11,8 @@
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "support/manualclock.h"
-#include "platform/network/httpaccess.h"
-#include "platform/network/reachability.h"
+#include "platform/web/webaccess.h"
+#include "platform/web/reachability.h"
 #include "platform/ui/firstframe.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/window.h"
@@ -32,7 +32,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
@@ -331,8 +330,8 @@ struct ServedScreen {
         window.setRootViewController(nav);
         window.makeKeyAndVisible();
         // The transport hands a reply over when the network manager says it finished.
-        QObject::connect(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished, &window,
-                         [this](QNetworkReply *) { meter.start(); });
+        QObject::connect(APIClient::sharedClient()->networkManager(), &WebAccess::finished, &window,
+                         [this](WebReply *) { meter.start(); });
     }
     ~ServedScreen()
     {

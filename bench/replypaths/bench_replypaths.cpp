@@ -26,7 +26,7 @@
 #include "me/points/scorehistoryviewcontroller.h"
 #include "me/points/scoreprizingviewcontroller.h"
 #include "platform/documents.h"
-#include "platform/network/reachability.h"
+#include "platform/web/reachability.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/tableview.h"
 #include "platform/ui/window.h"

@@ -69,6 +69,7 @@ struct Run {
     double inProcessMs = 0; // from the program's main() to its first paint, as it reports it
     double cpuMs = 0;       // the CPU time of all its threads to its first frame, as it reports it
     long peakKiB = 0;
+    std::string onDemandLoaded; // korvane: the on-demand Qt modules mapped at its first frame, "-" for none
 };
 
 // KorvaneRepeat: the app's second start in one home, after a first start wrote its files.
@@ -109,6 +110,11 @@ Run startOnce(Program program, Screen screen, const Home &home)
         run.inProcessMs = std::atof(text.c_str() + reportedAt + sizeof "first-frame-ms");
         const size_t cpuAt = text.find("cpu-ms ", reportedAt);
         run.cpuMs = cpuAt == std::string::npos ? 0 : std::atof(text.c_str() + cpuAt + sizeof "cpu-ms");
+        const size_t onDemandAt = text.find("on-demand-loaded ", reportedAt);
+        if (onDemandAt != std::string::npos) {
+            const size_t from = onDemandAt + sizeof "on-demand-loaded";
+            run.onDemandLoaded = text.substr(from, text.find_first_of(" \n", from) - from);
+        }
     }
     if (!reported)
         kill(child.pid, SIGKILL); // hung: it gets no longer than the timeout
@@ -125,6 +131,12 @@ Run startOnce(Program program, Screen screen, const Home &home)
         run.error = argv[0] + " reported no CPU time to its first frame: it did not run";
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.error = argv[0] + " " + describeExit(status);
+    else if (program == Program::Korvane || program == Program::KorvaneRepeat) {
+        // A module the app loads with a feature's first use (its plugins') mapped at the first
+        // frame means something a member's start does not need ran before it.
+        if (run.onDemandLoaded != "-")
+            run.error = argv[0] + " loaded Qt's " + run.onDemandLoaded + " before its first frame";
+    }
     return run;
 }
 

@@ -1,7 +1,7 @@
 #include "communityui.h"
 
 #include "home/walking/walkingviewcontroller.h"
-#include "platform/network/reachability.h"
+#include "platform/web/reachability.h"
 #include "platform/timer.h"
 #include "platform/ui/imageloader.h"
 #include "platform/ui/images.h"

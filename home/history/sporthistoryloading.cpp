@@ -9,7 +9,7 @@
 
 #include "platform/backgroundwork.h"
 #include "platform/clock.h"
-#include "platform/network/reachability.h"
+#include "platform/web/reachability.h"
 #include "platform/ui/images.h"
 #include "shell/app/appdelegate.h"
 #include "shell/cache/zrtcacheuntil.h"

@@ -5,7 +5,6 @@
 #include "me/points/pointsui.h"
 #include "platform/backgroundwork.h"
 #include "platform/config.h"
-#include "platform/network/httpaccess.h"
 #include "platform/kits/analyticskit.h"
 #include "platform/ui/navigationcontroller.h"
 #include "questioncells.h"
@@ -14,7 +13,6 @@
 #include "shell/client/apiclient.h"
 #include "shell/services/fqsystemservice.h"
 
-#include <QNetworkReply>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,23 +113,22 @@ void QuestionViewController::viewWillDisappear(bool animated)
 void QuestionViewController::loadQuestions()
 {
     // A plain GET of a static file: none of the service client's fields or rules apply.
-    QNetworkRequest request(QUrl(Config::instance().webHost() + FaqFile::path()));
-    request.setTransferTimeout(m_transferTimeoutMs);
+    WebRequest request(QUrl(Config::instance().webHost() + FaqFile::path()));
+    request.setTransferTimeout(std::chrono::milliseconds(m_transferTimeoutMs));
     m_reply = APIClient::sharedClient()->networkManager()->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    connect(m_reply, &WebReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > kMaxFileBytes && m_reply)
             m_reply->abort();
     });
-    connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply] {
+    connect(m_reply, &WebReply::finished, this, [this, reply = m_reply] {
         reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
+        if (reply->failed() || reply->httpStatus() != 200) {
             showQuestions({});
             return;
         }
         // A screen popped meanwhile takes nothing.
         BackgroundWork::run(
-            this, kRowsLabel, [body = reply->readAll()] { return FaqFile::parse(body); },
+            this, kRowsLabel, [body = reply->takeBody()] { return FaqFile::parse(body); },
             [this](QList<FaqSection> sections) { showQuestions(std::move(sections)); });
     });
 }

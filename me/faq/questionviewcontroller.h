@@ -7,7 +7,7 @@
 #include <QLatin1StringView>
 #include <QPointer>
 
-class QNetworkReply;
+class WebReply;
 class QPushButton;
 
 /// The FAQ list: the sections of the FAQ file on the web host, each a title row and its
@@ -63,6 +63,6 @@ private:
     TableView *m_tableView = nullptr;
     QPushButton *m_feedContentBtn = nullptr;
     QPushButton *m_telophoneBtn = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<WebReply> m_reply;
     int m_transferTimeoutMs = kTransferTimeoutMs;
 };

@@ -5,9 +5,7 @@
 #include "platform/config.h"
 #include "platform/datapaths.h"
 #include "platform/mainqueue.h"
-#include "platform/network/httpaccess.h"
-#include "platform/network/foldercache.h"
-#include "platform/network/httpcache.h"
+#include "platform/web/webaccess.h"
 #include "platform/timer.h"
 #include "platform/tsanhandoff.h"
 #include "platform/ui/jpegscans.h"
@@ -18,7 +16,6 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkReply>
 
 #include <algorithm>
 #include <atomic>
@@ -126,7 +123,7 @@ struct ImageLoader::Decode {
 };
 
 struct ImageLoader::Download {
-    QPointer<QNetworkReply> reply;
+    QPointer<WebReply> reply;
     Timer *timer = nullptr;
     QList<Waiter> waiters;
     bool tooLarge = false;
@@ -159,7 +156,7 @@ QImage ImageLoader::decode(QIODevice &bytes, const QSize &box)
 
 ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     : QObject(parent)
-    , m_network(new HttpAccessManager(this))
+    , m_network(new WebAccess(this))
     , m_memory(kMemoryCacheBytes)
     , m_decoder(std::make_shared<const Decoder>(&ImageLoader::decode))
 {
@@ -168,7 +165,7 @@ ImageLoader::ImageLoader(const QString &cacheDir, QObject *parent)
     if (!cacheDir.isEmpty() && DataPaths::ensurePrivateDir(cacheDir)) {
         // Reached through the app's folder handles: a link in place of the cache's folder (or
         // any above it) is refused, and only the cache's own entries are ever removed.
-        m_network->setCache(new FolderCache(cacheDir, kDiskCacheBytes, m_network));
+        m_network->setDiskCache(cacheDir, kDiskCacheBytes);
     }
     if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > kAllocationLimitMB)
         QImageReader::setAllocationLimit(kAllocationLimitMB);
@@ -494,18 +491,18 @@ void ImageLoader::start(const QUrl &url)
 {
     auto download = std::make_shared<Download>();
     m_downloads.insert(url, download);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    WebRequest request(url);
+    request.setPrefersCache(true);
     // A picture's address names one picture: one its server gave no freshness serves from
     // disk for kDiskCacheAge rather than being asked after every time.
-    request.setAttribute(HttpCache::DefaultLifetimeAttribute, qint64(kDiskCacheAge.count()));
-    QNetworkReply *reply = m_network->get(request);
+    request.setDefaultLifetime(kDiskCacheAge);
+    WebReply *reply = m_network->get(request);
     download->reply = reply;
     download->timer = new Timer(reply);
-    connect(download->timer, &Timer::timeout, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::downloadProgress, this,
+    connect(download->timer, &Timer::timeout, reply, &WebReply::abort);
+    connect(reply, &WebReply::downloadProgress, this,
             [this, url](qint64 received, qint64 total) { progressed(url, received, total); });
-    connect(reply, &QNetworkReply::finished, this, [this, url] { downloaded(url); });
+    connect(reply, &WebReply::finished, this, [this, url] { downloaded(url); });
     download->timer->start(kTimeout, false);
 }
 
@@ -532,16 +529,16 @@ void ImageLoader::downloaded(const QUrl &url)
     const std::shared_ptr<Download> download = m_downloads.value(url);
     if (!download || !download->reply)
         return;
-    QNetworkReply *reply = download->reply;
+    WebReply *reply = download->reply;
     reply->deleteLater();
     download->reply = nullptr;
     download->timer->stop();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || download->tooLarge || status < 200 || status >= 300) {
+    const int status = reply->httpStatus();
+    if (reply->failed() || download->tooLarge || status < 200 || status >= 300) {
         deliver(url, nullptr, {});
         return;
     }
-    download->data = reply->read(kMaxReplyBytes + 1);
+    download->data = reply->takeBody();
     if (download->data.size() > kMaxReplyBytes) {
         deliver(url, nullptr, {});
         return;

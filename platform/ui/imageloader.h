@@ -19,8 +19,7 @@
 
 class QIODevice;
 class QLabel;
-class HttpAccessManager;
-class QNetworkReply;
+class WebAccess;
 
 /// Pictures from web addresses for picture views: the placeholder at once, the
 /// picture when it arrives. One network manager with a disk cache serves every
@@ -146,7 +145,7 @@ public:
     /// The decode threads at work on a decode or a job (a test's look at the bound): a decode
     /// handed over past kDecodeThreads shows here at once, before its thread has begun.
     int busyDecodeThreads() const { return m_pool.activeThreadCount(); }
-    HttpAccessManager *networkManager() const { return m_network; }
+    WebAccess *networkManager() const { return m_network; }
 
     /// Turns a picture's bytes, read from @p bytes, into an image no larger than @p box
     /// pixels would need (invalid: the full allowed size); a null image refuses it. Runs on a
@@ -207,7 +206,7 @@ private:
     void deliver(const QUrl &url, const QSize *box, const QImage &image);
     void jobDone(QObject *target, quint64 ticket, const QVariant &result);
 
-    HttpAccessManager *m_network;
+    WebAccess *m_network;
     QCache<QString, QImage> m_memory;
     QHash<QObject *, ViewPicture> m_views; // by view
     QHash<QUrl, std::shared_ptr<Download>> m_downloads;

@@ -4,7 +4,7 @@
 #include "shell/models/userinfo.h"
 
 #include <QCoreApplication>
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QSysInfo>
@@ -40,7 +40,7 @@ bool s_endingForAnotherMember = false;
 
 } // namespace
 
-APIClient::APIClient(HttpAccessManager *manager, QObject *parent)
+APIClient::APIClient(WebAccess *manager, QObject *parent)
     : HTTPClient(manager, parent)
 {
 }
@@ -52,7 +52,7 @@ APIClient *APIClient::sharedClient()
     static QPointer<APIClient> s_shared;
     if (!s_shared) {
         auto *app = QCoreApplication::instance();
-        s_shared = new APIClient(new HttpAccessManager(app), app);
+        s_shared = new APIClient(new WebAccess(app), app);
     }
     return s_shared;
 }

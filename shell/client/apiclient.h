@@ -18,7 +18,7 @@ class APIClient final : public HTTPClient
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(APIClient)
 public:
-    explicit APIClient(HttpAccessManager *manager, QObject *parent = nullptr);
+    explicit APIClient(WebAccess *manager, QObject *parent = nullptr);
     ~APIClient() override;
 
     /// The one client (main thread; it lives as long as the application object).

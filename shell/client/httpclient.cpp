@@ -8,7 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include <QRandomGenerator>
 
 #include <utility>
@@ -27,7 +27,7 @@ QByteArray quotedParameter(const QString &text)
 
 } // namespace
 
-HTTPClient::HTTPClient(HttpAccessManager *manager, QObject *parent)
+HTTPClient::HTTPClient(WebAccess *manager, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
 {

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include "replyvalue.h"
+#include "platform/web/webaccess.h"
 
 #include <QList>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <functional>
 
-class HttpAccessManager;
 class JSONRequestOperation;
 
 /// Why a request reached its failure callback.
@@ -40,12 +39,12 @@ struct APIError {
 /// A built request: method, address and headers, and the body to send.
 struct URLRequest {
     QByteArray method;
-    QNetworkRequest request;
+    WebRequest request;
     QByteArray body;
 };
 
 /// The HTTP client of the app's service requests: builds form (or JSON) encoded
-/// requests, sends them through the app's HttpAccessManager and hands back the reply (a JSON object).
+/// requests, sends them through the app's WebAccess and hands back the reply (a JSON object).
 ///
 /// Every request ends in exactly one callback, on the main thread and never inside the
 /// call that started it; none when the request's context object is gone by then, nor
@@ -81,7 +80,7 @@ public:
     /// A reply larger than this is not read on: the request fails as a transport failure.
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
-    explicit HTTPClient(HttpAccessManager *manager, QObject *parent = nullptr);
+    explicit HTTPClient(WebAccess *manager, QObject *parent = nullptr);
     ~HTTPClient() override;
 
     /// The service's API endpoint: the web host's "/api/mobile1.0/index.php".
@@ -94,7 +93,7 @@ public:
 
     ParameterEncoding parameterEncoding() const { return m_encoding; }
     void setParameterEncoding(ParameterEncoding encoding) { m_encoding = encoding; }
-    HttpAccessManager *networkManager() const { return m_manager; }
+    WebAccess *networkManager() const { return m_manager; }
 
     /// Builds a request: the address of @p path, "Accept: application/json", and the
     /// parameters in the query (GET, HEAD, DELETE) or as the encoded body (others).
@@ -126,7 +125,7 @@ protected:
     URLRequest buildRequest(const QByteArray &method, const QString &path, const QVariantMap &parameters) const;
 
 private:
-    HttpAccessManager *m_manager;
+    WebAccess *m_manager;
     ParameterEncoding m_encoding = ParameterEncoding::Form;
     bool m_held = false;
     QList<QPointer<JSONRequestOperation>> m_waiting;

@@ -1,10 +1,8 @@
 #include "jsonrequestoperation.h"
 
 #include "platform/backgroundwork.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "platform/timer.h"
-
-#include <QNetworkReply>
 
 #include <utility>
 
@@ -13,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A gathered body leaves the room the reply parser reads past its end: parsed in place.
-static_assert(HttpAccessManager::kBodyReadAhead >= ReplyValue::kParseReadAhead);
+static_assert(WebReply::kBodyReadAhead >= ReplyValue::kParseReadAhead);
 
 bool isWebAddress(const QUrl &url)
 {
@@ -57,7 +55,7 @@ JSONRequestOperation::~JSONRequestOperation()
     }
 }
 
-void JSONRequestOperation::start(HttpAccessManager *manager)
+void JSONRequestOperation::start(WebAccess *manager)
 {
     if (!isWebAddress(m_request.request.url()) || !manager) {
         // The failure still comes later, never inside the call that started the request.
@@ -66,26 +64,24 @@ void JSONRequestOperation::start(HttpAccessManager *manager)
             Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request = m_request.request;
+    WebRequest request = m_request.request;
     // A redirect elsewhere would carry the member's token and the login fields to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setSameOriginRedirects(true);
     // The manager never sends a request that is not idempotent twice: a service operation
     // (a text message, a post, a sign-out) reaches the service at most once.
-    m_reply = manager->sendCustomRequest(request, m_request.method, m_request.body);
+    m_reply = manager->send(m_request.method, request, m_request.body);
     m_request.body.clear();
-    connect(m_reply, &QNetworkReply::finished, this, &JSONRequestOperation::onFinished);
+    connect(m_reply, &WebReply::finished, this, &JSONRequestOperation::onFinished);
     connect(m_reply, &QObject::destroyed, this, &JSONRequestOperation::onReplyGone);
     // A declared length over the cap ends the request before its body is read.
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
+    connect(m_reply, &WebReply::metaDataChanged, this, [this] { checkSize(m_reply->declaredLength()); });
     // The timeout is for a transfer that stops moving, so any progress starts it again. It
     // starts once the request has a connection: waiting for one is no fault of the service's.
     const auto restart = [this] { m_idleTimer->start(HTTPClient::kTimeout, false); };
-    connect(m_reply, &QNetworkReply::socketStartedConnecting, this, restart);
-    connect(m_reply, &QNetworkReply::requestSent, this, restart);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this, restart](qint64 received) {
+    connect(m_reply, &WebReply::socketStartedConnecting, this, restart);
+    connect(m_reply, &WebReply::requestSent, this, restart);
+    connect(m_reply, &WebReply::uploadProgress, this, restart);
+    connect(m_reply, &WebReply::downloadProgress, this, [this, restart](qint64 received) {
         restart();
         checkSize(received);
     });
@@ -123,11 +119,11 @@ void JSONRequestOperation::onFinished()
         return;
     m_idleTimer->stop();
     m_deadlineTimer->stop();
-    QNetworkReply *reply = m_reply;
+    WebReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->httpStatus();
     switch (m_cut) {
     case Cut::Idle:
         fail({APIError::Kind::Timeout, status, QStringLiteral("no progress for %1 s").arg(HTTPClient::kTimeout.count())});
@@ -143,14 +139,14 @@ void JSONRequestOperation::onFinished()
     case Cut::None:
         break;
     }
-    if (reply->error() != QNetworkReply::NoError && status < 400) {
+    if (reply->failed() && status < 400) {
         // Refused, dropped (and not sent again), cancelled, a lookup failure or a redirect
         // not followed: whatever arrived is not a reply.
         fail({APIError::Kind::Transport, status, reply->errorString()});
         return;
     }
     const QByteArray contentType = reply->rawHeader("Content-Type");
-    QByteArray body = HttpAccessManager::takeBody(reply);
+    QByteArray body = reply->takeBody();
     if (body.size() < kParseOnWorkerBytes) {
         finish(decoded(status, contentType, body));
         return;

@@ -5,7 +5,8 @@
 #include <QLatin1StringView>
 #include <QPointer>
 
-class QNetworkReply;
+class WebAccess;
+class WebReply;
 class Timer;
 
 /// One request in flight: sends it, arms the idle timeout and the overall deadline, caps
@@ -27,7 +28,7 @@ public:
                          QObject *context, HTTPClient *client);
     ~JSONRequestOperation() override;
 
-    void start(HttpAccessManager *manager);
+    void start(WebAccess *manager);
     /// The context it was given has been destroyed: its callbacks never run.
     bool contextGone() const;
 
@@ -65,7 +66,7 @@ private:
     HTTPClient::Failure m_failure;
     QPointer<QObject> m_context;
     bool m_hasContext;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<WebReply> m_reply;
     Timer *m_idleTimer;
     Timer *m_deadlineTimer;
     Cut m_cut = Cut::None;

@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include <QStringList>
 
 #include <atomic>
@@ -359,7 +359,7 @@ QString CrashReporter::endpoint()
     return Config::instance().secondHost() + QStringLiteral("/api/mobile/crash_ios.php");
 }
 
-void CrashReporter::uploadCrashLog(HttpAccessManager *manager)
+void CrashReporter::uploadCrashLog(WebAccess *manager)
 {
     UtilDevice &link = UtilDevice::sharedUtilDevice();
     if (!link.isExsitCrashLog())
@@ -382,7 +382,7 @@ void CrashReporter::uploadCrashLog(HttpAccessManager *manager)
         [client](const APIError &) { client->deleteLater(); }, client);
 }
 
-void CrashReporter::testUploadCrashLog(HttpAccessManager *manager)
+void CrashReporter::testUploadCrashLog(WebAccess *manager)
 {
     const QString text = reportText(currentContext(), deviceToday(), {}, {}, {});
     auto *client = new HTTPClient(manager, manager);

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class HttpAccessManager;
+class WebAccess;
 
 /// Keeps a report of a crash in the Documents file "crashLog.plist" for the next
 /// launch to send.
@@ -43,10 +43,10 @@ public:
     /// host (form field "content") with a client of its own over @p manager, and
     /// deletes it once the reply's "msg" reads as 1. A file that holds no report (not
     /// JSON, no "content" text) is deleted unsent.
-    static void uploadCrashLog(HttpAccessManager *manager);
+    static void uploadCrashLog(WebAccess *manager);
     /// Sends a report without an exception (the app's and member's parts only) as
     /// JSON, and only decodes the reply's status. Nothing in the app calls it.
-    static void testUploadCrashLog(HttpAccessManager *manager);
+    static void testUploadCrashLog(WebAccess *manager);
     /// The crash endpoint's full address.
     static QString endpoint();
 

@@ -16,6 +16,7 @@ set(expected
     ${DATADIR}/applications/korvane.desktop
     ${DATADIR}/icons/hicolor/scalable/apps/korvane.svg
     ${LIBDIR}/korvane/korvanebluetooth.so
+    ${LIBDIR}/korvane/korvanenetwork.so
     ${LIBDIR}/korvane/korvanepositioning.so
     ${LIBDIR}/korvane/korvanesensors.so
     ${LIBDIR}/korvane/korvanewebengine.so)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "community/feed/communityui.h"
-#include "platform/network/reachability.h"
+#include "platform/web/reachability.h"
 #include "shell/account/screenfixture.h"
 
 #include <QJsonArray>

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "shell/client/apiclient.h"
 #include "shell/client/httpclient.h"
 
-#include <QChildEvent>
 #include <QCoreApplication>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 /// The requests the app's client has begun so far and not yet let go, answered or not.
 inline int begunRequests()
@@ -24,14 +23,9 @@ class RequestWatch final : public QObject
 {
 public:
     RequestWatch()
-        : m_manager(APIClient::sharedClient()->networkManager())
     {
-        m_manager->installEventFilter(this);
-    }
-    ~RequestWatch() override
-    {
-        if (m_manager)
-            m_manager->removeEventFilter(this);
+        connect(APIClient::sharedClient()->networkManager(), &WebAccess::sent, this,
+                [this](const QUrl &url) { m_begun.append(url); });
     }
 
     /// The requests begun since the watch was made, the calls queued so far included.
@@ -40,28 +34,15 @@ public:
         QCoreApplication::sendPostedEvents();
         return int(m_begun.size());
     }
-    /// Their addresses, for a failure's message (those the client still holds).
+    /// Their addresses, for a failure's message.
     QByteArray addresses() const
     {
         QStringList urls;
-        for (const QPointer<QObject> &begun : m_begun) {
-            if (const auto *reply = qobject_cast<const QNetworkReply *>(begun.data()))
-                urls.append(reply->url().toString());
-        }
+        for (const QUrl &url : m_begun)
+            urls.append(url.toString());
         return urls.join(QLatin1Char(' ')).toUtf8();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A request is a reply made as the manager's child; nothing else is added to it after
-        // its set-up.
-        if (watched == m_manager && event->type() == QEvent::ChildAdded)
-            m_begun.append(static_cast<QChildEvent *>(event)->child());
-        return false;
-    }
-
 private:
-    QPointer<QObject> m_manager;
-    QList<QPointer<QObject>> m_begun;
+    QList<QUrl> m_begun;
 };

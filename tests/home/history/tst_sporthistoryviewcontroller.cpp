@@ -4,10 +4,10 @@
 #include "home/walking/walkingdaypage.h"
 #include "platform/documents.h"
 #include "platform/kits/analyticskit.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "platform/clock.h"
 #include "support/manualclock.h"
-#include "platform/network/reachability.h"
+#include "platform/web/reachability.h"
 #include "platform/ui/navigationcontroller.h"
 #include "platform/ui/pagerview.h"
 #include "platform/ui/toast.h"
@@ -813,7 +813,7 @@ private Q_SLOTS:
         history->weekBtnClicked(2);
         QTRY_COMPARE(requests(u"calendar_day"_s).size(), 2);
         // Another screen over it: it disappears (the caches are emptied) but lives on.
-        QSignalSpy finished(APIClient::sharedClient()->networkManager(), &QNetworkAccessManager::finished);
+        QSignalSpy finished(APIClient::sharedClient()->networkManager(), &WebAccess::finished);
         QVERIFY(history->presentViewController(new ViewController, false));
         QVERIFY(LoadingView::onWindow(m_window.get()).isEmpty());
         m_service.sendDelayedNow();

@@ -12,7 +12,7 @@
 
 #include "support/manualclock.h"
 #include "platform/backgroundwork.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "platform/plist/propertylist.h"
 
 #include <QCoreApplication>
@@ -459,7 +459,7 @@ private Q_SLOTS:
         m_service.setReply(QStringLiteral("send_code_sms"), TestService::Reply::drop());
         const QVariantMap fields{{"func", "send_code_sms"}, {"phone", "13800138000"}};
         // A manager of its own, with no connection kept from earlier tests.
-        HttpAccessManager manager;
+        WebAccess manager;
         APIClient client(&manager);
         const auto outcome = start(&client, multipart ? client.multipartFormRequest(QString(), fields, {})
                                                       : client.requestForPath(QString(), fields));
@@ -558,7 +558,7 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i)
             outcomes.append(start(APIClient::sharedClient(),
                                   APIClient::sharedClient()->requestForPath(QString(), {{"func", "slow8"}, {"n", i}})));
-        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), HttpAccessManager::kConnectionsPerHost);
+        QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), WebAccess::kConnectionsPerHost);
         // The last two wait for a connection: no other is on its way to the service, where
         // their requests would follow.
         const auto connections = [port = m_service.port()] {
@@ -571,7 +571,7 @@ private Q_SLOTS:
             }
             return open;
         };
-        QCOMPARE(connections(), HttpAccessManager::kConnectionsPerHost);
+        QCOMPARE(connections(), WebAccess::kConnectionsPerHost);
         clock->advance(12s);
         m_service.sendDelayedNow();
         QTRY_COMPARE(m_service.requestsFor(QStringLiteral("slow8")).size(), 8);
@@ -598,16 +598,16 @@ private Q_SLOTS:
         });
         APIClient *client = APIClient::sharedClient();
         QList<std::shared_ptr<Outcome>> outcomes;
-        for (int i = 0; i <= HttpAccessManager::kConnectionsPerHost; ++i)
+        for (int i = 0; i <= WebAccess::kConnectionsPerHost; ++i)
             outcomes.append(start(client, client->requestForPath(service.url(kEndpoint).toString(), {{"func", "slow"}})));
-        QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost);
+        QTRY_COMPARE(answering.size(), WebAccess::kConnectionsPerHost);
         const QList<QPointer<QTcpSocket>> first = answering;
         // How many of the answered requests have taken @p bytes of their bodies (all, once ended).
         const auto taken = [&](qint64 bytes) {
             int count = 0;
             for (const auto &outcome : std::as_const(outcomes))
                 count += outcome->total();
-            const auto replies = client->networkManager()->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+            const auto replies = client->networkManager()->findChildren<QNetworkReply *>();
             for (const QNetworkReply *reply : replies)
                 count += !reply->isFinished() && reply->url().port() == service.serverPort() && reply->bytesAvailable() >= bytes;
             return count;
@@ -619,9 +619,9 @@ private Q_SLOTS:
                 socket->write(&byte, 1);
             ++sent;
             // Each byte reaches its request before time moves on.
-            QTRY_COMPARE(taken(sent), HttpAccessManager::kConnectionsPerHost);
+            QTRY_COMPARE(taken(sent), WebAccess::kConnectionsPerHost);
         }
-        QTRY_COMPARE(answering.size(), HttpAccessManager::kConnectionsPerHost + 1);
+        QTRY_COMPARE(answering.size(), WebAccess::kConnectionsPerHost + 1);
         answering.last()->write(body);
         for (const auto &outcome : std::as_const(outcomes)) {
             QTRY_COMPARE(outcome->total(), 1);
@@ -679,7 +679,7 @@ private Q_SLOTS:
         QTRY_COMPARE(outcome->total(), 1);
         QCOMPARE(outcome->failures, 1);
         QCOMPARE(outcome->error.kind, Kind::Transport);
-        QVERIFY(sent > HttpAccessManager::kMaxHeadBytes);
+        QVERIFY(sent > WebAccess::kMaxHeadBytes);
         // And its connection ends: the service stops sending.
         QTRY_COMPARE(head.open(), 0);
         QCOMPARE(outcome->total(), 1);
@@ -872,7 +872,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, destroyFirst);
         m_service.setReply(QStringLiteral("slow"), TestService::Reply::hang());
         auto app = std::make_unique<QObject>();
-        auto *manager = new HttpAccessManager(app.get());
+        auto *manager = new WebAccess(app.get());
         auto *client = new APIClient(manager, app.get());
         QList<std::shared_ptr<Outcome>> outcomes;
         for (int i = 0; i < 3; ++i)
@@ -936,7 +936,7 @@ private Q_SLOTS:
     void jsonParameterEncoding()
     {
         // The crash report's own client: a plain client, no common fields.
-        HttpAccessManager manager;
+        WebAccess manager;
         HTTPClient client(&manager);
         client.setParameterEncoding(HTTPClient::ParameterEncoding::Json);
         const URLRequest request = client.requestWithMethod("POST", m_service.baseUrl() + QStringLiteral("/c.php"),
@@ -950,7 +950,7 @@ private Q_SLOTS:
 
     void propertyListParameterEncoding()
     {
-        HttpAccessManager manager;
+        WebAccess manager;
         HTTPClient client(&manager);
         client.setParameterEncoding(HTTPClient::ParameterEncoding::PropertyList);
         const QVariantMap parameters{{"content", "a+b <步>&"}, {"count", 3}, {"list", QVariantList{true, 1.5}}};

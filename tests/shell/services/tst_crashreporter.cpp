@@ -12,7 +12,7 @@
 #include "platform/datapaths.h"
 #include "platform/documents.h"
 #include "support/manualclock.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -74,7 +74,7 @@ class TestCrashReporter : public QObject
 private:
     TestEnv m_env;
     TestService m_service;
-    HttpAccessManager m_manager;
+    WebAccess m_manager;
     const QString m_crashPath = QStringLiteral("/api/mobile/crash_ios.php");
 
     void uploadAndSettle()

@@ -2,7 +2,7 @@
 #include "platform/backgroundwork.h"
 #include "platform/documents.h"
 #include "support/manualclock.h"
-#include "platform/network/httpaccess.h"
+#include "platform/web/webaccess.h"
 #include "platform/notificationcenter.h"
 #include "platform/pedometer.h"
 #include "platform/settings.h"

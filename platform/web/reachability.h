@@ -4,8 +4,8 @@
 
 /// Whether the internet can be reached now.
 ///
-/// The default asks QNetworkInformation and counts every state but "disconnected" as
-/// reachable (an unknown state too: the request then tells). Its only backend on these
+/// The default asks the system through the network stack and counts every state but
+/// "disconnected" as reachable (an unknown state too: the request then tells). Its only backend on these
 /// machines always says online, so tests install a FakeReachability.
 class Reachability : public ReplaceableInstance<Reachability>
 {
