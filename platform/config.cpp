@@ -3,10 +3,12 @@
 #include "documents.h"
 
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+
+#include <arpa/inet.h>
+#include <cstring>
 
 namespace {
 
@@ -43,10 +45,31 @@ bool parseIni(const QByteArray &data, QHash<QString, QString> &values)
     return true;
 }
 
+// Whether @p address (an address's text, as a URL's host gives it: an IPv6 one without
+// brackets, perhaps with a zone after '%') is this machine: 127.0.0.0/8, ::1, or 127/8
+// mapped into IPv6 (::ffff:127.x.y.z). A URL's host has IPv4's short forms ("127.1")
+// already written out in four parts.
+bool isLoopbackAddress(const QString &address)
+{
+    QByteArray text = address.trimmed().toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    // A zone names the link an address is reached on; it does not change the address.
+    const qsizetype zone = text.indexOf('%');
+    if (zone >= 0)
+        text.truncate(zone);
+    in6_addr v6{};
+    if (!text.contains(':') || ::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    static constexpr unsigned char kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (std::memcmp(v6.s6_addr, kMappedPrefix, sizeof kMappedPrefix) == 0 && v6.s6_addr[12] == 127);
+}
+
 // This machine: 127.0.0.0/8, ::1 or "localhost" (the dev service and the tests).
 bool isLoopbackHost(const QString &host)
 {
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || isLoopbackAddress(host);
 }
 
 QString trimmedHost(QString host)

@@ -2,8 +2,8 @@
 
 #include "secretstore.h"
 
+#include <QFile>
 #include <QHash>
-#include <QNetworkInterface>
 #include <QUuid>
 
 #include <sys/utsname.h>
@@ -40,10 +40,12 @@ QString uniqueGlobalDeviceIdentifier()
 
 QString macaddress()
 {
-    const QNetworkInterface en0 = QNetworkInterface::interfaceFromName(QStringLiteral("en0"));
-    if (!en0.isValid())
+    // The kernel's own text of the interface's link-level address: lower-case hex pairs
+    // joined by ':', an empty line for a link without one, and no file without the link.
+    QFile file(QStringLiteral("/sys/class/net/en0/address"));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString address = en0.hardwareAddress().toUpper();
+    const QString address = QString::fromLatin1(file.read(64)).trimmed().toUpper();
     return address.size() == 17 ? address : QString();
 }
 

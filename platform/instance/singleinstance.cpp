@@ -6,19 +6,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QThread>
-#include <QVariant>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,6 +28,9 @@ namespace {
 
 // A blocking wait for a local peer: the running instance answers at once or not at all.
 constexpr int kConnectWaitMs = 1000;
+// Connections the running instance lets wait while it is busy elsewhere; a start that
+// finds them all taken waits kConnectWaitMs for room before it counts the holder busy.
+constexpr int kListenBacklog = 50;
 // Connection attempts on a socket whose holder does not take them (its queue is full)
 // before the start gives up: about kBusyAttempts * kConnectWaitMs.
 constexpr int kBusyAttempts = 4;
@@ -51,10 +56,94 @@ constexpr int kMaxPublished = std::max<int>(kMaxAbstractName, sizeof(sockaddr_un
 constexpr int kAbstractNameAttempts = 3;
 
 // Whether @p path can be a socket file: the kernel's address holds about a hundred bytes,
-// and Qt keeps two of them (a terminating zero, and a leading one for an abstract name).
+// of which two are kept (the terminating zero, and one spare, as the app always has:
+// starts of its older and newer versions choose a socket file or an abstract one alike).
 bool fitsSocketAddress(const QString &path)
 {
     return QFile::encodeName(path).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
+struct SocketAddress {
+    sockaddr_un addr{};
+    socklen_t size = 0;
+    const sockaddr *get() const { return reinterpret_cast<const sockaddr *>(&addr); }
+};
+
+// A socket file's address, or an abstract name's: a zero byte, then the name, the address
+// as long as the name and no longer (trailing zeros would make it another name). Nothing
+// for a name that does not fit.
+std::optional<SocketAddress> socketAddress(const QByteArray &name, bool abstract)
+{
+    SocketAddress address;
+    if (name.isEmpty() || name.contains('\0') || size_t(name.size()) >= sizeof address.addr.sun_path)
+        return std::nullopt;
+    address.addr.sun_family = AF_UNIX;
+    std::memcpy(address.addr.sun_path + (abstract ? 1 : 0), name.constData(), size_t(name.size()));
+    address.size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()) + 1);
+    return address;
+}
+
+// A non-blocking socket listening on @p address; -1 (errno set) when it cannot be had.
+int listenOn(const SocketAddress &address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, address.get(), address.size) == 0 && ::listen(fd, kListenBacklog) == 0)
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+// Listens on the socket file @p path, which only its owner can connect to from the moment it
+// is there: it is made in a fresh private folder beside, narrowed, then moved into place (over
+// a file a crashed holder left). Where that folder's longer path does not fit an address, it
+// is made in place and narrowed at once; each end asks who the other is all the same.
+int listenOnFile(const QByteArray &path)
+{
+    QByteArray folder = path + ".XXXXXX";
+    if (socketAddress(folder + "/s", false) && ::mkdtemp(folder.data())) {
+        const std::optional<SocketAddress> address = socketAddress(folder + "/s", false);
+        int fd = listenOn(*address);
+        if (fd >= 0 && (::chmod(address->addr.sun_path, S_IRWXU) != 0 || ::rename(address->addr.sun_path, path.constData()) != 0)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(address->addr.sun_path);
+            errno = error;
+            fd = -1;
+        }
+        const int error = errno;
+        ::rmdir(folder.constData());
+        errno = error;
+        return fd;
+    }
+    const std::optional<SocketAddress> address = socketAddress(path, false);
+    if (!address) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    ::unlink(path.constData());
+    const int fd = listenOn(*address);
+    if (fd >= 0)
+        ::chmod(path.constData(), S_IRWXU);
+    return fd;
+}
+
+// Writes all of @p bytes to the blocking socket @p fd (within its send timeout); a peer that
+// has gone raises no signal.
+void sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return;
+        done += sent;
+    }
 }
 
 // A name nobody can guess: another account sees abstract names once they listen (in
@@ -84,15 +173,52 @@ bool isSameFile(int fd, const QByteArray &path)
 
 // Whether the process at the other end of a connected local socket runs as this user: URLs
 // carry sign-in tokens, and are neither handed to nor taken from another account.
-bool peerIsThisUser(qintptr descriptor)
+bool peerIsThisUser(int descriptor)
 {
     struct ucred peer{};
     socklen_t size = sizeof peer;
-    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+    return descriptor >= 0 && ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
            && size == sizeof peer && peer.uid == ::geteuid();
 }
 
 } // namespace
+
+class SingleInstance::Peer final : public QObject
+{
+public:
+    Peer(int fd, QObject *parent)
+        : QObject(parent)
+        , m_fd(fd)
+        , m_readable(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+    }
+    ~Peer() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(Peer)
+
+    int fd() const { return m_fd; }
+    QSocketNotifier *readable() const { return m_readable; }
+    /// Hangs up, dropping whatever was not read, and goes.
+    void abort()
+    {
+        if (m_fd < 0)
+            return;
+        m_readable->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+        deleteLater();
+    }
+
+    QByteArray pending; ///< the part of a line read so far
+    int urls = 0;       ///< lines taken so far
+
+private:
+    int m_fd;
+    QSocketNotifier *m_readable;
+};
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
     : QObject(parent)
@@ -102,17 +228,16 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    // The socket file goes while the lock is still held: a start that takes the lock after
+    // it has made its own in the same place, which must stay.
+    if (m_socketFile)
+        ::unlink(QFile::encodeName(m_serverName).constData());
+    delete m_listener;
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
     if (m_lockFd >= 0)
         ::close(m_lockFd); // the lock goes with its descriptor
-    // Open connections are the server's children and close as it goes; what they would
-    // report then must not reach this object, which is already being destroyed.
-    if (m_server) {
-        for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>()) {
-            QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-            QObject::disconnect(socket, &QLocalSocket::disconnected, nullptr, nullptr);
-        }
-        delete m_server;
-    }
+    // Open connections are children, closed as QObject lets them go; they report nothing.
 }
 
 QString SingleInstance::defaultName()
@@ -128,7 +253,7 @@ QString SingleInstance::defaultName()
 
 QString SingleInstance::socketPath() const
 {
-    // A bare name's socket is in the temp folder, as QLocalServer puts it.
+    // A bare name's socket is in the temp folder.
     return QDir::isAbsolutePath(m_name) ? m_name : QDir::tempPath() + QLatin1Char('/') + m_name;
 }
 
@@ -173,19 +298,21 @@ bool SingleInstance::publishName(const QString &name)
 
 void SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     // Without the socket the app still runs, only without the hand-over.
     if (!isAbstract()) {
-        // The lock is ours: a socket file left here is a crashed holder's.
-        QLocalServer::removeServer(m_name);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!m_server->listen(m_name))
+        // The lock is ours: a socket file left here is a crashed holder's, and is replaced.
+        const QString path = socketPath();
+        const int fd = listenOnFile(QFile::encodeName(path));
+        if (fd < 0) {
             qWarning("single instance: cannot listen on %s (%s): a second start will not reach this one",
-                     qPrintable(m_name), qPrintable(m_server->errorString()));
+                     qPrintable(m_name), std::strerror(errno));
+            return;
+        }
+        startListening(fd, path);
+        m_socketFile = true;
         // Named in the lock file too: a start that spells the folder's path otherwise (too
         // long for a socket file of its own) finds the socket through the lock they share.
-        else if (m_lockFd >= 0 && !publishName(m_server->fullServerName()))
+        if (m_lockFd >= 0 && !publishName(path))
             qWarning("single instance: cannot write %s (%s): a start on a longer path to this folder will not "
                      "reach this one", qPrintable(lockFilePath()), std::strerror(errno));
         return;
@@ -198,7 +325,6 @@ void SingleInstance::listen()
                  "a second start will not reach this one", qPrintable(socketPath()));
         return;
     }
-    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     for (int attempt = 0; attempt < kAbstractNameAttempts; ++attempt) {
         const QString name = freshAbstractName();
         if (!publishName(name)) {
@@ -206,59 +332,77 @@ void SingleInstance::listen()
                      qPrintable(lockFilePath()), std::strerror(errno));
             return;
         }
-        if (m_server->listen(name))
+        const int fd = listenOn(*socketAddress(name.toLatin1(), true));
+        if (fd >= 0) {
+            startListening(fd, name);
             return;
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+        }
+        if (errno != EADDRINUSE)
             break;
     }
     qWarning("single instance: cannot listen on an abstract socket (%s): a second start will not reach this one",
-             qPrintable(m_server->errorString()));
+             std::strerror(errno));
+}
+
+void SingleInstance::startListening(int fd, const QString &name)
+{
+    m_listenFd = fd;
+    m_serverName = name;
+    m_listener = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listener, &QSocketNotifier::activated, this, &SingleInstance::accept);
 }
 
 QString SingleInstance::serverName() const
 {
-    return m_server && m_server->isListening() ? m_server->fullServerName() : QString();
+    return m_serverName;
 }
 
 std::optional<SingleInstance::Claim> SingleInstance::handOver(const QStringList &urls) const
 {
-    QLocalSocket peer;
     // The holder names its socket in the lock file, which every start on the data folder
     // opens whatever the spelling of its path. Nothing named yet: the holder is starting, or
     // there is none; a socket file is still looked for where this start would make its own.
     Address published = publishedAddress();
     if (published.name.isEmpty() && !isAbstract())
-        published = {m_name, false};
+        published = {socketPath(), false};
     if (published.name.isEmpty())
         return std::nullopt;
-    QString address = published.name;
-    if (published.abstract) {
-        peer.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        address = QLatin1Char('@') + published.name;
-    }
-    peer.connectToServer(published.name);
-    if (!peer.waitForConnected(kConnectWaitMs)) {
+    const std::optional<SocketAddress> address = published.abstract
+                                                     ? socketAddress(published.name.toLatin1(), true)
+                                                     : socketAddress(QFile::encodeName(published.name), false);
+    if (!address)
+        return std::nullopt;
+    const QString shown = published.abstract ? QLatin1Char('@') + published.name : published.name;
+
+    // Blocking, within bounds: a holder whose queue is full is waited for kConnectWaitMs (the
+    // send timeout bounds a local connect too), and so is the writing.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Claim::Busy;
+    const auto hangUp = qScopeGuard([fd] { ::close(fd); });
+    const timeval wait{kConnectWaitMs / 1000, (kConnectWaitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int result;
+    do {
+        result = ::connect(fd, address->get(), address->size);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
         // Refused or absent: nobody listens now (the lock tells whether anybody runs).
         // Anything else, a full queue above all, means somebody listens but is busy.
-        const auto error = peer.error();
-        if (error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError)
+        if (errno == ECONNREFUSED || errno == ENOENT || errno == EINVAL)
             return std::nullopt;
         return Claim::Busy;
     }
     // Another account listening under our name is nobody of ours: it gets no URL.
-    if (!peerIsThisUser(peer.socketDescriptor())) {
-        qWarning("single instance: %s is held by another user; not handing it anything", qPrintable(address));
-        peer.abort();
+    if (!peerIsThisUser(fd)) {
+        qWarning("single instance: %s is held by another user; not handing it anything", qPrintable(shown));
         return std::nullopt;
     }
     QByteArray message;
     for (const QString &url : urls.mid(0, kMaxUrls))
         message += url.toUtf8().left(kMaxLineLength).replace('\n', ' ') + '\n';
-    peer.write(message);
-    peer.waitForBytesWritten(kConnectWaitMs);
-    peer.disconnectFromServer();
-    if (peer.state() != QLocalSocket::UnconnectedState)
-        peer.waitForDisconnected(kConnectWaitMs);
+    // What is written is the holder's to read even once this end has closed.
+    sendAll(fd, message);
     return Claim::HandedOver;
 }
 
@@ -344,27 +488,28 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &urls)
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (or none to be had now: the next readiness tries again)
+        }
         // The socket is owner-only; this holds where it is not (a name given in a shared folder).
-        if (!peerIsThisUser(socket->socketDescriptor())) {
+        if (!peerIsThisUser(fd)) {
             refused();
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        socket->setProperty("urls", 0);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
-            readFrom(socket);
-            socket->deleteLater();
-        });
-        Timer::singleShot(kPeerLifetime, socket, [socket] { socket->abort(); });
-        readFrom(socket);
+        auto *peer = new Peer(fd, this);
+        connect(peer->readable(), &QSocketNotifier::activated, this, [this, peer] { readFrom(peer); });
+        Timer::singleShot(kPeerLifetime, peer, [peer] { peer->abort(); });
+        readFrom(peer);
     }
 }
 
@@ -393,22 +538,40 @@ void SingleInstance::logRefusals()
     m_refusedUnlogged = 0;
 }
 
-void SingleInstance::readFrom(QLocalSocket *socket)
+void SingleInstance::readFrom(Peer *peer)
 {
-    int count = socket->property("urls").toInt();
-    bool refused = false;
-    while (!refused && socket->canReadLine()) {
-        const QByteArray raw = socket->readLine(kMaxLineLength + 2);
-        // A line too long to be a URL, or too many of them: the peer is not one of us.
-        refused = !raw.endsWith('\n') || ++count > kMaxUrls;
-        const QByteArray line = raw.trimmed();
-        if (!refused && !line.isEmpty())
-            Q_EMIT urlReceived(QString::fromUtf8(line));
+    QStringList received;
+    while (peer->fd() >= 0) {
+        char chunk[4096];
+        const ssize_t size = ::read(peer->fd(), chunk, sizeof chunk);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // Hung up (or broken): the whole lines have been taken; a last one without its line
+        // break is not one.
+        if (size <= 0) {
+            peer->abort();
+            break;
+        }
+        QByteArray &pending = peer->pending;
+        pending.append(chunk, size);
+        bool refused = false;
+        qsizetype start = 0;
+        for (qsizetype end; !refused && (end = pending.indexOf('\n', start)) >= 0; start = end + 1) {
+            // A line too long to be a URL, or too many of them: the peer is not one of us.
+            refused = end - start > kMaxLineLength || ++peer->urls > kMaxUrls;
+            const QByteArray line = pending.sliced(start, end - start).trimmed();
+            if (!refused && !line.isEmpty())
+                received << QString::fromUtf8(line);
+        }
+        pending.remove(0, start);
+        if (refused || pending.size() > kMaxLineLength)
+            peer->abort();
     }
-    refused = refused || socket->bytesAvailable() > kMaxLineLength;
-    socket->setProperty("urls", count);
-    if (refused)
-        socket->abort();
+    // Handed on once this connection's state is settled: a receiver may run events.
+    for (const QString &url : std::as_const(received))
+        Q_EMIT urlReceived(url);
 }
 
 #include "moc_singleinstance.cpp"

@@ -5,8 +5,7 @@
 
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class Timer;
 
 /// One running app per user and data folder: a second start hands its URLs to
@@ -62,10 +61,14 @@ Q_SIGNALS:
     void urlReceived(const QString &url);
 
 private:
+    /// A connection taken from a second start, read as its lines come.
+    class Peer;
+
     void accept();
     /// Busy when the holder did not take the connection; nothing when nobody holds the name.
     std::optional<Claim> handOver(const QStringList &urls) const;
-    void readFrom(QLocalSocket *socket);
+    /// Reads what @p peer has sent so far, and hands on the whole lines among it.
+    void readFrom(Peer *peer);
     /// Logs a connection refused from another account, or counts it while a line was
     /// written less than an interval ago.
     void refused();
@@ -76,6 +79,7 @@ private:
     /// Whether the socket is an abstract one: its file's path would be too long.
     bool isAbstract() const;
     void listen();
+    void startListening(int fd, const QString &name);
     /// What the holder listens on, as its lock file names it.
     struct Address {
         QString name; ///< a socket file's path or an abstract name; empty while none is named
@@ -88,7 +92,11 @@ private:
     Lock takeLock();
 
     QString m_name;
-    QLocalServer *m_server = nullptr;
+    // The listening socket (non-blocking) and what it listens on, while it does.
+    int m_listenFd = -1;
+    QSocketNotifier *m_listener = nullptr;
+    QString m_serverName;
+    bool m_socketFile = false;
     int m_lockFd = -1;
     // Running from a refusal logged until a quiet interval.
     Timer *m_refusalLog = nullptr;

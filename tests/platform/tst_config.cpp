@@ -104,6 +104,32 @@ private Q_SLOTS:
         QTest::newRow("localhost") << QByteArray("http://LocalHost:8080/") << https << QByteArray() << QString();
         QTest::newRow("a name starting with 127") << QByteArray("http://127.0.0.1.example.invalid") << https
                                                   << QByteArray() << "service/webHost";
+        // This machine in every spelling an address takes, and its neighbours, which are not.
+        const struct {
+            const char *row;
+            QByteArray host;
+            bool loopback;
+        } addresses[] = {
+            {"top of 127/8", "http://127.255.255.254", true},
+            {"one number for 127.0.0.1", "http://2130706433", true},
+            {"127 with a short form", "http://127.1:8080", true},
+            {"::1 written out", "http://[0:0:0:0:0:0:0:1]", true},
+            {"::1 in a zone", "http://[::1%25lo]:8080", true},
+            {"127.0.0.1 mapped into IPv6", "http://[::ffff:127.0.0.1]", true},
+            {"127.9.8.7 mapped, in hex", "http://[::ffff:7f09:807]", true},
+            {"just above 127/8", "http://128.0.0.1", false},
+            {"just below 127/8", "http://126.255.255.255", false},
+            {"any address", "http://0.0.0.0", false},
+            {"::", "http://[::]", false},
+            {"::2", "http://[::2]", false},
+            {"another mapped address", "http://[::ffff:10.0.0.1]", false},
+            {"127.0.0.1 in the old compatible form", "http://[::127.0.0.1]", false},
+            {"link-local in a zone", "http://[fe80::1%25lo]", false},
+            {"a name under localhost", "http://localhost.example.invalid", false},
+        };
+        for (const auto &address : addresses)
+            QTest::newRow(address.row) << address.host << https << QByteArray()
+                                       << (address.loopback ? QString() : QStringLiteral("service/webHost"));
     }
     void plainHttpHosts()
     {

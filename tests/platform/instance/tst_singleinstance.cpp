@@ -348,6 +348,43 @@ private Q_SLOTS:
         QCOMPARE(received.size(), 3);
     }
 
+    // The socket file is the owner's alone from the moment it is there, even in a folder
+    // anyone may enter, nothing made on the way stays beside it, and it goes with its holder
+    // (the lock file stays for the next start). A path near the socket address's limit
+    // leaves no room for a folder to make it in first.
+    void socketFileIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<int>("pathLength");
+        QTest::newRow("a short path") << 0;
+        QTest::newRow("a path of 104 bytes") << 104;
+    }
+    void socketFileIsTheOwnersAlone()
+    {
+        QFETCH(int, pathLength);
+        const auto shared = sharedFolder();
+        const QString file = pathLength == 0 ? QStringLiteral("korvane") : QString(pathLength - shared->path().size() - 1, u'k');
+        const QString name = shared->filePath(file);
+        QVERIFY(pathLength == 0 || name.size() == pathLength);
+        const auto entries = [&shared] {
+            return QDir(shared->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        {
+            SingleInstance first(name);
+            QCOMPARE(first.claim(), SingleInstance::Claim::First);
+            QCOMPARE(first.serverName(), name);
+            struct stat st{};
+            QCOMPARE(::lstat(QFile::encodeName(name).constData(), &st), 0);
+            QVERIFY(S_ISSOCK(st.st_mode));
+            QCOMPARE(st.st_uid, ::geteuid());
+            QCOMPARE(st.st_mode & 07777, mode_t(S_IRWXU));
+            QCOMPARE(entries(), (QStringList{file, file + QStringLiteral(".lock")}));
+            QSignalSpy received(&first, &SingleInstance::urlReceived);
+            QCOMPARE(SingleInstance(name).claim({QStringLiteral("zrt605768292://second")}), SingleInstance::Claim::HandedOver);
+            QTRY_COMPARE(received.size(), 1);
+        }
+        QCOMPARE(entries(), QStringList{file + QStringLiteral(".lock")});
+    }
+
     void staleSocketIsTakenOver()
     {
         const QString name = testName("stale");
