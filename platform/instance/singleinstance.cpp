@@ -228,8 +228,8 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    // The socket file goes while the lock is still held: a start that takes the lock after
-    // it has made its own in the same place, which must stay.
+    // The socket file goes while the lock is still held: once the lock is free, the next
+    // start makes its own in the same place, and that one must stay.
     if (m_socketFile)
         ::unlink(QFile::encodeName(m_serverName).constData());
     delete m_listener;
