@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -162,28 +163,31 @@ void SystemClock::arm(ClockTimer *timer, const ClockTimer::Arming &arming)
     if (!armed.qtimer) {
         armed.qtimer = new QTimer(timer->context());
         armed.qtimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(armed.qtimer, &QTimer::timeout, armed.qtimer, [this, timer] {
-            const auto found = m_armed.find(timer);
-            if (found == m_armed.end())
-                return;
-            ClockTimer *outer = std::exchange(m_expiring, timer);
-            // A QTimer reaches only about 24.8 days, and a time-of-day timer looks at the wall
-            // clock each minute: a later due time is reached in steps. A repeating QTimer keeps
-            // its timer's period itself, on the monotonic clock.
-            if (found->qtimer->isSingleShot() && found->arming.due > monotonicMSecs()) {
-                if (found->arming.timeOfDay)
-                    timer->wallClockSet(); // it may have been set: the time is worked out again
-                else
-                    start(timer, *found);
-            } else {
-                if (found->qtimer->isSingleShot())
-                    found->arming.due = ClockTimer::kParked;
-                timer->reached(); // may forget the timer
-            }
-            m_expiring = outer;
-        });
+        QObject::connect(armed.qtimer, &QTimer::timeout, armed.qtimer, [this, timer] { expire(timer); });
     }
     start(timer, armed);
+}
+
+void SystemClock::expire(ClockTimer *timer)
+{
+    const auto found = m_armed.find(timer);
+    if (found == m_armed.end())
+        return;
+    ClockTimer *outer = std::exchange(m_expiring, timer);
+    // A QTimer reaches only about 24.8 days, and a time-of-day timer looks at the wall
+    // clock each minute: a later due time is reached in steps. A repeating QTimer keeps
+    // its timer's period itself, on the monotonic clock.
+    if (found->qtimer->isSingleShot() && found->arming.due > monotonicMSecs()) {
+        if (found->arming.timeOfDay)
+            timer->wallClockSet(); // it may have been set: the time is worked out again
+        else
+            start(timer, *found);
+    } else {
+        if (found->qtimer->isSingleShot())
+            found->arming.due = ClockTimer::kParked;
+        timer->reached(); // may forget the timer
+    }
+    m_expiring = outer;
 }
 
 void SystemClock::start(ClockTimer *timer, Armed &armed)
@@ -203,10 +207,53 @@ void SystemClock::start(ClockTimer *timer, Armed &armed)
     // starting it again gives its timer up to the event loop and registers it anew, at every
     // period of a timer that may run sixty times a second.
     const bool periodic = period > 0 && std::abs(ms - period) <= 1;
+    // A timer with slack is fired by the first wait of its thread after its due time (see
+    // fireDueWithSlack()); its QTimer only keeps the latest moment it may fire at.
+    if (period == 0 && !arming.timeOfDay && arming.slack.count() > 0 && watchForWaits(timer))
+        ms += arming.slack.count();
     if (periodic && m_expiring == timer && qtimer->isActive() && !qtimer->isSingleShot() && qtimer->interval() == period)
         return;
     qtimer->setSingleShot(!periodic);
     qtimer->start(static_cast<int>(std::min<qint64>(periodic ? period : ms, std::numeric_limits<int>::max())));
+}
+
+bool SystemClock::watchForWaits(ClockTimer *timer)
+{
+    // Timers of the main thread only: the clock's own state is kept there.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || timer->context()->thread() != app->thread())
+        return false;
+    if (!m_beforeWaits) {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(app->thread());
+        if (!dispatcher)
+            return false;
+        m_beforeWaits = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app,
+                                         [this] { fireDueWithSlack(); });
+    }
+    if (!m_withSlack.contains(timer))
+        m_withSlack.append(timer);
+    return true;
+}
+
+void SystemClock::fireDueWithSlack()
+{
+    const qint64 now = monotonicMSecs();
+    const QList<ClockTimer *> watched = m_withSlack; // firing one may arm or forget others
+    for (ClockTimer *timer : watched) {
+        const auto found = m_armed.find(timer);
+        const bool waits = found != m_armed.end() && found->arming.due != ClockTimer::kParked
+                           && found->arming.slack.count() > 0 && found->arming.period.count() == 0
+                           && !found->arming.timeOfDay;
+        if (waits && found->arming.due > now)
+            continue;
+        m_withSlack.removeOne(timer);
+        if (waits) {
+            found->qtimer->stop();
+            expire(timer);
+        }
+    }
+    if (m_withSlack.isEmpty())
+        QObject::disconnect(std::exchange(m_beforeWaits, {}));
 }
 
 void SystemClock::disarm(ClockTimer *timer)
@@ -221,6 +268,7 @@ void SystemClock::disarm(ClockTimer *timer)
 void SystemClock::forget(ClockTimer *timer)
 {
     const Armed armed = m_armed.take(timer);
+    m_withSlack.removeOne(timer);
     // Its own timeout may be running: the QTimer goes once that has returned, or with the
     // timer it belongs to.
     if (armed.qtimer) {
@@ -233,6 +281,8 @@ void SystemClock::handOver(Clock *next)
 {
     const qint64 now = monotonicMSecs();
     const QHash<ClockTimer *, Armed> armed = std::exchange(m_armed, {});
+    m_withSlack.clear();
+    QObject::disconnect(std::exchange(m_beforeWaits, {}));
     for (auto it = armed.cbegin(); it != armed.cend(); ++it) {
         it.value().qtimer->stop();
         it.value().qtimer->deleteLater();

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QObject>
 #include <QTimeZone>
 
 #include <QtGlobal>
@@ -27,6 +29,11 @@ public:
         /// It waits for a time of the wall clock: its due time is worked out again when the
         /// wall clock or the zone is set (wallClockSet()).
         bool timeOfDay = false;
+        /// How late a one-shot timer of a duration may fire: from its due time on, it fires
+        /// when the clock's thread wakes for something else, and at the latest this long after
+        /// it. A wait whose exact end no member or service sees (a write gap) then costs the
+        /// app no wake of its own. 0: it fires at its time.
+        std::chrono::milliseconds slack{0};
     };
     static constexpr qint64 kParked = std::numeric_limits<qint64>::max();
 
@@ -136,9 +143,20 @@ private:
         ClockTimer::Arming arming;
     };
     void start(ClockTimer *timer, Armed &armed);
+    /// Watches @p timer, which has slack, for the waits of the main thread; false when it
+    /// cannot be (it then fires at its time).
+    bool watchForWaits(ClockTimer *timer);
+    /// Its QTimer (or the wait of a timer with slack) has run out.
+    void expire(ClockTimer *timer);
+    /// Fires the timers with slack that are due: the main thread is about to wait.
+    void fireDueWithSlack();
 
     /// Every timer armed here since it was first armed, until forgotten.
     QHash<ClockTimer *, Armed> m_armed;
+    /// The armed timers with slack, looked at each time the main thread is about to wait
+    /// (some may have been disarmed since).
+    QList<ClockTimer *> m_withSlack;
+    QMetaObject::Connection m_beforeWaits;
     /// The timer whose timeout is being handled, while it is.
     ClockTimer *m_expiring = nullptr;
     /// The timer file the kernel cancels when the wall clock is set (-1: none yet, -2: none to be had).

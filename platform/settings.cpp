@@ -406,6 +406,9 @@ void Settings::setWriteGap(std::chrono::milliseconds gap)
     }
     if (!m_gapTimer) {
         m_gapTimer = std::make_unique<Timer>();
+        // The gap only bounds how often the file is written: its write waits for a wake the
+        // app has anyway (a walk's next batch of readings) rather than waking it alone.
+        m_gapTimer->setSlack(kWriteGapSlack);
         QObject::connect(m_gapTimer.get(), &Timer::timeout, m_guard.get(), [this] {
             if (m_gapBehind && !s_held) {
                 m_gapBehind = false;

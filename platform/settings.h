@@ -62,6 +62,8 @@ public:
     /// The least time from a write to a syncSoon() write (none by default): a file changed
     /// many times a second is written once per gap.
     void setWriteGap(std::chrono::milliseconds gap);
+    /// How long after a gap's end its write may wait for a wake the app has anyway.
+    static constexpr std::chrono::milliseconds kWriteGapSlack{1000};
     /// The gap of the settings shared with the widget, whose count changes at every step.
     static constexpr std::chrono::milliseconds kGroupWriteGap{5000};
     /// The largest settings file read; a larger one is no file of ours (it is moved aside).

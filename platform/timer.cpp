@@ -86,7 +86,7 @@ void Timer::rearm()
     if (m_clock && m_clock != clock)
         m_clock->forget(this);
     m_clock = clock;
-    m_clock->arm(this, {m_due, m_repeating ? m_interval : std::chrono::milliseconds(0), m_timeOfDay.isValid()});
+    m_clock->arm(this, {m_due, m_repeating ? m_interval : std::chrono::milliseconds(0), m_timeOfDay.isValid(), m_slack});
 }
 
 void Timer::movedTo(Clock *clock, qint64 due)

@@ -39,6 +39,12 @@ public:
     /// Runs the timeout now; a repeating timer keeps its schedule, a one-shot one ends.
     void fire();
 
+    /// Lets a one-shot timer of a duration fire up to @p slack late, at a moment its thread
+    /// wakes anyway (on the system clock; a virtual clock fires it at its time). For a wait
+    /// whose exact end nobody sees, such as a gap between writes: it then costs no wake of
+    /// its own. Applies from the next start().
+    void setSlack(std::chrono::milliseconds slack) { m_slack = slack; }
+
     bool isValid() const { return m_valid; }
     bool isPaused() const { return m_valid && m_due == kParked; }
     bool isRepeating() const { return m_repeating; }
@@ -70,6 +76,7 @@ private:
     void end();
 
     std::chrono::milliseconds m_interval{0};
+    std::chrono::milliseconds m_slack{0};
     qint64 m_due = kParked;     // monotonic milliseconds (Clock::monotonicMSecs()) when it fires
     QTime m_timeOfDay;          // valid for a time-of-day timer
     qint64 m_wallTarget = 0;    // its wall-clock reading to reach (Clock::wallClockMSecs())

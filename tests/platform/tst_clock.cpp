@@ -315,6 +315,55 @@ private Q_SLOTS:
         timer.fireDateNow();
         QTRY_VERIFY(fired >= paused + 3);
     }
+
+    // On the system clock a timer with slack fires at the first wake after its due time that
+    // the thread has for something else, long before its slack runs out; with no such wake,
+    // when it runs out. Stopped or re-armed without slack, it waits for no wake.
+    void systemClockFiresATimerWithSlackAtAnotherWake_data()
+    {
+        QTest::addColumn<std::chrono::milliseconds>("slack");
+        QTest::addColumn<bool>("otherWake");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("fires");
+        QTest::newRow("another wake") << std::chrono::milliseconds(1h) << true << false << true;
+        QTest::newRow("no other wake: at its slack's end") << std::chrono::milliseconds(30ms) << false << false << true;
+        QTest::newRow("stopped") << std::chrono::milliseconds(1h) << true << true << false;
+    }
+    void systemClockFiresATimerWithSlackAtAnotherWake()
+    {
+        QFETCH(std::chrono::milliseconds, slack);
+        QFETCH(bool, otherWake);
+        QFETCH(bool, stopped);
+        QFETCH(bool, fires);
+        Timer lenient;
+        lenient.setSlack(slack);
+        QSignalSpy lenientSpy(&lenient, &Timer::timeout);
+        lenient.start(5ms, false);
+        Timer other;
+        if (otherWake)
+            other.start(40ms, false);
+        if (stopped)
+            lenient.stop();
+        // Each wait below runs an event loop that waits again after every wake.
+        if (fires) {
+            QVERIFY(lenientSpy.wait(int(TestWait::kTimeout.count())));
+            QCOMPARE(lenientSpy.size(), 1);
+            QVERIFY(!lenient.isValid());
+            QVERIFY(!qtimerRuns(lenient));
+        } else {
+            Timer later;
+            QSignalSpy laterSpy(&later, &Timer::timeout);
+            later.start(80ms, false);
+            QVERIFY(laterSpy.wait(int(TestWait::kTimeout.count())));
+            QCOMPARE(lenientSpy.size(), 0);
+        }
+
+        // Started again, it fires again; with its slack taken away, at its time.
+        lenient.setSlack(0ms);
+        lenient.start(5ms, false);
+        QVERIFY(lenientSpy.wait(int(TestWait::kTimeout.count())));
+        QCOMPARE(lenientSpy.size(), fires ? 2 : 1);
+    }
 };
 
 KORVANE_TEST_GUILESS_MAIN(TestClock)

@@ -580,6 +580,20 @@ private Q_SLOTS:
         QCOMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 40);
     }
 
+    // On the system clock the gap's write may wait for a wake the app has anyway; with none
+    // coming, it still writes what the gap gathered.
+    void aGapWritesWithNoOtherWakeOnTheSystemClock()
+    {
+        const QString path = m_env->root() + QStringLiteral("/widget.ini");
+        Settings settings(path);
+        settings.setWriteGap(20ms);
+        settings.setInt(QStringLiteral("MyNumberKey"), 1);
+        QVERIFY(settings.syncSoon());
+        settings.setInt(QStringLiteral("MyNumberKey"), 2);
+        QVERIFY(settings.syncSoon());
+        QTRY_COMPARE(Settings(path).intValue(QStringLiteral("MyNumberKey")), 2);
+    }
+
     // The gap is a duration: a wall clock set back or forward neither ends it nor stretches it.
     void aWriteGapIsKeptWhateverTheWallClock_data() { addWallClockStepRows(); }
     void aWriteGapIsKeptWhateverTheWallClock()
