@@ -113,7 +113,8 @@ thread_local bool t_birthdayRefused __attribute__((tls_model("initial-exec"))) =
 QStringView birthdayPrefix(const ReplyValue &value)
 {
     const QUtf8StringView text = value.utf8();
-    if (text == QUtf8StringView("0000-00-00") || isDayText(text))
+    // A real day first: most members give one, and it is read without a call.
+    if (isDayText(text) || text == QUtf8StringView("0000-00-00"))
         return QStringView(u""); // no prefix: the text as it stands
     // A value the table does not take as a text is asked about again: noted once.
     if (!value.isUndefined() && !value.isNull() && !t_birthdayRefused) {
