@@ -81,12 +81,24 @@ Q_NEVER_INLINE LearnedOrder &learnedOrder()
 class ReplyFieldReader
 {
 public:
-    static void read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls);
+    static void read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls,
+                     std::uintptr_t block);
 
 private:
     using Kind = ReplyField::Kind;
     template<bool kSkipNulls>
-    static void readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base);
+    static void readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base,
+                            std::uintptr_t block);
+    static bool isPlaced(Kind kind) { return kind == Kind::Placed || kind == Kind::PlacedPrefixed; }
+    // A placed text's value that is not a string with a text to decode, as Text and Prefixed
+    // read it.
+    static QString otherText(const ReplyField &field, const ReplyValue &value, char kind)
+    {
+        if (field.m_kind == Kind::Placed)
+            return kind == 'n' ? QString() : textValueOf(value);
+        const QStringView prefix = reinterpret_cast<ReplyField::Prefix>(field.m_reading)(value);
+        return prefix.isNull() ? QStringLiteral("") : textValueOf(value, prefix);
+    }
     static void readValue(const ReplyField &field, void *to, const ReplyValue &value, std::size_t at);
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     // A value read as doubleValueOf() reads it, numbers and texts without the detour.
@@ -165,7 +177,9 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
         *static_cast<QString *>(to) = kind == 'n' ? QString() : textValueOf(value);
         return;
     case Kind::Value:
-        Q_UNREACHABLE(); // kept values hold the reply: read by the caller
+    case Kind::Placed:
+    case Kind::PlacedPrefixed:
+        Q_UNREACHABLE(); // kept values hold the reply, placed texts go to the block: read by the caller
         return;
     case Kind::Reading:
         field.m_assign(to, field.m_reading, value);
@@ -179,25 +193,26 @@ Q_ALWAYS_INLINE void ReplyFieldReader::readValue(const ReplyField &field, void *
 }
 
 void ReplyFieldReader::read(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base,
-                            ReplyNulls nulls)
+                            ReplyNulls nulls, std::uintptr_t block)
 {
     Q_ASSERT(fields.size() <= kMaxReplyFields);
     if (fields.size() > kMaxReplyFields) {
         // Past the limit (refused by the assertion where it runs): read a part at a time,
         // slower, but every member still reaches its destination.
         for (std::size_t from = 0; from < fields.size(); from += kMaxReplyFields)
-            read(object, fields.subspan(from, std::min(kMaxReplyFields, fields.size() - from)), base, nulls);
+            read(object, fields.subspan(from, std::min(kMaxReplyFields, fields.size() - from)), base, nulls, block);
         return;
     }
     // Two loops, so that the one that reads nulls tests for none.
     if (nulls == ReplyNulls::Skip)
-        readMembers<true>(object, fields, base);
+        readMembers<true>(object, fields, base, block);
     else
-        readMembers<false>(object, fields, base);
+        readMembers<false>(object, fields, base, block);
 }
 
 template<bool kSkipNulls>
-void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base)
+void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base,
+                                   std::uintptr_t block)
 {
     static_assert(kMaxReplyFields <= 64 && kMaxReplyFields < 0xFF);
     const std::size_t count = fields.size();
@@ -221,6 +236,20 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     static_assert(std::is_trivially_copyable_v<ReplyValue::TextRead>
                   && std::is_trivially_destructible_v<ReplyValue::TextRead>);
     std::uint64_t pending = 0;
+    // A placed text that is not a string's (a number read as a text): kept here until the
+    // block is read, one per entry, made only where made says.
+    alignas(QString) std::byte otherStorage[kMaxReplyFields * sizeof(QString)];
+    auto *const others = reinterpret_cast<QString *>(otherStorage);
+    struct Others
+    {
+        QString *texts;
+        std::uint64_t made = 0;
+        ~Others()
+        {
+            for (; made != 0; made &= made - 1)
+                texts[std::countr_zero(made)].~QString();
+        }
+    } made{others};
     // The readings are handed a value that lends the reply (a shared pointer that owns
     // nothing): the object read holds it for the whole pass, and a count taken and given
     // back for every member would cost more than most readings.
@@ -251,20 +280,39 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
             *static_cast<ReplyValue *>(to) = object.child(valueAt);
             continue;
         case Kind::Text:
-        case Kind::Prefixed: {
+        case Kind::Prefixed:
+        case Kind::Placed:
+        case Kind::PlacedPrefixed: {
             const std::uint64_t bit = std::uint64_t(1) << i;
+            Q_ASSERT(block != 0 || !isPlaced(field.m_kind)); // a place needs the record's block
+            const bool prefixed = field.m_kind == Kind::Prefixed || field.m_kind == Kind::PlacedPrefixed;
             if (kind == '"') {
                 const QUtf8StringView text = tape.text(valueAt);
-                const QStringView prefix = field.m_kind == Kind::Prefixed
-                    ? reinterpret_cast<ReplyField::Prefix>(field.m_reading)(lent)
-                    : QStringView();
-                if (text.size() + prefix.size() > 0 && (field.m_kind == Kind::Text || !prefix.isNull())) {
-                    texts[i] = {text, static_cast<QString *>(to), prefix};
+                const QStringView prefix =
+                    prefixed ? reinterpret_cast<ReplyField::Prefix>(field.m_reading)(lent) : QStringView();
+                if (text.size() + prefix.size() > 0 && (!prefixed || !prefix.isNull())) {
+                    texts[i] = {text, to, prefix};
                     pending |= bit;
                     continue;
                 }
             }
             pending &= ~bit;
+            if (isPlaced(field.m_kind)) {
+                QString text = otherText(field, lent, kind);
+                if (text.isEmpty()) {
+                    *static_cast<ReplyValue::TextPlace *>(to) = {0, text.isNull() ? -1 : 0};
+                    continue;
+                }
+                if (made.made & bit) {
+                    others[i] = std::move(text);
+                } else {
+                    new (others + i) QString(std::move(text));
+                    made.made |= bit;
+                }
+                texts[i] = {QUtf8StringView(), to, QStringView(others[i])};
+                pending |= bit;
+                continue;
+            }
             break;
         }
         default:
@@ -274,19 +322,43 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     }
     if (pending == 0)
         return;
+    // Only a table with a block places texts; one that also has texts of their own (not
+    // expected) reads those apart first, as their entries are overwritten below.
+    if (block != 0) {
+        std::uint64_t own = 0;
+        for (std::uint64_t left = pending; left != 0; left &= left - 1) {
+            if (!isPlaced(first[std::countr_zero(left)].m_kind))
+                own |= left & -left;
+        }
+        if (own != 0) {
+            alignas(ReplyValue::TextRead) std::byte ownStorage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
+            auto *const ownTexts = reinterpret_cast<ReplyValue::TextRead *>(ownStorage);
+            std::size_t count = 0;
+            for (std::uint64_t left = own; left != 0; left &= left - 1)
+                ownTexts[count++] = texts[std::countr_zero(left)];
+            ReplyValue::readTexts(std::span(ownTexts, count));
+            pending &= ~own;
+        }
+    }
     // The pending texts moved to the front, in the table's order.
     std::size_t texted = 0;
     for (; pending != 0; pending &= pending - 1)
         texts[texted++] = texts[std::countr_zero(pending)];
-    ReplyValue::readTexts(std::span(texts, texted));
+    if (texted == 0)
+        return;
+    if (block != 0)
+        ReplyValue::readTextBlock(std::span(texts, texted), reinterpret_cast<QString *>(block));
+    else
+        ReplyValue::readTexts(std::span(texts, texted));
 }
 
-void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls)
+void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls,
+               std::uintptr_t block)
 {
-    ReplyFieldReader::read(object, fields, base, nulls);
+    ReplyFieldReader::read(object, fields, base, nulls, block);
 }
 
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls)
 {
-    ReplyFieldReader::read(object, std::span(fields.begin(), fields.size()), 0, nulls);
+    ReplyFieldReader::read(object, std::span(fields.begin(), fields.size()), 0, nulls, 0);
 }

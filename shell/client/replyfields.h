@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,9 @@ public:
 protected:
     // The destination's type: the readings of nullreplace.h are called directly, the
     // decoder's own through m_reading.
-    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading, Prefixed };
+    // Placed and PlacedPrefixed are Text and Prefixed for a record that keeps its texts in
+    // one block: the destination is the text's ReplyValue::TextPlace.
+    enum class Kind : unsigned char { Int, Int64, Double, Float, Bool, Text, Value, Reading, Prefixed, Placed, PlacedPrefixed };
 
     template<typename T>
     static constexpr Kind kindOf()
@@ -109,8 +112,8 @@ protected:
         static_assert(!std::is_same_v<T, ReplyValue>, "a value is kept with a ReplyValue destination");
     }
 
-    ReplyField(QLatin1StringView key, std::uintptr_t at, Prefix prefix)
-        : m_key(key), m_at(at), m_kind(Kind::Prefixed), m_reading(reinterpret_cast<void (*)()>(prefix))
+    ReplyField(QLatin1StringView key, std::uintptr_t at, Prefix prefix, Kind kind = Kind::Prefixed)
+        : m_key(key), m_at(at), m_kind(kind), m_reading(reinterpret_cast<void (*)()>(prefix))
     {
     }
 
@@ -139,8 +142,10 @@ private:
 void readFields(const ReplyValue &object, std::initializer_list<ReplyField> fields, ReplyNulls nulls = ReplyNulls::Read);
 
 /// The reading of a table: each destination at @p base plus its entry's place (0 for a
-/// table of variables).
-void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls);
+/// table of variables); @p block, where the record keeps its texts in one block, the place
+/// of that block (see ReplyTable).
+void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls,
+               std::uintptr_t block = 0);
 
 /// A record type's table of readFields(), made once (a static of the decoder) and read
 /// for every record: keys to data members of @p Record.
@@ -166,6 +171,29 @@ public:
         Field(QLatin1StringView key, QString Record::*member, Prefix prefix) : ReplyField(key, offsetOf(member), prefix)
         {
         }
+        /// A text kept in the record's block of texts (a table made with that block), its
+        /// place the @p index th of @p places.
+        template<std::size_t N>
+        Field(QLatin1StringView key, std::array<ReplyValue::TextPlace, N> Record::*places, std::size_t index)
+            : ReplyField(key, placeAt(places, index), Kind::Placed)
+        {
+        }
+        template<std::size_t N>
+        Field(QLatin1StringView key, std::array<ReplyValue::TextPlace, N> Record::*places, std::size_t index,
+              Prefix prefix)
+            : ReplyField(key, placeAt(places, index), prefix, Kind::PlacedPrefixed)
+        {
+        }
+
+    private:
+        friend class ReplyTable;
+        static std::uintptr_t blockAt(QString Record::*block) { return offsetOf(block); }
+        template<std::size_t N>
+        static std::uintptr_t placeAt(std::array<ReplyValue::TextPlace, N> Record::*places, std::size_t index)
+        {
+            Q_ASSERT(index < N);
+            return offsetOf(places) + index * sizeof(ReplyValue::TextPlace);
+        }
     };
     static_assert(sizeof(Field) == sizeof(ReplyField));
 
@@ -173,14 +201,25 @@ public:
         : m_fields(fields.begin(), fields.end()), m_nulls(nulls)
     {
     }
+    /// A table whose TextPlace entries place their texts in @p block, one block of texts that
+    /// the record holds a single reference to (ReplyValue::readTextBlock()). Such a record is
+    /// read once, fresh: its block null and every place unset.
+    ReplyTable(std::initializer_list<Field> fields, QString Record::*block)
+        : m_fields(fields.begin(), fields.end()), m_nulls(ReplyNulls::Read), m_block(Field::blockAt(block))
+    {
+    }
 
     /// Reads @p object's members into @p record, as readFields() does.
     void read(const ReplyValue &object, Record &record) const
     {
-        readTable(object, m_fields, reinterpret_cast<std::uintptr_t>(std::addressof(record)), m_nulls);
+        const auto base = reinterpret_cast<std::uintptr_t>(std::addressof(record));
+        readTable(object, m_fields, base, m_nulls, m_block == kNoBlock ? 0 : base + m_block);
     }
 
 private:
+    static constexpr std::uintptr_t kNoBlock = ~std::uintptr_t(0);
+
     std::vector<ReplyField> m_fields;
     ReplyNulls m_nulls;
+    std::uintptr_t m_block = kNoBlock;
 };

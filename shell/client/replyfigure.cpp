@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <system_error>
 
@@ -24,6 +25,12 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// The most digits a whole number below 2^53 always has room for, and the powers of ten up
+// to them: each an exact double.
+constexpr qsizetype kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // A run of digits starting at @p p; the position after it.
 const char *skipDigits(const char *p, const char *last)
@@ -153,6 +160,19 @@ std::optional<double> decimalFigure(QUtf8StringView text, double min, double max
         // One point with at least one digit after it, and nothing else.
         if (*afterWhole != '.' || afterWhole + 1 == last || skipDigits(afterWhole + 1, last) != last)
             return std::nullopt;
+    }
+    // Most figures (a height, a weight) have a few digits: their digits as a whole number
+    // and a power of ten are both exact doubles, so one division is the correctly rounded
+    // value from_chars() gives, at a fraction of its cost.
+    const qsizetype digitCount = (last - figure->digits) - (afterWhole < last ? 1 : 0);
+    if (digitCount <= kExactDigits) {
+        std::int64_t whole = 0;
+        for (const char *p = figure->digits; p < last; ++p) {
+            if (*p != '.')
+                whole = whole * 10 + (*p - '0');
+        }
+        const double v = double(whole) / kPowersOfTen[afterWhole < last ? last - afterWhole - 1 : 0];
+        return within(figure->first == figure->digits ? v : -v, min, max);
     }
     double v = 0;
     const auto [end, error] = std::from_chars(figure->first, last, v);

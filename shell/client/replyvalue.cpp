@@ -540,7 +540,7 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     }
     if (shared == 0) {
         for (const TextRead &read : reads)
-            *read.destination = QStringLiteral("");
+            *static_cast<QString *>(read.destination) = QStringLiteral("");
         return;
     }
     // Each QString holds a reference to the block, counted for it before any of them exists.
@@ -550,7 +550,7 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     for (const TextRead &read : reads) {
         const qsizetype prefixSize = read.prefix.size();
         if (prefixSize + read.text.size() == 0) {
-            *read.destination = QStringLiteral("");
+            *static_cast<QString *>(read.destination) = QStringLiteral("");
             continue;
         }
         std::copy(read.prefix.utf16(), read.prefix.utf16() + prefixSize, at);
@@ -559,15 +559,54 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
             // Not expected of a parsed reply: read by Qt, and the reference counted for it
             // given back (the last one frees a block of the record's own when no text went
             // into it).
-            *read.destination = read.prefix.toString() + decoded(read.text);
+            *static_cast<QString *>(read.destination) = read.prefix.toString() + decoded(read.text);
             if (!header->deref())
                 QTypedArrayData<char16_t>::deallocate(header);
             continue;
         }
         at[prefixSize + n] = u'\0';
-        *read.destination = QString(Block(header, at, prefixSize + n));
+        *static_cast<QString *>(read.destination) = QString(Block(header, at, prefixSize + n));
         at += prefixSize + n + 1;
     }
+}
+
+void ReplyValue::readTextBlock(std::span<const TextRead> reads, QString *block)
+{
+    Q_ASSERT(block->isNull());
+    qsizetype total = 0;
+    for (const TextRead &read : reads) {
+        if (const qsizetype size = read.prefix.size() + read.text.size())
+            total += size + 1;
+    }
+    if (total == 0) {
+        for (const TextRead &read : reads)
+            *static_cast<TextPlace *>(read.destination) = {0, 0};
+        return;
+    }
+    // One reference for the record, counted before it exists.
+    const auto [header, data] = textBlocks().take(total, 1);
+    char16_t *at = data;
+    for (const TextRead &read : reads) {
+        auto *const place = static_cast<TextPlace *>(read.destination);
+        const qsizetype prefixSize = read.prefix.size();
+        if (prefixSize + read.text.size() == 0) {
+            *place = {0, 0};
+            continue;
+        }
+        std::copy(read.prefix.utf16(), read.prefix.utf16() + prefixSize, at);
+        qsizetype n = decodeInto(at + prefixSize, read.text);
+        if (n < 0) {
+            // Not expected of a parsed reply: read by Qt, whose text is never longer than its
+            // bytes (one replacement for each byte it cannot read), so it fits the room.
+            const QString text = decoded(read.text);
+            n = std::min(text.size(), read.text.size());
+            std::copy(text.utf16(), text.utf16() + n, at + prefixSize);
+        }
+        at[prefixSize + n] = u'\0';
+        *place = {quint32(at - data), qint32(prefixSize + n)};
+        at += prefixSize + n + 1;
+    }
+    *block = QString(QString::DataPointer(header, data, at - data - 1));
 }
 
 QString ReplyValue::toString(QStringView prefix) const

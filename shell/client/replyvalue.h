@@ -147,14 +147,25 @@ public:
     struct TextRead
     {
         QUtf8StringView text;
-        QString *destination;
+        void *destination; // a QString (readTexts()) or a TextPlace (readTextBlock())
         QStringView prefix = {};
+    };
+    /// A text's place in a record's block of texts (readTextBlock()): a size of -1 is a null
+    /// text, 0 the empty one (neither has a place in the block).
+    struct TextPlace
+    {
+        quint32 at = 0;
+        qint32 size = -1;
     };
     /// Decodes texts of a reply into their destinations, as toString() (or, with a prefix,
     /// toString(prefix)) reads each, into blocks of a few KiB that the records read one after
     /// another on a thread share. Each is an ordinary QString (changed, it is copied first); a
     /// block is freed with the last of its texts, once the thread has moved on to the next.
     static void readTexts(std::span<const TextRead> reads);
+    /// As readTexts(), for a record that keeps its texts in one block and a place for each:
+    /// the block is cut from the same blocks of a few KiB, and @p block (null before) holds
+    /// the record's one reference to it, its first text to its last.
+    static void readTextBlock(std::span<const TextRead> reads, QString *block);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
     QByteArray toJson() const;

@@ -113,7 +113,8 @@ thread_local bool t_birthdayRefused __attribute__((tls_model("initial-exec"))) =
 QStringView birthdayPrefix(const ReplyValue &value)
 {
     const QUtf8StringView text = value.utf8();
-    if (text == QUtf8StringView("0000-00-00") || isDayText(text))
+    // A real day first: most members give one, and it is read without a call.
+    if (isDayText(text) || text == QUtf8StringView("0000-00-00"))
         return QStringView(u""); // no prefix: the text as it stands
     // A value the table does not take as a text is asked about again: noted once.
     if (!value.isUndefined() && !value.isNull() && !t_birthdayRefused) {
@@ -149,45 +150,94 @@ UserInfo::UserInfo(const ReplyValue &dic)
     // the service writes a member's fields. A null or missing member reads as the zero
     // value, as through objectForKeyNotNull().
     // The points, the body figures and the birthday are kept only in range, a real day.
-    static const ReplyTable<UserInfo> table{{"user_id"_L1, &UserInfo::m_userId},
-                                            {"username"_L1, &UserInfo::m_userName},
-                                            {"name"_L1, &UserInfo::m_name},
-                                            {"nickname"_L1, &UserInfo::m_nickName},
-                                            {"isrname"_L1, &UserInfo::m_isRName},
-                                            {"score"_L1, &UserInfo::m_score, &scoreOf},
-                                            {"sex"_L1, &UserInfo::m_sex},
-                                            {"birthday"_L1, &UserInfo::m_birthDay, &birthdayPrefix},
-                                            {"location"_L1, &UserInfo::m_locationId},
-                                            {"height"_L1, &UserInfo::m_height, &heightOf},
-                                            {"weight"_L1, &UserInfo::m_weight, &weightOf},
-                                            {"icon"_L1, &UserInfo::m_icon, &iconBase},
-                                            {"company_id"_L1, &UserInfo::m_companyId},
-                                            {"group_id"_L1, &UserInfo::m_groupId},
-                                            {"group_name"_L1, &UserInfo::m_groupName},
-                                            {"company_name"_L1, &UserInfo::m_companyName},
-                                            {"goal"_L1, &UserInfo::m_goal},
-                                            {"vcode1"_L1, &UserInfo::m_vcode},
-                                            {"email"_L1, &UserInfo::m_userEmail},
-                                            {"status"_L1, &UserInfo::m_status},
-                                            {"device_id"_L1, &UserInfo::m_deviceID},
-                                            {"phone"_L1, &UserInfo::m_telePhone},
-                                            {"ds_has_upload"_L1, &UserInfo::m_dsHasUpload},
-                                            {"step_size"_L1, &UserInfo::m_storedStepSize},
-                                            {"device_type"_L1, &UserInfo::m_deviceType}};
+    static const ReplyTable<UserInfo> table{{{"user_id"_L1, &UserInfo::m_userId},
+                                             {"username"_L1, &UserInfo::m_places, UserName},
+                                             {"name"_L1, &UserInfo::m_places, Name},
+                                             {"nickname"_L1, &UserInfo::m_places, NickName},
+                                             {"isrname"_L1, &UserInfo::m_isRName},
+                                             {"score"_L1, &UserInfo::m_score, &scoreOf},
+                                             {"sex"_L1, &UserInfo::m_sex},
+                                             {"birthday"_L1, &UserInfo::m_places, BirthDay, &birthdayPrefix},
+                                             {"location"_L1, &UserInfo::m_locationId},
+                                             {"height"_L1, &UserInfo::m_height, &heightOf},
+                                             {"weight"_L1, &UserInfo::m_weight, &weightOf},
+                                             {"icon"_L1, &UserInfo::m_places, Icon, &iconBase},
+                                             {"company_id"_L1, &UserInfo::m_companyId},
+                                             {"group_id"_L1, &UserInfo::m_groupId},
+                                             {"group_name"_L1, &UserInfo::m_places, GroupName},
+                                             {"company_name"_L1, &UserInfo::m_places, CompanyName},
+                                             {"goal"_L1, &UserInfo::m_goal},
+                                             {"vcode1"_L1, &UserInfo::m_places, Vcode},
+                                             {"email"_L1, &UserInfo::m_places, UserEmail},
+                                             {"status"_L1, &UserInfo::m_status},
+                                             {"device_id"_L1, &UserInfo::m_places, DeviceID},
+                                             {"phone"_L1, &UserInfo::m_places, TelePhone},
+                                             {"ds_has_upload"_L1, &UserInfo::m_dsHasUpload},
+                                             {"step_size"_L1, &UserInfo::m_storedStepSize},
+                                             {"device_type"_L1, &UserInfo::m_deviceType}},
+                                            &UserInfo::m_texts};
     RefusedFigures refused("member record"_L1);
     RefusedFigures *const outer = std::exchange(t_refused, &refused);
     const bool outerBirthday = std::exchange(t_birthdayRefused, false);
     table.read(dic, *this);
-    if (t_birthdayRefused)
-        m_birthDay = QStringLiteral("0000-00-00");
     t_refused = outer;
-    t_birthdayRefused = outerBirthday;
+    const bool birthdayRefused = std::exchange(t_birthdayRefused, outerBirthday);
     // An address is never null: a missing icon has the address of none.
-    if (m_icon.isNull())
-        m_icon = QStringLiteral("");
+    if (m_places[Icon].size < 0)
+        m_places[Icon].size = 0;
     // A missing number is the empty text: screens count only an 11-character number as bound.
-    if (m_telePhone.isNull())
-        m_telePhone = QStringLiteral("");
+    if (m_places[TelePhone].size < 0)
+        m_places[TelePhone].size = 0;
+    if (birthdayRefused)
+        setText(BirthDay, QStringLiteral("0000-00-00"));
+}
+
+QString UserInfo::text(Text which) const
+{
+    const ReplyValue::TextPlace place = m_places[which];
+    if (place.size <= 0)
+        return place.size == 0 ? QStringLiteral("") : QString();
+    // The block, narrowed to the text: it holds a reference to the block as any copy does.
+    QString text = m_texts;
+    QString::DataPointer &data = text.data_ptr();
+    data.ptr += place.at;
+    data.size = place.size;
+    return text;
+}
+
+void UserInfo::setText(Text which, const QString &value)
+{
+    Texts texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts[i] = i == which ? value : text(Text(i));
+    setTexts(texts);
+}
+
+void UserInfo::setTexts(const Texts &texts)
+{
+    qsizetype total = 0;
+    for (const QString &text : texts)
+        total += text.isEmpty() ? 0 : text.size() + 1;
+    // Null when there is no text to hold: a record of none allocates nothing.
+    QString block;
+    char16_t *start = nullptr;
+    if (total > 0) {
+        block.resize(total);
+        start = reinterpret_cast<char16_t *>(block.data());
+    }
+    char16_t *at = start;
+    for (int i = 0; i < kTexts; ++i) {
+        const QString &text = texts[i];
+        if (text.isEmpty()) {
+            m_places[i] = {0, text.isNull() ? -1 : 0};
+            continue;
+        }
+        std::copy(text.utf16(), text.utf16() + text.size(), at);
+        m_places[i] = {quint32(at - start), qint32(text.size())};
+        at += text.size();
+        *at++ = u'\0';
+    }
+    m_texts = std::move(block);
 }
 
 std::shared_ptr<UserInfo> UserInfo::userInfoWithDic(const ReplyValue &reply)
@@ -230,28 +280,28 @@ QVariantMap UserInfo::encode() const
     QVariantMap m;
     m.insert(kClassKey, kClassName);
     m.insert(QStringLiteral("user_id"), qint64(m_userId));
-    putText(m, QStringLiteral("username"), m_userName);
-    putText(m, QStringLiteral("name"), m_name);
-    putText(m, QStringLiteral("nickname"), m_nickName);
+    putText(m, QStringLiteral("username"), text(UserName));
+    putText(m, QStringLiteral("name"), text(Name));
+    putText(m, QStringLiteral("nickname"), text(NickName));
     m.insert(QStringLiteral("isrname"), qint64(m_isRName));
     m.insert(QStringLiteral("score"), qint64(m_score));
     m.insert(QStringLiteral("sex"), qint64(m_sex));
-    putText(m, QStringLiteral("birthday"), m_birthDay);
+    putText(m, QStringLiteral("birthday"), text(BirthDay));
     m.insert(QStringLiteral("location"), qint64(m_locationId));
     m.insert(QStringLiteral("height"), double(m_height));
     m.insert(QStringLiteral("weight"), double(m_weight));
-    putText(m, QStringLiteral("icon"), m_icon);
+    putText(m, QStringLiteral("icon"), text(Icon));
     m.insert(QStringLiteral("company_id"), qint64(m_companyId));
     m.insert(QStringLiteral("group_id"), qint64(m_groupId));
-    putText(m, QStringLiteral("group_name"), m_groupName);
-    putText(m, QStringLiteral("company_name"), m_companyName);
+    putText(m, QStringLiteral("group_name"), text(GroupName));
+    putText(m, QStringLiteral("company_name"), text(CompanyName));
     m.insert(QStringLiteral("goal"), qint64(m_goal));
-    putText(m, QStringLiteral("vcode1"), m_vcode);
-    putText(m, QStringLiteral("email"), m_userEmail);
+    putText(m, QStringLiteral("vcode1"), text(Vcode));
+    putText(m, QStringLiteral("email"), text(UserEmail));
     m.insert(QStringLiteral("status"), qint64(m_status));
-    putText(m, QStringLiteral("device_id"), m_deviceID);
-    putText(m, QStringLiteral("telePhone"), m_telePhone);
-    putText(m, QStringLiteral("prizeTelephone"), m_prizeTelephone);
+    putText(m, QStringLiteral("device_id"), text(DeviceID));
+    putText(m, QStringLiteral("telePhone"), text(TelePhone));
+    putText(m, QStringLiteral("prizeTelephone"), text(PrizeTelephone));
     m.insert(QStringLiteral("ds_has_upload"), m_dsHasUpload);
     m.insert(QStringLiteral("step_size"), qint64(stepSize()));
     m.insert(QStringLiteral("device_type"), qint64(m_deviceType));
@@ -266,32 +316,34 @@ std::shared_ptr<UserInfo> UserInfo::decode(const QVariant &archived)
     if (m.value(kClassKey).toString() != kClassName)
         return nullptr;
     auto u = std::make_shared<UserInfo>();
+    Texts texts;
     u->m_userId = archivedInt(m, QStringLiteral("user_id"));
-    u->m_userName = archivedText(m, QStringLiteral("username"));
-    u->m_name = archivedText(m, QStringLiteral("name"));
-    u->m_nickName = archivedText(m, QStringLiteral("nickname"));
+    texts[UserName] = archivedText(m, QStringLiteral("username"));
+    texts[Name] = archivedText(m, QStringLiteral("name"));
+    texts[NickName] = archivedText(m, QStringLiteral("nickname"));
     u->m_isRName = archivedInt(m, QStringLiteral("isrname"));
     u->m_score = archivedInt(m, QStringLiteral("score"));
     u->m_sex = archivedInt(m, QStringLiteral("sex"));
-    u->m_birthDay = archivedText(m, QStringLiteral("birthday"));
+    texts[BirthDay] = archivedText(m, QStringLiteral("birthday"));
     u->m_locationId = archivedInt(m, QStringLiteral("location"));
     u->m_height = archivedFloat(m, QStringLiteral("height"));
     u->m_weight = archivedFloat(m, QStringLiteral("weight"));
-    u->m_icon = archivedText(m, QStringLiteral("icon"));
+    texts[Icon] = archivedText(m, QStringLiteral("icon"));
     u->m_companyId = archivedInt(m, QStringLiteral("company_id"));
     u->m_groupId = archivedInt(m, QStringLiteral("group_id"));
-    u->m_groupName = archivedText(m, QStringLiteral("group_name"));
-    u->m_companyName = archivedText(m, QStringLiteral("company_name"));
+    texts[GroupName] = archivedText(m, QStringLiteral("group_name"));
+    texts[CompanyName] = archivedText(m, QStringLiteral("company_name"));
     u->m_goal = archivedInt(m, QStringLiteral("goal"));
-    u->m_vcode = archivedText(m, QStringLiteral("vcode1"));
-    u->m_userEmail = archivedText(m, QStringLiteral("email"));
+    texts[Vcode] = archivedText(m, QStringLiteral("vcode1"));
+    texts[UserEmail] = archivedText(m, QStringLiteral("email"));
     u->m_status = archivedInt(m, QStringLiteral("status"));
-    u->m_deviceID = archivedText(m, QStringLiteral("device_id"));
-    u->m_telePhone = archivedText(m, QStringLiteral("telePhone"));
-    u->m_prizeTelephone = archivedText(m, QStringLiteral("prizeTelephone"));
+    texts[DeviceID] = archivedText(m, QStringLiteral("device_id"));
+    texts[TelePhone] = archivedText(m, QStringLiteral("telePhone"));
+    texts[PrizeTelephone] = archivedText(m, QStringLiteral("prizeTelephone"));
     u->m_dsHasUpload = m.value(QStringLiteral("ds_has_upload")).typeId() == QMetaType::Bool
         && m.value(QStringLiteral("ds_has_upload")).toBool();
     u->m_storedStepSize = archivedInt(m, QStringLiteral("step_size"));
     u->m_deviceType = archivedInt(m, QStringLiteral("device_type"));
+    u->setTexts(texts);
     return u;
 }

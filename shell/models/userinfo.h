@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 
 /// The record of the signed-in member: ids, names, body data, the login token, the
@@ -47,92 +48,109 @@ public:
 
     int userId() const { return m_userId; }
     void setUserId(int v) { m_userId = v; }
-    QString userName() const { return m_userName; }
-    void setUserName(const QString &v) { m_userName = v; }
-    QString name() const { return m_name; }
-    void setName(const QString &v) { m_name = v; }
-    QString nickName() const { return m_nickName; }
-    void setNickName(const QString &v) { m_nickName = v; }
+    QString userName() const { return text(UserName); }
+    void setUserName(const QString &v) { setText(UserName, v); }
+    QString name() const { return text(Name); }
+    void setName(const QString &v) { setText(Name, v); }
+    QString nickName() const { return text(NickName); }
+    void setNickName(const QString &v) { setText(NickName, v); }
     int isRName() const { return m_isRName; }
     void setIsRName(int v) { m_isRName = v; }
     int score() const { return m_score; }
     void setScore(int v) { m_score = v; }
     int sex() const { return m_sex; }
     void setSex(int v) { m_sex = v; }
-    QString birthDay() const { return m_birthDay; }
-    void setBirthDay(const QString &v) { m_birthDay = v; }
+    QString birthDay() const { return text(BirthDay); }
+    void setBirthDay(const QString &v) { setText(BirthDay, v); }
     int locationId() const { return m_locationId; }
     void setLocationId(int v) { m_locationId = v; }
-    QString locationName() const { return m_locationName; }
-    void setLocationName(const QString &v) { m_locationName = v; }
+    QString locationName() const { return text(LocationName); }
+    void setLocationName(const QString &v) { setText(LocationName, v); }
     float height() const { return m_height; }
     void setHeight(float v) { m_height = v; }
     float weight() const { return m_weight; }
     void setWeight(float v) { m_weight = v; }
-    QString icon() const { return m_icon; }
-    void setIcon(const QString &v) { m_icon = v; }
-    QString slogan() const { return m_slogan; }
-    void setSlogan(const QString &v) { m_slogan = v; }
+    QString icon() const { return text(Icon); }
+    void setIcon(const QString &v) { setText(Icon, v); }
+    QString slogan() const { return text(Slogan); }
+    void setSlogan(const QString &v) { setText(Slogan, v); }
     int companyId() const { return m_companyId; }
     void setCompanyId(int v) { m_companyId = v; }
     int groupId() const { return m_groupId; }
     void setGroupId(int v) { m_groupId = v; }
-    QString groupName() const { return m_groupName; }
-    void setGroupName(const QString &v) { m_groupName = v; }
-    QString groupLeader() const { return m_groupLeader; }
-    void setGroupLeader(const QString &v) { m_groupLeader = v; }
-    QString companyName() const { return m_companyName; }
-    void setCompanyName(const QString &v) { m_companyName = v; }
+    QString groupName() const { return text(GroupName); }
+    void setGroupName(const QString &v) { setText(GroupName, v); }
+    QString groupLeader() const { return text(GroupLeader); }
+    void setGroupLeader(const QString &v) { setText(GroupLeader, v); }
+    QString companyName() const { return text(CompanyName); }
+    void setCompanyName(const QString &v) { setText(CompanyName, v); }
     int goal() const { return m_goal; }
     void setGoal(int v) { m_goal = v; }
-    QString vcode() const { return m_vcode; }
-    void setVcode(const QString &v) { m_vcode = v; }
-    QString userEmail() const { return m_userEmail; }
-    void setUserEmail(const QString &v) { m_userEmail = v; }
+    QString vcode() const { return text(Vcode); }
+    void setVcode(const QString &v) { setText(Vcode, v); }
+    QString userEmail() const { return text(UserEmail); }
+    void setUserEmail(const QString &v) { setText(UserEmail, v); }
     int status() const { return m_status; }
     void setStatus(int v) { m_status = v; }
-    QString deviceID() const { return m_deviceID; }
-    void setDeviceID(const QString &v) { m_deviceID = v; }
-    QString telePhone() const { return m_telePhone; }
-    void setTelePhone(const QString &v) { m_telePhone = v; }
-    QString prizeTelephone() const { return m_prizeTelephone; }
-    void setPrizeTelephone(const QString &v) { m_prizeTelephone = v; }
+    QString deviceID() const { return text(DeviceID); }
+    void setDeviceID(const QString &v) { setText(DeviceID, v); }
+    QString telePhone() const { return text(TelePhone); }
+    void setTelePhone(const QString &v) { setText(TelePhone, v); }
+    QString prizeTelephone() const { return text(PrizeTelephone); }
+    void setPrizeTelephone(const QString &v) { setText(PrizeTelephone, v); }
     bool dsHasUpload() const { return m_dsHasUpload; }
     void setDsHasUpload(bool v) { m_dsHasUpload = v; }
-    QString match_avg() const { return m_matchAvg; }
-    void setMatch_avg(const QString &v) { m_matchAvg = v; }
+    QString match_avg() const { return text(MatchAvg); }
+    void setMatch_avg(const QString &v) { setText(MatchAvg, v); }
     int deviceType() const { return m_deviceType; }
     void setDeviceType(int v) { m_deviceType = v; }
 
 private:
+    // The texts, in the order a reply gives them.
+    enum Text : unsigned char {
+        UserName,
+        Name,
+        NickName,
+        BirthDay,
+        LocationName,
+        Icon,
+        Slogan,
+        GroupName,
+        GroupLeader,
+        CompanyName,
+        Vcode,
+        UserEmail,
+        DeviceID,
+        TelePhone,
+        PrizeTelephone,
+        MatchAvg,
+        kTexts
+    };
+    using Texts = std::array<QString, kTexts>;
+
+    QString text(Text which) const;
+    void setText(Text which, const QString &value);
+    // The texts copied into one block of this record's own.
+    void setTexts(const Texts &texts);
+
     int m_userId = 0;
-    QString m_userName;
-    QString m_name;
-    QString m_nickName;
     int m_isRName = 0;
     int m_score = 0;
     int m_sex = 0;
-    QString m_birthDay;
     int m_locationId = 0;
-    QString m_locationName;
     float m_height = 0;
     float m_weight = 0;
-    QString m_icon;
-    QString m_slogan;
     int m_companyId = 0;
     int m_groupId = 0;
-    QString m_groupName;
-    QString m_groupLeader;
-    QString m_companyName;
     int m_goal = 0;
-    QString m_vcode;
-    QString m_userEmail;
     int m_status = 0;
-    QString m_deviceID;
-    QString m_telePhone;
-    QString m_prizeTelephone;
     bool m_dsHasUpload = false;
-    QString m_matchAvg;
     int m_storedStepSize = 0;
     int m_deviceType = 0;
+    // Every text of the record in one block, each followed by a terminator: a list of
+    // thousands of members then holds one reference and a few bytes a text per record, not
+    // a string of its own for each.
+    QString m_texts;
+    // Each text's place in m_texts, by Text.
+    std::array<ReplyValue::TextPlace, kTexts> m_places{};
 };

@@ -259,6 +259,67 @@ private Q_SLOTS:
         }
     }
 
+    // A record that keeps its texts in one block reads each text, its nullness and its
+    // prefix as a record of strings reads it, for every kind of value and a key given twice.
+    void placedTextsReadAsStrings_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addRow("strings") << QByteArray(R"({"a":"步行者","icon":"3/头像.png","b":"x"})");
+        QTest::addRow("empty and null") << QByteArray(R"({"a":"","icon":null,"b":null})");
+        QTest::addRow("numbers and others") << QByteArray(R"({"a":12,"icon":42,"b":[1],"c":true})");
+        QTest::addRow("refused prefix") << QByteArray(R"({"a":"x","icon":"none","b":2.5})");
+        QTest::addRow("refused empty") << QByteArray(R"({"icon":"","a":"no","b":""})");
+        QTest::addRow("written twice") << QByteArray(R"({"a":"first","icon":"1.png","a":7,"icon":"2.png","b":"y","b":null})");
+        QTest::addRow("a number, then a string") << QByteArray(R"({"a":7,"c":"z","a":"later","icon":8,"icon":"no"})");
+        QTest::addRow("none given") << QByteArray(R"({"zz":"stranger"})");
+        QTest::addRow("not an object") << QByteArray(R"(["a","b"])");
+    }
+    void placedTextsReadAsStrings()
+    {
+        QFETCH(QByteArray, json);
+        static constexpr auto base = [](const ReplyValue &value) -> QStringView {
+            static const QString kBase = u"base/"_s;
+            const QString text = textValueOf(value);
+            return text.isNull() || text.startsWith(u"no"_s) ? QStringView() : QStringView(kBase);
+        };
+        struct Strings
+        {
+            QString a, icon, b, c;
+        };
+        struct Placed
+        {
+            QString block;
+            std::array<ReplyValue::TextPlace, 4> places{};
+
+            QString text(std::size_t i) const
+            {
+                const ReplyValue::TextPlace place = places[i];
+                if (place.size <= 0)
+                    return place.size == 0 ? u""_s : QString();
+                return block.mid(qsizetype(place.at), place.size);
+            }
+        };
+        static const ReplyTable<Strings> strings{{"a"_L1, &Strings::a},
+                                                 {"icon"_L1, &Strings::icon, +base},
+                                                 {"b"_L1, &Strings::b},
+                                                 {"c"_L1, &Strings::c}};
+        static const ReplyTable<Placed> placed{{{"a"_L1, &Placed::places, 0},
+                                                {"icon"_L1, &Placed::places, 1, +base},
+                                                {"b"_L1, &Placed::places, 2},
+                                                {"c"_L1, &Placed::places, 3}},
+                                               &Placed::block};
+        const ReplyValue reply = parsedFields(json);
+        Strings expected;
+        strings.read(reply, expected);
+        Placed read;
+        placed.read(reply, read);
+        const QString *const wanted[] = {&expected.a, &expected.icon, &expected.b, &expected.c};
+        for (std::size_t i = 0; i < 4; ++i) {
+            QCOMPARE(read.text(i), *wanted[i]);
+            QCOMPARE(read.text(i).isNull(), wanted[i]->isNull());
+        }
+    }
+
     // A record's texts are decoded together into one block, yet each is a text of its own:
     // changing one leaves the others, and they outlive the reply.
     void textsOfARecordAreIndependent()

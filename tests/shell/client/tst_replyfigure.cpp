@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <bit>
+#include <charconv>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +21,25 @@ ReplyValue member(const QByteArray &json)
 }
 
 constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+
+// A decimal text as the standard library reads it, its sign and blanks as a figure has them.
+std::optional<double> standardReading(const std::string &text)
+{
+    std::string trimmed = QByteArray::fromStdString(text).trimmed().toStdString();
+    if (!trimmed.empty() && trimmed.front() == '+')
+        trimmed.erase(0, 1);
+    double v = 0;
+    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), v);
+    if (error != std::errc() || end != trimmed.data() + trimmed.size())
+        return std::nullopt;
+    return v;
+}
+
+// Whether a figure is the very double expected, its sign of zero included.
+bool sameDouble(std::optional<double> a, std::optional<double> b)
+{
+    return a.has_value() == b.has_value() && (!a || std::bit_cast<quint64>(*a) == std::bit_cast<quint64>(*b));
+}
 
 } // namespace
 
@@ -103,6 +126,41 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(std::optional<double>, expected);
         QCOMPARE(decimalFigure(member(json), -100.0, 1e6), expected);
+    }
+
+    // A decimal text reads as the very double the standard library reads from it: short ones
+    // and long ones, every place of the point, signs, zeros, blanks.
+    void decimalTextsReadAsTheStandardReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        for (const char *text : {"0", "-0", "-0.0", "0.1", "0.2", "0.3", "172.5", "65.55", " 65.5 ", "+4.25", "0012.50",
+                                 "123456789012345", "1234567890123456", "99999999999999.9", "9999999999999999",
+                                 "0.000000000000001", "0.0000000000000001", "1.7976931348623157", "0.30000000000000004",
+                                 "4503599627370497.5", "9007199254740993", "-172.55", "8.589973e9"})
+            QTest::addRow("%s", text) << QByteArray(text);
+    }
+    void decimalTextsReadAsTheStandardReadsThem()
+    {
+        QFETCH(QByteArray, text);
+        const auto read = decimalFigure(QUtf8StringView(text), -1e300, 1e300);
+        const auto expected = text.contains('e') ? std::nullopt : standardReading(text.toStdString());
+        QVERIFY2(sameDouble(read, expected), text.constData());
+    }
+    // The same over many texts of up to 17 digits, the point anywhere.
+    void manyDecimalTextsReadAsTheStandardReadsThem()
+    {
+        std::mt19937_64 random(85);
+        for (int i = 0; i < 200000; ++i) {
+            const int digits = 1 + int(random() % 17);
+            std::string text = random() % 4 == 0 ? "-" : "";
+            for (int d = 0; d < digits; ++d)
+                text += char('0' + random() % 10);
+            if (const int point = int(random() % (digits + 1)); point > 0 && point < digits)
+                text.insert(text.size() - std::size_t(point), 1, '.');
+            const auto read = decimalFigure(QUtf8StringView(text.data(), qsizetype(text.size())), -1e300, 1e300);
+            if (!sameDouble(read, standardReading(text)))
+                QFAIL(text.c_str());
+        }
     }
 
     // Refusals of one reply make one line, naming the first refused field and the shape of

@@ -1,4 +1,5 @@
 #include "shell/app/appdelegate.h"
+#include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "shell/models/versioninfo.h"
 #include "support/testconfig.h"
@@ -91,6 +92,66 @@ private Q_SLOTS:
         QCOMPARE(odd.height(), 0.0f);
         QVERIFY(odd.vcode().isNull());
         QCOMPARE(odd.telePhone(), QStringLiteral(""));
+    }
+
+    // Every text of a record reads as the reply's value read as a text: a string, a number
+    // written out, null for a null or a missing one; beside texts of every other kind, and
+    // still so after another text is set and in a copy made before.
+    void textsReadAsTheReplyGivesThem_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        for (const char *value : {"\"步行者\"", "\"d@example.invalid\"", "\"\"", "13800138000", "2.5", "true", "null",
+                                  "[1]", "{\"a\":1}", "\"a\\u0000b\""})
+            QTest::addRow("%s", value) << QByteArray(value);
+        QTest::addRow("missing") << QByteArray();
+    }
+    void textsReadAsTheReplyGivesThem()
+    {
+        QFETCH(QByteArray, value);
+        using Getter = QString (UserInfo::*)() const;
+        const std::pair<const char *, Getter> texts[] = {
+            {"username", &UserInfo::userName},   {"name", &UserInfo::name},
+            {"nickname", &UserInfo::nickName},   {"group_name", &UserInfo::groupName},
+            {"company_name", &UserInfo::companyName}, {"vcode1", &UserInfo::vcode},
+            {"email", &UserInfo::userEmail},     {"device_id", &UserInfo::deviceID}};
+        // Each text between neighbours of its own, so a place that strays reads another's.
+        QByteArray reply = R"({"user_id":7,"icon":"3/a.png",)";
+        for (const auto &[key, getter] : texts) {
+            if (!value.isNull())
+                reply += '"' + QByteArray(key) + "\":" + value + ',';
+            reply += R"("birthday":"1990-01-01",)";
+        }
+        reply += R"("phone":"13800138000"})";
+        const ReplyValue read = json(reply.constData());
+        const QString expected = value.isNull() ? QString() : textValueOf(json(("[" + value + "]").constData()).at(0));
+        UserInfo member(read);
+        QCOMPARE(member.userId(), 7);
+        QCOMPARE(member.birthDay(), QStringLiteral("1990-01-01"));
+        QCOMPARE(member.telePhone(), QStringLiteral("13800138000"));
+        QVERIFY(member.icon().endsWith(QStringLiteral("/3/a.png")));
+        for (const auto &[key, getter] : texts) {
+            const QString text = (member.*getter)();
+            QVERIFY2(text == expected && text.isNull() == expected.isNull(), key);
+        }
+        // The texts never in the reply are null.
+        QVERIFY(member.slogan().isNull());
+        QVERIFY(member.prizeTelephone().isNull());
+
+        const UserInfo before = member;
+        member.setNickName(QStringLiteral("新的"));
+        member.setSlogan(QString());
+        for (const auto &[key, getter] : texts) {
+            const QString was = (before.*getter)();
+            QVERIFY2(was == expected && was.isNull() == expected.isNull(), key);
+            if (getter != &UserInfo::nickName) {
+                const QString kept = (member.*getter)();
+                QVERIFY2(kept == expected && kept.isNull() == expected.isNull(), key);
+            }
+        }
+        QCOMPARE(member.nickName(), QStringLiteral("新的"));
+        QCOMPARE(member.birthDay(), QStringLiteral("1990-01-01"));
+        QCOMPARE(member.telePhone(), QStringLiteral("13800138000"));
+        QVERIFY(member.slogan().isNull());
     }
 
     // A height, a weight and a birthday are kept only as the profile can show them: a
