@@ -10,6 +10,7 @@
 #include "platform/ui/shownlabel.h"
 #include "platform/ui/window.h"
 #include "shell/app/appdelegate.h"
+#include "shell/client/nullreplace.h"
 #include "shell/models/userinfo.h"
 #include "support/devfixture.h"
 #include "support/grab.h"

@@ -1,7 +1,7 @@
 #include "platform/datapaths.h"
 #include "platform/instance/singleinstance.h"
 #include "support/manualclock.h"
-
+#include "support/testmain.h"
 #include "support/otheruser.h"
 #include "support/scopedenv.h"
 #include "support/testenv.h"

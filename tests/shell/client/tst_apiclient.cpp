@@ -8,6 +8,7 @@
 #include "support/testconfig.h"
 #include "support/testenv.h"
 #include "support/testservice.h"
+#include "support/testmain.h"
 #include "support/workprobe.h"
 
 #include "support/manualclock.h"

@@ -1,4 +1,5 @@
 #include "platform/documents.h"
+#include "platform/notificationcenter.h"
 #include "shell/app/appdelegate.h"
 #include "shell/client/fieldcipher.h"
 #include "shell/models/userinfo.h"
