@@ -1,5 +1,7 @@
 #include "countlabel.h"
 
+#include "boxblur.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -7,31 +9,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 #include <vector>
-
-namespace {
-
-/// One pass of a box blur of @p radius over @p count values @p stride apart, in place;
-/// @p scratch holds a copy of the line. Outside the line counts as 0.
-void boxBlurLine(uchar *values, int count, int stride, int radius, std::vector<int> &scratch)
-{
-    scratch.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        scratch[size_t(i)] = values[i * stride];
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i)
-        sum += scratch[size_t(i)];
-    for (int i = 0; i < count; ++i) {
-        if (i + radius < count)
-            sum += scratch[size_t(i + radius)];
-        if (i - radius - 1 >= 0)
-            sum -= scratch[size_t(i - radius - 1)];
-        values[i * stride] = uchar((sum + window / 2) / window);
-    }
-}
-
-} // namespace
 
 CountLabel::CountLabel(const QColor &colour, int reach, QWidget *parent)
     : QLabel(parent), m_colour(colour), m_reach(std::max(1, reach))
@@ -115,20 +94,25 @@ const QImage &CountLabel::figureGlow(const QString &figure, qreal dpr)
     std::vector<int> scratch;
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < mask.height(); ++y)
-            boxBlurLine(mask.scanLine(y), mask.width(), 1, radius, scratch);
+            BoxBlur::line(mask.scanLine(y), mask.width(), 1, radius, scratch);
         for (int x = 0; x < mask.width(); ++x)
-            boxBlurLine(mask.bits() + x, mask.height(), int(mask.bytesPerLine()), radius, scratch);
+            BoxBlur::line(mask.bits() + x, mask.height(), mask.bytesPerLine(), radius, scratch);
     }
 
+    // The glow's colour at each of the mask's 256 levels, worked out once, not per pixel.
+    const QRgb colour = m_colour.rgba();
+    std::array<QRgb, 256> shades{};
+    for (int level = 0; level < 256; ++level) {
+        const int a = level * qAlpha(colour) / 255;
+        shades[size_t(level)] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), a));
+    }
     glow = QImage(mask.size(), QImage::Format_ARGB32_Premultiplied);
     glow.setDevicePixelRatio(dpr);
     for (int y = 0; y < mask.height(); ++y) {
         const uchar *alpha = mask.constScanLine(y);
         auto *out = reinterpret_cast<QRgb *>(glow.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            const int a = alpha[x] * m_colour.alpha() / 255;
-            out[x] = qPremultiply(qRgba(m_colour.red(), m_colour.green(), m_colour.blue(), a));
-        }
+        for (int x = 0; x < mask.width(); ++x)
+            out[x] = shades[alpha[x]];
     }
     return glow;
 }

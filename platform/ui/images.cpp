@@ -87,7 +87,9 @@ QString resourcePath(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1String("..")))
         return {};
-    if (QFile::exists(kPrefix + name) && name.contains(QLatin1Char('.')))
+    // A name without an extension never names a file itself: not looked up in the resources,
+    // as each icon of the first frame would otherwise be once more.
+    if (name.contains(QLatin1Char('.')) && QFile::exists(kPrefix + name))
         return kPrefix + name;
     const QString base = baseName(name);
     for (const auto *ext : {".png", ".svg", ".jpg"}) {

@@ -4,12 +4,15 @@
 #include "laidouttext.h"
 #include "outsidetext.h"
 
+#include "platform/uithread.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 ShownLabel::ShownLabel(QWidget *parent)
@@ -221,21 +224,60 @@ void ShownLabel::paintEvent(QPaintEvent *event)
     // The picture spans the glyphs, not the label: a short text in a wide label keeps a small
     // one. It starts a whole number of pixels in, so the glyphs keep their sub-pixel places.
     const int skipped = std::max(0, int(std::floor(lines->left())));
-    if (m_picture.lines != lines || m_picture.pen != pen || m_picture.ratio != ratio || m_picture.offset != offset) {
-        const QSizeF size(std::max<qreal>(std::ceil(lines->right()) - skipped, 0) + 2 * margin + 1,
-                          lines->size().height() + 2 * margin + 1);
-        QImage image(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))),
-                     QImage::Format_ARGB32_Premultiplied);
+    const QSizeF size(std::max<qreal>(std::ceil(lines->right()) - skipped, 0) + 2 * margin + 1,
+                      lines->size().height() + 2 * margin + 1);
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+    const bool drawnBefore = m_picture.lines == lines && m_picture.pen == pen && m_picture.ratio == ratio
+                             && m_picture.offset == offset;
+    if (!drawnBefore) {
+        m_picture = {lines, pen, ratio, offset, QImage()};
+        // Most labels are painted once and never again: a first paint draws its lines into a
+        // picture shared by all labels, pixel for pixel what a picture of its own would give,
+        // and only a label painted again keeps one. A start's first frame then makes one
+        // picture, not one per label.
+        if (QImage *shared = sharedPicture(pixels)) {
+            shared->setDevicePixelRatio(ratio);
+            drawPicture(*shared, pixels, *lines, pen, offset - QPointF(skipped, 0));
+            painter.drawImage(QPointF(at + QPoint(skipped, 0)), *shared, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            return;
+        }
+    }
+    if (m_picture.image.isNull()) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter drawing(&image);
-        drawing.setPen(QPen(pen, 1));
-        drawing.setFont(font());
-        lines->draw(&drawing, offset - QPointF(skipped, 0));
-        drawing.end();
-        m_picture = {lines, pen, ratio, offset, std::move(image)};
+        drawPicture(image, pixels, *lines, pen, offset - QPointF(skipped, 0));
+        m_picture.image = std::move(image);
     }
     painter.drawImage(at + QPoint(skipped, 0), m_picture.image);
+}
+
+QImage *ShownLabel::sharedPicture(const QSize &pixels)
+{
+    // Bounded, as it is kept: a larger text (a long body) draws through a picture of its own.
+    constexpr int kMaxSide = 1024;
+    constexpr qint64 kMaxPixels = 256 * 1024;
+    if (pixels.width() > kMaxSide || pixels.height() > kMaxSide || qint64(pixels.width()) * pixels.height() > kMaxPixels)
+        return nullptr;
+    UiThread::check(Q_FUNC_INFO);
+    static QImage shared;
+    if (shared.width() < pixels.width() || shared.height() < pixels.height()) {
+        shared = QImage(std::max(shared.width(), pixels.width()), std::max(shared.height(), pixels.height()),
+                        QImage::Format_ARGB32_Premultiplied);
+    }
+    return &shared;
+}
+
+void ShownLabel::drawPicture(QImage &image, const QSize &pixels, const LaidOutText &lines, const QColor &pen,
+                             const QPointF &at)
+{
+    // Only the top left @p pixels are cleared and shown: whatever glyphs draw beyond them
+    // (in a shared picture larger than this one) is never shown.
+    for (int y = 0; y < pixels.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), pixels.width(), QRgb(0));
+    QPainter drawing(&image);
+    drawing.setPen(QPen(pen, 1));
+    drawing.setFont(font());
+    lines.draw(&drawing, at);
 }
 
 void ShownLabel::hideEvent(QHideEvent *event)

@@ -64,6 +64,11 @@ private:
     // A label is measured at a few widths and drawn at one: its glyphs and emoji are shaped
     // once while its text, font and size stay, never again at each paint.
     std::shared_ptr<const LaidOutText> lines(qreal width, Qt::Alignment alignment) const;
+    // The picture every label's first paint draws through when @p pixels fit it (grown to
+    // them), or null for a picture too large to keep.
+    static QImage *sharedPicture(const QSize &pixels);
+    // @p lines drawn with @p pen at @p at into the top left @p pixels of @p image, cleared first.
+    void drawPicture(QImage &image, const QSize &pixels, const LaidOutText &lines, const QColor &pen, const QPointF &at);
 
     struct Kept {
         qreal width = 0;
@@ -82,9 +87,9 @@ private:
     mutable quint64 m_uses = 0;
     mutable QString m_measured;
     mutable QString m_drawn;
-    // The lines last drawn, drawn once into a picture with the pen, pixel ratio and
-    // sub-pixel offset they were drawn at: a label painted again (a row scrolling, a grab)
-    // draws the picture, emoji and all.
+    // The lines last drawn, with the pen, pixel ratio and sub-pixel offset they were drawn
+    // at; painted again with all of them unchanged (a row scrolling, a grab), the label draws
+    // them once into a picture of its own and then draws that picture, emoji and all.
     struct Picture {
         std::shared_ptr<const LaidOutText> lines;
         QColor pen;

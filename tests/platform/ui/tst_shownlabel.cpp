@@ -45,6 +45,33 @@ QImage renderedAt(QWidget &widget, qreal ratio)
     return image;
 }
 
+// @p label showing @p text in black at 23 px from its top left, 160 x 40.
+void setBlackLine(ShownLabel &label, const QString &text)
+{
+    label.setStyleSheet(u"color: black; font-size: 23px;"_s);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.resize(160, 40);
+    label.setText(text);
+}
+
+// One line of @p text in black, as Qt's own layout draws it @p width wide from the top left
+// of a transparent image of @p like's size and ratio.
+QImage oneLineAsQtDrawsIt(const QString &text, const QFont &font, int width, const QImage &like)
+{
+    QImage expected(like.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(like.devicePixelRatio());
+    expected.fill(Qt::transparent);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(width);
+    layout.endLayout();
+    QPainter painter(&expected);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(0, 0));
+    painter.end();
+    return expected;
+}
+
 // The pixels of two images of one size that differ by more than a rounding in any channel.
 int pixelsApart(const QImage &a, const QImage &b)
 {
@@ -325,24 +352,10 @@ private Q_SLOTS:
     {
         const QString text = u"走了一万步 ok"_s;
         ShownLabel label;
-        label.setStyleSheet(u"color: black; font-size: 23px;"_s);
-        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label.resize(160, 40);
-        label.setText(text);
+        setBlackLine(label, text);
         renderedAt(label, 1);
         const QImage drawn = renderedAt(label, 2);
-        QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(2);
-        expected.fill(Qt::transparent);
-        QTextLayout layout(text, label.font());
-        layout.beginLayout();
-        layout.createLine().setLineWidth(label.width());
-        layout.endLayout();
-        QPainter painter(&expected);
-        painter.setPen(Qt::black);
-        layout.draw(&painter, QPointF(0, 0));
-        painter.end();
-        QCOMPARE(pixelsApart(drawn, expected), 0);
+        QCOMPARE(pixelsApart(drawn, oneLineAsQtDrawsIt(text, label.font(), label.width(), drawn)), 0);
 
         // An emoji's picture is made for each ratio it is drawn at: drawn at 2 after 1, it is
         // drawn as where it is drawn at 2 first. The second label's face differs only in its
@@ -366,6 +379,34 @@ private Q_SLOTS:
         ShownLabel second;
         emojiLabel(second, 1);
         QCOMPARE(pixelsApart(emoji, renderedAt(second, 2)), 0);
+    }
+
+    // A label's first paint draws its lines through a picture all labels share, a later one
+    // through a picture of its own: both show its own lines alone, whatever a larger label
+    // drew into the shared one before, pixel for pixel alike.
+    void aLabelPaintsAgainWhatItPaintedFirst_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("at 1") << 1.0;
+        QTest::newRow("at 2") << 2.0;
+    }
+    void aLabelPaintsAgainWhatItPaintedFirst()
+    {
+        QFETCH(qreal, ratio);
+        ShownLabel larger;
+        larger.setStyleSheet(u"color: #d0021b; font-size: 30px;"_s);
+        larger.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        larger.setWordWrap(true);
+        larger.resize(300, 200);
+        larger.setText(u"今日步数已由其他计步方式上传 8848 步"_s);
+        renderedAt(larger, ratio);
+
+        const QString text = u"走了 8848 步"_s;
+        ShownLabel label;
+        setBlackLine(label, text);
+        const QImage first = renderedAt(label, ratio);
+        QVERIFY(first == renderedAt(label, ratio));
+        QCOMPARE(pixelsApart(first, oneLineAsQtDrawsIt(text, label.font(), label.width(), first)), 0);
     }
 
     // A label keeps a picture of its glyphs only, not of its whole width: wherever its lines
