@@ -259,6 +259,30 @@ private Q_SLOTS:
         }
     }
 
+    // A key is told from every other: one of each length up to past two words, among keys
+    // that differ from it in any one byte, lack its last byte or have one more.
+    void aKeyMatchesOnlyItself()
+    {
+        const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
+        for (qsizetype n = 0; n <= 24; ++n) {
+            const QByteArray key = letters.left(n);
+            QList<QByteArray> others{key + 'z'};
+            if (n > 0)
+                others << key.left(n - 1) << key + key;
+            for (qsizetype at = 0; at < n; ++at)
+                others.append(QByteArray(key).replace(at, 1, "_"));
+            // The key first, the others after it: one of them read as the key would be its
+            // value, as a key written twice gives its last.
+            QByteArray json = "{\"" + key + "\":1";
+            for (const QByteArray &other : others)
+                json += ",\"" + other + "\":2";
+            json += '}';
+            int value = -1;
+            readFields(parsedFields(json), {{QLatin1StringView(key), value}});
+            QVERIFY2(value == 1, key.constData());
+        }
+    }
+
     // A record that keeps its texts in one block reads each text, its nullness and its
     // prefix as a record of strings reads it, for every kind of value and a key given twice.
     void placedTextsReadAsStrings_data()
