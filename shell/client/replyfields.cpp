@@ -262,6 +262,8 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     static_assert(std::is_trivially_copyable_v<ReplyValue::TextRead>
                   && std::is_trivially_destructible_v<ReplyValue::TextRead>);
     std::uint64_t pending = 0;
+    // The entries among them that are placed in the record's block.
+    std::uint64_t placed = 0;
     // A placed text that is not a string's (a number read as a text): kept here until the
     // block is read, one per entry, made only where made says.
     alignas(QString) std::byte otherStorage[kMaxReplyFields * sizeof(QString)];
@@ -311,6 +313,7 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
         case Kind::PlacedPrefixed: {
             const std::uint64_t bit = std::uint64_t(1) << i;
             Q_ASSERT(block != 0 || !isPlaced(field.m_kind)); // a place needs the record's block
+            placed |= isPlaced(field.m_kind) ? bit : 0;
             const bool prefixed = field.m_kind == Kind::Prefixed || field.m_kind == Kind::PlacedPrefixed;
             if (kind == '"') {
                 const QUtf8StringView text = tape.text(valueAt);
@@ -348,34 +351,26 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     }
     if (pending == 0)
         return;
-    // Only a table with a block places texts; one that also has texts of their own (not
-    // expected) reads those apart first, as their entries are overwritten below.
     if (block != 0) {
-        std::uint64_t own = 0;
-        for (std::uint64_t left = pending; left != 0; left &= left - 1) {
-            if (!isPlaced(first[std::countr_zero(left)].m_kind))
-                own |= left & -left;
-        }
-        if (own != 0) {
+        // A table with a block that also has texts of their own (not expected) reads those
+        // apart.
+        if (const std::uint64_t own = pending & ~placed) {
             alignas(ReplyValue::TextRead) std::byte ownStorage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
             auto *const ownTexts = reinterpret_cast<ReplyValue::TextRead *>(ownStorage);
-            std::size_t count = 0;
+            std::size_t owned = 0;
             for (std::uint64_t left = own; left != 0; left &= left - 1)
-                ownTexts[count++] = texts[std::countr_zero(left)];
-            ReplyValue::readTexts(std::span(ownTexts, count));
-            pending &= ~own;
+                ownTexts[owned++] = texts[std::countr_zero(left)];
+            ReplyValue::readTexts(std::span(ownTexts, owned));
         }
+        if (pending & placed)
+            ReplyValue::readTextBlock(std::span(texts, count), pending & placed, reinterpret_cast<QString *>(block));
+        return;
     }
     // The pending texts moved to the front, in the table's order.
     std::size_t texted = 0;
     for (; pending != 0; pending &= pending - 1)
         texts[texted++] = texts[std::countr_zero(pending)];
-    if (texted == 0)
-        return;
-    if (block != 0)
-        ReplyValue::readTextBlock(std::span(texts, texted), reinterpret_cast<QString *>(block));
-    else
-        ReplyValue::readTexts(std::span(texts, texted));
+    ReplyValue::readTexts(std::span(texts, texted));
 }
 
 void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls,

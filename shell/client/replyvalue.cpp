@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -570,23 +571,26 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     }
 }
 
-void ReplyValue::readTextBlock(std::span<const TextRead> reads, QString *block)
+void ReplyValue::readTextBlock(std::span<const TextRead> reads, std::uint64_t which, QString *block)
 {
     Q_ASSERT(block->isNull());
+    Q_ASSERT(reads.size() >= 64 || which >> reads.size() == 0);
     qsizetype total = 0;
-    for (const TextRead &read : reads) {
+    for (std::uint64_t left = which; left != 0; left &= left - 1) {
+        const TextRead &read = reads[std::size_t(std::countr_zero(left))];
         if (const qsizetype size = read.prefix.size() + read.text.size())
             total += size + 1;
     }
     if (total == 0) {
-        for (const TextRead &read : reads)
-            *static_cast<TextPlace *>(read.destination) = {0, 0};
+        for (std::uint64_t left = which; left != 0; left &= left - 1)
+            *static_cast<TextPlace *>(reads[std::size_t(std::countr_zero(left))].destination) = {0, 0};
         return;
     }
     // One reference for the record, counted before it exists.
     const auto [header, data] = textBlocks().take(total, 1);
     char16_t *at = data;
-    for (const TextRead &read : reads) {
+    for (std::uint64_t left = which; left != 0; left &= left - 1) {
+        const TextRead &read = reads[std::size_t(std::countr_zero(left))];
         auto *const place = static_cast<TextPlace *>(read.destination);
         const qsizetype prefixSize = read.prefix.size();
         if (prefixSize + read.text.size() == 0) {
