@@ -18,31 +18,57 @@ Word wordAt(const char *p)
     return w;
 }
 
-// Keys are short: compared a word at a time (overlapping words at the end), never by a
-// call to memcmp, which costs more than the comparison itself.
-Q_ALWAYS_INLINE bool sameKey(QUtf8StringView key, QLatin1StringView name)
+} // namespace
+
+ReplyField::KeyWords ReplyField::wordsOf(QLatin1StringView key)
 {
-    const qsizetype n = name.size();
-    if (key.size() != n)
-        return false;
-    const char *a = key.data();
-    const char *b = name.data();
-    if (n >= 8) {
-        for (qsizetype i = 0; i + 8 < n; i += 8) {
-            if (wordAt<std::uint64_t>(a + i) != wordAt<std::uint64_t>(b + i))
-                return false;
-        }
-        return wordAt<std::uint64_t>(a + n - 8) == wordAt<std::uint64_t>(b + n - 8);
+    // The key as the reply's text holds it, its length first; zeros past it.
+    const auto n = std::uint32_t(key.size());
+    std::array<char, 16> held{};
+    std::memcpy(held.data(), &n, sizeof n);
+    std::memcpy(held.data() + sizeof n, key.data(), std::min<std::size_t>(n, held.size() - sizeof n));
+    KeyWords words;
+    words.head = wordAt<std::uint64_t>(held.data());
+    // A key of under four bytes: what follows it in the reply (its terminator and beyond) is
+    // not compared.
+    words.headMask = n >= 4 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * (sizeof n + n))) - 1;
+    // The last eight bytes of length and key together, for a key of more than four.
+    if (n > 4) {
+        std::array<char, 8> last{};
+        const std::size_t from = sizeof n + n - 8; // into the length for a key of under eight
+        for (std::size_t i = 0; i < 8; ++i)
+            last[i] = from + i < sizeof n ? held[from + i] : key.data()[from + i - sizeof n];
+        words.tail = wordAt<std::uint64_t>(last.data());
     }
-    if (n >= 4)
-        return wordAt<std::uint32_t>(a) == wordAt<std::uint32_t>(b)
-               && wordAt<std::uint32_t>(a + n - 4) == wordAt<std::uint32_t>(b + n - 4);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (a[i] != b[i])
+    return words;
+}
+
+// @p at is where a text of the parsed reply starts, its length before its bytes. Keys are
+// short: compared a word at a time, never by a call to memcmp, which costs more than the
+// comparison itself. The first word may run past a key of under four bytes, into its
+// terminator and the bytes after it: the parser's text buffer always has that room, as it
+// writes its texts in wide blocks.
+Q_ALWAYS_INLINE bool ReplyField::keyIs(const std::uint8_t *at) const
+{
+    const char *const text = reinterpret_cast<const char *>(at);
+    if (((wordAt<std::uint64_t>(text) ^ m_words.head) & m_words.headMask) != 0)
+        return false;
+    const qsizetype n = m_key.size();
+    if (n <= 4)
+        return true;
+    if (wordAt<std::uint64_t>(text + n - 4) != m_words.tail)
+        return false;
+    if (n <= 12)
+        return true;
+    // The bytes between the two words, of a key of more than twelve.
+    for (qsizetype i = 4; i < n - 8; i += 8) {
+        if (wordAt<std::uint64_t>(text + 4 + i) != wordAt<std::uint64_t>(m_key.data() + i))
             return false;
     }
     return true;
 }
+
+namespace {
 
 // The order in which the last records read with a table gave their members: the records of
 // one list give them in one order, which need not be the table's. Entry i's successor is
@@ -236,6 +262,8 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     static_assert(std::is_trivially_copyable_v<ReplyValue::TextRead>
                   && std::is_trivially_destructible_v<ReplyValue::TextRead>);
     std::uint64_t pending = 0;
+    // The entries among them that are placed in the record's block.
+    std::uint64_t placed = 0;
     // A placed text that is not a string's (a number read as a text): kept here until the
     // block is read, one per entry, made only where made says.
     alignas(QString) std::byte otherStorage[kMaxReplyFields * sizeof(QString)];
@@ -257,11 +285,11 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     ReplyValue lent(std::shared_ptr<const ReplyValue::Tape>(std::shared_ptr<const ReplyValue::Tape>(), &tape), 0);
     const std::size_t end = tape.closing(object.m_index);
     for (std::size_t at = object.m_index + 1; at < end; at = tape.after(at + 1)) {
-        const QUtf8StringView key = tape.text(at);
+        const std::uint8_t *const key = tape.strings + tape.payload(at);
         std::size_t i = next[previous];
-        if (i >= count || !sameKey(key, first[i].m_key)) {
+        if (i >= count || !first[i].keyIs(key)) {
             i = 0;
-            while (i < count && !sameKey(key, first[i].m_key))
+            while (i < count && !first[i].keyIs(key))
                 ++i;
             if (i == count)
                 continue;
@@ -285,6 +313,7 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
         case Kind::PlacedPrefixed: {
             const std::uint64_t bit = std::uint64_t(1) << i;
             Q_ASSERT(block != 0 || !isPlaced(field.m_kind)); // a place needs the record's block
+            placed |= isPlaced(field.m_kind) ? bit : 0;
             const bool prefixed = field.m_kind == Kind::Prefixed || field.m_kind == Kind::PlacedPrefixed;
             if (kind == '"') {
                 const QUtf8StringView text = tape.text(valueAt);
@@ -322,34 +351,26 @@ void ReplyFieldReader::readMembers(const ReplyValue &object, std::span<const Rep
     }
     if (pending == 0)
         return;
-    // Only a table with a block places texts; one that also has texts of their own (not
-    // expected) reads those apart first, as their entries are overwritten below.
     if (block != 0) {
-        std::uint64_t own = 0;
-        for (std::uint64_t left = pending; left != 0; left &= left - 1) {
-            if (!isPlaced(first[std::countr_zero(left)].m_kind))
-                own |= left & -left;
-        }
-        if (own != 0) {
+        // A table with a block that also has texts of their own (not expected) reads those
+        // apart.
+        if (const std::uint64_t own = pending & ~placed) {
             alignas(ReplyValue::TextRead) std::byte ownStorage[kMaxReplyFields * sizeof(ReplyValue::TextRead)];
             auto *const ownTexts = reinterpret_cast<ReplyValue::TextRead *>(ownStorage);
-            std::size_t count = 0;
+            std::size_t owned = 0;
             for (std::uint64_t left = own; left != 0; left &= left - 1)
-                ownTexts[count++] = texts[std::countr_zero(left)];
-            ReplyValue::readTexts(std::span(ownTexts, count));
-            pending &= ~own;
+                ownTexts[owned++] = texts[std::countr_zero(left)];
+            ReplyValue::readTexts(std::span(ownTexts, owned));
         }
+        if (pending & placed)
+            ReplyValue::readTextBlock(std::span(texts, count), pending & placed, reinterpret_cast<QString *>(block));
+        return;
     }
     // The pending texts moved to the front, in the table's order.
     std::size_t texted = 0;
     for (; pending != 0; pending &= pending - 1)
         texts[texted++] = texts[std::countr_zero(pending)];
-    if (texted == 0)
-        return;
-    if (block != 0)
-        ReplyValue::readTextBlock(std::span(texts, texted), reinterpret_cast<QString *>(block));
-    else
-        ReplyValue::readTexts(std::span(texts, texted));
+    ReplyValue::readTexts(std::span(texts, texted));
 }
 
 void readTable(const ReplyValue &object, std::span<const ReplyField> fields, std::uintptr_t base, ReplyNulls nulls,

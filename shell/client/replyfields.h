@@ -120,7 +120,21 @@ protected:
 private:
     friend class ReplyFieldReader;
 
+    // The key as a reply's parsed text holds it: its 32-bit length, then its bytes. Compared
+    // a word at a time against @p at, where such a text starts: the first word takes the
+    // length and the first bytes together, the last the key's end; a key of up to 12 bytes
+    // needs no other.
+    struct KeyWords
+    {
+        std::uint64_t head = 0;
+        std::uint64_t headMask = 0;
+        std::uint64_t tail = 0;
+    };
+    static KeyWords wordsOf(QLatin1StringView key);
+    bool keyIs(const std::uint8_t *at) const;
+
     QLatin1StringView m_key;
+    KeyWords m_words = wordsOf(m_key);
     // The destination: its address, or its offset in a record (added to the record's address).
     std::uintptr_t m_at;
     Kind m_kind;

@@ -106,6 +106,16 @@ QString shapeOf(const ReplyValue &value)
 
 std::optional<qint64> integerFigure(QUtf8StringView text, qint64 min, qint64 max)
 {
+    // The usual figure, a few digits and nothing else, read without the trimming and the
+    // conversion's call: eighteen digits never leave the 64-bit range.
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 v = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            v = v * 10 + (text[i] - '0');
+        if (i == text.size())
+            return within(v, min, max);
+    }
     const auto figure = figureText(text);
     if (!figure || figure->digits == figure->last || skipDigits(figure->digits, figure->last) != figure->last)
         return std::nullopt;
@@ -149,6 +159,24 @@ std::optional<qint64> integerFigure(const ReplyValue &value, qint64 min, qint64 
 
 std::optional<double> decimalFigure(QUtf8StringView text, double min, double max)
 {
+    // The usual figure, digits with a point among them ("172.5") and nothing else, in one
+    // pass: its digits and a power of ten as below.
+    if (!text.isEmpty() && text.size() <= kExactDigits) {
+        std::int64_t whole = 0;
+        qsizetype point = -1;
+        qsizetype i = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (isDigit(c))
+                whole = whole * 10 + (c - '0');
+            else if (c == '.' && point < 0 && i > 0)
+                point = i;
+            else
+                break;
+        }
+        if (i == text.size() && point != text.size() - 1)
+            return within(double(whole) / kPowersOfTen[point < 0 ? 0 : text.size() - point - 1], min, max);
+    }
     const auto figure = figureText(text);
     if (!figure)
         return std::nullopt;

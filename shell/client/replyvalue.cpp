@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -247,6 +248,30 @@ qsizetype decodeInto(char16_t *out, QUtf8StringView text)
     return out - first;
 }
 
+// A text of a reply of up to 16 bytes, all ASCII (a name, a day, a number), widened in one
+// go into @p out; false, with nothing written, for any other. It reads 16 bytes from the
+// text's start, which the parser's text buffer always holds (it writes its texts in wider
+// blocks still), and writes 16 units whatever the text's length: @p out has room for them.
+bool widenShortAscii(char16_t *out, QUtf8StringView text)
+{
+#if defined(__SSE2__)
+    const qsizetype n = text.size();
+    if (n <= 0 || n > 16)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data()));
+    if ((unsigned(_mm_movemask_epi8(bytes)) & ((1u << n) - 1)) != 0)
+        return false;
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    return true;
+#else
+    Q_UNUSED(out);
+    Q_UNUSED(text);
+    return false;
+#endif
+}
+
 // The blocks that the texts of a thread's records are cut from (ReplyValue::readTexts()).
 // A block's count holds a reference for every text it could take from the start, and
 // gives back those left unclaimed when the thread moves on: a record's texts then cost no
@@ -268,11 +293,13 @@ public:
 
     /// Room for @p units units, in a block whose count holds a reference for each of the
     /// @p texts to be made there (a text not made gives its reference back with deref()).
+    /// The block has kSpareUnits more past the room, that a decoding may write over before
+    /// the texts that follow take them (widenShortAscii()).
     Room take(qsizetype units, int texts)
     {
-        if (units > kUnits)
-            return allocated(units, texts);
-        if (units > m_left) {
+        if (units + kSpareUnits > kUnits)
+            return allocated(units + kSpareUnits, texts);
+        if (units + kSpareUnits > m_left) {
             release(m_header, m_unclaimed);
             // Every text takes two units at least (one and its terminator): kUnits
             // references cover any texts the block can take.
@@ -288,6 +315,8 @@ public:
         m_unclaimed -= texts;
         return room;
     }
+
+    static constexpr qsizetype kSpareUnits = 16;
 
 private:
     // 4 KiB: a list's records take one allocation for tens of them, and a text kept from
@@ -570,23 +599,26 @@ void ReplyValue::readTexts(std::span<const TextRead> reads)
     }
 }
 
-void ReplyValue::readTextBlock(std::span<const TextRead> reads, QString *block)
+void ReplyValue::readTextBlock(std::span<const TextRead> reads, std::uint64_t which, QString *block)
 {
     Q_ASSERT(block->isNull());
+    Q_ASSERT(reads.size() >= 64 || which >> reads.size() == 0);
     qsizetype total = 0;
-    for (const TextRead &read : reads) {
+    for (std::uint64_t left = which; left != 0; left &= left - 1) {
+        const TextRead &read = reads[std::size_t(std::countr_zero(left))];
         if (const qsizetype size = read.prefix.size() + read.text.size())
             total += size + 1;
     }
     if (total == 0) {
-        for (const TextRead &read : reads)
-            *static_cast<TextPlace *>(read.destination) = {0, 0};
+        for (std::uint64_t left = which; left != 0; left &= left - 1)
+            *static_cast<TextPlace *>(reads[std::size_t(std::countr_zero(left))].destination) = {0, 0};
         return;
     }
     // One reference for the record, counted before it exists.
     const auto [header, data] = textBlocks().take(total, 1);
     char16_t *at = data;
-    for (const TextRead &read : reads) {
+    for (std::uint64_t left = which; left != 0; left &= left - 1) {
+        const TextRead &read = reads[std::size_t(std::countr_zero(left))];
         auto *const place = static_cast<TextPlace *>(read.destination);
         const qsizetype prefixSize = read.prefix.size();
         if (prefixSize + read.text.size() == 0) {
@@ -594,7 +626,9 @@ void ReplyValue::readTextBlock(std::span<const TextRead> reads, QString *block)
             continue;
         }
         std::copy(read.prefix.utf16(), read.prefix.utf16() + prefixSize, at);
-        qsizetype n = decodeInto(at + prefixSize, read.text);
+        // Units written past the text by the widening are the spare ones of the block, or
+        // the room of the texts after it, written after it.
+        qsizetype n = widenShortAscii(at + prefixSize, read.text) ? read.text.size() : decodeInto(at + prefixSize, read.text);
         if (n < 0) {
             // Not expected of a parsed reply: read by Qt, whose text is never longer than its
             // bytes (one replacement for each byte it cannot read), so it fits the room.

@@ -164,8 +164,11 @@ public:
     static void readTexts(std::span<const TextRead> reads);
     /// As readTexts(), for a record that keeps its texts in one block and a place for each:
     /// the block is cut from the same blocks of a few KiB, and @p block (null before) holds
-    /// the record's one reference to it, its first text to its last.
-    static void readTextBlock(std::span<const TextRead> reads, QString *block);
+    /// the record's one reference to it, its first text to its last. The texts read are
+    /// those of @p reads whose bits are set in @p which, in their order (a record's table
+    /// keeps one entry for each of its members, read or not). Each text is one of a parsed
+    /// reply's own, which may be read a little past its end.
+    static void readTextBlock(std::span<const TextRead> reads, std::uint64_t which, QString *block);
 
     /// This value as compact JSON text (a null QByteArray when undefined).
     QByteArray toJson() const;

@@ -8,7 +8,10 @@
 #include <QDate>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -63,27 +66,42 @@ float bodyFigure(RefusedFigures &refused, QLatin1StringView field, const ReplyVa
 }
 
 // Whether @p text is a real day written yyyy-MM-dd in ASCII digits. Read here rather than
-// by Qt's format parser, which costs a list of thousands of members some 2 µs each.
+// by Qt's format parser, which costs a list of thousands of members some 2 µs each; and
+// eight characters at a time, as every member of such a list gives one.
 bool isDayText(QUtf8StringView text)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    if (text.size() != 10)
         return false;
-    const struct {
-        int at, length;
-    } parts[] = {{0, 4}, {5, 2}, {8, 2}};
-    int figures[3] = {};
-    for (int part = 0; part < 3; ++part) {
-        for (int i = parts[part].at; i < parts[part].at + parts[part].length; ++i) {
-            const char c = text[i];
-            if (c < '0' || c > '9')
-                return false;
-            figures[part] = figures[part] * 10 + (c - '0');
-        }
+    // The first eight bytes, the first in the lowest (one load where the machine is so), and
+    // the last two.
+    const auto *const bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::uint64_t first = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&first, bytes, sizeof first);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            first |= std::uint64_t(bytes[i]) << (8 * i);
     }
+    std::uint64_t last = std::uint64_t(bytes[8]) | std::uint64_t(bytes[9]) << 8;
+    constexpr std::uint64_t kMarks = 0xFF00'00FF'0000'0000; // bytes 4 and 7
+    constexpr std::uint64_t kDashes = 0x2D00'002D'0000'0000;
+    if ((first & kMarks) != kDashes)
+        return false;
+    // The marks as the digit 0, so that all eight are tested as digits together: a byte is
+    // one when its high half is 3 and stays 3 with 6 added (no carry leaves a byte).
+    first = (first & ~kMarks) | (0x3000'0030'0000'0000);
+    const auto allDigits = [](std::uint64_t w, std::uint64_t ones) {
+        return (w & (ones * 0xF0)) == ones * 0x30 && ((w + ones * 0x06) & (ones * 0xF0)) == ones * 0x30;
+    };
+    if (!allDigits(first, 0x0101'0101'0101'0101) || !allDigits(last, 0x0101))
+        return false;
+    first -= 0x3030'3030'3030'3030;
+    last -= 0x3030;
+    const auto digit = [](std::uint64_t w, int at) { return int((w >> (8 * at)) & 0xFF); };
+    const int year = digit(first, 0) * 1000 + digit(first, 1) * 100 + digit(first, 2) * 10 + digit(first, 3);
+    const int month = digit(first, 5) * 10 + digit(first, 6);
+    const int day = digit(last, 0) * 10 + digit(last, 1);
     // A real day of the Gregorian calendar, as QDate takes it: there is no year 0.
-    const int year = figures[0];
-    const int month = figures[1];
-    const int day = figures[2];
     if (year == 0 || month < 1 || month > 12 || day < 1)
         return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -95,7 +113,11 @@ bool isDayText(QUtf8StringView text)
 // image base; any other gives no address.
 QStringView iconBase(const ReplyValue &icon)
 {
-    if ((icon.isString() ? intValueOf(icon.utf8()) : intValueOf(icon)) == 0)
+    // A text starting with a digit other than 0 leads with a number that is not 0, as most
+    // members' paths do; any other is read as the number it leads with.
+    const QUtf8StringView text = icon.utf8();
+    const bool leadsWithNonZero = !text.isEmpty() && text[0] >= '1' && text[0] <= '9';
+    if (!leadsWithNonZero && (icon.isString() ? intValueOf(text) : intValueOf(icon)) == 0)
         return {};
     return ImageLoader::imageBase();
 }

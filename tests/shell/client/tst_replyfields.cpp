@@ -3,8 +3,10 @@
 
 #include <QTest>
 
+#include <array>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -259,6 +261,30 @@ private Q_SLOTS:
         }
     }
 
+    // A key is told from every other: one of each length up to past two words, among keys
+    // that differ from it in any one byte, lack its last byte or have one more.
+    void aKeyMatchesOnlyItself()
+    {
+        const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
+        for (qsizetype n = 0; n <= 24; ++n) {
+            const QByteArray key = letters.left(n);
+            QList<QByteArray> others{key + 'z'};
+            if (n > 0)
+                others << key.left(n - 1) << key + key;
+            for (qsizetype at = 0; at < n; ++at)
+                others.append(QByteArray(key).replace(at, 1, "_"));
+            // The key first, the others after it: one of them read as the key would be its
+            // value, as a key written twice gives its last.
+            QByteArray json = "{\"" + key + "\":1";
+            for (const QByteArray &other : others)
+                json += ",\"" + other + "\":2";
+            json += '}';
+            int value = -1;
+            readFields(parsedFields(json), {{QLatin1StringView(key), value}});
+            QVERIFY2(value == 1, key.constData());
+        }
+    }
+
     // A record that keeps its texts in one block reads each text, its nullness and its
     // prefix as a record of strings reads it, for every kind of value and a key given twice.
     void placedTextsReadAsStrings_data()
@@ -317,6 +343,52 @@ private Q_SLOTS:
         for (std::size_t i = 0; i < 4; ++i) {
             QCOMPARE(read.text(i), *wanted[i]);
             QCOMPARE(read.text(i).isNull(), wanted[i]->isNull());
+        }
+    }
+
+    // Short texts of a list's records, each placed in its record's block: every length a text
+    // may be widened at, so that the blocks' every place and end is met, each text whole once
+    // the whole list is read.
+    void shortTextsOfAListStayWhole()
+    {
+        struct Member
+        {
+            QString block;
+            std::array<ReplyValue::TextPlace, 3> places{};
+
+            QString text(std::size_t i) const { return block.mid(qsizetype(places[i].at), places[i].size); }
+        };
+        static const ReplyTable<Member> table{
+            {{"a"_L1, &Member::places, 0}, {"b"_L1, &Member::places, 1}, {"c"_L1, &Member::places, 2}}, &Member::block};
+        const QString letters = u"abcdefghijklmnopqrstuvwxyz"_s;
+        // The lengths of the record's texts, 1 to 17 (one past the widening), and one that is
+        // not ASCII throughout; then records of 32 units each, their last text of one letter,
+        // that fill their blocks to the end.
+        constexpr int kRecords = 900;
+        const auto textOf = [&](int record, int which) {
+            if (record >= 700)
+                return letters.left(which == 2 ? 1 : 14);
+            const int length = 1 + (record * 3 + which * 7) % 17;
+            QString text = letters.mid((record + which) % 9, length);
+            if ((record + which) % 5 == 0)
+                text[length - 1] = u'步';
+            return text;
+        };
+        QByteArray json = "[";
+        for (int record = 0; record < kRecords; ++record) {
+            json += record == 0 ? "{" : ",{";
+            for (int which = 0; which < 3; ++which)
+                json += u"%1\"%2\":\"%3\""_s.arg(which == 0 ? u""_s : u","_s, QString(QChar(u'a' + which)), textOf(record, which)).toUtf8();
+            json += '}';
+        }
+        json += ']';
+        std::vector<Member> members;
+        for (const ReplyValue &dic : parsedFields(json))
+            table.read(dic, members.emplace_back());
+        QCOMPARE(members.size(), std::size_t(kRecords));
+        for (int record = 0; record < kRecords; ++record) {
+            for (int which = 0; which < 3; ++which)
+                QCOMPARE(members[std::size_t(record)].text(std::size_t(which)), textOf(record, which));
         }
     }
 

@@ -116,6 +116,7 @@ private Q_SLOTS:
         QTest::newRow("below the range") << "-12345"_ba << none;
         QTest::newRow("exponent text") << "\"1e3\""_ba << none;
         QTest::newRow("point without digits") << "\"5.\""_ba << none;
+        QTest::newRow("point without digits before it") << "\".5\""_ba << none;
         QTest::newRow("two points") << "\"1.2.3\""_ba << none;
         QTest::newRow("not a number") << "\"nan\""_ba << none;
         QTest::newRow("huge text") << '"' + QByteArray(1 << 20, '9') + '"' << none;

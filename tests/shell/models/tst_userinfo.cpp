@@ -177,6 +177,9 @@ private Q_SLOTS:
         QTest::newRow("other marks") << QByteArray(R"("1990/02/28")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("a sign") << QByteArray(R"("+990-02-28")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("a wide digit") << QByteArray(R"("1990-02-２8")") << 0.0f << 0.0f << none << 0;
+        // The characters just past the digits and just before them.
+        QTest::newRow("a colon for a digit") << QByteArray(R"("199:-01-01")") << 0.0f << 0.0f << none << 0;
+        QTest::newRow("a slash for a digit") << QByteArray(R"("1990-01-0/")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("year 0") << QByteArray(R"("0000-01-01")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("none") << QByteArray(R"("0000-00-00")") << 0.0f << 0.0f << none << 0;
         QTest::newRow("negative") << QByteArray("-5") << 0.0f << 0.0f << none << 0;
