@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +37,20 @@ struct State
     // The folders refused while the app runs, each told once.
     QSet<QString> told;
     std::function<void(const QString &)> notice;
+    // The app's two folders, as currentRoot() and groupDir() give them and made absolute, and
+    // what they were worked out from: the system's data folder comes from the environment.
+    struct Folders
+    {
+        QString root;
+        QByteArray dataHome;
+        QByteArray home;
+        bool testMode = false;
+        QString rootDir;
+        QString groupDir;
+        QString absoluteRoot;
+        QString absoluteGroup;
+    };
+    std::optional<Folders> folders;
 };
 
 State &state()
@@ -50,20 +65,45 @@ QString absolute(const QString &path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
+// The app's folders, worked out again only when what they come from changed: a walk writes
+// a file every few seconds, and each write places it from them. Called with the state's
+// mutex held.
+const State::Folders &folders()
+{
+    State &s = state();
+    // What the system's data folder is made of (XDG_DATA_HOME, else the home folder's).
+    QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    QByteArray home = qgetenv("HOME");
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    // A relative root also depends on the working folder: it is worked out at every use.
+    if (s.folders && s.folders->root == s.root && s.folders->dataHome == dataHome && s.folders->home == home
+        && s.folders->testMode == testMode && QDir::isAbsolutePath(s.folders->rootDir))
+        return *s.folders;
+    State::Folders f{s.root, std::move(dataHome), std::move(home), testMode, {}, {}, {}, {}};
+    if (s.root.isEmpty()) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        f.rootDir = data + QStringLiteral("/korvane");
+        // The widget derives the same path from the same group name: with the default
+        // root that is <generic data>/korvane-groups/<group>.ini.
+        f.groupDir = data + QStringLiteral("/korvane-groups");
+    } else {
+        f.rootDir = s.root;
+        f.groupDir = s.root + QStringLiteral("/groups");
+    }
+    f.absoluteRoot = absolute(f.rootDir);
+    f.absoluteGroup = absolute(f.groupDir);
+    s.folders = std::move(f);
+    return *s.folders;
+}
+
 QString currentRoot()
 {
-    return state().root.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvane")
-        : state().root;
+    return folders().rootDir;
 }
 
 QString groupDir()
 {
-    // The widget derives the same path from the same group name: with the default
-    // root that is <generic data>/korvane-groups/<group>.ini.
-    return state().root.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvane-groups")
-        : state().root + QStringLiteral("/groups");
+    return folders().groupDir;
 }
 
 // Why a folder of the app's could not be opened: empty when it is merely absent.
@@ -135,7 +175,8 @@ int baseHandle(Base &base, const QString &path, bool make, Refusal *refusal)
 int baseFor(const QString &dir, bool make, QString *below, bool *inside, Refusal *refusal)
 {
     QMutexLocker lock(&state().mutex);
-    const std::pair<Base *, QString> bases[] = {{&state().rootBase, absolute(currentRoot())}, {&state().groupBase, absolute(groupDir())}};
+    const State::Folders &f = folders();
+    const std::pair<Base *, const QString &> bases[] = {{&state().rootBase, f.absoluteRoot}, {&state().groupBase, f.absoluteGroup}};
     for (const auto &[base, path] : bases) {
         if (dir != path && !dir.startsWith(path + QLatin1Char('/')))
             continue;
@@ -261,8 +302,9 @@ bool holds(const QString &filePath)
 {
     const QString file = absolute(filePath);
     QMutexLocker lock(&state().mutex);
-    for (const QString &dir : {currentRoot(), groupDir()}) {
-        if (file.startsWith(absolute(dir) + QLatin1Char('/')))
+    const State::Folders &f = folders();
+    for (const QString *dir : {&f.absoluteRoot, &f.absoluteGroup}) {
+        if (file.size() > dir->size() && file.startsWith(*dir) && file.at(dir->size()) == QLatin1Char('/'))
             return true;
     }
     return false;

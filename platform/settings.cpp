@@ -134,11 +134,14 @@ void Settings::reset()
 
 bool Settings::contains(const QString &key) const
 {
-    return m_settings->contains(storedKey(key));
+    return m_lazyInts.contains(key) || m_settings->contains(storedKey(key));
 }
 
 QVariant Settings::value(const QString &key) const
 {
+    // What QSettings gives back, in this process, for a value set as a whole number.
+    if (const auto lazy = m_lazyInts.constFind(key); lazy != m_lazyInts.cend())
+        return QVariant(*lazy);
     return m_settings->value(storedKey(key));
 }
 
@@ -326,8 +329,27 @@ bool replaceGeneralValue(QByteArray &text, QByteArrayView key, QByteArrayView va
 
 } // namespace
 
+void Settings::setIntLazily(const QString &key, qint64 value)
+{
+    m_lazyInts.insert(key, value);
+}
+
+void Settings::applyLazyValues()
+{
+    if (m_lazyInts.isEmpty())
+        return;
+    // Set as they are written: they ask for no write of their own, which would come after
+    // this one and open a gap that holds the next change back.
+    const bool asked = std::exchange(m_writeAsked, true);
+    const QHash<QString, qint64> lazy = std::exchange(m_lazyInts, {});
+    for (auto it = lazy.cbegin(); it != lazy.cend(); ++it)
+        setValue(it.key(), it.value());
+    m_writeAsked = asked;
+}
+
 void Settings::setValue(const QString &key, const QVariant &value)
 {
+    m_lazyInts.remove(key);
     // Setting what is there already is no change: the next sync then leaves the file alone
     // rather than rewriting and flushing it to disk (the app does so at every start).
     const QString k = storedKey(key);
@@ -345,6 +367,7 @@ void Settings::setDate(const QString &key, const QDateTime &value)
 
 void Settings::remove(const QString &key)
 {
+    m_lazyInts.remove(key);
     const QString k = storedKey(key);
     m_settings->remove(k);
     changed(k, std::nullopt);
@@ -462,6 +485,7 @@ bool Settings::writesHeld()
 
 bool Settings::write(bool queued)
 {
+    applyLazyValues();
     // The widget's count changes at every step: such a change is made in the text last
     // written, without QSettings writing its private copy and that copy being read back.
     std::optional<QByteArray> contents = patchedText();

@@ -50,6 +50,10 @@ public:
     void setBool(const QString &key, bool value) { setValue(key, value); }
     void setInt(const QString &key, qint64 value) { setValue(key, value); }
     void setString(const QString &key, const QString &value) { setValue(key, value); }
+    /// As setInt(), for a figure that changes many times between two writes (the widget's
+    /// count, at every step): it is read back at once, but only the last value set goes into
+    /// the settings, when they are next written. Another set or a removal of the key replaces it.
+    void setIntLazily(const QString &key, qint64 value);
     void setDate(const QString &key, const QDateTime &value);
     void remove(const QString &key);
     /// Writes pending changes to the file; false when the file could not be written.
@@ -97,6 +101,8 @@ private:
     class SyncGuard;
     /// Writes the file here, or on the writing thread when @p queued.
     bool write(bool queued = false);
+    /// Sets the values set lazily since the last write.
+    void applyLazyValues();
     /// Notes a change made to m_settings (@p text: the value's line text when it has one).
     void changed(const QString &storedKey, std::optional<QByteArray> text);
     std::optional<QByteArray> patchedText() const;
@@ -109,6 +115,8 @@ private:
     bool m_storedIsOwnText = false;
     /// Since the last write, only values of keys m_stored has were changed, to these texts.
     QHash<QString, QByteArray> m_edits;
+    /// The values set lazily and not yet set in m_settings, by the caller's key.
+    QHash<QString, qint64> m_lazyInts;
     bool m_onlyEdits = true;
     /// A patched write left QSettings with changes it considers unwritten: it asks for no
     /// write of its own at the next change, so that change asks in its place.

@@ -33,6 +33,11 @@
 // The figures are the CPU time of all of a program's threads over the measured time (those
 // that ended within it too), as a share of one core, and the resident memory at its end.
 //
+// Two options of its own pick a part of the run (the default is the full run):
+//   --programs=NAME,NAME  only these programs, by the names above (the summary's ratios to a
+//                         floor not picked are left out);
+//   --rounds=N            N rounds in place of fifteen.
+//
 // A program that exits or dies before its sample is taken, shows no window, a hidden one
 // whose window is not unmapped or is shown again before its sample ends, or whose CPU
 // time or memory cannot be read fails the run, as does a floor that never paints or takes no CPU
@@ -50,6 +55,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -75,7 +81,7 @@ constexpr int kTabBarHeight = 49;
 constexpr int kTabs = 4;
 constexpr auto kOnEachTab = 4s;
 constexpr auto kHomeAgain = 30s;
-constexpr int kRounds = 15;
+constexpr int kDefaultRounds = 15;
 
 enum class Variant {
     Floor60,
@@ -247,6 +253,16 @@ std::string hide(XDisplay &x, Running &run)
     return std::string(variantName(run.variant)) + " was not unmapped: its window is still shown";
 }
 
+/// The programs and rounds the command line picked: every program, fifteen rounds unless
+/// told otherwise.
+std::vector<Variant> s_chosen(std::begin(kVariants), std::end(kVariants));
+int s_wantedRounds = kDefaultRounds;
+
+bool chosen(Variant variant)
+{
+    return std::find(s_chosen.begin(), s_chosen.end(), variant) != s_chosen.end();
+}
+
 /// Every sample of each variant, by round, and the errors.
 std::map<Variant, std::vector<Sample>> s_samples;
 int s_rounds = 0;
@@ -268,7 +284,7 @@ std::string runRound()
         return "cannot reach the benchmark's display";
 
     std::vector<Running> runs;
-    for (Variant variant : kVariants)
+    for (Variant variant : s_chosen)
         runs.push_back(Running{variant, nullptr, {}, 0, false, XCB_WINDOW_NONE});
     std::string error;
     const auto stopAll = [&runs] {
@@ -376,13 +392,13 @@ std::string runRound()
 void atRest(benchmark::State &state)
 {
     for (auto _ : state) {
-        for (int round = 0; round < benchsmoke::repetitions(kRounds); ++round) {
+        for (int round = 0; round < benchsmoke::repetitions(s_wantedRounds); ++round) {
             const std::string error = runRound();
             if (!error.empty()) {
                 state.SkipWithError(error.c_str());
                 return;
             }
-            std::fprintf(stderr, "at rest: round %d of %d done\n", round + 1, benchsmoke::repetitions(kRounds));
+            std::fprintf(stderr, "at rest: round %d of %d done\n", round + 1, benchsmoke::repetitions(s_wantedRounds));
         }
         state.SetIterationTime(std::chrono::duration<double>(measuredTime()).count() * s_rounds);
     }
@@ -420,25 +436,82 @@ void printSummary()
                 "count that changes as often as the app's on the same walk (%.2f times a second); memory to the\n"
                 "one-line window\n",
                 s_rounds, static_cast<long long>(measuredTime().count() / 1000), load.c_str(), s_countChangesPerSecond);
-    for (Variant variant : kVariants) {
+    // A ratio to a floor that was not picked is left out.
+    const auto ratio = [](Variant variant, Variant floor, double Sample::*figure, const char *what) {
+        if (variant != floor && chosen(floor))
+            std::printf("  %5.2fx %s", medianRatio(variant, floor, figure), what);
+    };
+    for (Variant variant : s_chosen) {
         std::printf("  %-30s %6.2f %%  %6.1f MiB", variantName(variant), medianOf(variant, &Sample::cpuPercent),
                     medianOf(variant, &Sample::residentMiB));
-        if (variant != Variant::Floor60)
-            std::printf("  %5.2fx CPU 60Hz  %5.2fx CPU as-app  %5.2fx CPU counting  %5.2fx memory",
-                        medianRatio(variant, Variant::Floor60, &Sample::cpuPercent),
-                        medianRatio(variant, Variant::FloorAsApp, &Sample::cpuPercent),
-                        medianRatio(variant, Variant::FloorCounting, &Sample::cpuPercent),
-                        medianRatio(variant, Variant::Floor60, &Sample::residentMiB));
+        ratio(variant, Variant::Floor60, &Sample::cpuPercent, "CPU 60Hz");
+        ratio(variant, Variant::FloorAsApp, &Sample::cpuPercent, "CPU as-app");
+        ratio(variant, Variant::FloorCounting, &Sample::cpuPercent, "CPU counting");
+        ratio(variant, Variant::Floor60, &Sample::residentMiB, "memory");
         std::printf("\n");
     }
     std::printf("replay and phone-sensor: the member is written into the settings, no sign-in is typed;\n"
                 "phone-sensor and typed-sign-in: the walk comes through QtSensors from a backend that batches as asked\n");
 }
 
+/// Reads and removes the options of the benchmark's own from @p args; an error text, empty
+/// when they read.
+std::string takeOptions(std::vector<char *> &args)
+{
+    const std::string programs = "--programs=";
+    const std::string rounds = "--rounds=";
+    for (auto it = args.begin() + 1; it != args.end();) {
+        const std::string arg = *it;
+        if (arg.rfind(programs, 0) == 0) {
+            s_chosen.clear();
+            std::istringstream names(arg.substr(programs.size()));
+            for (std::string name; std::getline(names, name, ',');) {
+                const auto *found = std::find_if(std::begin(kVariants), std::end(kVariants),
+                                                 [&name](Variant v) { return name == variantName(v); });
+                if (found == std::end(kVariants))
+                    return "no program is named " + name;
+                if (!chosen(*found))
+                    s_chosen.push_back(*found);
+            }
+            if (s_chosen.empty())
+                return "--programs names no program";
+        } else if (arg.rfind(rounds, 0) == 0) {
+            char *end = nullptr;
+            const long n = std::strtol(arg.c_str() + rounds.size(), &end, 10);
+            if (*end != '\0' || end == arg.c_str() + rounds.size() || n < 1 || n > 1000)
+                return "--rounds takes a whole number from 1 to 1000";
+            s_wantedRounds = int(n);
+        } else {
+            ++it;
+            continue;
+        }
+        it = args.erase(it);
+    }
+    // Rounds start their programs in the order of the list above, whatever the order asked.
+    std::vector<Variant> ordered;
+    for (Variant variant : kVariants) {
+        if (chosen(variant))
+            ordered.push_back(variant);
+    }
+    s_chosen = ordered;
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    std::vector<char *> args(argv, argv + argc);
+    if (const std::string error = takeOptions(args); !error.empty()) {
+        std::string names;
+        for (Variant variant : kVariants)
+            names += std::string(names.empty() ? "" : ", ") + variantName(variant);
+        std::fprintf(stderr, "%s\nusage: %s [--programs=NAME,NAME...] [--rounds=N] [benchmark options]\n"
+                             "programs: %s\n", error.c_str(), argv[0], names.c_str());
+        return 1;
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
     benchmark::RegisterBenchmark("BM_AtRest/side_by_side", atRest)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-    return qtbench::runBenchmarks(argc, argv, printSummary);
+    return qtbench::runBenchmarks(count, args.data(), printSummary);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/replaceableinstance.h"
 
+#include <QList>
 #include <QObject>
 
 #include <chrono>
@@ -19,9 +20,12 @@ struct AccelerationSample
     double z = 0;
 };
 Q_DECLARE_TYPEINFO(AccelerationSample, Q_PRIMITIVE_TYPE);
+/// Readings handed over together, in the order they were taken.
+using AccelerationSamples = QList<AccelerationSample>;
 
 /// The phone's accelerometer. Readings arrive through sampled() on the main thread, at
-/// about the rate asked for. The default instance has no sensor and never reads.
+/// about the rate asked for, each batch in one call. The default instance has no sensor
+/// and never reads.
 class Accelerometer : public QObject, public ReplaceableInstance<Accelerometer>
 {
     Q_OBJECT
@@ -50,7 +54,9 @@ public:
     virtual bool isActive() const { return false; }
 
 Q_SIGNALS:
-    void sampled(const AccelerationSample &sample);
+    /// The readings taken since the last call (one or more), in the order taken: a batch
+    /// costs its receiver one call, not one per reading.
+    void sampled(const AccelerationSamples &samples);
 
 private:
     std::chrono::microseconds m_interval{16667};

@@ -26,13 +26,13 @@ public:
 class AccelerometerPlugin
 {
 public:
-    using Deliver = std::function<void(const AccelerationSample &)>;
+    using Deliver = std::function<void(const AccelerationSamples &)>;
 
     virtual ~AccelerometerPlugin() = default;
     /// The sensor of QtSensors backend @p backend (empty: the platform's default). Its readings,
-    /// in g, go to @p deliver on the main thread.
+    /// in g, go to @p deliver on the main thread, a batch in one call.
     virtual std::unique_ptr<AccelerometerBackend> createAccelerometer(const QByteArray &backend, Deliver deliver) = 0;
 };
 
-#define KorvaneAccelerometerPlugin_iid "com.tessaly.korvane.AccelerometerPlugin/2"
+#define KorvaneAccelerometerPlugin_iid "com.tessaly.korvane.AccelerometerPlugin/3"
 Q_DECLARE_INTERFACE(AccelerometerPlugin, KorvaneAccelerometerPlugin_iid)

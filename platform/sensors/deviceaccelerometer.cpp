@@ -31,8 +31,8 @@ AccelerometerBackend *DeviceAccelerometer::sensor() const
         if (AccelerometerPlugin *plugin = sensorsPlugin()) {
             // The sensor lives no longer than this object, which the callback points to.
             auto *self = const_cast<DeviceAccelerometer *>(this);
-            m_sensor = plugin->createAccelerometer(m_backend, [self](const AccelerationSample &sample) {
-                Q_EMIT self->sampled(sample);
+            m_sensor = plugin->createAccelerometer(m_backend, [self](const AccelerationSamples &samples) {
+                Q_EMIT self->sampled(samples);
             });
         } else {
             qCWarning(lcDeviceAccelerometer) << "no sensors plugin: the device's accelerometer is not read";

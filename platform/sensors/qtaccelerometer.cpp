@@ -80,16 +80,11 @@ void QtAccelerometer::onReading()
     if (stamp - m_heldSince < m_batchLatency.count())
         return;
     // The next batch is held in the list the last one was handed over from: a walk takes
-    // no allocation per reading.
+    // no allocation per reading. The receiver may stop or restart the sensor as it takes
+    // the batch: that only empties m_held, never this list.
     QList<AccelerationSample> batch = std::exchange(m_held, std::move(m_spare));
     m_heldSince = -1;
-    for (const AccelerationSample &sample : std::as_const(batch)) {
-        m_deliver(sample);
-        // Handing one over may have stopped or restarted the sensor: the rest of a batch
-        // taken before that goes with it.
-        if (m_firstStamp < 0 || !m_sensor->isActive())
-            break;
-    }
+    m_deliver(batch);
     batch.clear();
     m_spare = std::move(batch);
 }

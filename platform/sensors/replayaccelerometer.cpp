@@ -157,6 +157,7 @@ QList<AccelerationSample> ReplayAccelerometer::parse(const QByteArray &text, int
 
 void ReplayAccelerometer::start()
 {
+    ++m_runs;
     m_timer->stop();
     m_active = false;
     // Begun once the file has been read.
@@ -175,6 +176,7 @@ void ReplayAccelerometer::start()
 
 void ReplayAccelerometer::stop()
 {
+    ++m_runs;
     m_active = false;
     m_startAsked = false;
     m_timer->stop();
@@ -199,19 +201,21 @@ void ReplayAccelerometer::armTimer()
 
 void ReplayAccelerometer::deliverDue()
 {
+    if (!m_active)
+        return;
     const double now = replayClockSeconds();
-    // Each reading delivers what has come due, each sample with its own time, and never more
-    // than one pass: a replay that fell behind catches up a pass a reading, with the UI
-    // thread free in between.
-    for (qsizetype delivered = 0; m_active; ++delivered) {
+    // Each reading delivers what has come due, each sample with its own time, in one batch,
+    // and never more than one pass: a replay that fell behind catches up a pass a reading,
+    // with the UI thread free in between.
+    AccelerationSamples batch = std::exchange(m_spare, {});
+    bool ended = false;
+    for (;;) {
         if (m_next == m_samples.size() && !m_loop) {
-            stop();
-            return;
+            ended = true;
+            break;
         }
-        if (delivered == m_samples.size()) {
-            armTimer();
-            return;
-        }
+        if (batch.size() == m_samples.size())
+            break;
         if (m_next == m_samples.size()) {
             m_offset += passLength(m_samples);
             m_next = 0;
@@ -219,13 +223,24 @@ void ReplayAccelerometer::deliverDue()
         const AccelerationSample &sample = m_samples.at(m_next);
         const double due = sample.timestamp + m_offset;
         // Half a millisecond of slack: the timer fires on whole milliseconds.
-        if (due > now + 0.0005) {
-            armTimer();
-            return;
-        }
+        if (due > now + 0.0005)
+            break;
         ++m_next;
-        Q_EMIT sampled({due, sample.x, sample.y, sample.z});
+        batch.append({due, sample.x, sample.y, sample.z});
     }
+    // The receiver may stop or restart the replay as it takes the batch: that start or stop
+    // has then set the timer as it should be.
+    const quint64 run = m_runs;
+    if (!batch.isEmpty())
+        Q_EMIT sampled(batch);
+    batch.clear();
+    m_spare = std::move(batch);
+    if (run != m_runs)
+        return;
+    if (ended)
+        stop();
+    else
+        armTimer();
 }
 
 #include "moc_replayaccelerometer.cpp"

@@ -79,6 +79,10 @@ private:
     bool m_refused = false;
     bool m_refusalTold = false;
     Timer *m_timer = nullptr;
+    /// Counts the starts and stops: a batch's receiver may have done either meanwhile.
+    quint64 m_runs = 0;
+    /// Empty, with the room of the batch handed over last.
+    AccelerationSamples m_spare;
     qsizetype m_next = 0;
     double m_offset = 0; // steady-clock seconds minus file seconds for the current pass
 };

@@ -36,34 +36,47 @@ void FQStepCounter::start()
     disconnect(m_sampleConnection);
     if (m_source)
         m_source->stop();
+    ++m_runs;
     m_source = &Accelerometer::instance();
     m_source->setUpdateInterval(std::chrono::microseconds(std::llround(1e6 / m_updateFrequency)));
     // Crests are found from the samples alone, and a run breaks only after seconds without
     // one: readings may come a batch at a time, which spares most of the wake-ups.
     m_source->setBatchLatency(kBatchLatency);
-    m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, &FQStepCounter::receiveSample);
+    m_sampleConnection = connect(m_source, &Accelerometer::sampled, this, &FQStepCounter::receiveSamples);
     m_starting = true;
     m_source->start();
     m_starting = false;
     m_state = 1;
 }
 
-void FQStepCounter::receiveSample(const AccelerationSample &sample)
+void FQStepCounter::receiveSamples(const AccelerationSamples &samples)
 {
-    // The sensor delivers on the main thread, each reading in an event of its own:
+    // The sensor delivers on the main thread, each batch in an event of its own:
     // processing it there is what a hand-off to the main queue would do one pass of the
-    // event loop later, and that extra pass, 60 times a second, was about a quarter of the
-    // app's CPU at rest. A reading that comes inside start(), or while earlier ones still
-    // wait, is queued, so none is processed inside start() and none out of order.
-    if (m_starting || m_queuedSamples > 0) {
-        ++m_queuedSamples;
-        MainQueue::async(this, [this, sample] {
-            --m_queuedSamples;
-            handleSample(sample);
+    // event loop later, and that extra pass at every wake was a large share of the app's
+    // CPU at rest. A batch that comes inside start(), or while earlier ones still wait, is
+    // queued, so none is processed inside start() and none out of order.
+    if (m_starting || m_queuedBatches > 0) {
+        ++m_queuedBatches;
+        MainQueue::async(this, [this, samples] {
+            --m_queuedBatches;
+            handleSamples(samples);
         });
         return;
     }
-    handleSample(sample);
+    handleSamples(samples);
+}
+
+void FQStepCounter::handleSamples(const AccelerationSamples &samples)
+{
+    // A crest's delegate may pause or restart the counter: the rest of a batch taken
+    // before that goes with it, as it would with the sensor stopped.
+    const quint64 run = m_runs;
+    for (const AccelerationSample &sample : samples) {
+        if (run != m_runs)
+            return;
+        handleSample(sample);
+    }
 }
 
 void FQStepCounter::pause()
@@ -75,6 +88,7 @@ void FQStepCounter::pause()
     }
     m_playing = false;
     m_interruptedOnPlayback = false;
+    ++m_runs;
     disconnect(m_sampleConnection);
     if (m_source)
         m_source->stop();

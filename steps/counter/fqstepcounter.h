@@ -2,6 +2,7 @@
 
 #include "crestdetector.h"
 #include "lowpassfilter.h"
+#include "platform/sensors/accelerometer.h"
 #include "platform/ui/weakdelegate.h"
 
 #include <QObject>
@@ -10,10 +11,8 @@
 #include <chrono>
 #include <memory>
 
-class Accelerometer;
 class FQStepCounter;
 class LoopingSound;
-struct AccelerationSample;
 
 /// What the crest counter tells its owner; both methods are optional.
 class FQStepCounterDelegate
@@ -37,7 +36,8 @@ public:
 /// phone without a motion coprocessor it keeps a silent sound looping while it counts, so
 /// that the app is not suspended in the background.
 ///
-/// Samples reach it through a queued hand-off: one still queued when pause() runs is dropped.
+/// Samples reach it a batch at a time; a batch queued behind another (see receiveSamples())
+/// and still queued when pause() runs is dropped.
 class FQStepCounter final : public QObject
 {
     Q_OBJECT
@@ -73,7 +73,9 @@ public:
     void handleSample(const AccelerationSample &sample);
 
 private:
-    void receiveSample(const AccelerationSample &sample);
+    void receiveSamples(const AccelerationSamples &samples);
+    /// Handles @p samples in order, up to a pause or restart made while they are handled.
+    void handleSamples(const AccelerationSamples &samples);
     void startSilentSound();
     void onInterruption(bool began);
     void countCrest();
@@ -82,7 +84,8 @@ private:
     double m_cutOffFrequency;
     int m_crestCount = 0;
     int m_state = 0;
-    int m_queuedSamples = 0; // readings handed to the main queue and not yet processed
+    int m_queuedBatches = 0; // batches handed to the main queue and not yet processed
+    quint64 m_runs = 0; // starts and pauses: a batch taken before one is not handled after it
     bool m_starting = false;
     double m_level = 0;
     double m_sampleTime = 0;

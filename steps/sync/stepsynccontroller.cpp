@@ -485,11 +485,12 @@ void StepSyncController::updateTodayExtension()
     Settings &group = Settings::group();
     // Steps counted while nobody is signed in are no member's count.
     if (AppDelegate::instance().userInfo())
-        group.setInt(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
+        group.setIntLazily(kMyNumberKey, UtilDevice::sharedUtilDevice().getTodayTotalNumber());
     else
         group.remove(kMyNumberKey);
     // A walk changes the total about twice a second: the totals of a write gap go in one
-    // write, made on the writing thread (sign-out, the background and the end write at once).
+    // write, made on the writing thread (sign-out, the background and the end write at once),
+    // and only the last of them is set in the settings, as they are written.
     group.syncSoon();
 }
 

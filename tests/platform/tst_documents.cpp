@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +295,43 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("feed.json.2.refused"), QStringLiteral("feed.json.refused")}));
         QCOMPARE(QFileInfo(big + QStringLiteral(".refused")).size(), 2000);
         QCOMPARE(QFileInfo(big + QStringLiteral(".2.refused")).size(), 3000);
+    }
+
+    // Without a root of its own the app's folders lie in the system's data folder, which the
+    // environment names: a change there moves them, however often they were asked for before.
+    void theDefaultFoldersFollowTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("dataBelow");
+        QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME") << QString();
+        QTest::newRow("HOME, without XDG_DATA_HOME") << QByteArray("HOME") << QStringLiteral("/.local/share");
+    }
+    void theDefaultFoldersFollowTheEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, dataBelow);
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            if (hadDataHome)
+                qputenv("XDG_DATA_HOME", dataHome);
+            else
+                qunsetenv("XDG_DATA_HOME");
+        });
+        if (variable != "XDG_DATA_HOME")
+            qunsetenv("XDG_DATA_HOME");
+        DataPaths::setRoot({});
+        const auto folderIn = [](const QString &data) { return data + QStringLiteral("/korvane/Documents/a.json"); };
+        const auto groupIn = [](const QString &data) { return data + QStringLiteral("/korvane-groups"); };
+        for (const QString &place : {QStringLiteral("/first"), QStringLiteral("/second")}) {
+            qputenv(variable.constData(), QFile::encodeName(m_env->root() + place));
+            const QString data = m_env->root() + place + dataBelow;
+            QVERIFY(DataPaths::holds(folderIn(data)));
+            QCOMPARE(DataPaths::groupSettingsDir(), groupIn(data));
+        }
+        QVERIFY(!DataPaths::holds(folderIn(m_env->root() + QStringLiteral("/first") + dataBelow)));
     }
 
     // A file of the member's outside the app's folders (a replay file, a configuration) is

@@ -316,6 +316,26 @@ private Q_SLOTS:
         QCOMPARE(left(), QStringList());
     }
 
+    // A figure set lazily reads back at once; a plain set or a removal of the key takes its
+    // place, written or not.
+    void aFigureSetLazilyGivesWayToAPlainSetOrRemoval()
+    {
+        const QString key = QStringLiteral("MyNumberKey");
+        Settings &settings = Settings::group();
+        settings.setIntLazily(key, 7);
+        QVERIFY(settings.contains(key));
+        QCOMPARE(settings.intValue(key), 7);
+        QCOMPARE(settings.stringValue(key), QStringLiteral("7"));
+        settings.setInt(key, 8);
+        QVERIFY(settings.sync());
+        QCOMPARE(Settings(settings.filePath()).intValue(key), 8);
+        settings.setIntLazily(key, 9);
+        settings.remove(key);
+        QVERIFY(!settings.contains(key));
+        QVERIFY(settings.sync());
+        QVERIFY(!Settings(settings.filePath()).contains(key));
+    }
+
     void removeAndGroupSettings()
     {
         Settings::standard().setInt(QStringLiteral("getTodayDate"), 1);
@@ -488,16 +508,21 @@ private Q_SLOTS:
     void aWriteGapGathersTheChangesOfAGap_data()
     {
         QTest::addColumn<bool>("queued");
-        QTest::newRow("written by the caller") << false;
-        QTest::newRow("written on the writing thread") << true;
+        QTest::addColumn<bool>("lazily");
+        QTest::newRow("written by the caller") << false << false;
+        QTest::newRow("written on the writing thread") << true << false;
+        QTest::newRow("set lazily, written by the caller") << false << true;
+        QTest::newRow("set lazily, written on the writing thread") << true << true;
     }
 
     // With a write gap, what changes within the gap after a write waits for its end (readable
     // here meanwhile), unless synced outright or written as the app rests, and is written
     // when the settings close. Queued, the UI thread never writes the file but for a sync().
+    // A figure set lazily goes the same way.
     void aWriteGapGathersTheChangesOfAGap()
     {
         QFETCH(bool, queued);
+        QFETCH(bool, lazily);
         ScopedManualClock clock;
         const QString path = m_env->root() + QStringLiteral("/widget.ini");
         const auto onDisk = [&path] {
@@ -514,12 +539,18 @@ private Q_SLOTS:
             Settings settings(path);
             settings.setWriteGap(1000ms);
             settings.setQueuedWrites(queued);
-            settings.setInt(QStringLiteral("MyNumberKey"), 1);
+            const auto setCount = [&settings, lazily](qint64 count) {
+                if (lazily)
+                    settings.setIntLazily(QStringLiteral("MyNumberKey"), count);
+                else
+                    settings.setInt(QStringLiteral("MyNumberKey"), count);
+            };
+            setCount(1);
             QVERIFY(settings.syncSoon());
             QCOMPARE(onDisk(), 1);
-            settings.setInt(QStringLiteral("MyNumberKey"), 2);
+            setCount(2);
             QVERIFY(settings.syncSoon());
-            settings.setInt(QStringLiteral("MyNumberKey"), 3);
+            setCount(3);
             clock->advance(999ms); // the change's own write request waits too
             QCOMPARE(settings.intValue(QStringLiteral("MyNumberKey")), 3);
             QCOMPARE(onDisk(), 1);
@@ -527,16 +558,16 @@ private Q_SLOTS:
             QCOMPARE(onDisk(), 3);
             QCOMPARE(queuedWrites, queued ? 2 : 0);
 
-            settings.setInt(QStringLiteral("MyNumberKey"), 4);
+            setCount(4);
             QVERIFY(settings.sync());
             QCOMPARE(onDisk(), 4);
-            settings.setInt(QStringLiteral("MyNumberKey"), 5);
+            setCount(5);
             QVERIFY(settings.syncSoon());
             QCOMPARE(onDisk(), 4);
             Settings::writeWaiting();
             QCOMPARE(onDisk(), 5);
             QCOMPARE(queuedWrites, queued ? 2 : 0);
-            settings.setInt(QStringLiteral("MyNumberKey"), 6);
+            setCount(6);
             QVERIFY(settings.syncSoon());
             QCOMPARE(onDisk(), 5);
         }

@@ -83,6 +83,15 @@ public:
     QSensorBackend *createBackend(QSensor *sensor) override { return new ScriptedBackend(sensor); }
 };
 
+/// Every sample @p spy saw, one batch after another.
+AccelerationSamples samplesOf(const QSignalSpy &spy)
+{
+    AccelerationSamples all;
+    for (const auto &args : spy)
+        all += args.first().value<AccelerationSamples>();
+    return all;
+}
+
 /// A replay of @p text started on a manual clock, read every @p update, and what it delivers.
 struct StartedReplay
 {
@@ -106,9 +115,10 @@ struct StartedReplay
 QList<double> playedForASecond(ReplayAccelerometer &replay, ScopedManualClock &clock)
 {
     QList<double> delivered;
-    QObject::connect(&replay, &Accelerometer::sampled, &replay, [&replay, &delivered](const AccelerationSample &sample) {
-        delivered << sample.timestamp;
-        if (delivered.size() == 1000)
+    QObject::connect(&replay, &Accelerometer::sampled, &replay, [&replay, &delivered](const AccelerationSamples &samples) {
+        for (const AccelerationSample &sample : samples)
+            delivered << sample.timestamp;
+        if (delivered.size() >= 1000)
             replay.stop();
     });
     replay.setUpdateInterval(100ms);
@@ -122,8 +132,8 @@ QList<double> playedForASecond(ReplayAccelerometer &replay, ScopedManualClock &c
 QList<double> times(const QSignalSpy &spy)
 {
     QList<double> result;
-    for (const auto &args : spy)
-        result << args.first().value<AccelerationSample>().timestamp;
+    for (const AccelerationSample &sample : samplesOf(spy))
+        result << sample.timestamp;
     return result;
 }
 
@@ -184,17 +194,17 @@ private Q_SLOTS:
         // Read every 100 ms, the replay delivers each sample at the first reading from its time.
         StartedReplay started("10,0,0,1\n10.5,0,0,1\n11,0,0,2", loop, 100ms);
         auto &[clock, t0, replay, spy] = started;
-        QCOMPARE(spy.size(), 1); // the first sample is due at once
+        QCOMPARE(samplesOf(spy).size(), 1); // the first sample is due at once
         clock->stepWallClock(-1h); // the steady clock paces it: nothing stalls
         clock->advance(499ms);
-        QCOMPARE(spy.size(), 1);
+        QCOMPARE(samplesOf(spy).size(), 1);
         clock->advance(1ms);
-        QCOMPARE(spy.size(), 2);
+        QCOMPARE(samplesOf(spy).size(), 2);
         clock->advance(450ms);
-        QCOMPARE(spy.size(), 2);
+        QCOMPARE(samplesOf(spy).size(), 2);
         clock->advance(100ms);
-        QCOMPARE(spy.size(), 3);
-        QCOMPARE(spy.last().first().value<AccelerationSample>().z, 2.0);
+        QCOMPARE(samplesOf(spy).size(), 3);
+        QCOMPARE(samplesOf(spy).last().z, 2.0);
         QCOMPARE(replay.isActive(), loop);
         clock->advance(1s);
         if (loop) {
@@ -202,10 +212,10 @@ private Q_SLOTS:
             QCOMPARE(times(spy), (QList<double>{t0, t0 + 0.5, t0 + 1, t0 + 1.5, t0 + 2}));
             replay.stop();
         } else {
-            QCOMPARE(spy.size(), 3);
+            QCOMPARE(samplesOf(spy).size(), 3);
         }
         clock->advance(5s);
-        QCOMPARE(spy.size(), loop ? 5 : 3);
+        QCOMPARE(samplesOf(spy).size(), loop ? 5 : 3);
     }
 
     // Allowed to hold its readings, the replay hands them over a batch at a time: fewer
@@ -218,12 +228,14 @@ private Q_SLOTS:
         StartedReplay started(text, false, 100ms, 500ms);
         const auto deliveredAfter = [&started](std::chrono::milliseconds wait) {
             started.clock->advance(wait);
-            return started.spy.size();
+            return samplesOf(started.spy).size();
         };
         QCOMPARE(deliveredAfter(0ms), 1); // the first sample is due at once
         QCOMPARE(deliveredAfter(499ms), 1);
         QCOMPARE(deliveredAfter(1ms), 6);
+        QCOMPARE(started.spy.size(), 2); // the five of the batch in one call
         QCOMPARE(deliveredAfter(1s), 12);
+        QCOMPARE(started.spy.size(), 4);
         const QList<double> delivered = times(started.spy);
         for (int i = 0; i < 12; ++i)
             QVERIFY(qAbs(delivered.at(i) - (started.t0 + i / 10.0)) < 1e-6);
@@ -340,13 +352,13 @@ private Q_SLOTS:
         asReplay->setUpdateInterval(100ms);
         asReplay->start();
         QVERIFY(asReplay->isLoading());
-        QTRY_COMPARE(spy.size(), 1);
+        QTRY_COMPARE(samplesOf(spy).size(), 1);
         QCOMPARE(probe.offMain(ReplayAccelerometer::kReadLabel), 1);
         QCOMPARE(probe.onMain(ReplayAccelerometer::kReadLabel), 0);
         QCOMPARE(asReplay->samples().size(), 2);
         QCOMPARE(asReplay->skippedLines(), 1);
         clock->advance(100ms);
-        QCOMPARE(spy.size(), 2);
+        QCOMPARE(samplesOf(spy).size(), 2);
 
         config.setValue(QStringLiteral("sensors/accelerometer"), QStringLiteral("qtsensors"));
         QVERIFY(qobject_cast<DeviceAccelerometer *>(Accelerometer::fromConfig(config).get()));
@@ -370,14 +382,14 @@ private Q_SLOTS:
         QCOMPARE(backend->askedRate(), 60);
         backend->push(1'000'000, 9.80665, -4.903325, 0);
         QCOMPARE(spy.size(), 1);
-        const auto sample = spy.first().first().value<AccelerationSample>();
+        const AccelerationSample sample = samplesOf(spy).first();
         QCOMPARE(sample.x, 1.0);
         QCOMPARE(sample.y, -0.5);
         QCOMPARE(sample.timestamp, 1.0);
         // A 240 Hz feed for one second comes through as 60 samples.
         for (int i = 1; i < 240; ++i)
             backend->push(1'000'000 + quint64(i) * 1'000'000 / 240, 0, 0, 9.80665);
-        QCOMPARE(spy.size(), 60);
+        QCOMPARE(samplesOf(spy).size(), 60);
         sensor.stop();
         QVERIFY(!sensor.isActive());
     }
@@ -399,14 +411,16 @@ private Q_SLOTS:
         QList<qsizetype> deliveredAfterEach;
         for (int i = 0; i < 32; ++i) {
             backend->push(stamp(i), 0, 0, 9.80665 * (1 + i / 100.0));
-            deliveredAfterEach << spy.size();
+            deliveredAfterEach << samplesOf(spy).size();
         }
         QCOMPARE(deliveredAfterEach.count(0), 15);
         QCOMPARE(deliveredAfterEach.at(15), 16);
         QCOMPARE(deliveredAfterEach.count(16), 16); // the sixteenth and the next fifteen
         QCOMPARE(deliveredAfterEach.at(31), 32);
+        QCOMPARE(spy.size(), 2); // each batch in one call
+        const AccelerationSamples samples = samplesOf(spy);
         for (int i = 0; i < 32; ++i) {
-            const auto sample = spy.at(i).first().value<AccelerationSample>();
+            const AccelerationSample &sample = samples.at(i);
             QCOMPARE(sample.timestamp, double(stamp(i)) / 1e6);
             QCOMPARE(sample.z, 1 + i / 100.0);
         }
@@ -416,8 +430,8 @@ private Q_SLOTS:
         sensor.setBatchLatency(0ms);
         sensor.start();
         backend->push(stamp(40), 0, 0, 9.80665);
-        QCOMPARE(spy.size(), 33);
-        QCOMPARE(spy.last().first().value<AccelerationSample>().timestamp, double(stamp(40)) / 1e6);
+        QCOMPARE(samplesOf(spy).size(), 33);
+        QCOMPARE(samplesOf(spy).last().timestamp, double(stamp(40)) / 1e6);
         sensor.stop();
     }
 };

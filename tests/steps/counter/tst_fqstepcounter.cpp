@@ -7,6 +7,7 @@
 #include "support/fakebackgroundaudio.h"
 #include "support/testmain.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -30,15 +31,45 @@ Levels repeat(double level, int count)
     return Levels(count, level);
 }
 
-/// Counts what the counter reports.
+/// Counts what the counter reports; can pause or restart it at a crest, as an owner may.
 class Recorder final : public FQStepCounterDelegate
 {
 public:
+    enum class AtCrest { GoOn, Pause, Restart };
+
     void stepCounterAppendXYZ(FQStepCounter *, double, double, double) override { ++appended; }
-    void stepCounterCrestChanged(FQStepCounter *, int crestCount) override { counts << crestCount; }
+    void stepCounterCrestChanged(FQStepCounter *counter, int crestCount) override
+    {
+        counts << crestCount;
+        crestTimes << counter->sampleTime();
+        if (atCrest == AtCrest::Pause)
+            counter->pause();
+        else if (atCrest == AtCrest::Restart)
+            counter->start();
+    }
     int appended = 0;
     QList<int> counts;
+    QList<double> crestTimes;
+    AtCrest atCrest = AtCrest::GoOn;
 };
+
+/// The samples of the recorded sample walk.
+AccelerationSamples sampleWalk()
+{
+    QFile file(QStringLiteral(KORVANE_SOURCE_DIR "/resources/walks/sample-walk.csv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ReplayAccelerometer::parse(file.readAll());
+}
+
+/// What a fresh counter reports of @p walk handed over @p batch samples at a time.
+struct CountedWalk
+{
+    int appended = 0;
+    QList<int> counts;
+    QList<double> crestTimes;
+};
+CountedWalk countInBatches(const AccelerationSamples &walk, qsizetype batch, Recorder::AtCrest atCrest);
 
 /// A counter with a replay source in virtual time and a recording keep-alive.
 struct Rig
@@ -64,6 +95,21 @@ struct Rig
     Recorder recorder;
     FQStepCounter counter{60, 10};
 };
+CountedWalk countInBatches(const AccelerationSamples &walk, qsizetype batch, Recorder::AtCrest atCrest)
+{
+    // The rig's own replay has one sample, handed over inside start() and queued: it is
+    // taken first, and then nothing more comes from the replay.
+    Rig rig;
+    rig.counter.start();
+    QCoreApplication::processEvents();
+    rig.recorder.atCrest = atCrest;
+    for (qsizetype from = 0; from < walk.size(); from += batch) {
+        Q_EMIT rig.source.sampled(walk.mid(from, batch));
+        if (atCrest != Recorder::AtCrest::GoOn && !rig.recorder.counts.isEmpty())
+            break;
+    }
+    return {rig.recorder.appended, rig.recorder.counts, rig.recorder.crestTimes};
+}
 } // namespace
 
 class TestFQStepCounter : public QObject
@@ -169,6 +215,40 @@ private Q_SLOTS:
         QCOMPARE(rig.recorder.appended, walk.samples().size());
     }
 
+    // A sensor hands its readings over a batch at a time: however they are grouped, the
+    // counter finds the same crests at the same sample times; and a pause or restart made at
+    // a crest leaves the rest of that batch unhandled, as it does the readings after it.
+    void aBatchCountsAsItsReadingsOneByOne_data()
+    {
+        QTest::addColumn<qsizetype>("batch");
+        QTest::addColumn<Recorder::AtCrest>("atCrest");
+        const std::pair<const char *, Recorder::AtCrest> owners[] = {{"counting on", Recorder::AtCrest::GoOn},
+                                                                     {"paused at the first crest", Recorder::AtCrest::Pause},
+                                                                     {"restarted at the first crest", Recorder::AtCrest::Restart}};
+        for (const auto &[name, atCrest] : owners) {
+            // A quarter second at 60 Hz, the most a sensor hub holds here, and the whole walk.
+            for (const qsizetype batch : {qsizetype(15), qsizetype(64), qsizetype(100000)})
+                QTest::addRow("%s, %lld a batch", name, qlonglong(batch)) << batch << atCrest;
+        }
+    }
+    void aBatchCountsAsItsReadingsOneByOne()
+    {
+        QFETCH(qsizetype, batch);
+        QFETCH(Recorder::AtCrest, atCrest);
+        const AccelerationSamples walk = sampleWalk();
+        QVERIFY(walk.size() > 1000);
+        const CountedWalk oneByOne = countInBatches(walk, 1, atCrest);
+        QVERIFY(!oneByOne.counts.isEmpty());
+        const CountedWalk batched = countInBatches(walk, batch, atCrest);
+        QCOMPARE(batched.counts, oneByOne.counts);
+        QCOMPARE(batched.crestTimes, oneByOne.crestTimes);
+        QCOMPARE(batched.appended, oneByOne.appended);
+        if (atCrest == Recorder::AtCrest::GoOn)
+            QCOMPARE(oneByOne.appended, walk.size() + 1); // the rig's own sample too
+        else
+            QVERIFY(oneByOne.appended < walk.size());
+    }
+
     void aSampleQueuedBeforePauseIsDropped()
     {
         Rig rig;
@@ -188,13 +268,13 @@ private Q_SLOTS:
         rig.counter.start(); // the replay's first reading comes inside start(): queued
         QCOMPARE(rig.recorder.appended, 0);
         // A reading while the first still waits goes behind it.
-        Q_EMIT rig.source.sampled({0.01, 0, 0, 0});
+        Q_EMIT rig.source.sampled({{0.01, 0, 0, 0}});
         QCOMPARE(rig.recorder.appended, 0);
         QCoreApplication::processEvents();
         QCOMPARE(rig.recorder.appended, 2);
         QCOMPARE(rig.counter.filter().z(), 6.0 / 7); // 7 first, then 0
         // With nothing waiting, a reading from the sensor's own event is processed at once.
-        Q_EMIT rig.source.sampled({0.02, 0, 0, 7});
+        Q_EMIT rig.source.sampled({{0.02, 0, 0, 7}});
         QCOMPARE(rig.recorder.appended, 3);
         QCOMPARE(rig.counter.filter().z(), 1.0 / 7 * 7 + 6.0 / 7 * (6.0 / 7));
     }
