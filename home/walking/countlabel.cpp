@@ -195,15 +195,17 @@ const QPixmap &CountLabel::backdropPicture()
 
 void CountLabel::paintEvent(QPaintEvent *event)
 {
+    Q_UNUSED(event)
+    // One painter for the whole paint: each one begun on the label costs about as much as
+    // drawing a figure.
+    QPainter painter(this);
     if (m_backdrop && m_backdrop->isAncestorOf(this))
-        QPainter(this).drawPixmap(0, 0, backdropPicture());
+        painter.drawPixmap(0, 0, backdropPicture());
     if (const QImage &image = glow(); !image.isNull())
-        QPainter(this).drawImage(m_glowAt, image);
+        painter.drawImage(m_glowAt, image);
     if (text().isEmpty())
         return;
     // The line already laid out, where a label would draw it.
-    Q_UNUSED(event)
-    QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     laidOutLine().draw(&painter, linePosition());
 }
