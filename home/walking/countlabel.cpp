@@ -120,44 +120,71 @@ const QImage &CountLabel::figureGlow(const QString &figure, qreal dpr)
 const QImage &CountLabel::glow()
 {
     const qreal dpr = devicePixelRatioF();
-    if (m_glowText == text() && m_glowFont == font() && m_glowSize == size() && m_glowAlignment == alignment()
-        && (m_glow.isNull() || m_glow.devicePixelRatio() == dpr)) {
+    const bool sameFrame = m_glowFont == font() && m_glowSize == size() && m_glowAlignment == alignment()
+                           && (m_glow.isNull() || m_glow.devicePixelRatio() == dpr);
+    if (sameFrame && m_glowText == text())
         return m_glow;
-    }
     m_glowText = text();
     m_glowFont = font();
     m_glowSize = size();
     m_glowAlignment = alignment();
-    m_glow = QImage();
-    if (m_glowText.isEmpty())
+    std::vector<PlacedFigure> figures;
+    std::swap(figures, m_glowFigures);
+    if (m_glowText.isEmpty()) {
+        m_glow = QImage();
         return m_glow;
+    }
 
     // The text where the label draws it, with room for the glow around it.
     const QTextLayout &layout = laidOutLine();
-    if (layout.lineCount() == 0)
+    if (layout.lineCount() == 0) {
+        m_glow = QImage();
         return m_glow;
+    }
     const QTextLine line = layout.lineAt(0);
     const QRect textRect = QRectF(linePosition(), QSizeF(line.naturalTextWidth(), QFontMetrics(font()).height())).toAlignedRect();
     const int margin = 2 * m_reach;
     const QRect area = textRect.adjusted(-margin, -margin, margin, margin);
-    m_glow = QImage((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (m_glow.isNull())
+    for (qsizetype i = 0, length = 0; i < m_glowText.size(); i += length) {
+        const bool pair = m_glowText.at(i).isHighSurrogate() && i + 1 < m_glowText.size();
+        length = pair ? 2 : 1;
+        m_glowFigures.push_back({m_glowText.mid(i, length), qRound(line.cursorToX(int(i)))});
+    }
+    const auto figureArea = [this, dpr](const PlacedFigure &placed) {
+        return QRect(QPoint(placed.x, 0), figureGlow(placed.figure, dpr).deviceIndependentSize().toSize());
+    };
+
+    // A step usually changes a figure or two and leaves the line's width alone: then only
+    // where those figures' glows lie is put together again.
+    QRect redo(QPoint(), area.size());
+    if (sameFrame && !m_glow.isNull() && area.topLeft() == m_glowAt
+        && m_glow.deviceIndependentSize().toSize() == area.size() && figures.size() == m_glowFigures.size()) {
+        redo = QRect();
+        for (size_t i = 0; i < figures.size(); ++i) {
+            if (figures[i] != m_glowFigures[i])
+                redo |= figureArea(figures[i]) | figureArea(m_glowFigures[i]);
+        }
+    } else {
+        m_glow = QImage((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (m_glow.isNull())
+            return m_glow;
+        m_glow.setDevicePixelRatio(dpr);
+        m_glowAt = area.topLeft();
+    }
+    if (redo.isEmpty())
         return m_glow;
-    m_glow.setDevicePixelRatio(dpr);
-    m_glow.fill(Qt::transparent);
     {
         // Glows that overlap add up, as the blur of the whole text would.
         QPainter p(&m_glow);
+        p.setClipRect(redo);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(redo, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
-        QString figure;
-        for (qsizetype i = 0; i < m_glowText.size(); i += figure.size()) {
-            const bool pair = m_glowText.at(i).isHighSurrogate() && i + 1 < m_glowText.size();
-            figure = m_glowText.mid(i, pair ? 2 : 1);
-            const int x = qRound(line.cursorToX(int(i)));
-            p.drawImage(QPoint(x, 0), figureGlow(figure, dpr));
+        for (const PlacedFigure &placed : m_glowFigures) {
+            if (const QRect at = figureArea(placed); at.intersects(redo))
+                p.drawImage(at.topLeft(), figureGlow(placed.figure, dpr));
         }
     }
-    m_glowAt = area.topLeft();
     return m_glow;
 }
 

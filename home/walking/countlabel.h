@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTextLayout>
 
+#include <vector>
+
 class QPainter;
 
 /// A backdrop that paints part of its own painting on request: a count label over it then
@@ -72,6 +74,13 @@ private:
     /// either is resized).
     const QPixmap &backdropPicture();
 
+    struct PlacedFigure
+    {
+        QString figure;
+        int x = 0; // from the line's left
+        bool operator==(const PlacedFigure &) const = default;
+    };
+
     QColor m_colour;
     int m_reach;
     QTextLayout m_line;
@@ -84,6 +93,8 @@ private:
     QFont m_glowFont;
     QSize m_glowSize;
     Qt::Alignment m_glowAlignment;
+    /// The figures m_glow was put together from.
+    std::vector<PlacedFigure> m_glowFigures;
     /// Each figure's glow, for m_figuresFont at m_figuresRatio.
     QHash<QString, QImage> m_figureGlows;
     QFont m_figuresFont;

@@ -43,6 +43,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 void signIn(int goal, float weight = 60, int height = 170)
 {
@@ -219,6 +221,48 @@ private Q_SLOTS:
         label.setFont(font);
         painted(QStringLiteral("1203"));
         QCOMPARE(label.figureGlowsMade(), 9);
+    }
+
+    // A step puts the glow together again only around the figures it changed (glows of
+    // neighbouring figures overlap); the count then looks exactly as if painted afresh.
+    void countPaintedStepByStepLooksPaintedAfresh_data()
+    {
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("last figure") << QStringList{"1203", "1204"};
+        QTest::newRow("a middle figure") << QStringList{"1203", "1293"};
+        QTest::newRow("every figure") << QStringList{"1999", "2000"};
+        QTest::newRow("back again") << QStringList{"1203", "1204", "1203"};
+        QTest::newRow("a figure more, then one changed") << QStringList{"999", "1000", "1001"};
+        QTest::newRow("the same figures moved") << QStringList{"1211", "1121"};
+        QTest::newRow("from nothing and back") << QStringList{"12", "", "13"};
+    }
+
+    void countPaintedStepByStepLooksPaintedAfresh()
+    {
+        QFETCH(QStringList, counts);
+        const auto painted = [](CountLabel &label, const QString &text) {
+            label.setText(text);
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            label.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const auto made = [] {
+            auto label = std::make_unique<CountLabel>(QColor(0x12, 0x91, 0xa2), 3);
+            label->resize(220, 60);
+            QFont font = label->font();
+            font.setPointSize(36);
+            font.setBold(true);
+            label->setFont(font);
+            label->setAlignment(Qt::AlignCenter);
+            setTextColour(label.get(), Qt::white);
+            return label;
+        };
+        const auto stepped = made();
+        QImage last;
+        for (const QString &count : counts)
+            last = painted(*stepped, count);
+        QCOMPARE(last, painted(*made(), counts.last()));
     }
 
     // The count is opaque, so that a step repaints it alone: beside its figures it shows the
