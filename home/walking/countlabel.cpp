@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 CountLabel::CountLabel(const QColor &colour, int reach, QWidget *parent)
@@ -130,6 +131,7 @@ const QImage &CountLabel::glow()
     m_glowAlignment = alignment();
     std::vector<PlacedFigure> figures;
     std::swap(figures, m_glowFigures);
+    m_glowRedone = rect();
     if (m_glowText.isEmpty()) {
         m_glow = QImage();
         return m_glow;
@@ -160,6 +162,7 @@ const QImage &CountLabel::glow()
     if (sameFrame && !m_glow.isNull() && area.topLeft() == m_glowAt
         && m_glow.deviceIndependentSize().toSize() == area.size() && figures.size() == m_glowFigures.size()) {
         redo = QRect();
+        m_glowRedone = QRect();
         for (size_t i = 0; i < figures.size(); ++i) {
             if (figures[i] != m_glowFigures[i])
                 redo |= figureArea(figures[i]) | figureArea(m_glowFigures[i]);
@@ -173,6 +176,7 @@ const QImage &CountLabel::glow()
     }
     if (redo.isEmpty())
         return m_glow;
+    m_glowRedone |= redo.translated(m_glowAt);
     {
         // Glows that overlap add up, as the blur of the whole text would.
         QPainter p(&m_glow);
@@ -220,16 +224,42 @@ const QPixmap &CountLabel::backdropPicture()
     return m_backdropPicture;
 }
 
+const QImage &CountLabel::backdropWithGlow()
+{
+    const QPixmap &backdrop = backdropPicture();
+    const QImage &image = glow();
+    QRect redo = std::exchange(m_glowRedone, QRect());
+    if (m_backdropWithGlow.size() != backdrop.size() || m_backdropWithGlowKey != backdrop.cacheKey()
+        || m_backdropWithGlow.devicePixelRatio() != backdrop.devicePixelRatio()) {
+        // The backdrop is opaque, so the picture has no alpha and the label copies it rather
+        // than blending it.
+        m_backdropWithGlow = QImage(backdrop.size(), QImage::Format_RGB32);
+        m_backdropWithGlow.setDevicePixelRatio(backdrop.devicePixelRatio());
+        m_backdropWithGlowKey = backdrop.cacheKey();
+        m_backdropWithGlow.fill(Qt::black);
+        redo = rect();
+    }
+    if (redo.isEmpty())
+        return m_backdropWithGlow;
+    QPainter painter(&m_backdropWithGlow);
+    painter.setClipRect(redo);
+    painter.drawPixmap(0, 0, backdrop);
+    if (!image.isNull())
+        painter.drawImage(m_glowAt, image);
+    return m_backdropWithGlow;
+}
+
 void CountLabel::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     // One painter for the whole paint: each one begun on the label costs about as much as
     // drawing a figure.
     QPainter painter(this);
-    if (m_backdrop && m_backdrop->isAncestorOf(this))
-        painter.drawPixmap(0, 0, backdropPicture());
-    if (const QImage &image = glow(); !image.isNull())
+    if (m_backdrop && m_backdrop->isAncestorOf(this)) {
+        painter.drawImage(0, 0, backdropWithGlow());
+    } else if (const QImage &image = glow(); !image.isNull()) {
         painter.drawImage(m_glowAt, image);
+    }
     if (text().isEmpty())
         return;
     // The line already laid out, where a label would draw it.

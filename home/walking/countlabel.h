@@ -73,6 +73,8 @@ private:
     /// The backdrop's painting under the label (made again when the label moves in it or
     /// either is resized).
     const QPixmap &backdropPicture();
+    /// The backdrop's painting with the glow over it, redone only where either changed.
+    const QImage &backdropWithGlow();
 
     struct PlacedFigure
     {
@@ -95,6 +97,7 @@ private:
     Qt::Alignment m_glowAlignment;
     /// The figures m_glow was put together from.
     std::vector<PlacedFigure> m_glowFigures;
+    QRect m_glowRedone; // where the glow changed since backdropWithGlow() last took it
     /// Each figure's glow, for m_figuresFont at m_figuresRatio.
     QHash<QString, QImage> m_figureGlows;
     QFont m_figuresFont;
@@ -104,4 +107,6 @@ private:
     QPixmap m_backdropPicture;
     QRect m_backdropRect; // the label's place in the backdrop when the picture was made
     QSize m_backdropSize;
+    QImage m_backdropWithGlow;
+    qint64 m_backdropWithGlowKey = 0;
 };

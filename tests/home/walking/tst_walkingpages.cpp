@@ -265,6 +265,40 @@ private Q_SLOTS:
         QCOMPARE(last, painted(*made(), counts.last()));
     }
 
+    // Over its backdrop, a count a step changed looks exactly as one painted afresh (the
+    // glow's colour stands out from the backdrop here, as it does not from the pages' sky).
+    void countOverItsBackdropSteppedLooksPaintedAfresh()
+    {
+        const auto painted = [](const QStringList &counts) {
+            QWidget backdrop;
+            backdrop.resize(240, 80);
+            backdrop.setAutoFillBackground(true);
+            QPalette palette = backdrop.palette();
+            palette.setColor(QPalette::Window, QColor(0x20, 0x30, 0x60));
+            backdrop.setPalette(palette);
+            auto *label = new CountLabel(QColor(0xf0, 0xa0, 0x20), 3, &backdrop);
+            label->setGeometry(10, 10, 220, 60);
+            QFont font = label->font();
+            font.setPointSize(36);
+            font.setBold(true);
+            label->setFont(font);
+            label->setAlignment(Qt::AlignCenter);
+            setTextColour(label, Qt::white);
+            label->setBackdrop(&backdrop);
+            QImage image;
+            for (const QString &text : counts) {
+                label->setText(text);
+                image = QImage(label->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::black);
+                label->render(&image);
+            }
+            return image;
+        };
+        const QImage stepped = painted({QStringLiteral("1203"), QStringLiteral("1204"), QStringLiteral("1294")});
+        QCOMPARE(stepped, painted({QStringLiteral("1294")}));
+        QVERIFY(stepped != painted({QStringLiteral("1293")}));
+    }
+
     // The count is opaque, so that a step repaints it alone: beside its figures it shows the
     // sky that lies at its own place in the pages, at every pixel ratio.
     void countShowsTheSkyAtItsPlace_data()
