@@ -183,7 +183,9 @@ void WalkingDayPage::showCount()
     QFont font = m_stepsLabel->font();
     font.setPointSize(m_countWide ? kWideCountPointSize : kCountPointSize);
     font.setBold(!m_countWide);
-    m_stepsLabel->setFont(font);
+    // A step changes the text alone; setting even the same font resolves it again.
+    if (font != m_stepsLabel->font())
+        m_stepsLabel->setFont(font);
     m_stepsLabel->setText(m_countText);
 }
 
